@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs the whole test suite under Xvfb with an ALSA null device.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BQ_TEST_BUILD_DIR:-$root/build-test}
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBQ_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
+cmake --build "$build" -j"$(nproc)"
+
+exec "$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
