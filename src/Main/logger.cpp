@@ -1,0 +1,69 @@
+#include "Main/logger.h"
+
+#include "Settings/folders.h"
+#include "Utilities/assertion.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr DestructionPhase LOGGER_PHASE = 1;
+constexpr std::size_t LOG_BUFFER_SIZE = 1024;
+
+const char* const theLevelPrefixes[] = {"ERROR: ", "WARNING: ", "LOG: "};
+
+} // namespace
+
+RenaiLogger::RenaiLogger()
+{
+    RegisterDestructor(LOGGER_PHASE);
+    const std::string folder = SettingsAppDataFolder();
+    if (!folder.empty())
+        myLogFilePath = folder + "/log.txt";
+    if (!myLogFilePath.empty())
+    {
+        if (std::FILE* file = std::fopen(myLogFilePath.c_str(), "w"))
+            std::fclose(file);
+    }
+    Write(RENAI_LOG_INFO, "RenaiLogger initialized.");
+}
+
+RenaiLogger::~RenaiLogger()
+{
+    Write(RENAI_LOG_INFO, "RenaiLogger deinitialized.");
+}
+
+void RenaiLogger::Write(int level, const char* format, ...) const
+{
+    char buffer[LOG_BUFFER_SIZE] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+
+    std::string line;
+    if (level >= RENAI_LOG_ERROR && level <= RENAI_LOG_INFO)
+        line = theLevelPrefixes[level];
+    else
+        AppendLine(std::string(theLevelPrefixes[RENAI_LOG_WARNING]) + "Unknown logger type.");
+    line += buffer;
+    AppendLine(line);
+
+    if (level == RENAI_LOG_ERROR)
+        RENAI_ASSERT(false);
+}
+
+void RenaiLogger::AppendLine(const std::string& line) const
+{
+    if (myLogFilePath.empty())
+        return;
+    std::lock_guard<std::mutex> lock(myFileMutex);
+    std::FILE* file = std::fopen(myLogFilePath.c_str(), "a");
+    if (file == nullptr)
+        return;
+    const std::string whole = line + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), file);
+    std::fflush(file);
+    std::fclose(file);
+}
