@@ -1,0 +1,402 @@
+#include "Datafile/datafile.h"
+
+#include "Datafile/dfinternal.h"
+#include "Datafile/lod.h"
+#include "Utilities/assertion.h"
+#include "buildsettings.h"
+
+#include <loadpng.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kMainDatafile = "datafiles/media/tavoni.dat";
+constexpr int kPngType = DAT_ID('P', 'N', 'G', ' ');
+constexpr int kVirtualVoices = 256;   // Allegro's number of virtual voices
+
+struct DfFolderChoice {
+    const char* folder;
+    float bitmapScale;
+    float paperdollScale;
+};
+
+// Per wanted resolution (1 = 1024x768, 2 = 800x600, 3 = 640x480), the folders in the order tried.
+const DfFolderChoice theFolderTable[3][3] = {
+    {{"high", 1.0f, 1.0f}, {"med", 0.78125f, 1.28f}, {"low", 0.625f, 1.6f}},
+    {{"med", 0.78125f, 1.0f}, {"high", 1.0f, 0.78125f}, {"low", 0.625f, 1.25f}},
+    {{"low", 0.625f, 1.0f}, {"med", 0.78125f, 0.8f}, {"high", 1.0f, 0.625f}},
+};
+
+int theResolution = 0;
+char theMediaFilenamePrefix[1024] = "";
+float theBitmapScaleX = 1.0f;
+float theBitmapScaleY = 1.0f;
+float thePaperdollScaleX = 1.0f;
+float thePaperdollScaleY = 1.0f;
+int theDisableAudio = -1;
+bool theLibraryStarted = false;
+bool theTimerInstalled = false;
+bool theSoundInstalled = false;
+
+// Written by the load thread while the main thread waits; read by lookups afterwards.
+std::atomic<DATAFILE*> theDataFile{nullptr};
+DATAFILE* theDataFileCharacters[DF_CHARACTER_SLOTS][DF_OUTFIT_SLOTS] = {};
+
+// Guarded by DfLoadMutex().
+std::string thePassword = BQ_DATAFILE_PASSWORD;
+DfLoadCallback theLoadCallback = nullptr;
+void* theLoadUser = nullptr;
+
+std::atomic<DfLogFunction> theLogFunction{nullptr};
+
+void DfLoadTrampoline(DATAFILE* object)
+{
+    if (theLoadCallback)
+        theLoadCallback(DfFromDatafile(object), theLoadUser);
+}
+
+void DfShutdownLibrary()
+{
+    if (theSoundInstalled)
+        remove_sound();
+    if (theTimerInstalled)
+        remove_timer();
+    if (theLibraryStarted)
+        allegro_exit();
+    theSoundInstalled = theTimerInstalled = theLibraryStarted = false;
+    theDisableAudio = -1;
+}
+
+void DfUnloadPaperdolls()
+{
+    for (auto& character : theDataFileCharacters)
+        for (DATAFILE*& slot : character) {
+            if (slot)
+                unload_datafile(slot);
+            slot = nullptr;
+        }
+}
+
+bool IsDirectory(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Sounds with Allegro's null driver never finish; that driver counts as no sound at all.
+void DfStartSound()
+{
+    theDisableAudio = -1;
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
+        DfLog(1, "No sound driver: running without sound.");
+        return;
+    }
+    if (!digi_driver || digi_driver->id == DIGI_NONE) {
+        remove_sound();
+        DfLog(1, "Only the null sound driver is available: running without sound.");
+        return;
+    }
+    theSoundInstalled = true;
+    theDisableAudio = 0;
+}
+
+DATAFILE* DfCheckedSlot(int character, int outfit)
+{
+    RENAI_ASSERT(character >= 0 && character < DF_CHARACTER_SLOTS);
+    RENAI_ASSERT(outfit >= 0 && outfit < DF_OUTFIT_SLOTS);
+    return theDataFileCharacters[character][outfit];
+}
+
+bool IsDecodedType(int type)
+{
+    switch (type) {
+    case DAT_BITMAP: case kPngType: case DAT_SAMPLE: case DAT_FILE: case DAT_FONT: case DAT_MIDI:
+    case DAT_PALETTE: case DAT_RLE_SPRITE: case DAT_C_SPRITE: case DAT_XC_SPRITE: case DAT_PATCH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsSoundOn() { return theDisableAudio == 0; }
+
+void DfSetVoicesOfSample(DfSample sample, int volume, int playmode)
+{
+    RENAI_ASSERT(sample);
+    if (!IsSoundOn())
+        return;
+    const SAMPLE* target = reinterpret_cast<SAMPLE*>(sample);
+    for (int voice = 0; voice < kVirtualVoices; ++voice)
+        if (voice_check(voice) == target) {
+            voice_set_volume(voice, volume);
+            voice_set_playmode(voice, playmode);
+        }
+}
+
+} // namespace
+
+std::mutex& DfLoadMutex()
+{
+    static std::mutex theLoadMutex;
+    return theLoadMutex;
+}
+
+DfPasswordScope::DfPasswordScope() { packfile_password(thePassword.c_str()); }
+DfPasswordScope::~DfPasswordScope() { packfile_password(nullptr); }
+
+void DfLog(int level, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (DfLogFunction function = theLogFunction.load())
+        function(level, text);
+    else
+        std::fprintf(stderr, "%s%s\n", level == 0 ? "ERROR: " : level == 1 ? "WARNING: " : "LOG: ", text);
+}
+
+bool DfIsBitmapObject(const DATAFILE* object)
+{
+    return object && (object->type == DAT_BITMAP || object->type == kPngType);
+}
+
+void DfRegisterTraceHandler(DfTraceHandler handler) { register_trace_handler(handler); }
+
+void DfSetLogFunction(DfLogFunction function) { theLogFunction.store(function); }
+
+void DfSetPassword(const char* password)
+{
+    RENAI_ASSERT(password);
+    std::lock_guard<std::mutex> lock(DfLoadMutex());
+    thePassword = password;
+}
+
+int DfInit(void* /*context*/, int resolution)
+{
+    if (resolution < 1 || resolution > 3)
+        return -1;
+    RENAI_ASSERT(!theLibraryStarted);
+
+    bool headless = false;
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        // No display: datafiles, bitmaps and samples still work, Allegro's timer would crash.
+        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+            return -1;
+        headless = true;
+        DfLog(1, "The media library found no display: running without its timer and without sound.");
+    }
+    theLibraryStarted = true;
+
+    if (loadpng_init() != 0 || (!headless && install_timer() != 0)) {
+        DfShutdownLibrary();
+        return -1;
+    }
+    theTimerInstalled = !headless;
+
+    if (headless)
+        theDisableAudio = -1;
+    else
+        DfStartSound();
+
+    set_color_conversion(COLORCONV_NONE);
+    // Loaded pictures keep their bytes as red, green, blue (alpha): no graphics mode is ever set.
+    _rgb_r_shift_32 = 0;
+    _rgb_g_shift_32 = 8;
+    _rgb_b_shift_32 = 16;
+    _rgb_a_shift_32 = 24;
+    _rgb_r_shift_24 = 0;
+    _rgb_g_shift_24 = 8;
+    _rgb_b_shift_24 = 16;
+
+    for (const DfFolderChoice& choice : theFolderTable[resolution - 1]) {
+        char candidate[sizeof theMediaFilenamePrefix];
+        std::snprintf(candidate, sizeof candidate, "datafiles/media/%s", choice.folder);
+        if (!IsDirectory(candidate))
+            continue;
+        std::snprintf(theMediaFilenamePrefix, sizeof theMediaFilenamePrefix, "%s", candidate);
+        theResolution = resolution;
+        theBitmapScaleX = theBitmapScaleY = choice.bitmapScale;
+        thePaperdollScaleX = thePaperdollScaleY = choice.paperdollScale;
+        return 0;
+    }
+    DfLog(1, "No media folder found for resolution %d.", resolution);
+    DfShutdownLibrary();
+    return -1;
+}
+
+int DfLoadMain(DfLoadCallback callback, void* user)
+{
+    DATAFILE* loaded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DfLoadMutex());
+        theLoadCallback = callback;
+        theLoadUser = user;
+        DfPasswordScope password;
+        loaded = load_datafile_callback(kMainDatafile, DfLoadTrampoline);
+        theLoadCallback = nullptr;
+        theLoadUser = nullptr;
+    }
+    if (!loaded) {
+        DfLog(1, "Could not load the main resource datafile \"%s\".", kMainDatafile);
+        return -1;
+    }
+    if (DATAFILE* previous = theDataFile.exchange(loaded))
+        unload_datafile(previous);
+    DfUnloadPaperdolls();
+    return 0;
+}
+
+void DfUnloadMain()
+{
+    DfUnloadPaperdolls();
+    if (DATAFILE* previous = theDataFile.exchange(nullptr))
+        unload_datafile(previous);
+    DfLodFreeAll();
+}
+
+void DfCleanup() { DfShutdownLibrary(); }
+
+const char* DfGetMediaFolder() { return theMediaFilenamePrefix; }
+bool DfIsAudioDisabled() { return theDisableAudio != 0; }
+float DfGetBitmapScaleX() { return theBitmapScaleX; }
+float DfGetBitmapScaleY() { return theBitmapScaleY; }
+float DfPaperdollGetScaleX() { return thePaperdollScaleX; }
+float DfPaperdollGetScaleY() { return thePaperdollScaleY; }
+
+int DfPaperdollLoad(int character, int outfit)
+{
+    RENAI_ASSERT(!DfCheckedSlot(character, outfit));
+    char path[sizeof theMediaFilenamePrefix + 16];
+    std::snprintf(path, sizeof path, "%s/%.2d%.2d.dat", theMediaFilenamePrefix, character, outfit);
+    DATAFILE* loaded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DfLoadMutex());
+        DfPasswordScope password;
+        loaded = load_datafile(path);
+    }
+    if (!loaded) {
+        DfLog(1, "Could not load the paper-doll datafile \"%s\".", path);
+        return -1;
+    }
+    theDataFileCharacters[character][outfit] = loaded;
+    return 0;
+}
+
+void DfPaperdollUnload(int character, int outfit)
+{
+    if (DATAFILE* slot = DfCheckedSlot(character, outfit))
+        unload_datafile(slot);
+    theDataFileCharacters[character][outfit] = nullptr;
+}
+
+int DfPaperdollIsLoaded(int character, int outfit) { return DfCheckedSlot(character, outfit) ? -1 : 0; }
+
+DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name)
+{
+    DATAFILE* slot = DfCheckedSlot(character, outfit);
+    RENAI_ASSERT(slot);
+    RENAI_ASSERT(name);
+    DATAFILE* object = find_datafile_object(slot, name);
+    RENAI_ASSERT(DfIsBitmapObject(object));
+    return reinterpret_cast<DfBitmap>(object->dat);
+}
+
+DfObject* DfFindObject(const char* name)
+{
+    RENAI_ASSERT(name);
+    if (DATAFILE* main = theDataFile.load())
+        if (DATAFILE* object = find_datafile_object(main, name))
+            return DfFromDatafile(object);
+    DfObject* cached = DfLodFind(name);
+    RENAI_ASSERT(cached);
+    return cached;
+}
+
+DfBitmap DfFindBitmap(const char* name)
+{
+    DATAFILE* object = DfToDatafile(DfFindObject(name));
+    RENAI_ASSERT(DfIsBitmapObject(object));
+    return reinterpret_cast<DfBitmap>(object->dat);
+}
+
+static BITMAP* AsBitmap(DfBitmap bitmap)
+{
+    RENAI_ASSERT(bitmap);
+    return reinterpret_cast<BITMAP*>(bitmap);
+}
+
+int DfBitmapGetWidth(DfBitmap bitmap) { return AsBitmap(bitmap)->w; }
+int DfBitmapGetHeight(DfBitmap bitmap) { return AsBitmap(bitmap)->h; }
+
+int DfBitmapGetDepth(DfBitmap bitmap)
+{
+    const int bytes = bitmap_color_depth(AsBitmap(bitmap)) / 8;
+    return bytes < 1 ? 1 : bytes;
+}
+
+std::uint8_t* DfBitmapGetData(DfBitmap bitmap) { return AsBitmap(bitmap)->line[0]; }
+
+void DfBitmapBlit(DfBitmap dst, int dx, int dy, DfBitmap src, int sx, int sy, int w, int h)
+{
+    blit(AsBitmap(src), AsBitmap(dst), sx, sy, dx, dy, w, h);
+}
+
+DfSample DfFindSample(const char* name)
+{
+    DATAFILE* object = DfToDatafile(DfFindObject(name));
+    RENAI_ASSERT(object->type == DAT_SAMPLE);
+    return reinterpret_cast<DfSample>(object->dat);
+}
+
+void DfSamplePlay(DfSample sample, int volume)
+{
+    RENAI_ASSERT(sample);
+    if (!IsSoundOn())
+        return;
+    set_volume(255, 255);
+    play_sample(reinterpret_cast<SAMPLE*>(sample), volume, 128, 1000, 0);
+}
+
+void DfSamplePlayLoop(DfSample sample, int volume)
+{
+    RENAI_ASSERT(sample);
+    if (IsSoundOn())
+        play_sample(reinterpret_cast<SAMPLE*>(sample), volume, 128, 1000, 1);
+}
+
+void DfSampleStop(DfSample sample)
+{
+    RENAI_ASSERT(sample);
+    if (IsSoundOn())
+        stop_sample(reinterpret_cast<SAMPLE*>(sample));
+}
+
+// Every voice of the sample, not only the first one as Allegro's adjust_sample does.
+void DfSampleSetVolume(DfSample sample, int volume) { DfSetVoicesOfSample(sample, volume, PLAYMODE_PLAY); }
+void DfSampleSetVolumeLoop(DfSample sample, int volume) { DfSetVoicesOfSample(sample, volume, PLAYMODE_LOOP); }
+
+double DfSampleGetLength(DfSample sample)
+{
+    RENAI_ASSERT(sample);
+    const SAMPLE* s = reinterpret_cast<SAMPLE*>(sample);
+    return s->freq > 0 ? static_cast<double>(s->len) / s->freq : 0.0;
+}
+
+DfRawData DfFindRawData(const char* name, std::size_t* sizeOut)
+{
+    DATAFILE* object = DfToDatafile(DfFindObject(name));
+    // Decoded objects (pictures, samples, nested files) have no byte image of their own size.
+    RENAI_ASSERT(!IsDecodedType(object->type));
+    if (sizeOut)
+        *sizeOut = static_cast<std::size_t>(object->size);
+    return static_cast<DfRawData>(object->dat);
+}

@@ -1,0 +1,68 @@
+// The resource data-file layer: media library start-up, the media folder for the screen
+// resolution, the main resource datafile, paper-doll datafiles, and typed lookups by object name
+// (main datafile first, then the level-of-detail cache of lod.h). Handles are opaque and owned by
+// the layer unless a function says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DfObject;          // one datafile object (picture, sample or raw bytes)
+struct DfBitmapTag;
+struct DfSampleTag;
+using DfBitmap = DfBitmapTag*;
+using DfSample = DfSampleTag*;
+using DfRawData = const std::uint8_t*;
+
+using DfTraceHandler = int (*)(const char* text);
+using DfLoadCallback = void (*)(DfObject* object, void* user);
+// Where the layer's own warnings and errors go (level 0 error, 1 warning, 2 info); stderr by default.
+using DfLogFunction = void (*)(int level, const char* text);
+
+constexpr int DF_CHARACTER_SLOTS = 64;
+constexpr int DF_OUTFIT_SLOTS = 3;
+
+// Life cycle.
+void DfRegisterTraceHandler(DfTraceHandler handler);
+void DfSetLogFunction(DfLogFunction function);
+// The password every datafile load uses; the build setting unless replaced (tests use their own).
+void DfSetPassword(const char* password);
+int DfInit(void* context, int resolution);
+int DfLoadMain(DfLoadCallback callback, void* user);
+void DfUnloadMain();
+void DfCleanup();
+
+// The media folder chosen by DfInit ("datafiles/media/high", ...; empty before the first success).
+const char* DfGetMediaFolder();
+bool DfIsAudioDisabled();
+float DfGetBitmapScaleX();
+float DfGetBitmapScaleY();
+float DfPaperdollGetScaleX();
+float DfPaperdollGetScaleY();
+
+// Paper-doll datafiles, one slot per character datafile index and outfit.
+int DfPaperdollLoad(int character, int outfit);
+void DfPaperdollUnload(int character, int outfit);
+int DfPaperdollIsLoaded(int character, int outfit);
+DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name);
+
+// Lookup: the main datafile, then the level-of-detail cache; an unknown name is fatal.
+DfObject* DfFindObject(const char* name);
+
+DfBitmap DfFindBitmap(const char* name);
+int DfBitmapGetWidth(DfBitmap bitmap);
+int DfBitmapGetHeight(DfBitmap bitmap);
+int DfBitmapGetDepth(DfBitmap bitmap);
+std::uint8_t* DfBitmapGetData(DfBitmap bitmap);
+void DfBitmapBlit(DfBitmap dst, int dx, int dy, DfBitmap src, int sx, int sy, int w, int h);
+
+DfSample DfFindSample(const char* name);
+void DfSamplePlay(DfSample sample, int volume);
+void DfSamplePlayLoop(DfSample sample, int volume);
+void DfSampleStop(DfSample sample);
+void DfSampleSetVolume(DfSample sample, int volume);
+void DfSampleSetVolumeLoop(DfSample sample, int volume);
+double DfSampleGetLength(DfSample sample);
+
+// The object's bytes, not copied: valid while the object is loaded; never freed or modified.
+DfRawData DfFindRawData(const char* name, std::size_t* sizeOut);

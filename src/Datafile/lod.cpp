@@ -1,0 +1,148 @@
+#include "Datafile/lod.h"
+
+#include "Datafile/datafile.h"
+#include "Datafile/dfinternal.h"
+#include "Utilities/assertion.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DfResource {
+    int count;          // outstanding loads
+    DATAFILE* object;   // owned: one object as load_datafile_object returns it
+};
+
+constexpr const char kSepiaPrefix[] = "SEPIA:";
+constexpr std::size_t kSepiaPrefixLength = sizeof kSepiaPrefix - 1;
+
+// Guarded by theLodMapMutex. Reads of the cache files are serialised by DfLoadMutex() instead,
+// so lookups never wait for a file read.
+std::map<std::string, DfResource, std::less<>> theLodMap;
+std::mutex theLodMapMutex;
+
+DATAFILE* ReadFromCacheFiles(const char* objectName)
+{
+    char mediaLod[1100];
+    std::snprintf(mediaLod, sizeof mediaLod, "%s/lod.dat", DfGetMediaFolder());
+    const char* const files[] = {"datafiles/media/lod0.dat", "datafiles/media/lod1a.dat",
+                                 "datafiles/media/lod2.dat", mediaLod};
+    std::lock_guard<std::mutex> lock(DfLoadMutex());
+    DfPasswordScope password;
+    for (const char* file : files)
+        if (DATAFILE* object = load_datafile_object(file, objectName))
+            return object;
+    return nullptr;
+}
+
+// Single precision, truncated, clamped; the factor 0.3 darkens the picture. Alpha is kept.
+bool SepiaTint(DATAFILE* object)
+{
+    if (!DfIsBitmapObject(object))
+        return false;
+    BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
+    if (bitmap_color_depth(bitmap) != 32)
+        return false;
+    auto clamp = [](float value) -> unsigned char {
+        const int truncated = static_cast<int>(value);
+        return static_cast<unsigned char>(truncated > 255 ? 255 : truncated);
+    };
+    for (int y = 0; y < bitmap->h; ++y) {
+        unsigned char* pixel = bitmap->line[y];
+        for (int x = 0; x < bitmap->w; ++x, pixel += 4) {
+            const float r = pixel[0], g = pixel[1], b = pixel[2];
+            pixel[0] = clamp(0.3f * (0.393f * r + 0.769f * g + 0.189f * b));
+            pixel[1] = clamp(0.3f * (0.349f * r + 0.686f * g + 0.168f * b));
+            pixel[2] = clamp(0.3f * (0.272f * r + 0.534f * g + 0.131f * b));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int DfLodLoad(const char* name)
+{
+    RENAI_ASSERT(name);
+    {
+        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        if (auto it = theLodMap.find(name); it != theLodMap.end()) {
+            ++it->second.count;
+            return 0;
+        }
+    }
+
+    const bool sepia = std::strncmp(name, kSepiaPrefix, kSepiaPrefixLength) == 0;
+    DATAFILE* object = ReadFromCacheFiles(sepia ? name + kSepiaPrefixLength : name);
+    if (!object)
+        return -1;
+    if (sepia && !SepiaTint(object)) {
+        DfLog(1, "Cannot tint \"%s\": not a 32-bit picture.", name);
+        unload_datafile_object(object);
+        return -1;
+    }
+
+    DATAFILE* duplicate = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        auto [it, inserted] = theLodMap.try_emplace(name, DfResource{1, object});
+        if (!inserted) {
+            // Another thread loaded the same name meanwhile: count this load on its copy.
+            ++it->second.count;
+            duplicate = object;
+        }
+    }
+    if (duplicate)
+        unload_datafile_object(duplicate);
+    return 0;
+}
+
+void DfLodFree(const char* name)
+{
+    RENAI_ASSERT(name);
+    DATAFILE* unloaded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        auto it = theLodMap.find(name);
+        if (it == theLodMap.end())
+            return;
+        if (--it->second.count <= 0) {
+            unloaded = it->second.object;
+            theLodMap.erase(it);
+        }
+    }
+    if (unloaded)
+        unload_datafile_object(unloaded);
+}
+
+DfObject* DfLodFind(const char* name)
+{
+    RENAI_ASSERT(name);
+    std::lock_guard<std::mutex> lock(theLodMapMutex);
+    auto it = theLodMap.find(name);
+    return it == theLodMap.end() ? nullptr : DfFromDatafile(it->second.object);
+}
+
+void DfLodRefInc(const char* name)
+{
+    RENAI_ASSERT(name);
+    std::lock_guard<std::mutex> lock(theLodMapMutex);
+    RENAI_ASSERT(theLodMap.find(name) != theLodMap.end());
+    ++theLodMap.find(name)->second.count;
+}
+
+void DfLodFreeAll()
+{
+    std::map<std::string, DfResource, std::less<>> entries;
+    {
+        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        entries.swap(theLodMap);
+    }
+    for (auto& [name, resource] : entries)
+        unload_datafile_object(resource.object);
+}

@@ -1,0 +1,298 @@
+#include "Datafile/datafile.h"
+#include "dftestenv.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder holding only the named media folders.
+class MediaFolders {
+public:
+    explicit MediaFolders(std::initializer_list<const char*> folders)
+    {
+        myRoot = fs::temp_directory_path() / ("df-folders-" + std::to_string(::getpid()));
+        fs::remove_all(myRoot);
+        fs::create_directories(myRoot / "datafiles/media");
+        for (const char* folder : folders)
+            fs::create_directory(myRoot / "datafiles/media" / folder);
+    }
+    ~MediaFolders() { fs::remove_all(myRoot); }
+    const fs::path& Root() const { return myRoot; }
+
+private:
+    fs::path myRoot;
+};
+
+struct FolderCase {
+    int resolution;
+    std::vector<const char*> present;
+    const char* expected;
+    float bitmapScale;
+    float paperdollScale;
+};
+
+TEST(DfInitTest, ChoosesTheFirstExistingFolderOfTheResolutionsRow)
+{
+    const FolderCase cases[] = {
+        {1, {"high", "med", "low"}, "datafiles/media/high", 1.0f, 1.0f},
+        {1, {"low"}, "datafiles/media/low", 0.625f, 1.6f},
+        {1, {"med", "low"}, "datafiles/media/med", 0.78125f, 1.28f},
+        {2, {"high"}, "datafiles/media/high", 1.0f, 0.78125f},
+        {2, {"high", "low"}, "datafiles/media/high", 1.0f, 0.78125f},
+        {2, {"low"}, "datafiles/media/low", 0.625f, 1.25f},
+        {3, {"med", "high"}, "datafiles/media/med", 0.78125f, 0.8f},
+        {3, {"high"}, "datafiles/media/high", 1.0f, 0.625f},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "resolution " << c.resolution << ", first present " << c.present[0]);
+        MediaFolders folders{};
+        for (const char* folder : c.present)
+            fs::create_directory(folders.Root() / "datafiles/media" / folder);
+        ScopedCwd cwd(folders.Root());
+        ASSERT_EQ(DfInit(nullptr, c.resolution), 0);
+        EXPECT_STREQ(DfGetMediaFolder(), c.expected);
+        EXPECT_FLOAT_EQ(DfGetBitmapScaleX(), c.bitmapScale);
+        EXPECT_FLOAT_EQ(DfGetBitmapScaleY(), c.bitmapScale);
+        EXPECT_FLOAT_EQ(DfPaperdollGetScaleX(), c.paperdollScale);
+        EXPECT_FLOAT_EQ(DfPaperdollGetScaleY(), c.paperdollScale);
+        DfCleanup();
+    }
+}
+
+TEST(DfInitTest, InvalidResolutionOrNoFolderFailsAndKeepsThePrefix)
+{
+    MediaFolders folders{"low"};
+    ScopedCwd cwd(folders.Root());
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    DfCleanup();
+    for (int resolution : {0, 4, -1})
+        EXPECT_EQ(DfInit(nullptr, resolution), -1) << resolution;
+    EXPECT_STREQ(DfGetMediaFolder(), "datafiles/media/low");
+    EXPECT_FLOAT_EQ(DfGetBitmapScaleX(), 0.625f);
+
+    fs::remove(folders.Root() / "datafiles/media/low");
+    EXPECT_EQ(DfInit(nullptr, 1), -1);
+    // A failed start leaves nothing running: the next start works.
+    fs::create_directory(folders.Root() / "datafiles/media/med");
+    ASSERT_EQ(DfInit(nullptr, 3), 0);
+    EXPECT_STREQ(DfGetMediaFolder(), "datafiles/media/med");
+    DfCleanup();
+}
+
+TEST(DfInitTest, WithoutADisplayStartsSilently)
+{
+    EXPECT_EXIT(
+        {
+            ::unsetenv("DISPLAY");
+            MediaFolders folders{"high"};
+            ScopedCwd cwd(folders.Root());
+            const int result = DfInit(nullptr, 1);
+            const bool silent = DfIsAudioDisabled();
+            DfCleanup();
+            std::_Exit(result == 0 && silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void CountObject(DfObject* object, void* user)
+{
+    ASSERT_NE(object, nullptr);
+    ++*static_cast<int*>(user);
+}
+
+TEST(DfLoadMainTest, CallsBackOncePerObjectWithTheUserPointer)
+{
+    ScopedCwd cwd(DF_FIXTURE_DIR);
+    DfSetPassword(DF_TEST_PASSWORD);
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    int count = 0;
+    ASSERT_EQ(DfLoadMain(CountObject, &count), 0);
+    // pic24, pic32, png, beep, blob, the nested file and the object inside it.
+    EXPECT_EQ(count, 7);
+    DfUnloadMain();
+    DfCleanup();
+}
+
+TEST(DfLoadMainTest, WrongPasswordOrMissingFileFails)
+{
+    ScopedCwd cwd(DF_FIXTURE_DIR);
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    DfSetPassword("not-the-password");
+    int count = 0;
+    EXPECT_EQ(DfLoadMain(CountObject, &count), -1);
+    EXPECT_EQ(DfPaperdollLoad(3, 1), -1);
+    DfSetPassword(DF_TEST_PASSWORD);
+    EXPECT_EQ(DfPaperdollLoad(3, 2), -1);   // no such file
+    DfCleanup();
+
+    MediaFolders empty{"high"};
+    ScopedCwd emptyCwd(empty.Root());
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    EXPECT_EQ(DfLoadMain(nullptr, nullptr), -1);
+    DfCleanup();
+}
+
+using DfBitmapTest = DfLoadedTest;
+
+TEST_F(DfBitmapTest, PixelsAreRedGreenBlueAlphaBytes)
+{
+    struct {
+        const char* name;
+        int depth;
+    } const cases[] = {{"PIC32_TGA", 4}, {"PIC32_PNG", 4}, {"PIC24_BMP", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DfBitmap bitmap = DfFindBitmap(c.name);
+        EXPECT_EQ(DfBitmapGetWidth(bitmap), 4);
+        EXPECT_EQ(DfBitmapGetHeight(bitmap), 2);
+        ASSERT_EQ(DfBitmapGetDepth(bitmap), c.depth);
+        const std::uint8_t* p = DfBitmapGetData(bitmap);
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], 0);
+        if (c.depth == 4) {
+            EXPECT_EQ(p[3], 255);
+            // Second pixel: white at half alpha; third: (100, 150, 200) opaque.
+            EXPECT_EQ(std::vector<int>(p + 4, p + 12), (std::vector<int>{255, 255, 255, 128, 100, 150, 200, 255}));
+        } else {
+            EXPECT_EQ(std::vector<int>(p + 3, p + 9), (std::vector<int>{255, 255, 255, 100, 150, 200}));
+        }
+    }
+}
+
+TEST_F(DfBitmapTest, BlitCopiesARectangleDestinationFirst)
+{
+    DfBitmap src = DfFindBitmap("PIC32_PNG");
+    DfBitmap dst = DfFindBitmap("PIC32_TGA");
+    // The top row's last two pixels onto the bottom row's first two.
+    DfBitmapBlit(dst, 0, 1, src, 2, 0, 2, 1);
+    const std::uint8_t* row1 = DfBitmapGetData(dst) + 4 * 4;
+    EXPECT_EQ(std::vector<int>(row1, row1 + 8), (std::vector<int>{100, 150, 200, 255, 0, 255, 0, 64}));
+    EXPECT_EQ(row1[8], 250);   // untouched
+}
+
+TEST_F(DfLoadedTest, RawDataIsTheObjectsBytes)
+{
+    const std::string blob = Bytes("BLOB_OGG");
+    ASSERT_EQ(blob.size(), 768u);
+    EXPECT_EQ(static_cast<unsigned char>(blob[0]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(blob[767]), 255);
+    EXPECT_EQ(Bytes("SUB/INNER_TXT"), "nested raw data\n");
+}
+
+TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
+{
+    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
+    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);   // high/0301.dat
+    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
+    EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
+    DfBitmap face = DfFindPaperdollBitmap(3, 1, "FACE_TGA");
+    EXPECT_EQ(DfBitmapGetData(face)[0], 255);
+    DfPaperdollUnload(3, 1);
+    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
+    DfPaperdollUnload(3, 1);   // already empty: nothing happens
+}
+
+using DfDeathTest = DfLoadedTest;
+
+TEST_F(DfDeathTest, BrokenInvariantsAreFatal)
+{
+    EXPECT_DEATH(DfFindObject("NO_SUCH_OBJECT"), "Datafile/datafile.cpp:[0-9]+: failed assertion `cached'");
+    EXPECT_DEATH(DfFindBitmap(nullptr), "failed assertion `name'");
+    EXPECT_DEATH(DfFindBitmap("BLOB_OGG"), "failed assertion");
+    EXPECT_DEATH(DfFindRawData("PIC32_TGA", nullptr), "failed assertion");
+    EXPECT_DEATH(DfPaperdollLoad(64, 0), "failed assertion");
+    EXPECT_DEATH(DfPaperdollIsLoaded(0, 3), "failed assertion");
+    EXPECT_DEATH(DfFindPaperdollBitmap(3, 1, "FACE_TGA"), "failed assertion `slot'");
+    EXPECT_DEATH(DfBitmapGetWidth(nullptr), "failed assertion `bitmap'");
+}
+
+class DfSampleTest : public DfLoadedTest {
+protected:
+    void SetUp() override
+    {
+        DfLoadedTest::SetUp();
+        mySample = DfFindSample("BEEP_WAV");
+    }
+    int VoicesPlaying() const
+    {
+        int count = 0;
+        for (int voice = 0; voice < 256; ++voice)
+            count += voice_check(voice) == reinterpret_cast<SAMPLE*>(mySample);
+        return count;
+    }
+    std::vector<int> VoiceVolumes() const
+    {
+        std::vector<int> volumes;
+        for (int voice = 0; voice < 256; ++voice)
+            if (voice_check(voice) == reinterpret_cast<SAMPLE*>(mySample))
+                volumes.push_back(voice_get_volume(voice));
+        return volumes;
+    }
+    DfSample mySample = nullptr;
+};
+
+TEST_F(DfSampleTest, LengthIsFramesOverFrequency)
+{
+    EXPECT_DOUBLE_EQ(DfSampleGetLength(mySample), 0.1);
+}
+
+TEST_F(DfSampleTest, PlaysOnVoicesAndAdjustsEveryVoice)
+{
+    if (DfIsAudioDisabled())
+        GTEST_SKIP() << "no sound driver here";
+    set_volume(10, 10);
+    DfSamplePlayLoop(mySample, 50);
+    DfSamplePlayLoop(mySample, 60);
+    int digital = 0, midi = 0;
+    get_volume(&digital, &midi);
+    EXPECT_EQ(digital, 10);   // looping play keeps the global volume
+    ASSERT_EQ(VoicesPlaying(), 2);
+    const std::vector<int> before = VoiceVolumes();
+    ASSERT_NE(before[0], before[1]);
+    DfSampleSetVolumeLoop(mySample, 90);
+    // Allegro reports volumes through its mixer's scale; both voices now agree.
+    const std::vector<int> after = VoiceVolumes();
+    EXPECT_EQ(after[0], after[1]);
+    EXPECT_GT(after[0], std::max(before[0], before[1]));
+    DfSampleStop(mySample);
+    EXPECT_EQ(VoicesPlaying(), 0);
+
+    DfSamplePlay(mySample, 70);
+    get_volume(&digital, &midi);
+    EXPECT_EQ(digital, 255);
+    EXPECT_EQ(midi, 255);
+}
+
+TEST(DfSilentTest, SamplesStillLookUpAndPlayingDoesNothing)
+{
+    EXPECT_EXIT(
+        {
+            ::unsetenv("DISPLAY");
+            ScopedCwd cwd(DF_FIXTURE_DIR);
+            DfSetPassword(DF_TEST_PASSWORD);
+            bool ok = DfInit(nullptr, 1) == 0 && DfIsAudioDisabled() && DfLoadMain(nullptr, nullptr) == 0;
+            if (ok) {
+                DfSample sample = DfFindSample("BEEP_WAV");
+                DfSamplePlay(sample, 100);
+                DfSamplePlayLoop(sample, 100);
+                DfSampleSetVolume(sample, 10);
+                DfSampleStop(sample);
+                ok = DfSampleGetLength(sample) > 0.09;
+                DfUnloadMain();
+            }
+            DfCleanup();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

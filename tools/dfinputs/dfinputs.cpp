@@ -1,0 +1,160 @@
+// Writes the inputs of the datafile test fixtures into a folder tree:
+//   main/   pic24.bmp pic32.tga pic32.png beep.wav blob.ogg sub/inner.txt
+//   lod0/   blob.ogg (other bytes) shared.bin pic32.tga
+//   lod1a/  only1a.bin voice.wav
+//   lod2/   only2.bin pic24.bmp
+//   high/   shared.bin (other bytes) onlyhigh.bin
+//   doll/   face.tga
+// Pictures are 4x2; pixel (0, 0) is opaque red. The 32-bit pixels are listed in kPixels32.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr int kWidth = 4;
+constexpr int kHeight = 2;
+// Row-major RGBA.
+constexpr std::uint8_t kPixels32[kHeight][kWidth][4] = {
+    {{255, 0, 0, 255}, {255, 255, 255, 128}, {100, 150, 200, 255}, {0, 255, 0, 64}},
+    {{0, 0, 255, 0}, {1, 2, 3, 4}, {250, 251, 252, 253}, {0, 0, 0, 255}},
+};
+
+void Put16(Bytes& out, unsigned v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); }
+void Put32(Bytes& out, unsigned v) { Put16(out, v & 0xFFFF); Put16(out, v >> 16); }
+
+bool Write(const fs::path& path, const Bytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Bmp24()
+{
+    const unsigned rowBytes = (kWidth * 3 + 3) & ~3u;
+    const unsigned imageBytes = rowBytes * kHeight;
+    Bytes out = {'B', 'M'};
+    Put32(out, 54 + imageBytes);
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, kWidth);
+    Put32(out, kHeight);
+    Put16(out, 1);
+    Put16(out, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32(out, 0);
+    for (int y = kHeight - 1; y >= 0; --y) {   // bottom-up, BGR
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 2; c >= 0; --c)
+                out.push_back(kPixels32[y][x][c]);
+        out.resize(out.size() + rowBytes - kWidth * 3, 0);
+    }
+    return out;
+}
+
+Bytes Tga32()
+{
+    Bytes out = {0, 0, 2};   // no id, no colour map, uncompressed true colour
+    out.resize(12, 0);
+    Put16(out, kWidth);
+    Put16(out, kHeight);
+    out.push_back(32);
+    out.push_back(8);        // 8 alpha bits, bottom-left origin
+    for (int y = kHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto& p = kPixels32[y][x];
+            out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+        }
+    return out;
+}
+
+bool WritePng(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (const auto& row : kPixels32)
+        png_write_row(png, &row[0][0]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// 0.1 s of a 440 Hz tone: 2205 frames, 16-bit mono, 22050 Hz.
+Bytes Wav()
+{
+    constexpr unsigned kRate = 22050, kFrames = 2205;
+    Bytes out = {'R', 'I', 'F', 'F'};
+    Put32(out, 36 + kFrames * 2);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, 1);
+    Put32(out, kRate);
+    Put32(out, kRate * 2);
+    Put16(out, 2);
+    Put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, kFrames * 2);
+    for (unsigned i = 0; i < kFrames; ++i)
+        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / kRate))));
+    return out;
+}
+
+Bytes Pattern(std::size_t size)
+{
+    Bytes out(size);
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = static_cast<std::uint8_t>(i & 0xFF);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s output-folder\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const bool ok = Write(root / "main/pic24.bmp", Bmp24()) && Write(root / "main/pic32.tga", Tga32())
+        && WritePng(root / "main/pic32.png") && Write(root / "main/beep.wav", Wav())
+        && Write(root / "main/blob.ogg", Pattern(768)) && Write(root / "main/sub/inner.txt", Text("nested raw data\n"))
+        && Write(root / "lod0/blob.ogg", Text("cached copy")) && Write(root / "lod0/shared.bin", Text("lod0"))
+        && Write(root / "lod0/pic32.tga", Tga32()) && Write(root / "lod1a/only1a.bin", Text("lod1a"))
+        && Write(root / "lod1a/voice.wav", Wav()) && Write(root / "lod2/only2.bin", Text("lod2"))
+        && Write(root / "lod2/pic24.bmp", Bmp24()) && Write(root / "high/shared.bin", Text("high"))
+        && Write(root / "high/onlyhigh.bin", Text("onlyhigh")) && Write(root / "doll/face.tga", Tga32());
+    if (!ok) {
+        std::fprintf(stderr, "%s: could not write the inputs under %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}
