@@ -1,0 +1,165 @@
+#include "Settings/settings.h"
+#include "../Main/scratchfolder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> theWarnings;
+
+void RecordWarning(const char* message)
+{
+    theWarnings.push_back(message);
+}
+
+class SettingsTest : public ScratchFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        theWarnings.clear();
+        SettingsSetWarningHandler(RecordWarning);
+    }
+
+    void TearDown() override
+    {
+        SettingsCleanup();
+        SettingsSetWarningHandler(nullptr);
+        ScratchFolderTest::TearDown();
+    }
+
+    std::string FilePath() const { return ConfigFolder() + "/settings.conf"; }
+
+    void WriteSettingsFile(const std::string& content)
+    {
+        std::filesystem::create_directories(ConfigFolder());
+        std::ofstream(FilePath(), std::ios::binary) << content;
+    }
+
+    static int Init() { return SettingsInit("Tavoni Studios", "Brenmoor", "Quennary"); }
+
+    static std::string GetString(const char* key, int* result)
+    {
+        char buffer[SETTINGS_STRING_SIZE];
+        std::fill(std::begin(buffer), std::end(buffer), 'z');
+        *result = SettingsGetString(nullptr, key, buffer);
+        return *result == 0 ? std::string(buffer) : std::string();
+    }
+};
+
+TEST_F(SettingsTest, ValuesSurviveARestartInTheDocumentedFormat)
+{
+    ASSERT_EQ(Init(), 0);
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 800), 0);
+    EXPECT_EQ(SettingsSetU32(nullptr, "Negative", static_cast<std::uint32_t>(-5)), 0);
+    EXPECT_EQ(SettingsSetU32(nullptr, "Largest", 0xFFFFFFFFu), 0);
+    EXPECT_EQ(SettingsSetString(nullptr, "Name", "say \"hi\" \\o/ #not a comment"), 0);
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);   // replaced in place
+    SettingsCleanup();
+
+    EXPECT_EQ(ReadFile(FilePath()),
+              "ScreenWidth = 640\n"
+              "Negative = -5\n"
+              "Largest = -1\n"
+              "Name = \"say \\\"hi\\\" \\\\o/ #not a comment\"\n");
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
+    EXPECT_EQ(std::filesystem::status(ConfigFolder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    ASSERT_EQ(Init(), 0);
+    std::uint32_t number = 0;
+    EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
+    EXPECT_EQ(number, 640u);
+    EXPECT_EQ(SettingsGetU32(nullptr, "Negative", &number), 0);
+    EXPECT_EQ(static_cast<std::int32_t>(number), -5);
+    EXPECT_EQ(SettingsGetU32(nullptr, "Largest", &number), 0);
+    EXPECT_EQ(number, 0xFFFFFFFFu);
+    int result = -1;
+    EXPECT_EQ(GetString("Name", &result), "say \"hi\" \\o/ #not a comment");
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(theWarnings.empty());
+}
+
+TEST_F(SettingsTest, RefusedReadsAndWrites)
+{
+    std::uint32_t number = 0;
+    EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), -1) << "before SettingsInit";
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 1), -1) << "before SettingsInit";
+    EXPECT_EQ(SettingsInit(nullptr, "Brenmoor", "Quennary"), -1);
+    EXPECT_EQ(SettingsInit("Tavoni Studios", "Brenmoor", nullptr), -1);
+    ASSERT_EQ(Init(), 0);
+
+    ASSERT_EQ(SettingsSetU32(nullptr, "Number", 7), 0);
+    ASSERT_EQ(SettingsSetString(nullptr, "Text", "seven"), 0);
+    ASSERT_EQ(SettingsSetString(nullptr, "Longest", std::string(255, 'a').c_str()), 0);
+    ASSERT_EQ(SettingsSetString(nullptr, "TooLong", std::string(300, 'a').c_str()), 0);
+
+    int result = 0;
+    EXPECT_EQ(SettingsGetU32(nullptr, "Absent", &number), -1);
+    EXPECT_EQ(SettingsGetU32(nullptr, "Text", &number), -1) << "text is not a number";
+    GetString("Number", &result);
+    EXPECT_EQ(result, -1) << "a number is not text";
+    GetString("Absent", &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(GetString("Longest", &result), std::string(255, 'a'));
+    EXPECT_EQ(result, 0);
+    GetString("TooLong", &result);
+    EXPECT_EQ(result, -1) << "300 characters do not fit 256 bytes";
+
+    // Names and text that would break the file's lines are refused and not stored.
+    for (const char* key : {"", "Two words", "A=B", "Line\nBreak", "Quote\""})
+        EXPECT_EQ(SettingsSetU32(nullptr, key, 1), -1) << key;
+    EXPECT_EQ(SettingsSetU32(nullptr, nullptr, 1), -1);
+    EXPECT_EQ(SettingsSetString(nullptr, "Text", "two\nlines"), -1);
+    EXPECT_EQ(SettingsSetString(nullptr, "Text", nullptr), -1);
+    EXPECT_EQ(GetString("Text", &result), "seven");
+}
+
+TEST_F(SettingsTest, MalformedLinesAreKeptIgnoredAndReportedOnce)
+{
+    const std::string kept =
+        "# written by hand\n"
+        "\n"
+        "ScreenWidth = 800\n"
+        "garbage without equals\n"
+        "Volume = 12abc\n"
+        "Huge = 99999999999\n"
+        "Open = \"no end\n"
+        "Bad key = 1\n"
+        "ScreenWidth = 640\n"
+        "Title = \"ok\"\n";
+    WriteSettingsFile(kept);
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(theWarnings.size(), 1u);
+    EXPECT_NE(theWarnings[0].find("6 line(s)"), std::string::npos) << theWarnings[0];
+    EXPECT_NE(theWarnings[0].find("line 4"), std::string::npos) << theWarnings[0];
+
+    std::uint32_t number = 0;
+    EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
+    EXPECT_EQ(number, 800u) << "the first of a repeated key counts";
+    for (const char* key : {"Volume", "Huge", "Open"})
+        EXPECT_EQ(SettingsGetU32(nullptr, key, &number), -1) << key;
+
+    ASSERT_EQ(SettingsSetU32(nullptr, "ScreenHeight", 600), 0);
+    EXPECT_EQ(ReadFile(FilePath()), kept + "ScreenHeight = 600\n");
+}
+
+TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
+{
+    WriteSettingsFile("ScreenWidth = 800\n");
+    ASSERT_EQ(Init(), 0);
+    // The temporary file cannot be created when a folder stands in its place.
+    std::filesystem::create_directory(FilePath() + ".tmp");
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), -1);
+    EXPECT_EQ(ReadFile(FilePath()), "ScreenWidth = 800\n");
+    ASSERT_EQ(theWarnings.size(), 1u);
+
+    std::uint32_t number = 0;
+    EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
+    EXPECT_EQ(number, 640u) << "the value still holds for this run";
+}
+
+} // namespace
