@@ -50,6 +50,32 @@ bool ReadNumber(const std::string& key, std::uint32_t* out)
     return SettingsGetU32(nullptr, key.c_str(), out) == 0;
 }
 
+// The cached value, else the stored one; an absent key reads as the type's empty value.
+template <class Value, class Reader>
+Value CachedRead(std::map<std::string, Value>& cache, const std::string& key, const char* warning, Reader read)
+{
+    const auto cached = cache.find(key);
+    if (cached != cache.end())
+        return cached->second;
+    Value value{};
+    if (!read(value))
+    {
+        Log(RENAI_LOG_WARNING, warning);
+        value = Value{};
+    }
+    cache[key] = value;
+    return value;
+}
+
+// The cache takes the value even when the store refused it.
+template <class Value>
+void CachedWrite(std::map<std::string, Value>& cache, const std::string& key, const Value& value, int storeResult)
+{
+    if (storeResult != 0)
+        Log(RENAI_LOG_WARNING, "Could not set variable.");
+    cache[key] = value;
+}
+
 } // namespace
 
 RenaiConfig::RenaiConfig()
@@ -83,75 +109,52 @@ void RenaiConfig::PopulateDefaults()
 int RenaiConfig::GetInt(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    const auto cached = myIntCache.find(key);
-    if (cached != myIntCache.end())
-        return cached->second;
-    std::uint32_t stored = 0;
-    if (!ReadNumber(key, &stored))
-    {
-        Log(RENAI_LOG_WARNING, "Could not find variable.");
-        stored = 0;
-    }
-    const int value = static_cast<int>(static_cast<std::int32_t>(stored));
-    myIntCache[key] = value;
-    return value;
+    return CachedRead(myIntCache, key, "Could not find variable.", [&key](int& value) {
+        std::uint32_t stored = 0;
+        const bool found = ReadNumber(key, &stored);
+        value = static_cast<std::int32_t>(stored);
+        return found;
+    });
 }
 
 void RenaiConfig::SetInt(const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    if (SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)) != 0)
-        Log(RENAI_LOG_WARNING, "Could not set variable.");
-    myIntCache[key] = value;
+    CachedWrite(myIntCache, key, value, SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)));
 }
 
 bool RenaiConfig::GetBool(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    const auto cached = myBoolCache.find(key);
-    if (cached != myBoolCache.end())
-        return cached->second;
-    std::uint32_t stored = 0;
-    if (!ReadNumber(key, &stored))
-    {
-        Log(RENAI_LOG_WARNING, "Could not get variable.");
-        stored = 0;
-    }
-    const bool value = stored != 0;
-    myBoolCache[key] = value;
-    return value;
+    return CachedRead(myBoolCache, key, "Could not get variable.", [&key](bool& value) {
+        std::uint32_t stored = 0;
+        const bool found = ReadNumber(key, &stored);
+        value = stored != 0;
+        return found;
+    });
 }
 
 void RenaiConfig::SetBool(const std::string& key, bool value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    if (SettingsSetU32(nullptr, key.c_str(), value ? 1 : 0) != 0)
-        Log(RENAI_LOG_WARNING, "Could not set variable.");
-    myBoolCache[key] = value;
+    CachedWrite(myBoolCache, key, value, SettingsSetU32(nullptr, key.c_str(), value ? 1 : 0));
 }
 
 std::string RenaiConfig::GetString(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    const auto cached = myStringCache.find(key);
-    if (cached != myStringCache.end())
-        return cached->second;
-    char buffer[SETTINGS_STRING_SIZE] = {};
-    std::string value;
-    if (SettingsGetString(nullptr, key.c_str(), buffer) == 0)
+    return CachedRead(myStringCache, key, "Could not get variable.", [&key](std::string& value) {
+        char buffer[SETTINGS_STRING_SIZE] = {};
+        const bool found = SettingsGetString(nullptr, key.c_str(), buffer) == 0;
         value = buffer;
-    else
-        Log(RENAI_LOG_WARNING, "Could not get variable.");
-    myStringCache[key] = value;
-    return value;
+        return found;
+    });
 }
 
 void RenaiConfig::SetString(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    if (SettingsSetString(nullptr, key.c_str(), value.c_str()) != 0)
-        Log(RENAI_LOG_WARNING, "Could not set variable.");
-    myStringCache[key] = value;
+    CachedWrite(myStringCache, key, value, SettingsSetString(nullptr, key.c_str(), value.c_str()));
 }
 
 bool RenaiConfig::DoesIntExist(const std::string& key) const
