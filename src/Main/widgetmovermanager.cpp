@@ -1,0 +1,126 @@
+#include "Main/widgetmovermanager.h"
+
+#include "Main/logger.h"
+#include "Main/widgetmover.h"
+
+#include <algorithm>
+
+RenaiWidgetMoverManager::RenaiWidgetMoverManager()
+    : myWalking(0)
+{
+    RegisterDestructor(9);
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetMoverManager initialized.");
+}
+
+RenaiWidgetMoverManager::~RenaiWidgetMoverManager()
+{
+    Clear();
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetMoverManager deinitialized.");
+}
+
+void RenaiWidgetMoverManager::Add(RenaiWidgetMover* mover, void* tag, bool replace)
+{
+    mover->SetUniquenessTag(tag);
+    if (tag && replace)
+        RemoveByTag(tag);
+    myMovers.push_back(mover);
+}
+
+void RenaiWidgetMoverManager::Remove(RenaiWidgetMover* mover)
+{
+    auto it = mover ? std::find(myMovers.begin(), myMovers.end(), mover) : myMovers.end();
+    if (it == myMovers.end()) {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Removing a mover the manager does not hold.");
+        return;
+    }
+    mover->PrepareSurpriseRemoval();
+    Discard(static_cast<size_t>(it - myMovers.begin()));
+}
+
+void RenaiWidgetMoverManager::RemoveByTag(void* tag)
+{
+    if (!tag)
+        return;
+    // Index walk: a surprise-removal callback may add or remove movers.
+    for (size_t i = 0; i < myMovers.size(); ++i) {
+        RenaiWidgetMover* mover = myMovers[i];
+        if (mover && mover->GetUniquenessTag() == tag) {
+            mover->PrepareSurpriseRemoval();
+            if (i < myMovers.size() && myMovers[i] == mover)
+                Discard(i);
+        }
+    }
+}
+
+bool RenaiWidgetMoverManager::IsMoving(void* tag) const
+{
+    if (!tag)
+        return false;
+    return std::any_of(myMovers.begin(), myMovers.end(),
+                       [tag](RenaiWidgetMover* m) { return m && m->GetUniquenessTag() == tag; });
+}
+
+bool RenaiWidgetMoverManager::IsEmpty() const
+{
+    return std::none_of(myMovers.begin(), myMovers.end(), [](RenaiWidgetMover* m) { return m != nullptr; });
+}
+
+void RenaiWidgetMoverManager::Tick()
+{
+    ++myWalking;
+    // Movers appended during the walk are reached in the same walk.
+    for (size_t i = 0; i < myMovers.size(); ++i) {
+        RenaiWidgetMover* mover = myMovers[i];
+        if (!mover)
+            continue;
+        if (mover->IsDone()) {
+            myMovers[i] = nullptr;
+            mover->OnDone();
+            delete mover;
+        } else {
+            mover->MsgTick();
+        }
+    }
+    --myWalking;
+    if (myWalking == 0)
+        Compact();
+}
+
+void RenaiWidgetMoverManager::Clear()
+{
+    ++myWalking;
+    for (size_t i = 0; i < myMovers.size(); ++i) {
+        if (RenaiWidgetMover* mover = myMovers[i]) {
+            mover->ClearCallbacks();
+            Discard(i);
+        }
+    }
+    --myWalking;
+    if (myWalking == 0)
+        Compact();
+}
+
+void RenaiWidgetMoverManager::Discard(size_t index)
+{
+    RenaiWidgetMover* mover = myMovers[index];
+    myMovers[index] = nullptr;
+    if (myWalking > 0) {
+        myRemoved.push_back(mover);
+    } else {
+        Compact();
+        delete mover;
+    }
+}
+
+void RenaiWidgetMoverManager::Compact()
+{
+    myMovers.erase(std::remove(myMovers.begin(), myMovers.end(), nullptr), myMovers.end());
+    // Deleting may run end callbacks that remove more movers; take the batch first.
+    while (!myRemoved.empty()) {
+        std::vector<RenaiWidgetMover*> batch;
+        batch.swap(myRemoved);
+        for (RenaiWidgetMover* mover : batch)
+            delete mover;
+        myMovers.erase(std::remove(myMovers.begin(), myMovers.end(), nullptr), myMovers.end());
+    }
+}

@@ -1,0 +1,149 @@
+#include "Main/widgetmoverwindow.h"
+
+#include "Main/widgetmovermetrics.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/Window.h>
+
+RenaiWidgetMoverFader::RenaiWidgetMoverFader(CEGUI::Window* widget, float alpha, int tickDuration, int delay,
+                                             bool lockEngine)
+    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine), myStartAlpha(0.0f), myTargetAlpha(alpha)
+{
+    RENAI_ASSERT(widget);
+}
+
+void RenaiWidgetMoverFader::OnInit()
+{
+    myStartAlpha = myWindow->getAlpha();
+}
+
+void RenaiWidgetMoverFader::OnTick()
+{
+    myWindow->setAlpha(myStartAlpha + (myTargetAlpha - myStartAlpha) * myValue);
+}
+
+RenaiWidgetMoverGrower::RenaiWidgetMoverGrower(CEGUI::Window* widget, float width, float height, int tickDuration,
+                                               int delay, bool lockEngine)
+    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),
+      myStartWidth(0.0f),
+      myStartHeight(0.0f),
+      myTargetWidth(width),
+      myTargetHeight(height)
+{
+    RENAI_ASSERT(widget);
+    SetEasingFunction(EasingFunctionInOutQuintic);
+}
+
+void RenaiWidgetMoverGrower::OnInit()
+{
+    myStartWidth = RenaiMetrics::Width(myWindow);
+    myStartHeight = RenaiMetrics::Height(myWindow);
+}
+
+void RenaiWidgetMoverGrower::OnTick()
+{
+    const float w = myStartWidth + (myTargetWidth - myStartWidth) * myValue;
+    const float h = myStartHeight + (myTargetHeight - myStartHeight) * myValue;
+    const float oldW = RenaiMetrics::Width(myWindow);
+    const float oldH = RenaiMetrics::Height(myWindow);
+    RenaiMetrics::SetWidth(myWindow, w);
+    RenaiMetrics::SetHeight(myWindow, h);
+    RenaiMetrics::SetX(myWindow, RenaiMetrics::X(myWindow) - 0.5f * (w - oldW));
+    RenaiMetrics::SetY(myWindow, RenaiMetrics::Y(myWindow) - 0.5f * (h - oldH));
+}
+
+RenaiWidgetMoverLinear::RenaiWidgetMoverLinear(CEGUI::Window* widget, float x, float y, int tickDuration, int delay,
+                                               bool lockEngine, bool particles, RenaiModel* model, bool seasonal)
+    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),
+      myParticleGroup(nullptr),
+      myParticles(particles && tickDuration != 1),
+      myStartX(0.0f),
+      myStartY(0.0f),
+      myTargetX(x),
+      myTargetY(y),
+      myModel(model),
+      mySeasonal(seasonal),
+      myNumParticles(500),
+      mySpawnPerTick(0.5f),
+      myParticleLifespan(50)
+{
+    RENAI_ASSERT(widget);
+    SetEasingFunction(EasingFunctionInOutQuintic);
+}
+
+RenaiWidgetMoverLinear::~RenaiWidgetMoverLinear()
+{
+    StopTrail();
+}
+
+void RenaiWidgetMoverLinear::OnInit()
+{
+    myStartX = RenaiMetrics::X(myWindow) + 0.5f * RenaiMetrics::Width(myWindow);
+    myStartY = RenaiMetrics::Y(myWindow) + 0.5f * RenaiMetrics::Height(myWindow);
+    if (myParticles)
+        StartTrail();
+}
+
+void RenaiWidgetMoverLinear::OnTick()
+{
+    RenaiMetrics::SetX(myWindow,
+                              myStartX + (myTargetX - myStartX) * myValue - 0.5f * RenaiMetrics::Width(myWindow));
+    RenaiMetrics::SetY(myWindow,
+                              myStartY + (myTargetY - myStartY) * myValue - 0.5f * RenaiMetrics::Height(myWindow));
+}
+
+void RenaiWidgetMoverLinear::OnDone()
+{
+    StopTrail();
+}
+
+void RenaiWidgetMoverLinear::SetNumParticles(int count)
+{
+    myNumParticles = count;
+}
+
+void RenaiWidgetMoverLinear::SetSpawnPerTick(float rate)
+{
+    mySpawnPerTick = rate;
+}
+
+void RenaiWidgetMoverLinear::SetParticleLifespan(unsigned long ticks)
+{
+    myParticleLifespan = ticks;
+}
+
+RenaiWidgetMoverLinearCorner::RenaiWidgetMoverLinearCorner(CEGUI::Window* widget, float x, float y,
+                                                           int tickDuration, int delay, bool lockEngine,
+                                                           bool particles, RenaiModel* model, bool seasonal)
+    : RenaiWidgetMoverLinear(widget, x, y, tickDuration, delay, lockEngine, particles, model, seasonal)
+{
+    myTargetX = x + 0.5f * RenaiMetrics::Width(widget);
+    myTargetY = y + 0.5f * RenaiMetrics::Height(widget);
+}
+
+RenaiWidgetMoverBlinker::RenaiWidgetMoverBlinker(CEGUI::Window* widget, int blinks, int tickDuration, int delay,
+                                                 bool lockEngine)
+    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine), myBlinkPeriod(blinks)
+{
+    RENAI_ASSERT(widget);
+}
+
+void RenaiWidgetMoverBlinker::OnInit()
+{
+    // At least one tick, so a short duration cannot divide by zero.
+    const int flips = 2 * myBlinkPeriod + 1;
+    myBlinkPeriod = flips > 0 ? myTickDuration / flips : myTickDuration;
+    if (myBlinkPeriod < 1)
+        myBlinkPeriod = 1;
+}
+
+void RenaiWidgetMoverBlinker::OnTick()
+{
+    if (NumTicksUntilDone() % myBlinkPeriod == 0)
+        myWindow->setVisible(!myWindow->isVisible());
+}
+
+void RenaiWidgetMoverBlinker::OnDone()
+{
+    myWindow->setVisible(false);
+}
