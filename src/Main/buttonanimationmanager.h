@@ -10,6 +10,7 @@
 
 namespace CEGUI {
 class EventArgs;
+class Window;
 class PushButton;
 }
 

@@ -41,15 +41,19 @@ void RenaiWidgetMoverManager::RemoveByTag(void* tag)
 {
     if (!tag)
         return;
-    // Index walk: a surprise-removal callback may add or remove movers.
+    // A walk of its own: a surprise-removal callback may add or remove movers.
+    ++myWalking;
     for (size_t i = 0; i < myMovers.size(); ++i) {
         RenaiWidgetMover* mover = myMovers[i];
         if (mover && mover->GetUniquenessTag() == tag) {
             mover->PrepareSurpriseRemoval();
-            if (i < myMovers.size() && myMovers[i] == mover)
+            if (myMovers[i] == mover)
                 Discard(i);
         }
     }
+    --myWalking;
+    if (myWalking == 0)
+        Compact();
 }
 
 bool RenaiWidgetMoverManager::IsMoving(void* tag) const

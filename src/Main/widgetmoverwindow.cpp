@@ -147,3 +147,11 @@ void RenaiWidgetMoverBlinker::OnDone()
 {
     myWindow->setVisible(false);
 }
+
+void RenaiWidgetMoverLinear::StartTrail()
+{
+}
+
+void RenaiWidgetMoverLinear::StopTrail()
+{
+}
