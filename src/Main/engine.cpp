@@ -3,28 +3,36 @@
 #include "Utilities/assertion.h"
 
 RenaiEngine::RenaiEngine()
-    : myBusyCounter(0)
+    : myBusyMutex(MutexCreate()), myBusyCounter(0)
 {
     RegisterDestructor(5);
+    RENAI_ASSERT(MutexIsValid(myBusyMutex));
 }
 
-RenaiEngine::~RenaiEngine() = default;
+RenaiEngine::~RenaiEngine()
+{
+    MutexDestroy(myBusyMutex);
+}
 
 void RenaiEngine::SetBusy(void*)
 {
-    std::lock_guard<std::mutex> lock(myBusyMutex);
+    MutexAcquire(myBusyMutex);
     ++myBusyCounter;
+    MutexRelease(myBusyMutex);
 }
 
 void RenaiEngine::UnsetBusy(void*)
 {
-    std::lock_guard<std::mutex> lock(myBusyMutex);
+    MutexAcquire(myBusyMutex);
     --myBusyCounter;
     RENAI_ASSERT(myBusyCounter >= 0);
+    MutexRelease(myBusyMutex);
 }
 
 bool RenaiEngine::IsBusy() const
 {
-    std::lock_guard<std::mutex> lock(myBusyMutex);
-    return myBusyCounter > 0;
+    MutexAcquire(myBusyMutex);
+    const bool busy = myBusyCounter > 0;
+    MutexRelease(myBusyMutex);
+    return busy;
 }

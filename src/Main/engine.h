@@ -4,8 +4,7 @@
 #pragma once
 
 #include "Main/singleton.h"
-
-#include <mutex>
+#include "Thread/thread.h"
 
 class RenaiEngine : public RenaiSingleton<RenaiEngine>
 {
@@ -23,6 +22,6 @@ protected:
     RenaiEngine();
 
 private:
-    mutable std::mutex myBusyMutex;  // guards myBusyCounter
+    Mutex myBusyMutex;  // guards myBusyCounter
     int myBusyCounter;
 };
