@@ -1,0 +1,153 @@
+#include "Main/particlegroup.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "Main/model.h"
+#include "Main/projection.h"
+#include "Utilities/assertion.h"
+
+const float RenaiParticleGroup::theGravity = -0.004f;
+
+const EgDate RenaiParticleGroup::theSpringEquinox(1, 3, 21);
+const EgDate RenaiParticleGroup::theSummerSolstice(1, 6, 21);
+const EgDate RenaiParticleGroup::theAutumnEquinox(1, 9, 23);
+const EgDate RenaiParticleGroup::theWinterSolstice(1, 12, 22);
+const CEGUI::Colour RenaiParticleGroup::theColorSpring(0.898f, 0.651f, 0.808f, 1.0f);
+const CEGUI::Colour RenaiParticleGroup::theColorSummer(0.553f, 0.847f, 0.396f, 1.0f);
+const CEGUI::Colour RenaiParticleGroup::theColorAutumn(0.933f, 0.518f, 0.173f, 1.0f);
+const CEGUI::Colour RenaiParticleGroup::theColorWinter(0.419f, 0.725f, 0.973f, 1.0f);
+
+EgDate (*RenaiParticleGroup::theCurrentDateSource)() = nullptr;
+
+RenaiParticleGroup::RenaiParticleGroup() = default;
+
+RenaiParticleGroup::~RenaiParticleGroup()
+{
+    if (myInitialised) {
+        myContext->DeleteGroup(myGroupHandle);
+    }
+}
+
+int RenaiParticleGroup::Init(int maxParticles, RenaiModel* model, bool lit, bool spin, unsigned long lifespan)
+{
+    // The kit group lives in the context of the list the group was added to.
+    RENAI_ASSERT(myContext != nullptr);
+    RENAI_ASSERT(!myInitialised);
+    myModel = model;
+    myLit = lit;
+    mySpin = spin;
+    myLifespan = lifespan;
+    myGroupHandle = myContext->GenGroup(maxParticles > 0 ? static_cast<size_t>(maxParticles) : 0);
+    myInitialised = true;
+    return 0;
+}
+
+void RenaiParticleGroup::SetColor(const CEGUI::Colour& color)
+{
+    myColor = color;
+}
+
+rpart::Context* RenaiParticleGroup::GetContext()
+{
+    return myContext;
+}
+
+rpart::Group* RenaiParticleGroup::GetKitGroup() const
+{
+    return myInitialised ? myContext->Get(myGroupHandle) : nullptr;
+}
+
+void RenaiParticleGroup::Tick()
+{
+    ++myTickCount;
+    rpart::Group* group = GetKitGroup();
+    if (myLifespan != 0 && group != nullptr) {
+        group->KillOld(static_cast<float>(myLifespan));
+    }
+}
+
+void RenaiParticleGroup::Draw()
+{
+    const rpart::Group* group = GetKitGroup();
+    if (group == nullptr || group->Size() == 0 || myModel == nullptr) {
+        return;
+    }
+    Switch3D(myLit);
+    const rpart::Particle* particles = group->Data();
+    for (size_t i = 0; i < group->Size(); ++i) {
+        const rpart::Particle& p = particles[i];
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(p.pos.x, p.pos.y, p.pos.z);
+        const float speed = p.rvel.Length();
+        if (mySpin && speed > 0.0f) {
+            glRotatef(static_cast<float>(myTickCount) * speed, p.rvel.x, p.rvel.y, p.rvel.z);
+        }
+        if (myLifespan != 0) {
+            const float fade = 1.0f - p.age / static_cast<float>(myLifespan);
+            glColor4f(myColor.getRed(), myColor.getGreen(), myColor.getBlue(), myColor.getAlpha() * fade);
+        }
+        if (myLit) {
+            glEnable(GL_LIGHTING);
+        }
+        myModel->Draw();
+        if (myLit) {
+            glDisable(GL_LIGHTING);
+        }
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glPopMatrix();
+    }
+    Switch2D();
+}
+
+void RenaiParticleGroup::SetCurrentDateSource(EgDate (*source)())
+{
+    theCurrentDateSource = source;
+}
+
+CEGUI::Colour RenaiParticleGroup::theSeasonalColor()
+{
+    if (theCurrentDateSource == nullptr) {
+        return CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    return SeasonalColorFor(theCurrentDateSource());
+}
+
+CEGUI::Colour RenaiParticleGroup::SeasonalColorFor(const EgDate& date)
+{
+    // Normalised through the scalar so that any date falls into one interval below.
+    EgDate d(date.GetScalar());
+    d.year = 1;
+    const int scalar = d.GetScalar();
+
+    struct Interval {
+        EgDate start;
+        EgDate end;
+        const CEGUI::Colour* from;
+        const CEGUI::Colour* to;
+    };
+    const Interval intervals[] = {
+        {EgDate(0, 12, 22), theSpringEquinox, &theColorWinter, &theColorSpring},
+        {theSpringEquinox, theSummerSolstice, &theColorSpring, &theColorSummer},
+        {theSummerSolstice, theAutumnEquinox, &theColorSummer, &theColorAutumn},
+        {theAutumnEquinox, theWinterSolstice, &theColorAutumn, &theColorWinter},
+        {theWinterSolstice, EgDate(2, 3, 21), &theColorWinter, &theColorSpring},
+    };
+    for (const Interval& in : intervals) {
+        const int start = in.start.GetScalar();
+        const int end = in.end.GetScalar();
+        if (scalar > start && scalar <= end) {
+            const float f = static_cast<float>(scalar - start) / static_cast<float>(end - start);
+            const CEGUI::Colour& a = *in.from;
+            const CEGUI::Colour& b = *in.to;
+            return CEGUI::Colour(a.getRed() + (b.getRed() - a.getRed()) * f,
+                                 a.getGreen() + (b.getGreen() - a.getGreen()) * f,
+                                 a.getBlue() + (b.getBlue() - a.getBlue()) * f,
+                                 a.getAlpha() + (b.getAlpha() - a.getAlpha()) * f);
+        }
+    }
+    RENAI_ASSERT(false);
+    return theColorWinter;
+}

@@ -1,0 +1,44 @@
+// Owns the two particle contexts (behind and in front of the toolkit windows) and the lists of
+// groups drawn there. Ticks every listed group once per client tick and deletes a group once its
+// Done() is true; groups taken out with Remove... belong to their caller again.
+#pragma once
+
+#include <list>
+
+#include "Main/singleton.h"
+#include "Particles/context.h"
+
+class RenaiParticleGroup;
+
+class RenaiParticleManager : public RenaiSingleton<RenaiParticleManager>
+{
+public:
+    ~RenaiParticleManager();
+
+    void AddGroupToBackground(RenaiParticleGroup* group);
+    void AddGroupToForeground(RenaiParticleGroup* group);
+    // Every entry of the group leaves the list; the group is not deleted.
+    void RemoveGroupFromBackground(RenaiParticleGroup* group);
+    void RemoveGroupFromForeground(RenaiParticleGroup* group);
+
+    void Tick();
+    void RenderBackground();
+    void RenderForeground();
+    int GetGlobalTickCount() const { return myGlobalTickCount; }
+
+    const std::list<RenaiParticleGroup*>& GetBackgroundGroups() const { return myBackgroundGroups; }
+    const std::list<RenaiParticleGroup*>& GetForegroundGroups() const { return myForegroundGroups; }
+
+private:
+    friend class RenaiSingleton<RenaiParticleManager>;
+    RenaiParticleManager();
+
+    void Add(rpart::Context& context, std::list<RenaiParticleGroup*>& list, RenaiParticleGroup* group);
+    static void TickList(std::list<RenaiParticleGroup*>& list);
+
+    rpart::Context myBackgroundContext;
+    rpart::Context myForegroundContext;
+    std::list<RenaiParticleGroup*> myBackgroundGroups;   // in the order added
+    std::list<RenaiParticleGroup*> myForegroundGroups;
+    int myGlobalTickCount = 0;
+};
