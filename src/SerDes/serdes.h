@@ -16,6 +16,8 @@ struct CryptoContext;
 struct SerdesContext {
     FILE* file;
     CryptoContext* crypto;
+    uint64_t offset;  // bytes moved through the file so far
+    uint64_t size;    // file size when reading a regular file, else UINT64_MAX
 };
 
 // Longest string (with its NUL) a field can carry: one cipher call.
