@@ -87,30 +87,29 @@ void RenaiWidgetMover::SetUniquenessTag(void* tag)
 
 void RenaiWidgetMover::RegisterBeginCallback(CallbackFunction fn, void* data, void* extra)
 {
-    myCallbackFunctions[CALLBACK_BEGIN] = fn;
-    myCallbackData[CALLBACK_BEGIN] = data;
-    myCallbackExtra[CALLBACK_BEGIN] = extra;
+    SetCallback(CALLBACK_BEGIN, fn, data, extra);
 }
 
 void RenaiWidgetMover::RegisterEndCallback(CallbackFunction fn, void* data, void* extra)
 {
-    myCallbackFunctions[CALLBACK_END] = fn;
-    myCallbackData[CALLBACK_END] = data;
-    myCallbackExtra[CALLBACK_END] = extra;
+    SetCallback(CALLBACK_END, fn, data, extra);
 }
 
 void RenaiWidgetMover::RegisterTickCallback(CallbackFunction fn, void* data, void* extra)
 {
-    myCallbackFunctions[CALLBACK_TICK] = fn;
-    myCallbackData[CALLBACK_TICK] = data;
-    myCallbackExtra[CALLBACK_TICK] = extra;
+    SetCallback(CALLBACK_TICK, fn, data, extra);
 }
 
 void RenaiWidgetMover::RegisterSurpriseRemovalCallback(CallbackFunction fn, void* data, void* extra)
 {
-    myCallbackFunctions[CALLBACK_SURPRISE_REMOVAL] = fn;
-    myCallbackData[CALLBACK_SURPRISE_REMOVAL] = data;
-    myCallbackExtra[CALLBACK_SURPRISE_REMOVAL] = extra;
+    SetCallback(CALLBACK_SURPRISE_REMOVAL, fn, data, extra);
+}
+
+void RenaiWidgetMover::SetCallback(CallbackSlot slot, CallbackFunction fn, void* data, void* extra)
+{
+    myCallbackFunctions[slot] = fn;
+    myCallbackData[slot] = data;
+    myCallbackExtra[slot] = extra;
 }
 
 void RenaiWidgetMover::SetEasingFunction(EasingFunction fn)

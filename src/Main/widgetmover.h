@@ -66,6 +66,7 @@ public:
 protected:
     enum CallbackSlot { CALLBACK_BEGIN, CALLBACK_END, CALLBACK_TICK, CALLBACK_SURPRISE_REMOVAL, CALLBACK_COUNT };
 
+    void SetCallback(CallbackSlot slot, CallbackFunction fn, void* data, void* extra);
     void RunCallback(CallbackSlot slot);
 
     CEGUI::Window* myWindow;  // not owned

@@ -112,6 +112,11 @@ void RenaiWidgetMoverLinear::SetParticleLifespan(unsigned long ticks)
     myParticleLifespan = ticks;
 }
 
+void RenaiWidgetMoverLinear::SetVelocityDomain(const rpart::Domain& domain)
+{
+    myVelocityDomain = domain.Clone();
+}
+
 RenaiWidgetMoverLinearCorner::RenaiWidgetMoverLinearCorner(CEGUI::Window* widget, float x, float y,
                                                            int tickDuration, int delay, bool lockEngine,
                                                            bool particles, RenaiModel* model, bool seasonal)

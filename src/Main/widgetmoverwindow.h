@@ -3,6 +3,9 @@
 #pragma once
 
 #include "Main/widgetmover.h"
+#include "Particles/domain.h"
+
+#include <memory>
 
 class RenaiModel;
 class RenaiParticleGroupWidgetMove;
@@ -49,6 +52,7 @@ public:
     virtual void SetNumParticles(int count);
     virtual void SetSpawnPerTick(float rate);
     virtual void SetParticleLifespan(unsigned long ticks);
+    virtual void SetVelocityDomain(const rpart::Domain& domain);
 
     bool HasParticles() const { return myParticles; }
 
@@ -68,6 +72,7 @@ protected:
     int myNumParticles;
     float mySpawnPerTick;
     unsigned long myParticleLifespan;
+    std::unique_ptr<rpart::Domain> myVelocityDomain;  // owned copy; overrides the trail's velocities
 };
 
 class RenaiWidgetMoverLinearCorner : public RenaiWidgetMoverLinear
