@@ -1,0 +1,257 @@
+// Main window, OpenGL context, display modes and cursor on SDL2.
+#include "Platform/platform.h"
+
+#include "Platform/platinternal.h"
+#include "Platform/platlog.h"
+
+namespace {
+
+SDL_Window* theMainWindow = nullptr;
+SDL_GLContext theContext = nullptr;
+int theDepthBits = 0;
+bool theInitialized = false;
+
+// An exact w x h mode of the display: 50 Hz when there is one, else the highest refresh rate.
+bool FindDisplayMode(int display, int w, int h, SDL_DisplayMode* found)
+{
+    bool any = false;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != w || mode.h != h)
+            continue;
+        const bool better = !any || (mode.refresh_rate == 50 && found->refresh_rate != 50) ||
+                            (found->refresh_rate != 50 && mode.refresh_rate > found->refresh_rate);
+        if (better)
+            *found = mode;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+SDL_Window* PlatInternalMainWindow()
+{
+    return theMainWindow;
+}
+
+bool PlatInit()
+{
+    if (theInitialized)
+        return true;
+    // The load window must stay a plain software surface, never a second GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        PlatLog(PlatLogWarning, "Could not start the video subsystem: %s", SDL_GetError());
+        return false;
+    }
+    SDL_StartTextInput();
+    theInitialized = true;
+    return true;
+}
+
+void PlatShutdown()
+{
+    if (!theInitialized)
+        return;
+    PlatDestroyWindows();
+    SDL_Quit();
+    theInitialized = false;
+}
+
+bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFont)
+{
+    if (!theInitialized || theMainWindow)
+        return false;
+    // The depth buffer belongs to the window's pixel format, so the fall-back happens here.
+    for (int depth : {32, 24, 16}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        theMainWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                         h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (theMainWindow) {
+            theDepthBits = depth;
+            break;
+        }
+        PlatLog(PlatLogWarning, "No pixel format with a %d-bit depth buffer: %s", depth,
+                SDL_GetError());
+    }
+    if (!theMainWindow)
+        return false;
+    if (!PlatInternalCreateLoadWindow(title, loadWindowFont)) {
+        SDL_DestroyWindow(theMainWindow);
+        theMainWindow = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void PlatDestroyWindows()
+{
+    PlatDestroyContext();
+    PlatInternalDestroyLoadWindow();
+    if (theMainWindow)
+        SDL_DestroyWindow(theMainWindow);
+    theMainWindow = nullptr;
+    theDepthBits = 0;
+}
+
+void PlatSetMainWindowSize(int w, int h)
+{
+    if (theMainWindow)
+        SDL_SetWindowSize(theMainWindow, w, h);
+}
+
+void PlatGetMainWindowSize(int* w, int* h)
+{
+    int ww = 0, wh = 0;
+    if (theMainWindow)
+        SDL_GetWindowSize(theMainWindow, &ww, &wh);
+    if (w) *w = ww;
+    if (h) *h = wh;
+}
+
+void PlatCentreMainWindow()
+{
+    if (!theMainWindow)
+        return;
+    int dw = 0, dh = 0, w = 0, h = 0;
+    PlatGetDisplaySize(&dw, &dh);
+    SDL_GetWindowSize(theMainWindow, &w, &h);
+    SDL_SetWindowPosition(theMainWindow, (dw - w) / 2, (dh - h) / 2);
+    SDL_RaiseWindow(theMainWindow);
+}
+
+void PlatShowMainWindow(bool show)
+{
+    if (!theMainWindow)
+        return;
+    if (show)
+        SDL_ShowWindow(theMainWindow);
+    else
+        SDL_HideWindow(theMainWindow);
+}
+
+bool PlatIsMainWindowVisible()
+{
+    return theMainWindow && (SDL_GetWindowFlags(theMainWindow) & SDL_WINDOW_SHOWN);
+}
+
+bool PlatIsMainWindowActive()
+{
+    return theMainWindow && (SDL_GetWindowFlags(theMainWindow) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void PlatRaiseMainWindow()
+{
+    if (theMainWindow)
+        SDL_RaiseWindow(theMainWindow);
+}
+
+void PlatGetDisplaySize(int* w, int* h)
+{
+    SDL_DisplayMode mode{};
+    const int display = theMainWindow ? SDL_GetWindowDisplayIndex(theMainWindow) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        mode = SDL_DisplayMode{};
+    if (w) *w = mode.w;
+    if (h) *h = mode.h;
+}
+
+void PlatShowSystemCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+PlatContextResult PlatCreateContext(int w, int h, bool fullScreen)
+{
+    PlatContextResult result;
+    if (!theMainWindow || theContext)
+        return result;
+
+    SDL_SetWindowFullscreen(theMainWindow, 0);
+    SDL_SetWindowSize(theMainWindow, w, h);
+    if (fullScreen) {
+        const int display = SDL_GetWindowDisplayIndex(theMainWindow);
+        SDL_DisplayMode mode;
+        if (FindDisplayMode(display < 0 ? 0 : display, w, h, &mode) &&
+            SDL_SetWindowDisplayMode(theMainWindow, &mode) == 0 &&
+            SDL_SetWindowFullscreen(theMainWindow, SDL_WINDOW_FULLSCREEN) == 0) {
+            result.fullScreen = true;
+        } else {
+            PlatLog(PlatLogWarning, "No %dx%d display mode for full screen; running in a window.",
+                    w, h);
+            SDL_SetWindowFullscreen(theMainWindow, 0);
+        }
+    }
+
+    theContext = SDL_GL_CreateContext(theMainWindow);
+    if (!theContext) {
+        PlatLog(PlatLogWarning, "Could not create an OpenGL context: %s", SDL_GetError());
+        return result;
+    }
+    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0) {
+        PlatLog(PlatLogWarning, "Could not make the OpenGL context current: %s", SDL_GetError());
+        SDL_GL_DeleteContext(theContext);
+        theContext = nullptr;
+        return result;
+    }
+    int depth = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) == 0)
+        theDepthBits = depth;
+    if (result.fullScreen)
+        SDL_GL_SetSwapInterval(1);
+    result.created = true;
+    return result;
+}
+
+void PlatDestroyContext()
+{
+    if (!theContext)
+        return;
+    SDL_GL_MakeCurrent(theMainWindow, theContext);
+    SDL_GL_MakeCurrent(theMainWindow, nullptr);
+    SDL_GL_DeleteContext(theContext);
+    theContext = nullptr;
+}
+
+bool PlatHasContext()
+{
+    return theContext != nullptr;
+}
+
+bool PlatMakeCurrent()
+{
+    if (!theContext)
+        return false;
+    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0) {
+        PlatLog(PlatLogWarning, "Could not make the OpenGL context current: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool PlatReleaseCurrent()
+{
+    if (SDL_GL_MakeCurrent(theMainWindow, nullptr) != 0) {
+        PlatLog(PlatLogWarning, "Could not release the OpenGL context: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void PlatSwapBuffers()
+{
+    if (theMainWindow && theContext)
+        SDL_GL_SwapWindow(theMainWindow);
+}
+
+int PlatGetDepthBits()
+{
+    return theDepthBits;
+}
