@@ -33,6 +33,7 @@ public:
     void SetEasingFunction(EasingFunction fn);
 
     int GetDelay() const { return myDelay; }
+    CEGUI::Window* GetWindow() const { return myWindow; }
 
     // Runs the surprise-removal callback and makes sure the end callback will not run;
     // used by whoever removes the mover early.

@@ -1,6 +1,9 @@
 #include "Main/widgetmoverwindow.h"
 
 #include "Main/widgetmovermetrics.h"
+#include "Main/models.h"
+#include "Main/particlegroupwidgetmove.h"
+#include "Main/particlemanager.h"
 #include "Utilities/assertion.h"
 
 #include <CEGUI/Window.h>
@@ -155,8 +158,18 @@ void RenaiWidgetMoverBlinker::OnDone()
 
 void RenaiWidgetMoverLinear::StartTrail()
 {
+    myParticleGroup = new RenaiParticleGroupWidgetMove(mySeasonal);
+    RENAI_ASSERT(myParticleGroup);
+    RenaiParticleManager::GetSingleton()->AddGroupToForeground(myParticleGroup);
+    RenaiModel* model = myModel != nullptr ? myModel : RenaiModels::GetSingleton()->mySparkle;
+    myParticleGroup->Init(myNumParticles, mySpawnPerTick, 0.0f, 0.0f, this, model, false, true, myParticleLifespan);
 }
 
 void RenaiWidgetMoverLinear::StopTrail()
 {
+    // The particle manager deletes the group once its last particle has died.
+    if (myParticleGroup != nullptr) {
+        myParticleGroup->Stop();
+        myParticleGroup = nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,30 @@ private:
 class ParticleManagerTest : public ::testing::Test
 {
 protected:
+    // Other tests of this program may leave groups behind (the manager is a singleton): trails
+    // of finished movers are let die out, and counts are taken relative to the start.
+    void SetUp() override
+    {
+        for (int i = 0; i < 100 && !(Manager()->GetBackgroundGroups().empty() && Manager()->GetForegroundGroups().empty());
+             ++i) {
+            Manager()->Tick();
+        }
+        myBackgroundStart = Manager()->GetBackgroundGroups().size();
+        myForegroundStart = Manager()->GetForegroundGroups().size();
+    }
+
     void TearDown() override
     {
         // Every test takes back what it added.
-        EXPECT_TRUE(Manager()->GetBackgroundGroups().empty());
-        EXPECT_TRUE(Manager()->GetForegroundGroups().empty());
+        EXPECT_EQ(Background(), 0u);
+        EXPECT_EQ(Foreground(), 0u);
     }
+
+    size_t Background() const { return Manager()->GetBackgroundGroups().size() - myBackgroundStart; }
+    size_t Foreground() const { return Manager()->GetForegroundGroups().size() - myForegroundStart; }
+
+    size_t myBackgroundStart = 0;
+    size_t myForegroundStart = 0;
 
     static RenaiParticleManager* Manager() { return RenaiParticleManager::GetSingleton(); }
 
@@ -73,7 +92,7 @@ TEST_F(ParticleManagerTest, DrawsEachListInOrderAndDeletesDoneGroups)
     Manager()->Tick();
     EXPECT_EQ(log, (std::vector<std::string>{"deleted back1", "tick back2", "tick front"}));
     EXPECT_EQ(Manager()->GetGlobalTickCount(), ticks + 1);
-    EXPECT_EQ(Manager()->GetBackgroundGroups().size(), 1u);
+    EXPECT_EQ(Background(), 1u);
 
     // Removing hands the group back without deleting it.
     log.clear();
@@ -94,7 +113,7 @@ TEST_F(ParticleManagerTest, AGroupAddedTwiceIsTickedTwiceAndOneRemoveTakesBothEn
     Manager()->Tick();
     EXPECT_EQ(twice.GetTickCount(), 2u);
     Manager()->RemoveGroupFromForeground(&twice);
-    EXPECT_TRUE(Manager()->GetForegroundGroups().empty());
+    EXPECT_EQ(Foreground(), 0u);
     // It may come back to the list it was in, never to the other one.
     Manager()->AddGroupToForeground(&twice);
     Manager()->RemoveGroupFromForeground(&twice);
@@ -227,9 +246,9 @@ TEST_F(ParticleManagerTest, SeasonalManagerListsItsSixShowersOnlyWhileActive)
 {
     auto manager = std::make_unique<RenaiParticleGroupShowerSeasonalManager>();
     manager->Activate();
-    EXPECT_EQ(Manager()->GetBackgroundGroups().size(), 3u);
-    EXPECT_EQ(Manager()->GetForegroundGroups().size(), 3u);
-    EXPECT_EQ(Manager()->GetBackgroundGroups().front(), &manager->GetSpringBackground());
+    EXPECT_EQ(Background(), 3u);
+    EXPECT_EQ(Foreground(), 3u);
+    EXPECT_EQ(*std::next(Manager()->GetBackgroundGroups().begin(), myBackgroundStart), &manager->GetSpringBackground());
     const rpart::Group* kit = manager->GetSummerForeground().GetKitGroup();
     ASSERT_NE(kit, nullptr);
 
@@ -241,15 +260,15 @@ TEST_F(ParticleManagerTest, SeasonalManagerListsItsSixShowersOnlyWhileActive)
 
     // A second activation lists each shower twice but initialises nothing again.
     manager->Activate();
-    EXPECT_EQ(Manager()->GetBackgroundGroups().size(), 6u);
+    EXPECT_EQ(Background(), 6u);
     EXPECT_EQ(manager->GetSummerForeground().GetKitGroup(), kit);
     const unsigned before = manager->GetSpringBackground().GetTickCount();
     Manager()->Tick();
     EXPECT_EQ(manager->GetSpringBackground().GetTickCount(), before + 2);
 
     manager->Deactivate();
-    EXPECT_TRUE(Manager()->GetBackgroundGroups().empty());
-    EXPECT_TRUE(Manager()->GetForegroundGroups().empty());
+    EXPECT_EQ(Background(), 0u);
+    EXPECT_EQ(Foreground(), 0u);
     manager.reset();
 }
 
