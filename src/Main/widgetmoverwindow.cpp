@@ -163,6 +163,8 @@ void RenaiWidgetMoverLinear::StartTrail()
     RenaiParticleManager::GetSingleton()->AddGroupToForeground(myParticleGroup);
     RenaiModel* model = myModel != nullptr ? myModel : RenaiModels::GetSingleton()->mySparkle;
     myParticleGroup->Init(myNumParticles, mySpawnPerTick, 0.0f, 0.0f, this, model, false, true, myParticleLifespan);
+    if (myVelocityDomain)
+        myParticleGroup->SetVelocityDomain(*myVelocityDomain);
 }
 
 void RenaiWidgetMoverLinear::StopTrail()

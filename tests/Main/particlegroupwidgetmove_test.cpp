@@ -132,6 +132,21 @@ TEST_F(WidgetMoveTrailTest, FinishedMoverStopsItsTrailAndAMoverWithoutParticlesH
     EXPECT_EQ(Particles()->GetForegroundGroups().size(), before);
 }
 
+TEST_F(WidgetMoveTrailTest, MoverVelocityDomainReachesItsTrail)
+{
+    CEGUI::Window* w = Create("DefaultWindow", "tossed");
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0)));
+    auto* mover = new RenaiWidgetMoverLinear(w, 0.5f, 0.5f, 20, 0, false, true, nullptr, false);
+    mover->SetSpawnPerTick(1.0f);
+    mover->SetVelocityDomain(rpart::PointDomain({0.5f, 0, 0}));
+    RenaiWidgetMoverManager::GetSingleton()->Add(mover, w, true);
+    TickBoth();
+    RenaiParticleGroupWidgetMove* trail = LastTrail();
+    ASSERT_NE(trail, nullptr);
+    ASSERT_EQ(trail->GetKitGroup()->Size(), 1u);
+    EXPECT_FLOAT_EQ(trail->GetKitGroup()->Data()[0].vel.x, 0.5f);
+}
+
 TEST_F(WidgetMoveTrailTest, VelocityDomainIsCopied)
 {
     RenaiParticleGroupWidgetMove group;
