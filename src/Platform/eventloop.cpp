@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -50,24 +51,6 @@ bool IsModifierKey(SDL_Scancode key)
     default:
         return false;
     }
-}
-
-// First code point of UTF-8 text; 0 when there is none or it is malformed.
-uint32_t FirstCodePoint(const char* text)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    if (s[0] < 0x80)
-        return s[0];
-    const int extra = s[0] >= 0xf0 ? 3 : s[0] >= 0xe0 ? 2 : s[0] >= 0xc0 ? 1 : -1;
-    if (extra < 0 || s[0] > 0xf4)
-        return 0;
-    uint32_t cp = s[0] & (0x3f >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((s[i] & 0xc0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3f);
-    }
-    return cp;
 }
 
 bool IsMainWindow(Uint32 windowID)
@@ -154,17 +137,44 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
         out->modifiers = ModifiersFrom(event.key.keysym.mod);
         return true;
 
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
         if (!IsMainWindow(event.text.windowID))
             return false;
         out->kind = PlatEventKind::Text;
-        out->codePoint = FirstCodePoint(event.text.text);
+        size_t pos = 0;
         out->modifiers = ModifiersFrom(SDL_GetModState());
-        return out->codePoint != 0;
+        return PlatInternalDecodeUtf8(event.text.text, strnlen(event.text.text, sizeof event.text.text),
+                                      &pos, &out->codePoint) &&
+               out->codePoint != 0;
+    }
 
     default:
         return false;
     }
+}
+
+bool PlatInternalDecodeUtf8(const char* text, size_t length, size_t* pos, uint32_t* codePoint)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (*pos >= length)
+        return false;
+    const unsigned lead = s[(*pos)++];
+    if (lead < 0x80) {
+        *codePoint = lead;
+        return true;
+    }
+    const size_t extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+    if (extra == 0 || lead > 0xf4 || *pos + extra > length)
+        return false;
+    uint32_t cp = lead & (0x3f >> extra);
+    for (size_t i = 0; i < extra; ++i) {
+        if ((s[*pos + i] & 0xc0) != 0x80)
+            return false;
+        cp = (cp << 6) | (s[*pos + i] & 0x3f);
+    }
+    *pos += extra;
+    *codePoint = cp;
+    return true;
 }
 
 void PlatRunLoop(PlatEventHandler onEvent, PlatTimerHandler onTimer, void* data, int intervalMs)

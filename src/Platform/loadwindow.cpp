@@ -58,27 +58,6 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned coverage)
     return result;
 }
 
-// Next code point of UTF-8 text; malformed bytes are skipped one at a time.
-uint32_t NextCodePoint(const std::string& text, size_t* pos)
-{
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned lead = byte((*pos)++);
-    if (lead < 0x80)
-        return lead;
-    int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
-    if (extra < 0 || *pos + extra > text.size())
-        return 0xfffd;
-    uint32_t cp = lead & (0x3f >> extra);
-    for (int i = 0; i < extra; ++i) {
-        unsigned next = byte(*pos);
-        if ((next & 0xc0) != 0x80)
-            return 0xfffd;
-        cp = (cp << 6) | (next & 0x3f);
-        ++*pos;
-    }
-    return cp;
-}
-
 void DrawText(const std::string& text, int baseline, int pixels, uint32_t colour)
 {
     if (!theFace || text.empty() || FT_Set_Pixel_Sizes(theFace, 0, pixels) != 0)
@@ -87,7 +66,9 @@ void DrawText(const std::string& text, int baseline, int pixels, uint32_t colour
     int penX = theMargin;
     size_t pos = 0;
     while (pos < text.size() && penX < theWidth - theMargin) {
-        uint32_t cp = NextCodePoint(text, &pos);
+        uint32_t cp = 0;
+        if (!PlatInternalDecodeUtf8(text.data(), text.size(), &pos, &cp))
+            cp = 0xfffd;
         if (FT_Load_Char(theFace, cp, FT_LOAD_RENDER) != 0)
             continue;
         const FT_GlyphSlot glyph = theFace->glyph;
