@@ -203,6 +203,7 @@ TEST_F(PlatDisplayTest, LateTimerCallIsNotFollowedByABurst)
     ASSERT_GT(record.calls.size(), 6u);
     // After the 100 ms stall one call follows at once, then the 20 ms rhythm resumes.
     EXPECT_GE(record.calls[3] - record.calls[2], 100);
+    EXPECT_GE(record.calls[4] - record.calls[3], 15);
     EXPECT_GE(record.calls[5] - record.calls[4], 15);
     EXPECT_LE(record.calls.size(), 13u);
 }
