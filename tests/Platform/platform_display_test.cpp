@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -500,4 +501,30 @@ TEST_F(PlatDisplayTest, LoopDeliversTranslatedEventsBetweenTimerCalls)
         escapes += e.kind == PlatEventKind::KeyDown && e.scanCode == PlatScanEscape;
     }
     EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(PlatDisplayTest, TerminationSignalArrivesAsAQuitEvent)
+{
+    struct State
+    {
+        int timerCalls = 0;
+        bool quitSeen = false;
+    } state;
+    PlatRunLoop(
+        [](const PlatEvent& event, void* data) {
+            if (event.kind == PlatEventKind::Quit) {
+                static_cast<State*>(data)->quitSeen = true;
+                PlatQuitLoop();
+            }
+        },
+        [](void* data) {
+            auto* s = static_cast<State*>(data);
+            if (++s->timerCalls == 1)
+                raise(SIGTERM);
+            else if (s->timerCalls == 50)
+                PlatQuitLoop();
+        },
+        &state, 20);
+    EXPECT_TRUE(state.quitSeen);
+    EXPECT_LT(state.timerCalls, 50);
 }
