@@ -102,6 +102,10 @@ int SerdesWriteMetaDataChunk(SerdesContext* ctx, size_t size, const void* buffer
 size_t SerdesReadRaw(SerdesContext* ctx, void* buffer, size_t size, size_t count);
 size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t count);
 
+// 1 when a read context has consumed every byte of its file (or the size is unknown): a
+// stream whose objects stop earlier was malformed or cut inside an object.
+int SerdesContextAtEnd(const SerdesContext* ctx);
+
 // The current register (no final inversion); 0 for a context without CRC.
 uint32_t SerdesGetCrc32ValueFromContext(const SerdesContext* ctx);
 // Back to 0xFFFFFFFF (no effect without CRC).

@@ -967,6 +967,11 @@ size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t 
     return put;
 }
 
+int SerdesContextAtEnd(const SerdesContext* ctx)
+{
+    return ctx && (ctx->size == UINT64_MAX || ctx->offset >= ctx->size) ? 1 : 0;
+}
+
 uint32_t SerdesGetCrc32ValueFromContext(const SerdesContext* ctx)
 {
     return ctx && ctx->crypto && ctx->crypto->crc ? Crc32Result(ctx->crypto->crc) : 0;

@@ -1,0 +1,168 @@
+#include "Engine/egglobals.h"
+
+#include "SerDes/serdes.h"
+#include "Utilities/assertion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+EgGlobals::~EgGlobals()
+{
+    Purge();
+}
+
+int EgGlobals::Init(const char* path, uint32_t expectedCrc, bool verify)
+{
+    return Read(path, expectedCrc, verify);
+}
+
+SerdesGlobal* EgGlobals::GetGlobal(uint32_t id) const
+{
+    RENAI_ASSERT(myGlobalMap.find(id) != myGlobalMap.end());
+    return myGlobalMap.find(id)->second;
+}
+
+SerdesOmake* EgGlobals::GetOmake(uint32_t id) const
+{
+    RENAI_ASSERT(myOmakeMap.find(id) != myOmakeMap.end());
+    return myOmakeMap.find(id)->second;
+}
+
+SerdesOmake* EgGlobals::GetOmakeFromResource(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    auto it = myOmakeResourceMap.find(name);
+    return it == myOmakeResourceMap.end() ? nullptr : it->second;
+}
+
+void EgGlobals::PutOmake(SerdesOmake* item)
+{
+    auto it = myOmakeMap.find(item->id);
+    if (it == myOmakeMap.end()) {
+        myOmakeMap.emplace(item->id, item);
+        myOmakeWellOrderedList.push_back(item->id);
+    } else {
+        SerdesOmake* old = it->second;
+        if (old->resource && *old->resource) {
+            auto named = myOmakeResourceMap.find(old->resource);
+            if (named != myOmakeResourceMap.end() && named->second == old)
+                myOmakeResourceMap.erase(named);
+        }
+        SerdesFreeOmake(old);
+        it->second = item;
+    }
+    if (item->resource && *item->resource)
+        myOmakeResourceMap[item->resource] = item;
+}
+
+int EgGlobals::Read(const char* path, uint32_t expectedCrc, bool verify)
+{
+    Purge();
+    myReadComplete = false;
+    SerdesContext* ctx = SerdesCreateContextForRead(path, verify ? 1 : 0);
+    if (!ctx)
+        return -1;
+    bool foreign = false;
+    void* record = nullptr;
+    int tag;
+    while (!foreign && (tag = SerdesReadNextObject(ctx, &record)) > 0) {
+        switch (tag) {
+        case SERDES_TAG_GLOBAL:
+            EgRecordMapPut(myGlobalMap, static_cast<SerdesGlobal*>(record), SerdesFreeGlobal);
+            break;
+        case SERDES_TAG_OMAKE:
+            PutOmake(static_cast<SerdesOmake*>(record));
+            break;
+        case SERDES_TAG_EPILOGUE:
+            SerdesFreeObject(tag, record);
+            break;
+        default:
+            SerdesFreeObject(tag, record);
+            foreign = true;
+            break;
+        }
+    }
+    myReadComplete = !foreign && SerdesContextAtEnd(ctx);
+    const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
+    SerdesDestroyContext(ctx);
+    if (!myReadComplete)
+        return -1;
+    return verify && crc != expectedCrc ? -2 : 0;
+}
+
+int EgGlobals::Write(const char* path) const
+{
+    if (!path)
+        return -1;
+    const std::string temporary = std::string(path) + ".tmp";
+    SerdesContext* ctx = SerdesCreateContextForWrite(temporary.c_str(), 0);
+    if (!ctx)
+        return -1;
+    int result = 0;
+    for (const auto& [id, global] : myGlobalMap)
+        if (result == 0 && SerdesWriteGlobal(ctx, global) != 0)
+            result = -1;
+    for (const auto& [id, item] : myOmakeMap)
+        if (result == 0 && SerdesWriteOmake(ctx, item) != 0)
+            result = -1;
+    // On disk before it replaces the old file.
+    if (result == 0 && (std::fflush(ctx->file) != 0 || fsync(fileno(ctx->file)) != 0))
+        result = -1;
+    if (SerdesDestroyContext(ctx) != 0)
+        result = -1;
+    if (result == 0 && std::rename(temporary.c_str(), path) != 0)
+        result = -1;
+    if (result != 0)
+        std::remove(temporary.c_str());
+    return result;
+}
+
+void EgGlobals::Merge(const EgGlobals& other)
+{
+    for (const auto& [id, theirs] : other.myGlobalMap)
+        if (SerdesGlobal* mine = EgRecordMapGet(myGlobalMap, id))
+            mine->value = theirs->value;
+    for (const auto& [id, theirs] : other.myOmakeMap) {
+        if (SerdesOmake* mine = EgRecordMapGet(myOmakeMap, id)) {
+            mine->counter = std::min(mine->counter, theirs->counter);
+            mine->seen = theirs->seen;
+        }
+    }
+}
+
+void EgGlobals::Purge()
+{
+    myOmakeResourceMap.clear();
+    myOmakeWellOrderedList.clear();
+    EgRecordMapPurge(myGlobalMap, SerdesFreeGlobal);
+    EgRecordMapPurge(myOmakeMap, SerdesFreeOmake);
+}
+
+EgOmakeMap& EgGlobals::GetOmakeMap()
+{
+    return myOmakeMap;
+}
+
+EgOmakeList& EgGlobals::GetOmakeWellOrderedList()
+{
+    return myOmakeWellOrderedList;
+}
+
+int EgGlobals::MergeGlobalsFile(const char* path)
+{
+    if (!path)
+        return -1;
+    EgGlobals saved;
+    const int read = saved.Read(path, 0, false);
+    Merge(saved);
+    if (read != 0 && access(path, F_OK) == 0) {
+        const std::string kept = std::string(path) + ".bad";
+        std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path, kept.c_str());
+        if (std::rename(path, kept.c_str()) != 0)
+            return -1;
+    }
+    return Write(path);
+}

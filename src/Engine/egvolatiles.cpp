@@ -1,0 +1,108 @@
+#include "Engine/egvolatiles.h"
+
+#include "SerDes/serdes.h"
+
+#include <utility>
+
+EgVolatiles::~EgVolatiles()
+{
+    Purge();
+}
+
+int EgVolatiles::Init(const char* path, uint32_t expectedCrc, bool verify)
+{
+    SerdesContext* ctx = SerdesCreateContextForRead(path, verify ? 1 : 0);
+    if (!ctx)
+        return -1;
+    int result = Read(ctx);
+    if (result == 0 && verify && SerdesGetCrc32ValueFromContext(ctx) != expectedCrc)
+        result = -2;
+    SerdesDestroyContext(ctx);
+    return result;
+}
+
+SerdesVariable* EgVolatiles::GetVariable(uint32_t id) const
+{
+    return EgRecordMapGet(myVariableMap, id);
+}
+
+SerdesCharacter* EgVolatiles::GetCharacter(uint32_t id) const
+{
+    return EgRecordMapGet(myCharacterMap, id);
+}
+
+int EgVolatiles::Read(SerdesContext* ctx)
+{
+    Purge();
+    void* record = nullptr;
+    int tag;
+    while ((tag = SerdesReadNextObject(ctx, &record)) > 0) {
+        switch (tag) {
+        case SERDES_TAG_VARIABLE:
+            EgRecordMapPut(myVariableMap, static_cast<SerdesVariable*>(record),
+                           SerdesFreeVariable);
+            break;
+        case SERDES_TAG_CHARACTER:
+            EgRecordMapPut(myCharacterMap, static_cast<SerdesCharacter*>(record),
+                           SerdesFreeCharacter);
+            break;
+        case SERDES_TAG_EPILOGUE:
+            SerdesFreeObject(tag, record);
+            break;
+        default:
+            SerdesFreeObject(tag, record);
+            return -1;
+        }
+    }
+    return SerdesContextAtEnd(ctx) ? 0 : -1;
+}
+
+int EgVolatiles::Write(SerdesContext* ctx) const
+{
+    for (const auto& [id, character] : myCharacterMap)
+        if (SerdesWriteCharacter(ctx, character) != 0)
+            return -1;
+    for (const auto& [id, variable] : myVariableMap)
+        if (SerdesWriteVariable(ctx, variable) != 0)
+            return -1;
+    return 0;
+}
+
+void EgVolatiles::Merge(EgVolatiles& other)
+{
+    for (auto it = other.myCharacterMap.begin(); it != other.myCharacterMap.end();) {
+        SerdesCharacter* mine = GetCharacter(it->first);
+        if (!mine) {
+            ++it;
+            continue;
+        }
+        SerdesCharacter* saved = it->second;
+        // The strings change hands: ours go with the saved record and are freed with it.
+        std::swap(mine->firstName, saved->firstName);
+        std::swap(mine->lastName, saved->lastName);
+        mine->stats = saved->stats;
+        SerdesFreeCharacter(saved);
+        it = other.myCharacterMap.erase(it);
+    }
+    for (auto it = other.myVariableMap.begin(); it != other.myVariableMap.end();) {
+        SerdesVariable* mine = GetVariable(it->first);
+        if (!mine) {
+            ++it;
+            continue;
+        }
+        *mine = *it->second;
+        SerdesFreeVariable(it->second);
+        it = other.myVariableMap.erase(it);
+    }
+}
+
+void EgVolatiles::Purge()
+{
+    EgRecordMapPurge(myVariableMap, SerdesFreeVariable);
+    EgRecordMapPurge(myCharacterMap, SerdesFreeCharacter);
+}
+
+EgCharacterMap& EgVolatiles::GetCharacterMap()
+{
+    return myCharacterMap;
+}
