@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# make-fixtures.sh INPUT-TOOL OUTPUT-FOLDER PASSWORD
-# Writes the inputs with the input tool and packs them with Allegro's dat tool into
+# make-fixtures.sh INPUT-TOOL OGG-TOOL OUTPUT-FOLDER PASSWORD
+# Writes the inputs with the two tools and packs them with Allegro's dat tool into
 # OUTPUT-FOLDER/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/{lod,0301}.dat.
+# The streams (lod2.dat): clip.ogv (40x24, 10 frames at 25 fps, a tone), silent.ogv (no audio),
+# tone.ogg (0.4 s, no video), and broken copies of clip.ogv past its headers: truncated.ogv (the
+# last page cut short), corrupt.ogv (one byte changed in a data page), and garbage.ogv (not Ogg).
 set -euo pipefail
-tool=$1 out=$2 password=$3
+tool=$1 oggtool=$2 out=$3 password=$4
 rm -rf "$out"
 "$tool" "$out/inputs"
+streams=$out/inputs/lod2
+"$oggtool" "$streams/clip.ogv"
+"$oggtool" "$streams/silent.ogv" --no-audio
+"$oggtool" "$streams/tone.ogg" --no-video --seconds 0.4
+size=$(stat -c %s "$streams/clip.ogv")
+head -c $((size - 300)) "$streams/clip.ogv" > "$streams/truncated.ogv"
+cp "$streams/clip.ogv" "$streams/corrupt.ogv"
+byte=$(od -An -tu1 -j $((size - 1000)) -N1 "$streams/clip.ogv")
+printf "\\x$(printf %02x $((byte ^ 0xff)))" | dd of="$streams/corrupt.ogv" bs=1 seek=$((size - 1000)) conv=notrunc status=none
+echo "not an ogg stream" > "$streams/garbage.ogv"
 media=$out/datafiles/media
 mkdir -p "$media/high"
 
@@ -36,7 +49,7 @@ cd "$out/inputs/lod1a"
 data "$media/lod1a.dat" only1a.bin
 add "$media/lod1a.dat" voice.wav
 cd "$out/inputs/lod2"
-data "$media/lod2.dat" only2.bin
+data "$media/lod2.dat" only2.bin clip.ogv silent.ogv tone.ogg truncated.ogv corrupt.ogv garbage.ogv
 bitmap "$media/lod2.dat" 24 pic24.bmp
 cd "$out/inputs/high"
 data "$media/high/lod.dat" shared.bin onlyhigh.bin
