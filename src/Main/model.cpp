@@ -1,30 +1,9 @@
 #include "Main/model.h"
 
-#include <string>
-
 #include "Datafile/datafile.h"
+#include "Main/graphicscaps.h"
 #include "Main/logger.h"
 #include "Utilities/assertion.h"
-
-namespace {
-
-// Until the graphics capabilities record exists: the context's own extension list.
-bool TextureEdgeClamp()
-{
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr) {
-        return false;
-    }
-    const std::string list = std::string(" ") + extensions + " ";
-    for (const char* name : {"GL_ARB_texture_edge_clamp", "GL_EXT_texture_edge_clamp", "GL_SGIS_texture_edge_clamp"}) {
-        if (list.find(std::string(" ") + name + " ") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const char* picture, long primitive)
     : myPrimitive(primitive), myVertexCount(count)
@@ -35,7 +14,7 @@ RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const cha
     glGenTextures(1, &myTexture);
     glBindTexture(GL_TEXTURE_2D, myTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (TextureEdgeClamp()) {
+    if (RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
