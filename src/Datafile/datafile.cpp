@@ -142,9 +142,24 @@ void DfSetVoicesOfSample(DfSample sample, int volume, int playmode)
 
 } // namespace
 
-std::mutex& DfLoadMutex()
+DfLock::DfLock(Mutex mutex) : myMutex(mutex)
 {
-    static std::mutex theLoadMutex;
+    const int acquired = MutexAcquire(myMutex);
+    RENAI_ASSERT(acquired == 0);
+}
+
+DfLock::~DfLock() { MutexRelease(myMutex); }
+
+Mutex DfMakeProcessMutex()
+{
+    Mutex mutex = MutexCreate();
+    RENAI_ASSERT(MutexIsValid(mutex));
+    return mutex;
+}
+
+Mutex DfLoadMutex()
+{
+    static const Mutex theLoadMutex = DfMakeProcessMutex();
     return theLoadMutex;
 }
 
@@ -176,7 +191,7 @@ void DfSetLogFunction(DfLogFunction function) { theLogFunction.store(function); 
 void DfSetPassword(const char* password)
 {
     RENAI_ASSERT(password);
-    std::lock_guard<std::mutex> lock(DfLoadMutex());
+    DfLock lock(DfLoadMutex());
     thePassword = password;
 }
 
@@ -237,7 +252,7 @@ int DfLoadMain(DfLoadCallback callback, void* user)
 {
     DATAFILE* loaded = nullptr;
     {
-        std::lock_guard<std::mutex> lock(DfLoadMutex());
+        DfLock lock(DfLoadMutex());
         theLoadCallback = callback;
         theLoadUser = user;
         DfPasswordScope password;
@@ -279,7 +294,7 @@ int DfPaperdollLoad(int character, int outfit)
     std::snprintf(path, sizeof path, "%s/%.2d%.2d.dat", theMediaFilenamePrefix, character, outfit);
     DATAFILE* loaded = nullptr;
     {
-        std::lock_guard<std::mutex> lock(DfLoadMutex());
+        DfLock lock(DfLoadMutex());
         DfPasswordScope password;
         loaded = load_datafile(path);
     }

@@ -1,14 +1,29 @@
 // Shared between the units of the data-file layer only; includes Allegro.
 #pragma once
 
-#include <allegro.h>
+#include "Thread/thread.h"
 
-#include <mutex>
+#include <allegro.h>
 
 struct DfObject;
 
+// Holds a mutex for its scope.
+class DfLock {
+public:
+    explicit DfLock(Mutex mutex);
+    ~DfLock();
+    DfLock(const DfLock&) = delete;
+    DfLock& operator=(const DfLock&) = delete;
+
+private:
+    Mutex myMutex;
+};
+
+// A mutex made on first use and kept for the life of the process.
+Mutex DfMakeProcessMutex();
+
 // Serialises every datafile read: Allegro keeps the packfile password as one process-wide value.
-std::mutex& DfLoadMutex();
+Mutex DfLoadMutex();
 
 // Sets the password, runs the load, clears the password; the caller holds DfLoadMutex().
 class DfPasswordScope {

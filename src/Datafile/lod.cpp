@@ -21,10 +21,15 @@ struct DfResource {
 constexpr const char kSepiaPrefix[] = "SEPIA:";
 constexpr std::size_t kSepiaPrefixLength = sizeof kSepiaPrefix - 1;
 
-// Guarded by theLodMapMutex. Reads of the cache files are serialised by DfLoadMutex() instead,
+// Guarded by LodMapMutex(). Reads of the cache files are serialised by DfLoadMutex() instead,
 // so lookups never wait for a file read.
 std::map<std::string, DfResource, std::less<>> theLodMap;
-std::mutex theLodMapMutex;
+
+Mutex LodMapMutex()
+{
+    static const Mutex theLodMapMutex = DfMakeProcessMutex();
+    return theLodMapMutex;
+}
 
 DATAFILE* ReadFromCacheFiles(const char* objectName)
 {
@@ -32,7 +37,7 @@ DATAFILE* ReadFromCacheFiles(const char* objectName)
     std::snprintf(mediaLod, sizeof mediaLod, "%s/lod.dat", DfGetMediaFolder());
     const char* const files[] = {"datafiles/media/lod0.dat", "datafiles/media/lod1a.dat",
                                  "datafiles/media/lod2.dat", mediaLod};
-    std::lock_guard<std::mutex> lock(DfLoadMutex());
+    DfLock lock(DfLoadMutex());
     DfPasswordScope password;
     for (const char* file : files)
         if (DATAFILE* object = load_datafile_object(file, objectName))
@@ -70,7 +75,7 @@ int DfLodLoad(const char* name)
 {
     RENAI_ASSERT(name);
     {
-        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        DfLock lock(LodMapMutex());
         if (auto it = theLodMap.find(name); it != theLodMap.end()) {
             ++it->second.count;
             return 0;
@@ -89,7 +94,7 @@ int DfLodLoad(const char* name)
 
     DATAFILE* duplicate = nullptr;
     {
-        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        DfLock lock(LodMapMutex());
         auto [it, inserted] = theLodMap.try_emplace(name, DfResource{1, object});
         if (!inserted) {
             // Another thread loaded the same name meanwhile: count this load on its copy.
@@ -107,7 +112,7 @@ void DfLodFree(const char* name)
     RENAI_ASSERT(name);
     DATAFILE* unloaded = nullptr;
     {
-        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        DfLock lock(LodMapMutex());
         auto it = theLodMap.find(name);
         if (it == theLodMap.end())
             return;
@@ -123,7 +128,7 @@ void DfLodFree(const char* name)
 DfObject* DfLodFind(const char* name)
 {
     RENAI_ASSERT(name);
-    std::lock_guard<std::mutex> lock(theLodMapMutex);
+    DfLock lock(LodMapMutex());
     auto it = theLodMap.find(name);
     return it == theLodMap.end() ? nullptr : DfFromDatafile(it->second.object);
 }
@@ -131,7 +136,7 @@ DfObject* DfLodFind(const char* name)
 void DfLodRefInc(const char* name)
 {
     RENAI_ASSERT(name);
-    std::lock_guard<std::mutex> lock(theLodMapMutex);
+    DfLock lock(LodMapMutex());
     RENAI_ASSERT(theLodMap.find(name) != theLodMap.end());
     ++theLodMap.find(name)->second.count;
 }
@@ -140,7 +145,7 @@ void DfLodFreeAll()
 {
     std::map<std::string, DfResource, std::less<>> entries;
     {
-        std::lock_guard<std::mutex> lock(theLodMapMutex);
+        DfLock lock(LodMapMutex());
         entries.swap(theLodMap);
     }
     for (auto& [name, resource] : entries)
