@@ -34,6 +34,7 @@ public:
     int Height() const { return myHeight; }
     double Length() const { return myLength; }
     bool HasVoice() const { return myAudio != nullptr; }
+    const AUDIOSTREAM* AudioOutput() const { return myAudio; }
     int Volume() const { return myAudio ? myVolume : 0; }
     int SetVolume(int volume);
     void SetRate(double rate);

@@ -1,10 +1,14 @@
 #include "Datafile/lod.h"
+#include "Datafile/oggstream.h"
 #include "Datafile/stream.h"
 #include "clippalette.h"
 #include "dftestenv.h"
 
-#include <cstdlib>
+#include <allegro.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -179,6 +183,26 @@ TEST_F(DfStreamTest, AudioStreamPlaysWithAVolume)
 
     DfAudioSetGlobalVolume(77);
     EXPECT_EQ(DfAudioGetGlobalVolume(), 77);
+}
+
+TEST_F(DfStreamTest, DecodedToneReachesTheVoiceAtTheRate)
+{
+    if (DfIsAudioDisabled())
+        GTEST_SKIP() << "no sound driver here";
+    std::size_t size = 0;
+    DfRawData bytes = DfFindRawData("TONE_OGG", &size);
+    OggStream stream(bytes, size, true, myClock);
+    const AUDIOSTREAM* output = stream.AudioOutput();
+    ASSERT_NE(output, nullptr);
+    stream.SetRate(2.0);
+    EXPECT_EQ(voice_get_frequency(output->voice), 44100);
+    ASSERT_EQ(stream.Advance(false), 0);
+    EXPECT_GE(voice_get_position(output->voice), 0);   // playing
+    // The tone has an amplitude of a quarter of full scale around the unsigned midpoint.
+    const auto* samples = static_cast<const std::uint16_t*>(output->samp->data);
+    const auto [low, high] = std::minmax_element(samples, samples + output->samp->len);
+    EXPECT_LT(*low, 0x8000 - 6000);
+    EXPECT_GT(*high, 0x8000 + 6000);
 }
 
 TEST_F(DfStreamTest, VideoVoiceExistsOnlyWithAnAudioTrack)
