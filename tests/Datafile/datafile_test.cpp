@@ -222,19 +222,20 @@ protected:
         DfLoadedTest::SetUp();
         mySample = DfFindSample("BEEP_WAV");
     }
-    int VoicesPlaying() const
+    // The voices playing the sample.
+    std::vector<int> Voices() const
     {
-        int count = 0;
+        std::vector<int> voices;
         for (int voice = 0; voice < 256; ++voice)
-            count += voice_check(voice) == reinterpret_cast<SAMPLE*>(mySample);
-        return count;
+            if (voice_check(voice) == reinterpret_cast<SAMPLE*>(mySample))
+                voices.push_back(voice);
+        return voices;
     }
     std::vector<int> VoiceVolumes() const
     {
         std::vector<int> volumes;
-        for (int voice = 0; voice < 256; ++voice)
-            if (voice_check(voice) == reinterpret_cast<SAMPLE*>(mySample))
-                volumes.push_back(voice_get_volume(voice));
+        for (int voice : Voices())
+            volumes.push_back(voice_get_volume(voice));
         return volumes;
     }
     DfSample mySample = nullptr;
@@ -255,7 +256,11 @@ TEST_F(DfSampleTest, PlaysOnVoicesAndAdjustsEveryVoice)
     int digital = 0, midi = 0;
     get_volume(&digital, &midi);
     EXPECT_EQ(digital, 10);   // looping play keeps the global volume
-    ASSERT_EQ(VoicesPlaying(), 2);
+    ASSERT_EQ(Voices().size(), 2u);
+    for (int voice : Voices()) {
+        EXPECT_EQ(voice_get_pan(voice), 128);
+        EXPECT_EQ(voice_get_frequency(voice), 22050);   // 1000: the sample's own rate
+    }
     const std::vector<int> before = VoiceVolumes();
     ASSERT_NE(before[0], before[1]);
     DfSampleSetVolumeLoop(mySample, 90);
@@ -264,7 +269,7 @@ TEST_F(DfSampleTest, PlaysOnVoicesAndAdjustsEveryVoice)
     EXPECT_EQ(after[0], after[1]);
     EXPECT_GT(after[0], std::max(before[0], before[1]));
     DfSampleStop(mySample);
-    EXPECT_EQ(VoicesPlaying(), 0);
+    EXPECT_TRUE(Voices().empty());
 
     DfSamplePlay(mySample, 70);
     get_volume(&digital, &midi);
