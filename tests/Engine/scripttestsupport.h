@@ -18,6 +18,14 @@ public:
         return EG_OK;
     }
 
+    // A calendar of the client's range, owned by the engine.
+    void UseCalendar(EgDate start = EgDate(1, 5, 1), EgDate end = EgDate(3, 12, 31))
+    {
+        delete myCalendar;
+        myCalendar = new EgCalendar();
+        myCalendar->Init(this, start, end);
+    }
+
     struct Executed {
         uint32_t characterId, eventId;
         bool notifyBegin;
@@ -54,6 +62,7 @@ public:
     OwnedList() { SerdesListInit(&myList); }
     explicit OwnedList(std::initializer_list<ExpItem> items) : OwnedList() { FillExp(&myList, items); }
     ~OwnedList() { SerdesListRemoveAllNodes(&myList); }
+    void Clear() { SerdesListRemoveAllNodes(&myList); }
     OwnedList(const OwnedList&) = delete;
     OwnedList& operator=(const OwnedList&) = delete;
     SerdesList* get() { return &myList; }
