@@ -100,11 +100,48 @@ EgSerdes::~EgSerdes()
 // ---------------------------------------------------------------------------------------------
 // Life cycle and stores
 
-// PLACEHOLDER until the stores land: every store operation fails or finds nothing.
-int EgSerdes::Init(const char*, uint32_t, const char*, uint32_t, const char*, EgDate, EgDate) { return EG_FAIL; }
-int EgSerdes::InitNonVolatiles(const char*, uint32_t, bool) { return EG_FAIL; }
-int EgSerdes::InitVolatiles(const char*, uint32_t, bool) { return EG_FAIL; }
-int EgSerdes::InitGlobals(const char*, uint32_t, bool) { return EG_FAIL; }
+int EgSerdes::Init(const char* nonVolatilesPath, uint32_t nonVolatilesCrc, const char* globalsPath,
+                   uint32_t globalsCrc, const char* globalsFilePath, EgDate start, EgDate end)
+{
+    delete myCalendar;
+    myCalendar = new (std::nothrow) EgCalendar();
+    if (myCalendar == nullptr) {
+        return EG_FAIL;
+    }
+    int result = myCalendar->Init(this, start, end);
+    if (result != EG_OK) {
+        return result;
+    }
+    myCalendar->SetCurrentDate(start);
+    result = InitNonVolatiles(nonVolatilesPath, nonVolatilesCrc, true);
+    if (result != EG_OK) {
+        return result;
+    }
+    result = InitGlobals(globalsPath, globalsCrc, true);
+    if (result != EG_OK) {
+        return result;
+    }
+    if (globalsFilePath != nullptr) {
+        // Read unverified and merged; a missing file merges nothing. The result is not fatal.
+        myGlobals.MergeGlobalsFile(globalsFilePath);
+    }
+    return EG_OK;
+}
+
+int EgSerdes::InitNonVolatiles(const char* path, uint32_t crc, bool verify)
+{
+    return myNonVolatiles.Init(path, crc, verify);
+}
+
+int EgSerdes::InitVolatiles(const char* path, uint32_t crc, bool verify)
+{
+    return myVolatiles.Init(path, crc, verify);
+}
+
+int EgSerdes::InitGlobals(const char* path, uint32_t crc, bool verify)
+{
+    return myGlobals.Init(path, crc, verify);
+}
 
 void EgSerdes::Deinit()
 {
@@ -115,39 +152,33 @@ void EgSerdes::Deinit()
     }
 }
 
-void EgSerdes::DeinitNonVolatiles() {}
-void EgSerdes::DeinitVolatiles() {}
-void EgSerdes::DeinitGlobals() {}
+void EgSerdes::DeinitNonVolatiles() { myNonVolatiles.Purge(); }
+void EgSerdes::DeinitVolatiles() { myVolatiles.Purge(); }
+void EgSerdes::DeinitGlobals() { myGlobals.Purge(); }
 
 EgCalendar* EgSerdes::GetCalendar() { return myCalendar; }
 EgScheduler* EgSerdes::GetScheduler() { return myScheduler; }
-SerdesGlobal* EgSerdes::GetGlobal(uint32_t id)
-{
-    RENAI_ASSERT(false && "no globals store yet");
-}
-SerdesOmake* EgSerdes::GetOmake(uint32_t id)
-{
-    RENAI_ASSERT(false && "no globals store yet");
-}
-SerdesVariable* EgSerdes::GetVariable(uint32_t id) { return nullptr; }
-SerdesLocation* EgSerdes::GetLocation(uint32_t id) { return nullptr; }
-SerdesCharacter* EgSerdes::GetCharacter(uint32_t id) { return nullptr; }
-SerdesEvent* EgSerdes::GetEvent(uint32_t id) { return nullptr; }
-SerdesProcedure* EgSerdes::GetProcedure(uint32_t id) { return nullptr; }
-SerdesFunction* EgSerdes::GetFunction(uint32_t id) { return nullptr; }
-SerdesArc* EgSerdes::GetArc(uint32_t id) { return nullptr; }
-SerdesArc* EgSerdes::FindEventArcEnter(uint32_t eventId) { return nullptr; }
-SerdesArc* EgSerdes::FindEventArcExit(uint32_t eventId) { return nullptr; }
-SerdesActivity* EgSerdes::GetActivity(uint32_t id) { return nullptr; }
+SerdesGlobal* EgSerdes::GetGlobal(uint32_t id) { return myGlobals.GetGlobal(id); }
+SerdesOmake* EgSerdes::GetOmake(uint32_t id) { return myGlobals.GetOmake(id); }
+SerdesVariable* EgSerdes::GetVariable(uint32_t id) { return myVolatiles.GetVariable(id); }
+SerdesLocation* EgSerdes::GetLocation(uint32_t id) { return myNonVolatiles.GetLocation(id); }
+SerdesCharacter* EgSerdes::GetCharacter(uint32_t id) { return myVolatiles.GetCharacter(id); }
+SerdesEvent* EgSerdes::GetEvent(uint32_t id) { return myNonVolatiles.GetEvent(id); }
+SerdesProcedure* EgSerdes::GetProcedure(uint32_t id) { return myNonVolatiles.GetProcedure(id); }
+SerdesFunction* EgSerdes::GetFunction(uint32_t id) { return myNonVolatiles.GetFunction(id); }
+SerdesArc* EgSerdes::GetArc(uint32_t id) { return myNonVolatiles.GetArc(id); }
+SerdesArc* EgSerdes::FindEventArcEnter(uint32_t eventId) { return myNonVolatiles.FindEventArcEnter(eventId); }
+SerdesArc* EgSerdes::FindEventArcExit(uint32_t eventId) { return myNonVolatiles.FindEventArcExit(eventId); }
+SerdesActivity* EgSerdes::GetActivity(uint32_t id) { return myNonVolatiles.GetActivity(id); }
 uint32_t EgSerdes::GetAutoArc() { return myAutoArc; }
 void EgSerdes::SetAutoArc(uint32_t id) { myAutoArc = id; }
 uint32_t EgSerdes::GetRandomArc() { return myRandomArc; }
 void EgSerdes::SetRandomArc(uint32_t id) { myRandomArc = id; }
-EgOmakeMap& EgSerdes::GetOmakeMap() { return myOmakeMap; }
-EgOmakeList& EgSerdes::GetOmakeWellOrderedList() { return myOmakeList; }
-EgCharacterMap& EgSerdes::GetCharacterMap() { return myCharacterMap; }
-EgEventMap& EgSerdes::GetEventMap() { return myEventMap; }
-EgActivityMap& EgSerdes::GetActivityMap() { return myActivityMap; }
+EgOmakeMap& EgSerdes::GetOmakeMap() { return myGlobals.GetOmakeMap(); }
+EgOmakeList& EgSerdes::GetOmakeWellOrderedList() { return myGlobals.GetOmakeWellOrderedList(); }
+EgCharacterMap& EgSerdes::GetCharacterMap() { return myVolatiles.GetCharacterMap(); }
+EgEventMap& EgSerdes::GetEventMap() { return myNonVolatiles.GetEventMap(); }
+EgActivityMap& EgSerdes::GetActivityMap() { return myNonVolatiles.GetActivityMap(); }
 std::vector<double>& EgSerdes::GetEvaluationStack() { return myEvaluationStack; }
 
 int EgSerdes::New()
@@ -163,15 +194,15 @@ int EgSerdes::New()
     return EG_OK;
 }
 
-int EgSerdes::Save(SerdesContext* ctx) { return EG_FAIL; }
-int EgSerdes::Load(SerdesContext* ctx) { return EG_FAIL; }
+int EgSerdes::Save(SerdesContext* ctx) { return myVolatiles.Write(ctx); }
+int EgSerdes::Load(SerdesContext* ctx) { return myVolatiles.Read(ctx); }
 
 int EgSerdes::Delete(const char* path)
 {
     return (path != nullptr && std::remove(path) == 0) ? EG_OK : EG_FAIL;
 }
 
-int EgSerdes::WriteGlobalsFile(const char* path) { return EG_FAIL; }
+int EgSerdes::WriteGlobalsFile(const char* path) { return myGlobals.Write(path); }
 
 double EgSerdes::AssignRangeBounded(double value, double min, double max)
 {
@@ -778,7 +809,7 @@ void EgSerdes::TouchOmake(SerdesCharacter* character, EgDate date, SerdesOmake* 
 void EgSerdes::TouchOmakeResource(SerdesCharacter* character, EgDate date, const char* name)
 {
     if (name != nullptr) {
-        (void)0;  // PLACEHOLDER: no globals store yet
+        TouchOmake(character, date, myGlobals.GetOmakeFromResource(name));
     }
 }
 

@@ -5,24 +5,21 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Engine/egcalendar.h"
 #include "Engine/egdate.h"
+#include "Engine/egglobals.h"
+#include "Engine/egnonvolatiles.h"
 #include "Engine/egobservers.h"
+#include "Engine/egvolatiles.h"
 #include "SerDes/serdestypes.h"
 
 class EgScheduler;
 struct SerdesContext;
 
-using EgOmakeMap = std::map<uint32_t, SerdesOmake*>;
-using EgOmakeList = std::list<SerdesOmake*>;
-using EgCharacterMap = std::map<uint32_t, SerdesCharacter*>;
-using EgEventMap = std::map<uint32_t, SerdesEvent*>;
-using EgActivityMap = std::map<uint32_t, SerdesActivity*>;
 
 constexpr int EG_OK = 0;
 constexpr int EG_FAIL = -1;
@@ -204,12 +201,9 @@ public:
 protected:
     EgCalendar* myCalendar;    // owned
     EgScheduler* myScheduler;  // owned
-    // PLACEHOLDER: the stores (EgGlobals, EgVolatiles, EgNonVolatiles) join here when they land.
-    EgOmakeMap myOmakeMap;
-    EgOmakeList myOmakeList;
-    EgCharacterMap myCharacterMap;
-    EgEventMap myEventMap;
-    EgActivityMap myActivityMap;
+    EgGlobals myGlobals;
+    EgVolatiles myVolatiles;
+    EgNonVolatiles myNonVolatiles;
     uint32_t myAutoArc;
     uint32_t myRandomArc;
     std::vector<double> myEvaluationStack;
