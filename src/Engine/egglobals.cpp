@@ -95,29 +95,15 @@ int EgGlobals::Read(const char* path, uint32_t expectedCrc, bool verify)
 
 int EgGlobals::Write(const char* path) const
 {
-    if (!path)
-        return -1;
-    const std::string temporary = std::string(path) + ".tmp";
-    SerdesContext* ctx = SerdesCreateContextForWrite(temporary.c_str(), 0);
+    SerdesContext* ctx = SerdesCreateContextForReplace(path, 0);
     if (!ctx)
         return -1;
-    int result = 0;
+    bool ok = true;
     for (const auto& [id, global] : myGlobalMap)
-        if (result == 0 && SerdesWriteGlobal(ctx, global) != 0)
-            result = -1;
+        ok = ok && SerdesWriteGlobal(ctx, global) == 0;
     for (const auto& [id, item] : myOmakeMap)
-        if (result == 0 && SerdesWriteOmake(ctx, item) != 0)
-            result = -1;
-    // On disk before it replaces the old file.
-    if (result == 0 && (std::fflush(ctx->file) != 0 || fsync(fileno(ctx->file)) != 0))
-        result = -1;
-    if (SerdesDestroyContext(ctx) != 0)
-        result = -1;
-    if (result == 0 && std::rename(temporary.c_str(), path) != 0)
-        result = -1;
-    if (result != 0)
-        std::remove(temporary.c_str());
-    return result;
+        ok = ok && SerdesWriteOmake(ctx, item) == 0;
+    return SerdesFinishReplace(ctx, ok ? 1 : 0);
 }
 
 void EgGlobals::Merge(const EgGlobals& other)

@@ -18,6 +18,7 @@ struct SerdesContext {
     CryptoContext* crypto;
     uint64_t offset;  // bytes moved through the file so far
     uint64_t size;    // file size when reading a regular file, else UINT64_MAX
+    char* target;     // for a replacing write: the file the data will replace (owned)
 };
 
 // Longest string (with its NUL) a field can carry: one cipher call.
@@ -29,8 +30,16 @@ constexpr int SERDES_NESTING_MAX = 64;
 SerdesContext* SerdesCreateContextForRead(const char* path, int crcFlag);
 SerdesContext* SerdesCreateContextForWrite(const char* path, int crcFlag);
 // Frees the cipher context, closes the file, frees the context; -1 when closing failed (for a
-// written file: its data may not be on disk). Null is ignored.
+// written file: its data may not be on disk). A replacing write destroyed this way is
+// abandoned: its temporary file is removed and the target stays as it was. Null is ignored.
 int SerdesDestroyContext(SerdesContext* ctx);
+
+// A write that replaces path only once it is complete: the data goes to path + ".tmp".
+SerdesContext* SerdesCreateContextForReplace(const char* path, int crcFlag);
+// Ends a replacing write and destroys the context. With success non-zero the temporary file is
+// flushed to disk and renamed over the target; otherwise (or when any of that fails) it is
+// removed and the target keeps its old contents. 0 when the target now holds the new data.
+int SerdesFinishReplace(SerdesContext* ctx, int success);
 
 // The tag (1 to 10, or 12) and a new record of that kind (free it with SerdesFreeObject); 0
 // when the file's end-of-file indicator was already set; -1 for a null context, a tag that

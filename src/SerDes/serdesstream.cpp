@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -673,16 +675,67 @@ SerdesContext* SerdesCreateContextForWrite(const char* path, int crcFlag)
     return CreateContext(path, "wb", crcFlag);
 }
 
-int SerdesDestroyContext(SerdesContext* ctx)
+namespace {
+
+std::string TemporaryPath(const char* target)
 {
-    if (!ctx)
-        return 0;
+    return std::string(target) + ".tmp";
+}
+
+// Closes the file and frees the context; a replacing write's temporary file is removed unless
+// it was renamed into place.
+int CloseContext(SerdesContext* ctx, bool keepTemporary)
+{
     CryptoFreeContext(ctx->crypto);
     int result = 0;
     if (ctx->file && std::fclose(ctx->file) != 0)
         result = -1;
+    if (ctx->target && !keepTemporary)
+        std::remove(TemporaryPath(ctx->target).c_str());
+    std::free(ctx->target);
     std::free(ctx);
     return result;
+}
+
+}  // namespace
+
+int SerdesDestroyContext(SerdesContext* ctx)
+{
+    return ctx ? CloseContext(ctx, false) : 0;
+}
+
+SerdesContext* SerdesCreateContextForReplace(const char* path, int crcFlag)
+{
+    if (!path)
+        return nullptr;
+    char* target = SerdesStringDuplicate(path);
+    SerdesContext* ctx = target ? CreateContext(TemporaryPath(path).c_str(), "wb", crcFlag)
+                                : nullptr;
+    if (!ctx) {
+        std::free(target);
+        return nullptr;
+    }
+    ctx->target = target;
+    return ctx;
+}
+
+int SerdesFinishReplace(SerdesContext* ctx, int success)
+{
+    if (!ctx)
+        return -1;
+    if (!ctx->target) {
+        SerdesDestroyContext(ctx);
+        return -1;
+    }
+    const std::string temporary = TemporaryPath(ctx->target);
+    const std::string target = ctx->target;
+    bool ok = success != 0 && std::fflush(ctx->file) == 0 && fsync(fileno(ctx->file)) == 0;
+    std::FILE* file = ctx->file;
+    ctx->file = nullptr;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    CloseContext(ctx, ok);
+    return ok ? 0 : -1;
 }
 
 int SerdesReadNextObject(SerdesContext* ctx, void** record)

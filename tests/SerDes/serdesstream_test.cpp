@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -329,22 +330,26 @@ TEST(SerdesStream, EveryTruncationFailsCleanly)
     const Bytes bytes = ReadBytes(full);
     const size_t objects = story.Objects().size();
 
+    // Shorten one copy a byte at a time from the end.
     const std::string cut = StoryTempPath("cut.ven");
-    size_t previous = 0;
-    for (size_t length = 0; length < bytes.size(); ++length) {
-        WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+    WriteBytes(cut, bytes);
+    size_t previous = objects;
+    for (size_t length = bytes.size(); length-- > 0;) {
+        std::filesystem::resize_file(cut, length);
         StoryReadResult read = StoryReadFile(cut, true);
         ASSERT_TRUE(read.opened);
         EXPECT_LE(read.last, 0);
-        // Only whole objects come back, and more of the file never gives fewer of them.
-        ASSERT_LE(read.objects.size(), objects + 1);
-        EXPECT_GE(read.objects.size(), previous);
+        // Only whole objects come back, and less of the file never gives more of them.
+        ASSERT_LE(read.objects.size(), previous);
+        if (length == bytes.size() - 1) {
+            EXPECT_EQ(read.objects.size(), objects);  // only the epilogue is lost
+        }
         previous = read.objects.size();
         for (size_t i = 0; i < read.objects.size(); ++i)
             EXPECT_EQ(read.objects[i].first, story.Objects()[i].first);
         StoryFreeObjects(read.objects);
     }
-    EXPECT_EQ(previous, objects);  // the cut epilogue word is the last thing missing
+    EXPECT_EQ(previous, 0u);
 }
 
 TEST(SerdesStream, EpilogueNeedsACrcContextAndEndsTheObjects)
