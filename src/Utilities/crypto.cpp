@@ -99,7 +99,9 @@ size_t CryptoRead(CryptoContext* ctx, void* buffer, size_t size, size_t count, F
 {
     if (TooLarge(size, count))
         return 0;
-    const size_t got = std::fread(ctx->buffer, size, count, file);
+    // A context is used by one thread at a time; the unlocked form skips stdio's lock, which
+    // costs more than the transfer when every field is its own call.
+    const size_t got = fread_unlocked(ctx->buffer, size, count, file);
     if (got < count)
         return got;
     const size_t bytes = size * count;
@@ -126,7 +128,7 @@ size_t CryptoWrite(CryptoContext* ctx, const void* data, size_t size, size_t cou
     ctx->position += bytes;
     if (ctx->crc)
         Crc32Accumulate(ctx->crc, ctx->buffer, bytes);
-    const size_t written = std::fwrite(ctx->buffer, size, count, file);
+    const size_t written = fwrite_unlocked(ctx->buffer, size, count, file);
     ctx->count += written * size;
     return written;
 }
