@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Datafile/datafile.h"
+#include "buildsettings.h"
 #include "Main/graphicscaps.h"
 #include "Main/models.h"
 #include "Main/particlegroupcontinuous.h"
@@ -35,11 +36,13 @@ protected:
             !PlatCreateContext(theWidth, theHeight, false).created) {
             return;
         }
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(PARTICLES_FIXTURE_DIR);
-        DfSetPassword(PARTICLES_TEST_PASSWORD);
-        theReady = DfInit(nullptr, 1) == 0 && DfLoadMain(nullptr, nullptr) == 0;
-        std::filesystem::current_path(previous);
+        {
+            const auto previous = std::filesystem::current_path();
+            std::filesystem::current_path(PARTICLES_FIXTURE_DIR);
+            theReady = DfInit(nullptr, 1) == 0;
+            std::filesystem::current_path(previous);
+        }
+        theReady = theReady && LoadMain(PARTICLES_FIXTURE_DIR, PARTICLES_TEST_PASSWORD);
 
         // The client's OpenGL set-up.
         glViewport(0, 0, theWidth, theHeight);
@@ -73,6 +76,17 @@ protected:
             GTEST_SKIP() << "needs an X display with OpenGL and the particle picture datafile";
         }
         ASSERT_EQ(RenaiModels::GetSingleton()->Init(), 0);
+    }
+
+    // Loads (or replaces) the main resource datafile of a resources folder.
+    static bool LoadMain(const char* folder, const char* password)
+    {
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        DfSetPassword(password);
+        const bool loaded = DfLoadMain(nullptr, nullptr) == 0;
+        std::filesystem::current_path(previous);
+        return loaded;
     }
 
     static std::vector<uint8_t> Frame()
@@ -157,6 +171,29 @@ TEST_F(ParticleDisplayTest, AllTenModelsLoadTheirOwnPictures)
     for (int i = 0; i < RenaiModels::theModelCount; ++i) {
         EXPECT_EQ(models->GetModel(i), nullptr);
     }
+}
+
+TEST_F(ParticleDisplayTest, AllTenModelsLoadFromTheSampleContent)
+{
+#ifdef PARTICLES_CONTENT_DIR
+    RenaiModels* models = RenaiModels::GetSingleton();
+    models->Cleanup();
+    ASSERT_TRUE(LoadMain(PARTICLES_CONTENT_DIR, BQ_DATAFILE_PASSWORD));
+    const int result = models->Init();
+    for (int i = 0; i < RenaiModels::theModelCount; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(models->GetModel(i), nullptr);
+        GLint w = 0;
+        glBindTexture(GL_TEXTURE_2D, models->GetModel(i)->GetTexture());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        EXPECT_GT(w, 0);
+    }
+    models->Cleanup();
+    ASSERT_TRUE(LoadMain(PARTICLES_FIXTURE_DIR, PARTICLES_TEST_PASSWORD));
+    EXPECT_EQ(result, 0);
+#else
+    GTEST_SKIP() << "the sample content is not part of this build";
+#endif
 }
 
 TEST_F(ParticleDisplayTest, WithoutEdgeClampingPicturesAreSampledNearest)
