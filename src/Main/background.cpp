@@ -1,0 +1,86 @@
+#include "Main/background.h"
+
+#include "Main/engine.h"
+#include "Main/image.h"
+
+namespace {
+// Quintic ease-in-out of t in 0..1.
+float EaseInOutQuintic(float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+}
+
+RenaiBackground::~RenaiBackground()
+{
+    if (myNextImage != nullptr)
+    {
+        delete myNextImage;
+        myNextImage = nullptr;
+        if (RenaiEngine::GetSingleton() != nullptr)
+            RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
+    }
+    delete myImage;
+}
+
+bool RenaiBackground::LoadImage(const std::string& name)
+{
+    delete myImage;
+    myImage = new RenaiImage();
+    return myImage->LoadImageFromResource(name.c_str()) == 1;
+}
+
+void RenaiBackground::UnloadImage()
+{
+    delete myImage;
+    myImage = nullptr;
+}
+
+void RenaiBackground::CompleteCrossfade()
+{
+    delete myImage;
+    myImage = myNextImage;
+    myNextImage = nullptr;
+    myDelay = 0;
+    myDuration = 0;
+    RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
+}
+
+bool RenaiBackground::CrossfadeImage(const std::string& name, int delay, int duration)
+{
+    if (myNextImage != nullptr)
+    {
+        CompleteCrossfade();
+        myImage->SetAlpha(1.0f);
+    }
+    myDelay = delay;
+    myDuration = duration;
+    myCountdown = delay + duration;
+    myNextImage = new RenaiImage();
+    myNextImage->LoadImageFromResource(name.c_str());
+    RenaiEngine::GetSingleton()->SetBusy(nullptr);
+    return true;
+}
+
+void RenaiBackground::Tick()
+{
+    if (myNextImage == nullptr)
+        return;
+    if (--myCountdown > 0)
+        return;
+    CompleteCrossfade();
+    myImage->SetAlpha(1.0f);
+}
+
+void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop, float srcRight,
+                           float srcBottom)
+{
+    if (myImage != nullptr)
+        myImage->Draw(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom);
+    if (myNextImage != nullptr && myCountdown < myDuration)
+    {
+        const float t = static_cast<float>(myCountdown) / static_cast<float>(myDuration);
+        myNextImage->SetAlpha(1.0f - EaseInOutQuintic(t));
+        myNextImage->Draw(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom);
+    }
+}

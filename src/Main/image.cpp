@@ -1,0 +1,241 @@
+#include "Main/image.h"
+
+#include "Datafile/datafile.h"
+#include "Main/config.h"
+#include "Main/graphicscaps.h"
+#include "Main/logger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+namespace {
+constexpr int theMaxPaneSize = 128;
+
+// The smallest power of two, at least 2, not below the remaining pixels, capped at 128.
+int PaneSize(int remaining)
+{
+    int size = 2;
+    while (size < remaining && size < theMaxPaneSize)
+        size *= 2;
+    return size;
+}
+
+GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
+{
+    const GLenum format = bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
+    const bool edgeClamp = RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLint filter = edgeClamp ? GL_LINEAR : GL_NEAREST;
+    const GLint wrap = edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+bool theDrawWarningShown = false;
+}
+
+RenaiImage::RenaiImage()
+    : myScreenWidth(RenaiConfig::GetSingleton()->GetInt("ScreenWidth")),
+      myScreenHeight(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"))
+{
+}
+
+RenaiImage::~RenaiImage()
+{
+    EmptyImages();
+}
+
+float RenaiImage::GetAlpha() const { return myAlpha; }
+void RenaiImage::SetAlpha(float alpha) { myAlpha = alpha; }
+void RenaiImage::SetAlphaPtr(float* alpha) { myAlphaPtr = alpha; }
+void RenaiImage::Show() { myVisible = true; }
+void RenaiImage::Hide() { myVisible = false; }
+bool RenaiImage::IsVisible() const { return myVisible; }
+
+void RenaiImage::EmptyImages()
+{
+    for (RenaiImagePane& pane : myPanes)
+    {
+        if (pane.texture != 0)
+            glDeleteTextures(1, &pane.texture);
+    }
+    myPanes.clear();
+}
+
+int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    if (pixels == nullptr)
+        log->Write(RENAI_LOG_ERROR, "Could not load image, data NULL.");
+    if (width < 2 || height < 2)
+        log->Write(RENAI_LOG_ERROR, "Could not load image, size too small.");
+    if (bytesPerPixel != 3 && bytesPerPixel != 4)
+        log->Write(RENAI_LOG_ERROR, "Could not load image, invalid bit depth.");
+
+    EmptyImages();
+    myWidth = width;
+    myHeight = height;
+
+    if (RenaiGraphicsCaps::GetSingleton()->myNpotTextures)
+    {
+        RenaiImagePane pane;
+        pane.width = width;
+        pane.height = height;
+        pane.texture = UploadTexture(pixels, width, height, bytesPerPixel);
+        myPanes.push_back(pane);
+        return 1;
+    }
+
+    int x = 0;
+    int y = 0;
+    while (y < height)
+    {
+        RenaiImagePane pane;
+        pane.x = x;
+        pane.y = y;
+        pane.width = PaneSize(width - x);
+        pane.height = PaneSize(height - y);
+        std::uint8_t* buffer = nullptr;
+        try
+        {
+            buffer = new std::uint8_t[static_cast<size_t>(pane.width) * pane.height * bytesPerPixel]();
+        }
+        catch (...)
+        {
+            log->Write(RENAI_LOG_ERROR, "Exception occured.");
+            return 0;
+        }
+        const int copyWidth = std::min(pane.width, width - x);
+        const int copyHeight = std::min(pane.height, height - y);
+        const size_t rowBytes = static_cast<size_t>(copyWidth) * bytesPerPixel;
+        for (int row = 0; row < copyHeight; ++row)
+        {
+            const std::uint8_t* from = pixels + (static_cast<size_t>(y + row) * width + x) * bytesPerPixel;
+            std::memcpy(buffer + static_cast<size_t>(row) * pane.width * bytesPerPixel, from, rowBytes);
+        }
+        pane.texture = UploadTexture(buffer, pane.width, pane.height, bytesPerPixel);
+        delete[] buffer;
+        myPanes.push_back(pane);
+
+        x += pane.width;
+        if (x >= width)
+        {
+            x = 0;
+            y += pane.height;
+        }
+    }
+    return 1;
+}
+
+int RenaiImage::LoadImageFromResource(const char* name)
+{
+    DfBitmap bitmap = DfFindBitmap(name);
+    return LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
+                     DfBitmapGetDepth(bitmap));
+}
+
+float RenaiImage::GetRelativeWidth() const
+{
+    if (myScreenWidth == 0)
+        return 0.0f;
+    return static_cast<float>(myWidth) / myScreenWidth * DfPaperdollGetScaleX();
+}
+
+float RenaiImage::GetRelativeHeight() const
+{
+    if (myScreenHeight == 0)
+        return 0.0f;
+    return static_cast<float>(myHeight) / myScreenHeight * DfPaperdollGetScaleY();
+}
+
+void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom, float s0,
+                          float t0, float s1, float t1, float screenWidth, float screenHeight) const
+{
+    const GLfloat vertices[8] = {left * screenWidth,  top * screenHeight,    right * screenWidth,
+                                 top * screenHeight,  left * screenWidth,    bottom * screenHeight,
+                                 right * screenWidth, bottom * screenHeight};
+    const GLfloat coords[8] = {s0, t0, s1, t0, s0, t1, s1, t1};
+    const float alpha = myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha;
+
+    glBindTexture(GL_TEXTURE_2D, pane.texture);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop, float srcRight,
+                      float srcBottom) const
+{
+    if (myWidth < 1 || myHeight < 1)
+    {
+        if (!theDrawWarningShown)
+        {
+            theDrawWarningShown = true;
+            RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                               "Draw width or height invalid. This error will only appear once.");
+        }
+        return;
+    }
+    // A mirrored (negative) width or height spans the same area as its positive form.
+    const float left = w < 0 ? x + w : x;
+    const float top = h < 0 ? y + h : y;
+    const float width = w < 0 ? -w : w;
+    const float height = h < 0 ? -h : h;
+    if (left >= 1.0f || top >= 1.0f || left + width <= 0.0f || top + height <= 0.0f)
+        return;
+    if (myPanes.empty() || !myVisible)
+        return;
+
+    const float screenWidth = static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));
+    const float screenHeight = static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"));
+
+    if (srcLeft == 0 && srcTop == 0 && srcRight == 0 && srcBottom == 0)
+    {
+        const float sx = w / myWidth;
+        const float sy = h / myHeight;
+        for (const RenaiImagePane& pane : myPanes)
+        {
+            DrawQuad(pane, pane.x * sx + x, pane.y * sy + y, (pane.x + pane.width) * sx + x,
+                     (pane.y + pane.height) * sy + y, pane.s0, pane.t0, pane.s1, pane.t1, screenWidth, screenHeight);
+        }
+        return;
+    }
+
+    if (srcRight == srcLeft || srcBottom == srcTop)
+        return;
+    const float sx = w / (srcRight - srcLeft);
+    const float sy = h / (srcBottom - srcTop);
+    const float ox = x - srcLeft * sx;
+    const float oy = y - srcTop * sy;
+    for (const RenaiImagePane& pane : myPanes)
+    {
+        const float paneRight = static_cast<float>(pane.x + pane.width);
+        const float paneBottom = static_cast<float>(pane.y + pane.height);
+        if (!(srcLeft < paneRight && srcTop < paneBottom && srcRight >= pane.x && srcBottom >= pane.y))
+            continue;
+        const float cutLeft = std::max(srcLeft, static_cast<float>(pane.x));
+        const float cutTop = std::max(srcTop, static_cast<float>(pane.y));
+        const float cutRight = std::min(srcRight, paneRight);
+        const float cutBottom = std::min(srcBottom, paneBottom);
+        DrawQuad(pane, cutLeft * sx + ox, cutTop * sy + oy, cutRight * sx + ox, cutBottom * sy + oy,
+                 (cutLeft - pane.x) / pane.width, (cutTop - pane.y) / pane.height, (cutRight - pane.x) / pane.width,
+                 (cutBottom - pane.y) / pane.height, screenWidth, screenHeight);
+    }
+}

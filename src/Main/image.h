@@ -1,0 +1,69 @@
+// A picture drawn with OpenGL outside the widget toolkit. Its pixels go into one texture or, where
+// the hardware lacks non-power-of-two textures, into a grid of power-of-two panes of at most
+// 128 x 128. Drawn into a rectangle given in fractions of the screen, whole or by a pixel
+// rectangle of the image, with a global opacity.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+class RenaiImagePane
+{
+public:
+    virtual ~RenaiImagePane() = default;
+
+    int width = 0, height = 0;  // texture size in pixels
+    int x = 0, y = 0;           // top-left corner in the image, in pixels
+    float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
+    GLuint texture = 0;
+};
+
+class RenaiImage
+{
+public:
+    RenaiImage();
+    virtual ~RenaiImage();
+    RenaiImage(const RenaiImage&) = delete;
+    RenaiImage& operator=(const RenaiImage&) = delete;
+
+    virtual float GetAlpha() const;
+    virtual void SetAlpha(float alpha);
+    // While set, the float behind the pointer is the opacity instead of the image's own.
+    virtual void SetAlphaPtr(float* alpha);
+    virtual void Show();
+    virtual void Hide();
+    virtual bool IsVisible() const;
+
+    // Bytes red, green, blue (and alpha), rows contiguous, 3 or 4 bytes per pixel. Replaces the
+    // current panes. 1 on success.
+    int LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
+    // The datafile bitmap of that name. 1 on success.
+    int LoadImageFromResource(const char* name);
+
+    // x, y, w, h in fractions of the screen; the source is a pixel rectangle of the image, all
+    // four 0 for the whole image.
+    void Draw(float x, float y, float w, float h, float srcLeft = 0, float srcTop = 0, float srcRight = 0,
+              float srcBottom = 0) const;
+
+    float GetRelativeWidth() const;
+    float GetRelativeHeight() const;
+    void EmptyImages();
+
+    const std::vector<RenaiImagePane>& GetPanes() const { return myPanes; }
+
+    int myWidth = 0;
+    int myHeight = 0;
+
+private:
+    void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom, float s0, float t0,
+                  float s1, float t1, float screenWidth, float screenHeight) const;
+
+    std::vector<RenaiImagePane> myPanes;
+    int myScreenWidth;
+    int myScreenHeight;
+    float myAlpha = 1.0f;
+    float* myAlphaPtr = nullptr;
+    bool myVisible = true;
+};

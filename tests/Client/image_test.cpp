@@ -1,0 +1,292 @@
+#include "clientenv.h"
+
+#include "Datafile/datafile.h"
+#include "Main/background.h"
+#include "Main/engine.h"
+#include "Main/graphicscaps.h"
+#include "Main/image.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+#include <vector>
+
+namespace {
+struct PaneBox
+{
+    int x, y, w, h;
+    bool operator==(const PaneBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PaneBox& b)
+{
+    return out << "(" << b.x << "," << b.y << " " << b.w << "x" << b.h << ")";
+}
+
+class ImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ClientTestContext());
+        myNpot = RenaiGraphicsCaps::GetSingleton()->myNpotTextures;
+    }
+    void TearDown() override { RenaiGraphicsCaps::GetSingleton()->myNpotTextures = myNpot; }
+
+    static std::vector<PaneBox> Boxes(const RenaiImage& image)
+    {
+        std::vector<PaneBox> boxes;
+        for (const RenaiImagePane& pane : image.GetPanes())
+            boxes.push_back({pane.x, pane.y, pane.width, pane.height});
+        return boxes;
+    }
+
+    // An image whose pixel (x, y) is red x, green y, blue 255.
+    static std::vector<uint8_t> Gradient(int w, int h)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 3];
+                p[0] = static_cast<uint8_t>(x);
+                p[1] = static_cast<uint8_t>(y);
+                p[2] = 255;
+            }
+        }
+        return pixels;
+    }
+
+    // The 2D pixel projection of the frame, y down.
+    static void Begin2D()
+    {
+        glViewport(0, 0, 1024, 768);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1024, 768, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    static std::array<uint8_t, 3> Pixel(int x, int y)
+    {
+        std::array<uint8_t, 4> rgba{};
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    bool myNpot = false;
+};
+}
+
+TEST_F(ImageTest, PanesFollowTheTextureSupport)
+{
+    const std::vector<PaneBox> wide = {{0, 0, 128, 2}, {128, 0, 2, 2}};
+    std::vector<PaneBox> full;
+    for (int y = 0; y < 768; y += 128)
+        for (int x = 0; x < 1024; x += 128)
+            full.push_back({x, y, 128, 128});
+    std::vector<PaneBox> odd;  // 800 x 600: columns 6 x 128 + 32, rows 4 x 128 + 128 (88 used)
+    for (int y = 0; y < 640; y += 128)
+    {
+        for (int x = 0; x < 768; x += 128)
+            odd.push_back({x, y, 128, 128});
+        odd.push_back({768, y, 32, 128});
+    }
+    const struct
+    {
+        bool npot;
+        int w, h;
+        std::vector<PaneBox> panes;
+    } cases[] = {
+        {false, 1024, 768, full},
+        {false, 130, 2, wide},
+        {false, 800, 600, odd},
+        {true, 1024, 768, {{0, 0, 1024, 768}}},
+        {true, 130, 2, {{0, 0, 130, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        RenaiGraphicsCaps::GetSingleton()->myNpotTextures = c.npot;
+        RenaiImage image;
+        const std::vector<uint8_t> pixels = Gradient(c.w, c.h);
+        ASSERT_EQ(image.LoadImage(pixels.data(), c.w, c.h, 3), 1);
+        EXPECT_EQ(Boxes(image), c.panes) << c.w << "x" << c.h << " npot " << c.npot;
+        EXPECT_EQ(image.myWidth, c.w);
+        for (const RenaiImagePane& pane : image.GetPanes())
+            EXPECT_TRUE(glIsTexture(pane.texture));
+    }
+}
+
+TEST_F(ImageTest, ReloadAndDestructionFreeTheTextures)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = false;
+    std::vector<GLuint> textures;
+    {
+        RenaiImage image;
+        const std::vector<uint8_t> pixels = Gradient(256, 128);
+        image.LoadImage(pixels.data(), 256, 128, 3);
+        for (const RenaiImagePane& pane : image.GetPanes())
+            textures.push_back(pane.texture);
+        image.LoadImage(pixels.data(), 256, 128, 3);
+        for (GLuint t : textures)
+            EXPECT_FALSE(glIsTexture(t)) << "reloading deletes the old panes";
+        textures.clear();
+        for (const RenaiImagePane& pane : image.GetPanes())
+            textures.push_back(pane.texture);
+    }
+    ASSERT_EQ(textures.size(), 2u);
+    for (GLuint t : textures)
+        EXPECT_FALSE(glIsTexture(t));
+}
+
+TEST_F(ImageTest, BadPixelsEndTheProgram)
+{
+    const std::vector<uint8_t> pixels = Gradient(100, 100);
+    const struct
+    {
+        const uint8_t* data;
+        int w, h, bpp;
+        const char* line;
+    } cases[] = {
+        {pixels.data(), 1, 100, 3, "ERROR: Could not load image, size too small."},
+        {nullptr, 10, 10, 3, "ERROR: Could not load image, data NULL."},
+        {pixels.data(), 10, 10, 2, "ERROR: Could not load image, invalid bit depth."},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DEATH(
+            {
+                RenaiImage image;
+                image.LoadImage(c.data, c.w, c.h, c.bpp);
+            },
+            "failed assertion");
+        const std::vector<std::string> log = ClientTestLog(true);
+        EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << c.line;
+    }
+}
+
+TEST_F(ImageTest, SourceRectangleDrawsTheCutPartsOfTwoPaneColumns)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = false;
+    RenaiImage image;
+    const std::vector<uint8_t> pixels = Gradient(256, 128);
+    ASSERT_EQ(image.LoadImage(pixels.data(), 256, 128, 3), 1);
+    ASSERT_EQ(image.GetPanes().size(), 2u);
+
+    // Source columns 100..228 (28 of the first pane, 100 of the second) onto 128 x 128 pixels.
+    Begin2D();
+    image.Draw(0, 0, 128.0f / 1024, 128.0f / 768, 100, 0, 228, 128);
+    for (int x : {0, 27, 28, 60, 127})
+    {
+        const auto p = Pixel(x, 50);
+        EXPECT_NEAR(p[0], 100 + x, 1) << "column " << x;
+        EXPECT_NEAR(p[1], 50, 1);
+        EXPECT_EQ(p[2], 255);
+    }
+    EXPECT_EQ(Pixel(130, 50)[2], 0) << "nothing is drawn beyond the rectangle";
+
+    // The whole image, mirrored: its right edge appears on the left.
+    Begin2D();
+    image.Draw(256.0f / 1024, 0, -256.0f / 1024, 128.0f / 768);
+    EXPECT_NEAR(Pixel(0, 10)[0], 255, 1);
+    EXPECT_NEAR(Pixel(255, 10)[0], 0, 1);
+}
+
+TEST_F(ImageTest, OpacityPointerWinsOverTheOwnAlpha)
+{
+    RenaiImage image;
+    float shared = 0.25f;
+    image.SetAlpha(0.5f);
+    image.SetAlphaPtr(&shared);
+    EXPECT_EQ(image.GetAlpha(), 0.5f);
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    ASSERT_EQ(image.LoadImage(pixels.data(), 4, 4, 4), 1);
+    Begin2D();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    image.Draw(0, 0, 0.1f, 0.1f);
+    EXPECT_NEAR(Pixel(5, 5)[0], 64, 2);
+    image.SetAlphaPtr(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT);
+    image.Draw(0, 0, 0.1f, 0.1f);
+    EXPECT_NEAR(Pixel(5, 5)[0], 128, 2);
+}
+
+namespace {
+// The datafile layer over the packed test fixture, for pictures by name.
+class BackgroundTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ClientTestContext());
+        myPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(DF_FIXTURE_DIR);
+        DfSetPassword(DF_TEST_PASSWORD);
+        ASSERT_EQ(DfInit(nullptr, 1), 0);
+        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+    }
+    void TearDown() override
+    {
+        DfUnloadMain();
+        DfCleanup();
+        std::filesystem::current_path(myPrevious);
+    }
+    std::filesystem::path myPrevious;
+};
+}
+
+TEST_F(BackgroundTest, CrossfadeHoldsTheEngineUntilItEnds)
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    RenaiBackground background;
+    ASSERT_TRUE(background.LoadImage("PIC24_BMP"));
+    RenaiImage* first = background.myImage;
+    ASSERT_TRUE(background.CrossfadeImage("PIC32_TGA", 5, 10));
+    EXPECT_TRUE(engine->IsBusy());
+    RenaiImage* incoming = background.myNextImage;
+    ASSERT_NE(incoming, nullptr);
+
+    for (int i = 0; i < 14; ++i)
+        background.Tick();
+    EXPECT_EQ(background.myImage, first);
+    EXPECT_TRUE(engine->IsBusy());
+    background.Draw(0, 0, 1, 1);
+    EXPECT_GT(incoming->GetAlpha(), 0.95f) << "one tick before the end it is almost opaque";
+    background.Tick();
+    EXPECT_EQ(background.myImage, incoming);
+    EXPECT_EQ(background.myNextImage, nullptr);
+    EXPECT_EQ(incoming->GetAlpha(), 1.0f);
+    EXPECT_FALSE(engine->IsBusy());
+}
+
+TEST_F(BackgroundTest, CrossfadeDuringACrossfadeKeepsOneBusyCount)
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    {
+        RenaiBackground background;
+        background.CrossfadeImage("PIC24_BMP", 0, 30);
+        background.Tick();
+        RenaiImage* first = background.myNextImage;
+        background.CrossfadeImage("PIC32_TGA", 0, 30);
+        EXPECT_EQ(background.myImage, first) << "the running crossfade completed at once";
+        EXPECT_EQ(first->GetAlpha(), 1.0f);
+        for (int i = 0; i < 29; ++i)
+            background.Tick();
+        EXPECT_TRUE(engine->IsBusy());
+        background.Tick();
+        EXPECT_FALSE(engine->IsBusy());
+
+        background.CrossfadeImage("PIC24_BMP", 0, 30);
+    }
+    EXPECT_FALSE(engine->IsBusy()) << "a destroyed background releases its crossfade";
+}
