@@ -26,6 +26,9 @@ public:
         myCalendar->Init(this, start, end);
     }
 
+    bool EndGameFlag() const { return myEndGame != 0; }
+    bool EndCycleFlag() const { return myEndCycle != 0; }
+
     struct Executed {
         uint32_t characterId, eventId;
         bool notifyBegin;
