@@ -1,0 +1,17 @@
+// Starting and stopping the widget toolkit the way the game uses it: our image codec, the
+// TinyXML parser, the escape-aware text parser as the default, and our window classes
+// registered with the window factory.
+#pragma once
+
+#include <CEGUI/String.h>
+
+namespace CEGUI {
+class Renderer;
+class ResourceProvider;
+class System;
+}
+
+CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* provider,
+                                 const CEGUI::String& logFile);
+// Destroys the toolkit system (not the renderer nor the provider).
+void RenaiToolkitStop();

@@ -1,0 +1,48 @@
+// Helpers every screen needs: finding windows by path, relative metrics, buttons whose hover
+// state the code sets, and text from players or files shown exactly as written.
+#pragma once
+
+#include <CEGUI/String.h>
+#include <CEGUI/widgets/PushButton.h>
+#include <CEGUI/widgets/RadioButton.h>
+
+namespace CEGUI {
+class Window;
+}
+
+// The window at path below root ("console/option"); when that path does not exist, the first
+// name is searched among all descendants and the rest of the path resolved from there.
+// Null when nothing matches.
+CEGUI::Window* findWindow(CEGUI::Window* root, const CEGUI::String& path);
+
+// Relative metrics: offset over the parent's pixel size plus scale (0 for a parent of size 0).
+float getRelativeXPosition(const CEGUI::Window* window);
+float getRelativeYPosition(const CEGUI::Window* window);
+float getRelativeWidth(const CEGUI::Window* window);
+float getRelativeHeight(const CEGUI::Window* window);
+// The setters write pure scale values.
+void setRelativePosition(CEGUI::Window* window, float x, float y);
+void setRelativeSize(CEGUI::Window* window, float width, float height);
+void setRelativeArea(CEGUI::Window* window, float x, float y, float width, float height);
+void setRelativeXPosition(CEGUI::Window* window, float x);
+void setRelativeYPosition(CEGUI::Window* window, float y);
+void setRelativeWidth(CEGUI::Window* window, float width);
+void setRelativeHeight(CEGUI::Window* window, float height);
+
+// Shows text verbatim: neither colour escapes nor the toolkit's markup apply; it still scales
+// with the window.
+void setUserText(CEGUI::Window* window, const CEGUI::String& text);
+
+class RenaiPushButton : public CEGUI::PushButton {
+public:
+    static const CEGUI::String WidgetTypeName;
+    RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name);
+    void setHovering(bool hovering);
+};
+
+class RenaiRadioButton : public CEGUI::RadioButton {
+public:
+    static const CEGUI::String WidgetTypeName;
+    RenaiRadioButton(const CEGUI::String& type, const CEGUI::String& name);
+    void setHovering(bool hovering);
+};
