@@ -1,0 +1,47 @@
+#include "Main/resourceprovider.h"
+
+#include "Main/logger.h"
+
+#include <CEGUI/DataContainer.h>
+
+#include <cstring>
+
+namespace {
+
+RenaiResourceProvider::RawDataLookup theRawDataLookup = nullptr;
+
+} // namespace
+
+void RenaiResourceProvider::SetRawDataLookup(RawDataLookup lookup)
+{
+    theRawDataLookup = lookup;
+}
+
+void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
+                                                 const CEGUI::String& resourceGroup)
+{
+    if (filename.empty())
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "No filename given.");
+
+    if (resourceGroup.empty() || resourceGroup == "normal")
+    {
+        CEGUI::DefaultResourceProvider::loadRawDataContainer(filename, output, resourceGroup);
+        return;
+    }
+
+    if (resourceGroup == "datafile")
+    {
+        std::size_t size = 0;
+        const void* bytes = theRawDataLookup ? theRawDataLookup(filename.c_str(), &size) : nullptr;
+        if (bytes == nullptr)
+            RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not find raw data.");
+        // The container frees what it holds; the datafile keeps its own bytes, so it gets a copy.
+        CEGUI::uint8* copy = new CEGUI::uint8[size];
+        std::memcpy(copy, bytes, size);
+        output.setData(copy);
+        output.setSize(size);
+        return;
+    }
+
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Unknown resource group.");
+}

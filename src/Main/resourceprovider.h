@@ -1,0 +1,23 @@
+// The toolkit's resource provider: groups "" and "normal" read files relative to the working
+// directory; group "datafile" reads raw objects of the resource datafile by name. Errors go to
+// the logger and end the program. Created by the client before the toolkit system, deleted
+// after it.
+#pragma once
+
+#include <CEGUI/DefaultResourceProvider.h>
+
+#include <cstddef>
+
+class RenaiResourceProvider : public CEGUI::DefaultResourceProvider
+{
+public:
+    // Finds a raw object of the resource datafile: its bytes (owned by the data-file layer) and
+    // their count, or null.
+    using RawDataLookup = const void* (*)(const char* name, std::size_t* size);
+
+    // The lookup the "datafile" group uses; the data-file layer's by default.
+    static void SetRawDataLookup(RawDataLookup lookup);
+
+    void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
+                              const CEGUI::String& resourceGroup) override;
+};

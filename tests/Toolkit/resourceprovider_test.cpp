@@ -1,0 +1,93 @@
+#include "../Main/scratchfolder.h"
+#include "Main/resourceprovider.h"
+
+#include <CEGUI/DataContainer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using ResourceProviderTest = ScratchFolderTest;
+
+// Stands in for the datafile's raw objects: bytes the provider must not take over.
+const unsigned char theRawObject[] = {'<', '?', 'x', 'm', 'l', ' ', '?', '>', 0, 7};
+
+const void* FindRawObject(const char* name, std::size_t* size)
+{
+    if (std::strcmp(name, "SKIN_LOOKNFEEL") != 0)
+        return nullptr;
+    *size = sizeof theRawObject;
+    return theRawObject;
+}
+
+TEST_F(ResourceProviderTest, FileGroupsReadFromDisk)
+{
+    const std::string path = myRoot + "/layout.xml";
+    std::ofstream(path) << "<GUILayout/>";
+    RenaiResourceProvider provider;
+    provider.setDefaultResourceGroup("normal");
+    for (const char* group : {"", "normal"})
+    {
+        SCOPED_TRACE(group);
+        CEGUI::RawDataContainer data;
+        provider.loadRawDataContainer(path.c_str(), data, group);
+        ASSERT_EQ(data.getSize(), 12u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()), "<GUILayout/>");
+        provider.unloadRawDataContainer(data);
+    }
+}
+
+TEST_F(ResourceProviderTest, DatafileBytesSurviveTheContainersRelease)
+{
+    RenaiResourceProvider::SetRawDataLookup(FindRawObject);
+    RenaiResourceProvider provider;
+    {
+        CEGUI::RawDataContainer data;
+        provider.loadRawDataContainer("SKIN_LOOKNFEEL", data, "datafile");
+        ASSERT_EQ(data.getSize(), sizeof theRawObject);
+        EXPECT_NE(data.getDataPtr(), theRawObject);
+        EXPECT_EQ(std::memcmp(data.getDataPtr(), theRawObject, sizeof theRawObject), 0);
+        provider.unloadRawDataContainer(data);
+        EXPECT_EQ(data.getDataPtr(), nullptr);
+    }
+    // A second load after the first container died still sees the datafile's bytes.
+    CEGUI::RawDataContainer again;
+    provider.loadRawDataContainer("SKIN_LOOKNFEEL", again, "datafile");
+    EXPECT_EQ(std::memcmp(again.getDataPtr(), theRawObject, sizeof theRawObject), 0);
+}
+
+TEST_F(ResourceProviderTest, ErrorsEndTheProgramWithTheirMessage)
+{
+    struct Case
+    {
+        const char* file;
+        const char* group;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"skin.scheme", "Normal", "ERROR: Unknown resource group."},
+        {"", "normal", "ERROR: No filename given."},
+        {"NOT_THERE", "datafile", "ERROR: Could not find raw data."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(
+            {
+                RenaiResourceProvider::SetRawDataLookup(FindRawObject);
+                RenaiResourceProvider provider;
+                CEGUI::RawDataContainer data;
+                provider.loadRawDataContainer(c.file, data, c.group);
+            },
+            "failed assertion");
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.message);
+    }
+}
+
+} // namespace

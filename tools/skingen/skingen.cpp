@@ -1,0 +1,250 @@
+// Writes the placeholder imagesets of the skin: for each imageset of the table one Targa texture
+// with a tile per image and the imageset file naming the tiles; plain textures for the files the
+// game loads by path. Usage: bq_skingen <table> <output folder> <folder as the game names it>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Image {
+    std::string name;
+    unsigned width;
+    unsigned height;
+    unsigned x = 0;
+    unsigned y = 0;
+};
+
+struct Picture {
+    unsigned width;
+    unsigned height;
+    std::vector<uint8_t> rgba;      // top row first
+
+    Picture(unsigned w, unsigned h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+
+    void Set(unsigned x, unsigned y, uint32_t argb)
+    {
+        uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = (argb >> 16) & 0xff;
+        p[1] = (argb >> 8) & 0xff;
+        p[2] = argb & 0xff;
+        p[3] = argb >> 24;
+    }
+};
+
+// Uncompressed 32-bit Targa, bottom row first.
+bool WriteTarga(const std::string& path, const Picture& picture)
+{
+    std::ofstream out(path, std::ios::binary);
+    uint8_t header[18] = {};
+    header[2] = 2;
+    header[12] = picture.width & 0xff;
+    header[13] = picture.width >> 8;
+    header[14] = picture.height & 0xff;
+    header[15] = picture.height >> 8;
+    header[16] = 32;
+    header[17] = 8;     // eight alpha bits, bottom-left origin
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (unsigned row = picture.height; row-- > 0;) {
+        for (unsigned x = 0; x < picture.width; ++x) {
+            const uint8_t* p = &picture.rgba[(static_cast<std::size_t>(row) * picture.width + x) * 4];
+            const char bgra[4] = {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0]),
+                                  static_cast<char>(p[3])};
+            out.write(bgra, 4);
+        }
+    }
+    return static_cast<bool>(out);
+}
+
+uint32_t Hash(const std::string& text)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+// A soft colour per name, so neighbouring tiles differ.
+uint32_t TileColour(const std::string& name)
+{
+    const uint32_t h = Hash(name);
+    const uint32_t r = 90 + (h & 0x9f), g = 90 + ((h >> 8) & 0x9f), b = 90 + ((h >> 16) & 0x9f);
+    return 0xff000000u | (r << 16) | (g << 8) | b;
+}
+
+void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
+{
+    const bool cursor = imageset == "tavoni" && image.name == "MouseArrow";
+    const bool white = imageset == "tavoni" && image.name == "White";
+    const bool empty = imageset == "tavoni" && image.name == "Null";
+    const uint32_t colour = TileColour(imageset + "/" + image.name);
+    const uint32_t edge = 0xff000000u | ((colour & 0xfefefe) >> 1);
+    for (unsigned y = 0; y < image.height; ++y) {
+        for (unsigned x = 0; x < image.width; ++x) {
+            uint32_t value = 0;
+            if (cursor) {
+                // An arrow pointing up-left: filled white, outlined black.
+                const bool inside = y < image.height * 3 / 4 && x * 5 <= y * 3 + 1;
+                const bool border = inside && (x == 0 || (x + 1) * 5 > y * 3 + 1 || y + 1 == image.height * 3 / 4);
+                value = border ? 0xff000000u : (inside ? 0xffffffffu : 0);
+            } else if (white) {
+                value = 0xffffffffu;
+            } else if (!empty) {
+                const bool border = x < 2 || y < 2 || x + 2 >= image.width || y + 2 >= image.height;
+                value = border ? edge : colour;
+            }
+            picture.Set(image.x + x, image.y + y, value);
+        }
+    }
+}
+
+unsigned PowerOfTwo(unsigned value)
+{
+    unsigned p = 1;
+    while (p < value) {
+        p <<= 1;
+    }
+    return p;
+}
+
+bool ParseSize(const std::string& text, unsigned& width, unsigned& height)
+{
+    unsigned w = 0, h = 0;
+    char x = 0;
+    std::istringstream in(text);
+    if (!(in >> w >> x >> h) || x != 'x' || w == 0 || h == 0 || w > 4096 || h > 4096) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+// "a{0..3}b" -> a0b a1b a2b a3b
+std::vector<std::string> Expand(const std::string& word)
+{
+    const auto open = word.find('{');
+    const auto dots = word.find("..", open == std::string::npos ? 0 : open);
+    const auto close = word.find('}', dots == std::string::npos ? 0 : dots);
+    if (open == std::string::npos || dots == std::string::npos || close == std::string::npos) {
+        return {word};
+    }
+    const int first = std::stoi(word.substr(open + 1, dots - open - 1));
+    const int last = std::stoi(word.substr(dots + 2, close - dots - 2));
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) {
+        for (const std::string& rest : Expand(word.substr(close + 1))) {
+            names.push_back(word.substr(0, open) + std::to_string(i) + rest);
+        }
+    }
+    return names;
+}
+
+bool WriteImageset(const std::string& name, std::vector<Image>& images, const std::string& folder,
+                   const std::string& gameFolder)
+{
+    // Shelf packing into a power-of-two texture.
+    unsigned widest = 0;
+    for (const Image& image : images) {
+        widest = std::max(widest, image.width);
+    }
+    const unsigned width = PowerOfTwo(std::max(256u, widest));
+    unsigned x = 0, y = 0, shelf = 0;
+    for (Image& image : images) {
+        if (x + image.width > width) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        image.x = x;
+        image.y = y;
+        x += image.width;
+        shelf = std::max(shelf, image.height);
+    }
+    Picture picture(width, PowerOfTwo(y + shelf));
+    for (const Image& image : images) {
+        DrawTile(picture, image, name);
+    }
+    if (!WriteTarga(folder + "/" + name + ".tga", picture)) {
+        return false;
+    }
+    std::ofstream out(folder + "/" + name + ".imageset");
+    out << "<?xml version=\"1.0\" ?>\n<Imageset version=\"2\" name=\"" << name << "\" imagefile=\"" << gameFolder
+        << "/" << name << ".tga\" nativeHorzRes=\"1024\" nativeVertRes=\"768\" autoScaled=\"false\">\n";
+    for (const Image& image : images) {
+        out << "    <Image name=\"" << image.name << "\" xPos=\"" << image.x << "\" yPos=\"" << image.y
+            << "\" width=\"" << image.width << "\" height=\"" << image.height << "\" />\n";
+    }
+    out << "</Imageset>\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::cerr << "usage: bq_skingen <table> <output folder> <folder as the game names it>\n";
+        return 2;
+    }
+    std::ifstream table(argv[1]);
+    if (!table) {
+        std::cerr << "bq_skingen: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    const std::string folder = argv[2];
+    const std::string gameFolder = argv[3];
+    unsigned lineNumber = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string kind, name;
+        if (!(words >> kind) || kind[0] == '#') {
+            continue;
+        }
+        bool ok = static_cast<bool>(words >> name);
+        if (ok && kind == "texture") {
+            std::string size;
+            unsigned w = 0, h = 0;
+            ok = (words >> size) && ParseSize(size, w, h);
+            if (ok) {
+                std::vector<Image> whole{Image{name, w, h}};
+                Picture picture(w, h);
+                DrawTile(picture, whole[0], name);
+                ok = WriteTarga(folder + "/" + name + ".tga", picture);
+            }
+        } else if (ok && kind == "imageset") {
+            unsigned cellW = 32, cellH = 32;
+            std::vector<Image> images;
+            for (std::string word; ok && words >> word;) {
+                if (word.rfind("cell=", 0) == 0) {
+                    ok = ParseSize(word.substr(5), cellW, cellH);
+                    continue;
+                }
+                unsigned w = cellW, h = cellH;
+                const auto colon = word.find(':');
+                if (colon != std::string::npos) {
+                    ok = ParseSize(word.substr(colon + 1), w, h);
+                    word.resize(colon);
+                }
+                for (const std::string& imageName : Expand(word)) {
+                    images.push_back(Image{imageName, w, h});
+                }
+            }
+            ok = ok && !images.empty() && WriteImageset(name, images, folder, gameFolder);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::cerr << argv[1] << ":" << lineNumber << ": cannot make \"" << line << "\"\n";
+            return 1;
+        }
+    }
+    return 0;
+}
