@@ -1,5 +1,6 @@
 #include "Main/resourceprovider.h"
 
+#include "Datafile/datafile.h"
 #include "Main/logger.h"
 
 #include <CEGUI/DataContainer.h>
@@ -8,13 +9,18 @@
 
 namespace {
 
-RenaiResourceProvider::RawDataLookup theRawDataLookup = nullptr;
+const void* FindInDatafiles(const char* name, std::size_t* size)
+{
+    return DfFindRawData(name, size);
+}
+
+RenaiResourceProvider::RawDataLookup theRawDataLookup = FindInDatafiles;
 
 } // namespace
 
 void RenaiResourceProvider::SetRawDataLookup(RawDataLookup lookup)
 {
-    theRawDataLookup = lookup;
+    theRawDataLookup = lookup ? lookup : FindInDatafiles;
 }
 
 void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,

@@ -15,7 +15,8 @@ public:
     // their count, or null.
     using RawDataLookup = const void* (*)(const char* name, std::size_t* size);
 
-    // The lookup the "datafile" group uses; the data-file layer's by default.
+    // The lookup the "datafile" group uses; null (and the default) is the data-file layer's
+    // DfFindRawData.
     static void SetRawDataLookup(RawDataLookup lookup);
 
     void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,

@@ -1,4 +1,5 @@
 #include "../Main/scratchfolder.h"
+#include "Datafile/datafile.h"
 #include "Main/resourceprovider.h"
 
 #include <CEGUI/DataContainer.h>
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,6 +60,35 @@ TEST_F(ResourceProviderTest, DatafileBytesSurviveTheContainersRelease)
     CEGUI::RawDataContainer again;
     provider.loadRawDataContainer("SKIN_LOOKNFEEL", again, "datafile");
     EXPECT_EQ(std::memcmp(again.getDataPtr(), theRawObject, sizeof theRawObject), 0);
+}
+
+TEST_F(ResourceProviderTest, DatafileGroupReadsRealRawObjects)
+{
+#ifndef BQ_DF_FIXTURE_DIR
+    GTEST_SKIP() << "no packed datafile fixture in this build";
+#else
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(BQ_DF_FIXTURE_DIR);
+    DfSetPassword(BQ_DF_TEST_PASSWORD);
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+    std::size_t size = 0;
+    const std::uint8_t* object = DfFindRawData("BLOB_OGG", &size);
+    ASSERT_NE(object, nullptr);
+    const std::string original(reinterpret_cast<const char*>(object), size);
+
+    RenaiResourceProvider::SetRawDataLookup(nullptr);
+    RenaiResourceProvider provider;
+    {
+        CEGUI::RawDataContainer data;
+        provider.loadRawDataContainer("BLOB_OGG", data, "datafile");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()), original);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DfFindRawData("BLOB_OGG", &size)), size), original);
+    DfUnloadMain();
+    DfCleanup();
+    std::filesystem::current_path(previous);
+#endif
 }
 
 TEST_F(ResourceProviderTest, ErrorsEndTheProgramWithTheirMessage)
