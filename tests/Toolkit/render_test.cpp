@@ -1,5 +1,6 @@
 // Pixel tests on the OpenGL renderer (Xvfb + Mesa): custom draws in window order, texture
-// read-back and power-of-two textures. The GL context comes from SDL2 directly.
+// read-back and power-of-two textures. The GL context comes from SDL2 directly; frames are drawn
+// into a framebuffer object, so other windows on the shared display cannot hide pixels.
 #include "Toolkit/customdraw.h"
 #include "Toolkit/texture.h"
 #include "Toolkit/toolkit.h"
@@ -51,12 +52,19 @@ protected:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        myWindow = SDL_CreateWindow("render test", 0, 0, theSize, theSize, SDL_WINDOW_OPENGL);
+        myWindow = SDL_CreateWindow("render test", 0, 0, theSize, theSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(myWindow, nullptr) << SDL_GetError();
         myContext = SDL_GL_CreateContext(myWindow);
         ASSERT_NE(myContext, nullptr) << SDL_GetError();
         myLog = (std::filesystem::temp_directory_path() / ("bq-render-" + std::to_string(getpid()) + ".log")).string();
         myRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theSize, theSize), CEGUI::OpenGLRenderer::TTT_NONE);
+        glGenRenderbuffers(1, &myColourBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, myColourBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theSize, theSize);
+        glGenFramebuffers(1, &myFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, myColourBuffer);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.c_str());
         myRoot = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
@@ -69,6 +77,9 @@ protected:
             RenaiToolkitStop();
             delete myProvider;
             CEGUI::OpenGLRenderer::destroy(*myRenderer);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &myFramebuffer);
+            glDeleteRenderbuffers(1, &myColourBuffer);
             std::remove(myLog.c_str());
         }
         if (myContext) {
@@ -93,6 +104,7 @@ protected:
 
     void Frame()
     {
+        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         CEGUI::System::getSingleton().renderAllGUIContexts();
@@ -108,6 +120,8 @@ protected:
 
     SDL_Window* myWindow = nullptr;
     SDL_GLContext myContext = nullptr;
+    GLuint myFramebuffer = 0;
+    GLuint myColourBuffer = 0;
     CEGUI::OpenGLRenderer* myRenderer = nullptr;
     CEGUI::ResourceProvider* myProvider = nullptr;
     CEGUI::Window* myRoot = nullptr;
