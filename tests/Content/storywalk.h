@@ -1,0 +1,26 @@
+// Walks every command, dialogue and expression of the story data and reports what it names:
+// the records it refers to and the resources it asks the datafiles for.
+#pragma once
+
+#include "SerDes/serdestypes.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct StoryReferences {
+    std::set<uint32_t> characters, variables, globals, procedures, functions, events, arcs, activities, omakes;
+    std::set<std::string> resources;          // pictures, sounds, movies and voices by object name
+    std::vector<std::string> faults;          // what the engine would stop on, with where it is
+};
+
+// Collects the references of one command list (nested blocks and branches included). `where`
+// names the list in fault messages; `dialogues` are the dialogue ids its gotos may reach (null
+// outside an event, where a goto is a fault).
+void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<uint16_t>* dialogues,
+              StoryReferences& refs);
+void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& refs);
+// An event: its expressions, commands, cleanup and dialogues. Every offered entry must go on
+// to a dialogue, and every goto must reach a dialogue of the event.
+void WalkEvent(const SerdesEvent& event, StoryReferences& refs);
