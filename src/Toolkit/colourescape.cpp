@@ -20,12 +20,6 @@ unsigned HexDigit(CEGUI::utf32 c)
     return 0;
 }
 
-CEGUI::String::size_type FindFrom(const CEGUI::String& line, const char* escape,
-                                  CEGUI::String::size_type from)
-{
-    return line.find(escape, from);
-}
-
 bool Inside(CEGUI::String::size_type i, CEGUI::String::size_type start, CEGUI::String::size_type length,
             CEGUI::String::size_type lineLength)
 {
@@ -46,8 +40,8 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
 {
     std::vector<ColourRun> runs;
     const CEGUI::String::size_type length = line.length();
-    CEGUI::String::size_type colourPos = FindFrom(line, "\\C", 0);
-    CEGUI::String::size_type resetPos = FindFrom(line, "\\c", 0);
+    CEGUI::String::size_type colourPos = line.find("\\C", 0);
+    CEGUI::String::size_type resetPos = line.find("\\c", 0);
     ColourRun current;
 
     auto startRun = [&](const ColourRun& next) {
@@ -62,10 +56,10 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
         // The next escape is searched only once i is more than its length past the current one,
         // so an escape right behind another is drawn as text.
         if (colourPos != theNone && i > colourPos + theColourLength) {
-            colourPos = FindFrom(line, "\\C", i);
+            colourPos = line.find("\\C", i);
         }
         if (resetPos != theNone && i > resetPos + theResetLength) {
-            resetPos = FindFrom(line, "\\c", i);
+            resetPos = line.find("\\c", i);
         }
         if (Inside(i, colourPos, theColourLength, length)) {
             if (i == colourPos) {

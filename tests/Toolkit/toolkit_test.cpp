@@ -180,6 +180,25 @@ TEST_F(ToolkitTest, TextScalesWithTheWindowAgainstItsRememberedSize)
     EXPECT_NEAR(DrawText(text, "Wide text", white).Extent().d_width, plain.d_width, 0.01f);
 }
 
+TEST_F(ToolkitTest, WrappedTextKeepsItsLinesWhenTheWindowGrows)
+{
+    LoadScheme();
+    CEGUI::Font& font = LoadFont("Fontin-Regular-14");
+    CEGUI::Window* text = Create("tavoni/StaticText", "text");
+    text->setFont(&font);
+    text->setProperty("HorzFormatting", "WordWrapLeftAligned");
+    text->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 300)));
+    text->setText("The swings are so relaxing. Just be careful of the screaming kids in the park today.");
+    const float lines = text->getProperty<float>("VertExtent") / font.getLineSpacing();
+    ASSERT_GE(lines, 3.0f);
+
+    // Wrapping measures at the window's scale: the same words fit each line when both grow.
+    rememberArea(text);
+    text->setSize(CEGUI::USize(CEGUI::UDim(0, 240), CEGUI::UDim(0, 360)));
+    EXPECT_NEAR(text->getProperty<float>("VertExtent") / (1.2f * font.getLineSpacing()), lines, 0.01f);
+    EXPECT_LE(text->getProperty<float>("HorzExtent"), 240.0f);
+}
+
 TEST_F(ToolkitTest, RememberedGettersUseTheRememberedArea)
 {
     CEGUI::Window* parent = Create("DefaultWindow", "parent");
