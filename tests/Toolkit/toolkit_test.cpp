@@ -102,6 +102,39 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
     EXPECT_EQ(Create("tavoni/CalendarButton", "day")->getChildAtIdx(0)->getType(),
               CEGUI::String("tavoni/StaticImage"));
     EXPECT_NO_THROW(Create("tavoni/ProgressBar", "bar")->setProperty("ProgressColor", "FF00FF00"));
+
+    // Every look has the imagery its renderer asks for, in each state it can be in.
+    for (size_t i = 0; i < myRoot_->getChildCount(); ++i) {
+        CEGUI::Window* window = myRoot_->getChildAtIdx(i);
+        window->setArea(CEGUI::UDim(0, 10), CEGUI::UDim(0, 10), CEGUI::UDim(0, 120), CEGUI::UDim(0, 60));
+        window->setText("Text");
+    }
+    myRoot_->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
+    const auto render = [] {
+        CEGUI::System::getSingleton().getDefaultGUIContext().markAsDirty();
+        CEGUI::System::getSingleton().renderAllGUIContexts();
+    };
+    ASSERT_NO_THROW(render());
+    for (size_t i = 0; i < myRoot_->getChildCount(); ++i) {
+        CEGUI::Window* window = myRoot_->getChildAtIdx(i);
+        if (auto* toggle = dynamic_cast<CEGUI::ToggleButton*>(window)) {
+            toggle->setSelected(true);
+        }
+        for (const char* part : {"FrameEnabled", "BackgroundEnabled", "TitlebarEnabled"}) {
+            if (window->isPropertyPresent(part)) {
+                window->setProperty(part, "true");
+            }
+        }
+        if (auto* button = dynamic_cast<RenaiPushButton*>(window)) {
+            button->setHovering(true);
+        }
+        if (auto* button = dynamic_cast<RenaiRadioButton*>(window)) {
+            button->setHovering(true);
+        }
+    }
+    ASSERT_NO_THROW(render());
+    myRoot_->setDisabled(true);
+    ASSERT_NO_THROW(render());
 }
 
 TEST_F(ToolkitTest, SkinImagesTheGameNames)

@@ -85,8 +85,12 @@ void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
     const bool empty = imageset == "tavoni" && image.name == "Null";
     const uint32_t colour = TileColour(imageset + "/" + image.name);
     const uint32_t edge = 0xff000000u | ((colour & 0xfefefe) >> 1);
-    for (unsigned y = 0; y < image.height; ++y) {
-        for (unsigned x = 0; x < image.width; ++x) {
+    // The tile is drawn one pixel larger on every side, repeating its edge, so that filtering a
+    // stretched image never blends in its neighbour.
+    for (unsigned py = 0; py < image.height + 2; ++py) {
+        for (unsigned px = 0; px < image.width + 2; ++px) {
+            const unsigned x = std::clamp(px, 1u, image.width) - 1;
+            const unsigned y = std::clamp(py, 1u, image.height) - 1;
             uint32_t value = 0;
             if (cursor) {
                 // An arrow pointing up-left: filled white, outlined black.
@@ -99,7 +103,7 @@ void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
                 const bool border = x < 2 || y < 2 || x + 2 >= image.width || y + 2 >= image.height;
                 value = border ? edge : colour;
             }
-            picture.Set(image.x + x, image.y + y, value);
+            picture.Set(image.x - 1 + px, image.y - 1 + py, value);
         }
     }
 }
@@ -154,18 +158,18 @@ bool WriteImageset(const std::string& name, std::vector<Image>& images, const st
     for (const Image& image : images) {
         widest = std::max(widest, image.width);
     }
-    const unsigned width = PowerOfTwo(std::max(256u, widest));
+    const unsigned width = PowerOfTwo(std::max(256u, widest + 2));
     unsigned x = 0, y = 0, shelf = 0;
     for (Image& image : images) {
-        if (x + image.width > width) {
+        if (x + image.width + 2 > width) {
             x = 0;
             y += shelf;
             shelf = 0;
         }
-        image.x = x;
-        image.y = y;
-        x += image.width;
-        shelf = std::max(shelf, image.height);
+        image.x = x + 1;
+        image.y = y + 1;
+        x += image.width + 2;
+        shelf = std::max(shelf, image.height + 2);
     }
     Picture picture(width, PowerOfTwo(y + shelf));
     for (const Image& image : images) {
@@ -214,9 +218,12 @@ int main(int argc, char** argv)
             unsigned w = 0, h = 0;
             ok = (words >> size) && ParseSize(size, w, h);
             if (ok) {
-                std::vector<Image> whole{Image{name, w, h}};
+                Picture padded(w + 2, h + 2);
+                DrawTile(padded, Image{name, w, h, 1, 1}, name);
                 Picture picture(w, h);
-                DrawTile(picture, whole[0], name);
+                for (unsigned row = 0; row < h; ++row) {
+                    std::copy_n(&padded.rgba[((row + 1) * padded.width + 1) * 4], w * 4, &picture.rgba[row * w * 4]);
+                }
                 ok = WriteTarga(folder + "/" + name + ".tga", picture);
             }
         } else if (ok && kind == "imageset") {
