@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -86,6 +87,11 @@ private:
 struct PixelFormat {
     int xShift, yShift;
 };
+
+// Allegro sizes bitmaps in int bytes and keeps voice frequencies in 20.12 fixed point in an int:
+// larger pictures or rates overflow inside it.
+constexpr std::uint64_t kMaxFrameBytes = INT_MAX;
+constexpr long kMaxVoiceFrequency = (1L << 19) - 1;
 
 } // namespace
 
@@ -228,13 +234,15 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
         const bool sane = theoraInfo.fps_numerator > 0 && theoraInfo.fps_denominator > 0
             && theoraInfo.pic_width > 0 && theoraInfo.pic_height > 0 && theoraInfo.pixel_fmt != TH_PF_RSVD
             && theoraInfo.pic_x + theoraInfo.pic_width <= theoraInfo.frame_width
-            && theoraInfo.pic_y + theoraInfo.pic_height <= theoraInfo.frame_height;
+            && theoraInfo.pic_y + theoraInfo.pic_height <= theoraInfo.frame_height
+            && std::uint64_t{theoraInfo.frame_width} * theoraInfo.frame_height * 4 <= kMaxFrameBytes;
         theora = sane ? th_decode_alloc(&theoraInfo, theoraSetup) : nullptr;
         if (!theora)
             return false;
     }
     if (vorbisHeaders && decodeAudio) {
-        if (vorbisInfo.channels < 1 || vorbisInfo.rate < 1 || vorbis_synthesis_init(&vorbisDsp, &vorbisInfo) != 0)
+        if (vorbisInfo.channels < 1 || vorbisInfo.rate < 1 || vorbisInfo.rate > kMaxVoiceFrequency
+            || vorbis_synthesis_init(&vorbisDsp, &vorbisInfo) != 0)
             return false;
         vorbis_block_init(&vorbisDsp, &vorbisBlock);
         vorbisReady = true;
@@ -360,8 +368,10 @@ void OggStream::SetRate(double rate)
         myStartSeconds = now;
     }
     myRate = rate;
-    if (myAudio)
-        voice_set_frequency(myAudio->voice, static_cast<int>(std::lround(myAudioRate * rate)));
+    if (myAudio) {
+        const double frequency = std::clamp(myAudioRate * rate, 1.0, static_cast<double>(kMaxVoiceFrequency));
+        voice_set_frequency(myAudio->voice, static_cast<int>(std::lround(frequency)));
+    }
 }
 
 int OggStream::Reset()

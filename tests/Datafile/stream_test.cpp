@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +22,43 @@ public:
 
 constexpr const char* kStreams[] = {"CLIP_OGV", "SILENT_OGV", "TONE_OGG", "TRUNCATED_OGV", "CORRUPT_OGV",
                                     "GARBAGE_OGV"};
+
+// A copy of the named stream whose first header packet starting with `magic` gets `patch` applied;
+// the page checksum is set again so the change passes the page checks and reaches the decoders.
+template <class Patch>
+std::vector<std::uint8_t> PatchedHeader(const char* name, const std::string& magic, Patch patch)
+{
+    std::size_t size = 0;
+    const DfRawData raw = DfFindRawData(name, &size);
+    std::vector<std::uint8_t> bytes(raw, raw + size);
+    const std::vector<std::uint8_t> key(magic.begin(), magic.end());
+    const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    EXPECT_NE(at, bytes.end()) << name;
+    if (at == bytes.end())
+        return bytes;
+    patch(&*at);
+    // The header packet lies on the first page; its checksum is CRC-32 (0x04c11db7, not reflected)
+    // over the page with the checksum field zeroed.
+    std::size_t pageSize = 27 + bytes[26];
+    for (std::size_t i = 27; i < 27u + bytes[26]; ++i)
+        pageSize += bytes[i];
+    std::fill_n(bytes.begin() + 22, 4, 0);
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < pageSize; ++i) {
+        crc ^= static_cast<std::uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return bytes;
+}
+
+void PutBigEndian(std::uint8_t* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+}
 
 class DfStreamTest : public DfLoadedTest {
 protected:
@@ -203,6 +241,50 @@ TEST_F(DfStreamTest, DecodedToneReachesTheVoiceAtTheRate)
     const auto [low, high] = std::minmax_element(samples, samples + output->samp->len);
     EXPECT_LT(*low, 0x8000 - 6000);
     EXPECT_GT(*high, 0x8000 + 6000);
+}
+
+TEST_F(DfStreamTest, HeadersBeyondWhatAllegroCanHoldAreRefused)
+{
+    // A 32768 x 32768 picture: its 32-bit frame does not fit Allegro's int-sized bitmaps.
+    const std::vector<std::uint8_t> huge = PatchedHeader("SILENT_OGV", "\x80theora", [](std::uint8_t* h) {
+        PutBigEndian(h + 10, 2048, 2);    // frame width and height in macroblocks
+        PutBigEndian(h + 12, 2048, 2);
+        PutBigEndian(h + 14, 32768, 3);   // picture width and height
+        PutBigEndian(h + 17, 32768, 3);
+        h[20] = h[21] = 0;                // picture offsets
+    });
+    OggStream video(huge.data(), huge.size(), false, myClock);
+    EXPECT_TRUE(video.IsBroken());
+    EXPECT_EQ(video.Advance(false), -1);
+
+    // A Vorbis rate above what an Allegro voice can play (frequencies below 2^19 Hz).
+    const std::vector<std::uint8_t> fast = PatchedHeader("TONE_OGG", "\x01vorbis", [](std::uint8_t* h) {
+        h[12] = 0x00, h[13] = 0x00, h[14] = 0x08, h[15] = 0x00;   // 524288 Hz, little-endian
+    });
+    OggStream audio(fast.data(), fast.size(), !DfIsAudioDisabled(), myClock);
+    EXPECT_EQ(audio.IsBroken(), !DfIsAudioDisabled());
+    if (!DfIsAudioDisabled()) {
+        EXPECT_EQ(audio.Advance(false), -1);
+    }
+}
+
+TEST_F(DfStreamTest, VoiceFrequencyStaysWithinAllegrosRange)
+{
+    if (DfIsAudioDisabled())
+        GTEST_SKIP() << "no sound driver here";
+    std::size_t size = 0;
+    DfRawData bytes = DfFindRawData("TONE_OGG", &size);
+    OggStream stream(bytes, size, true, myClock);
+    ASSERT_NE(stream.AudioOutput(), nullptr);
+    stream.SetRate(30.0);   // 22050 Hz x 30 would be 661500 Hz
+    const int frequency = voice_get_frequency(stream.AudioOutput()->voice);
+    EXPECT_GT(frequency, 22050);
+    EXPECT_LT(frequency, 1 << 19);
+    for (int tick = 0; tick < 5; ++tick) {
+        myClock.now = tick * 0.002;   // 0.06 s of play time per tick at that rate
+        ASSERT_EQ(stream.Advance(false), 0) << tick;
+        rest(20);                     // let the mixer play at that frequency
+    }
 }
 
 TEST_F(DfStreamTest, VideoVoiceExistsOnlyWithAnAudioTrack)
