@@ -538,7 +538,7 @@ void Summer(StoryBuilder& b)
 void Endings(StoryBuilder& b)
 {
     SerdesEvent* e = NewEvent(b, kCycleEndEvent, SERDES_EVENT_TYPE_AUTO, kAngel, "Winter break", kHome,
-                              Between(Scalar(1, 12, 18), Scalar(1, 12, 31)));
+                              Cat(Between(Scalar(1, 12, 18), Scalar(1, 12, 31)), {Var(kCycle), N(0), kEq, kAnd}));
     e->scalars.waiveHasMet = 1;
     Cmds(e).RestoreBackground().Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "Your first year is over, \\f. Time flies, doesn't it?")
@@ -567,7 +567,7 @@ void RandomEvents(StoryBuilder& b)
         .Increase(kEndingSecond[kIndexYui], 1);
     Cleanup(e).Revive(kYuiLibrary).ResetPaperdolls();
 
-    e = NewEvent(b, kYuiUmbrella, SERDES_EVENT_TYPE_RANDOM, kYui, "Sharing an umbrella", kSchool);
+    e = NewEvent(b, kYuiUmbrella, SERDES_EVENT_TYPE_RANDOM, kYui, "Sharing an umbrella", kSchool, {Var(kRainSeason)});
     Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").SoundLoop("SFX_RAINLOOP_WAV", 1).Outfit(kYui, 1)
         .Say(kYui, "Yui", "I forgot my umbrella again... can I walk with you?").StopSoundLoop();
     Cleanup(e).Revive(kYuiUmbrella).ResetPaperdolls();
