@@ -49,6 +49,13 @@ bool TargaDecode(const uint8_t* data, std::size_t size, TargaImage& out)
     const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
 
     std::size_t pos = theHeaderSize + idLength;
+    // The data must be able to describe every pixel before anything is allocated: raw pixels one
+    // by one, run-length packets at most 128 pixels each.
+    const std::size_t needed = type == theTypeRle ? (pixelCount + 127) / 128 * (1 + bytesPerPixel)
+                                                  : pixelCount * bytesPerPixel;
+    if (pos > size || size - pos < needed) {
+        return false;
+    }
     std::vector<uint8_t> decoded(pixelCount * channels);
     std::size_t done = 0;
     if (type == theTypeRle) {
@@ -81,9 +88,6 @@ bool TargaDecode(const uint8_t* data, std::size_t size, TargaImage& out)
             }
         }
     } else {
-        if (pos > size || (size - pos) / bytesPerPixel < pixelCount) {
-            return false;
-        }
         for (; done < pixelCount; ++done, pos += bytesPerPixel) {
             ConvertPixel(data + pos, bytesPerPixel, &decoded[done * channels]);
         }

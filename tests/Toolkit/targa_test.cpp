@@ -70,6 +70,8 @@ TEST(TargaTest, RejectsOtherDepthsAndShortData)
         {"RLE data cut short", Tga(10, 4, 1, 32, {0x83})},
         {"RLE raw packet cut short", Tga(10, 4, 1, 24, {0x03, 1, 2, 3})},
         {"RLE run past the last pixel", Tga(10, 2, 1, 24, {0x83, 1, 2, 3})},
+        {"huge size with little data", Tga(2, 65535, 65535, 32, {1, 2, 3, 4})},
+        {"huge RLE size with little data", Tga(10, 65535, 65535, 32, {0xFF, 1, 2, 3, 4})},
     };
     for (const auto& [what, file] : cases) {
         SCOPED_TRACE(what);
