@@ -6,7 +6,7 @@
 //   high/   shared.bin (other bytes) onlyhigh.bin
 //   doll/   face.tga
 // Pictures are 4x2; pixel (0, 0) is opaque red. The 32-bit pixels are listed in kPixels32.
-#include <png.h>
+#include "mediawriters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +17,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using mediawriters::Bytes;
+using mediawriters::Put16;
+using mediawriters::Put32;
 
 namespace {
 
@@ -28,9 +30,6 @@ constexpr std::uint8_t kPixels32[kHeight][kWidth][4] = {
     {{255, 0, 0, 255}, {255, 255, 255, 128}, {100, 150, 200, 255}, {0, 255, 0, 64}},
     {{0, 0, 255, 0}, {1, 2, 3, 4}, {250, 251, 252, 253}, {0, 0, 0, 255}},
 };
-
-void Put16(Bytes& out, unsigned v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); }
-void Put32(Bytes& out, unsigned v) { Put16(out, v & 0xFFFF); Put16(out, v >> 16); }
 
 bool Write(const fs::path& path, const Bytes& bytes)
 {
@@ -66,65 +65,18 @@ Bytes Bmp24()
     return out;
 }
 
-Bytes Tga32()
-{
-    Bytes out = {0, 0, 2};   // no id, no colour map, uncompressed true colour
-    out.resize(12, 0);
-    Put16(out, kWidth);
-    Put16(out, kHeight);
-    out.push_back(32);
-    out.push_back(8);        // 8 alpha bits, bottom-left origin
-    for (int y = kHeight - 1; y >= 0; --y)
-        for (int x = 0; x < kWidth; ++x) {
-            const auto& p = kPixels32[y][x];
-            out.insert(out.end(), {p[2], p[1], p[0], p[3]});
-        }
-    return out;
-}
+Bytes Tga32() { return mediawriters::Targa32(kWidth, kHeight, &kPixels32[0][0][0]); }
 
-bool WritePng(const fs::path& path)
-{
-    fs::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (const auto& row : kPixels32)
-        png_write_row(png, &row[0][0]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
+bool WritePng(const fs::path& path) { return mediawriters::WritePng(path, kWidth, kHeight, 4, &kPixels32[0][0][0]); }
 
 // 0.1 s of a 440 Hz tone: 2205 frames, 16-bit mono, 22050 Hz.
 Bytes Wav()
 {
     constexpr unsigned kRate = 22050, kFrames = 2205;
-    Bytes out = {'R', 'I', 'F', 'F'};
-    Put32(out, 36 + kFrames * 2);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, kRate);
-    Put32(out, kRate * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put32(out, kFrames * 2);
+    std::vector<std::int16_t> samples(kFrames);
     for (unsigned i = 0; i < kFrames; ++i)
-        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / kRate))));
-    return out;
+        samples[i] = static_cast<std::int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / kRate));
+    return mediawriters::Wav16Mono(kRate, samples);
 }
 
 Bytes Pattern(std::size_t size)

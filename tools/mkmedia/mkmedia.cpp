@@ -9,8 +9,7 @@
 //   .ogg, .ogv  streams, written by the stream generator instead (skipped here)
 // Every output depends only on the manifest line, so the files are the same on every run.
 #include "glyphs.h"
-
-#include <png.h>
+#include "mediawriters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +23,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using mediawriters::Bytes;
 
 namespace {
 
@@ -55,9 +54,6 @@ std::uint32_t Hash(const std::string& text)
         h = (h ^ c) * 16777619u;
     return h;
 }
-
-void Put16(Bytes& out, unsigned v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); }
-void Put32(Bytes& out, unsigned v) { Put16(out, v & 0xFFFF); Put16(out, v >> 16); }
 
 bool WriteBytes(const fs::path& path, const Bytes& bytes)
 {
@@ -150,51 +146,23 @@ Picture ParticlePicture(const std::string& name, int w, int h)
 
 bool WritePng(const fs::path& path, const Picture& picture, bool alpha)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 4);
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* src = &picture.pixels[static_cast<std::size_t>(y) * picture.width * 4];
-        std::size_t n = 0;
-        for (int x = 0; x < picture.width; ++x)
-            for (int c = 0; c < (alpha ? 4 : 3); ++c)
-                row[n++] = src[x * 4 + c];
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    if (alpha)
+        return mediawriters::WritePng(path, picture.width, picture.height, 4, picture.pixels.data());
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(picture.pixels.size() / 4 * 3);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+        rgb.insert(rgb.end(), {picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]});
+    return mediawriters::WritePng(path, picture.width, picture.height, 3, rgb.data());
 }
 
-// Uncompressed 32-bit true colour, bottom-left origin, 8 alpha bits; the outermost pixels are
-// transparent.
-Bytes Targa(const Picture& picture)
+// The picture as a Targa whose outermost pixels are transparent.
+Bytes Targa(Picture picture)
 {
-    Bytes out = {0, 0, 2};
-    out.resize(12, 0);
-    Put16(out, static_cast<unsigned>(picture.width));
-    Put16(out, static_cast<unsigned>(picture.height));
-    out.push_back(32);
-    out.push_back(8);
-    for (int y = picture.height - 1; y >= 0; --y)
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4];
-            const bool rim = x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1;
-            out.insert(out.end(), {p[2], p[1], p[0], static_cast<std::uint8_t>(rim ? 0 : p[3])});
-        }
-    return out;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1)
+                picture.At(x, y)[3] = 0;
+    return mediawriters::Targa32(picture.width, picture.height, picture.pixels.data());
 }
 
 // A tone whose pitch depends on the name, with a short fade at both ends.
@@ -203,30 +171,19 @@ Bytes Wav(const std::string& name, int milliseconds)
     constexpr unsigned kRate = 22050;
     const unsigned frames = kRate * static_cast<unsigned>(milliseconds) / 1000;
     const double pitch = 220.0 + Hash(name) % 660;
-    Bytes out = {'R', 'I', 'F', 'F'};
-    Put32(out, 36 + frames * 2);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, kRate);
-    Put32(out, kRate * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put32(out, frames * 2);
     const unsigned ramp = std::max(1u, std::min(frames / 4, kRate / 100));
+    std::vector<std::int16_t> samples(frames);
     for (unsigned i = 0; i < frames; ++i) {
         const double envelope = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(frames - 1 - i) / ramp});
-        const double sample = 8000.0 * envelope * std::sin(i * 2 * M_PI * pitch / kRate);
-        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample))));
+        samples[i] = static_cast<std::int16_t>(std::lround(8000.0 * envelope * std::sin(i * 2 * M_PI * pitch / kRate)));
     }
-    return out;
+    return mediawriters::Wav16Mono(kRate, samples);
 }
 
 // Mouth frames 0..3 in a fixed rhythm, ending closed.
 Bytes Lip(int records)
 {
+    using mediawriters::Put16;
     Bytes out;
     for (int i = 0; i < records; ++i) {
         const bool last = i == records - 1;

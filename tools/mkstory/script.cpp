@@ -36,6 +36,50 @@ SerdesListNodeCmd_t& Script::Add(uint8_t opcode)
     return *cmd;
 }
 
+Script& Script::Bare(uint8_t opcode)
+{
+    Add(opcode);
+    return *this;
+}
+
+Script& Script::Id(uint8_t opcode, uint32_t id)
+{
+    Add(opcode).id = id;
+    return *this;
+}
+
+Script& Script::Pair(uint8_t opcode, uint32_t character, uint32_t other)
+{
+    SerdesListNodeCmd_t& cmd = Add(opcode);
+    cmd.id = character;
+    cmd.otherId = other;
+    return *this;
+}
+
+Script& Script::Text(uint8_t opcode, const char* text)
+{
+    SetString(&Add(opcode).str[0], text);
+    return *this;
+}
+
+Script& Script::Values(uint8_t opcode, std::initializer_list<Exp> values)
+{
+    SerdesListNodeCmd_t& cmd = Add(opcode);
+    int i = 0;
+    for (const Exp& value : values)
+        SetExp(&cmd.exp[i++], value);
+    return *this;
+}
+
+Script& Script::Decal(uint8_t opcode, const char* name, uint8_t where, std::initializer_list<Exp> values)
+{
+    Values(opcode, values);
+    SerdesListNodeCmd_t& cmd = myList->tail->cmd;
+    SetString(&cmd.str[0], name);
+    cmd.flag = where;
+    return *this;
+}
+
 Script& Script::Block(const Body& body)
 {
     Script inner(&Add(2).cmds[0]);
@@ -66,23 +110,11 @@ Script& Script::Say(uint32_t character, const char* name, const char* text, cons
     return *this;
 }
 
-Script& Script::TiledBackground(const char* image)
-{
-    SetString(&Add(5).str[0], image);
-    return *this;
-}
+Script& Script::TiledBackground(const char* image) { return Text(5, image); }
 
-Script& Script::Background(const char* image)
-{
-    SetString(&Add(6).str[0], image);
-    return *this;
-}
+Script& Script::Background(const char* image) { return Text(6, image); }
 
-Script& Script::RestoreBackground()
-{
-    Add(7);
-    return *this;
-}
+Script& Script::RestoreBackground() { return Bare(7); }
 
 Script& Script::Outfit(uint32_t character, float outfit)
 {
@@ -137,33 +169,12 @@ Script& Script::FadeCharacter(uint32_t character, bool in, bool wait)
     return *this;
 }
 
-Script& Script::PlaceBehind(uint32_t character, uint32_t other)
-{
-    SerdesListNodeCmd_t& cmd = Add(14);
-    cmd.id = character;
-    cmd.otherId = other;
-    return *this;
-}
+Script& Script::PlaceBehind(uint32_t character, uint32_t other) { return Pair(14, character, other); }
+Script& Script::PlaceInFront(uint32_t character, uint32_t other) { return Pair(15, character, other); }
 
-Script& Script::PlaceInFront(uint32_t character, uint32_t other)
-{
-    SerdesListNodeCmd_t& cmd = Add(15);
-    cmd.id = character;
-    cmd.otherId = other;
-    return *this;
-}
+Script& Script::ShowMap() { return Bare(16); }
 
-Script& Script::ShowMap()
-{
-    Add(16);
-    return *this;
-}
-
-Script& Script::ShowCalendar()
-{
-    Add(17);
-    return *this;
-}
+Script& Script::ShowCalendar() { return Bare(17); }
 
 Script& Script::SoundLoop(const char* sound, uint8_t kind)
 {
@@ -173,29 +184,13 @@ Script& Script::SoundLoop(const char* sound, uint8_t kind)
     return *this;
 }
 
-Script& Script::StopSoundLoop()
-{
-    Add(19);
-    return *this;
-}
+Script& Script::StopSoundLoop() { return Bare(19); }
 
-Script& Script::Sound(const char* sound)
-{
-    SetString(&Add(20).str[0], sound);
-    return *this;
-}
+Script& Script::Sound(const char* sound) { return Text(20, sound); }
 
-Script& Script::Animation(const char* movie)
-{
-    SetString(&Add(21).str[0], movie);
-    return *this;
-}
+Script& Script::Animation(const char* movie) { return Text(21, movie); }
 
-Script& Script::Cutscene(const char* movie)
-{
-    SetString(&Add(22).str[0], movie);
-    return *this;
-}
+Script& Script::Cutscene(const char* movie) { return Text(22, movie); }
 
 Script& Script::SetGlobal(uint32_t id, const Exp& value)
 {
@@ -241,23 +236,11 @@ Script& Script::Schedule(uint32_t event, const Exp& date)
     return *this;
 }
 
-Script& Script::Unschedule(uint32_t event)
-{
-    Add(28).id = event;
-    return *this;
-}
+Script& Script::Unschedule(uint32_t event) { return Id(28, event); }
 
-Script& Script::SwitchEvent(uint32_t event)
-{
-    Add(29).id = event;
-    return *this;
-}
+Script& Script::SwitchEvent(uint32_t event) { return Id(29, event); }
 
-Script& Script::Revive(uint32_t event)
-{
-    Add(30).id = event;
-    return *this;
-}
+Script& Script::Revive(uint32_t event) { return Id(30, event); }
 
 Script& Script::Pause(const Exp& ticks, bool skippable)
 {
@@ -267,20 +250,9 @@ Script& Script::Pause(const Exp& ticks, bool skippable)
     return *this;
 }
 
-Script& Script::Custom(float a, float b, float c)
-{
-    SerdesListNodeCmd_t& cmd = Add(32);
-    SetExp(&cmd.exp[0], {N(a)});
-    SetExp(&cmd.exp[1], {N(b)});
-    SetExp(&cmd.exp[2], {N(c)});
-    return *this;
-}
+Script& Script::Custom(float a, float b, float c) { return Values(32, {{N(a)}, {N(b)}, {N(c)}}); }
 
-Script& Script::Call(uint32_t procedure)
-{
-    Add(34).id = procedure;
-    return *this;
-}
+Script& Script::Call(uint32_t procedure) { return Id(34, procedure); }
 
 Script& Script::Format(uint8_t opcode, const char* format, std::initializer_list<Exp> arguments)
 {
@@ -305,150 +277,60 @@ Script& Script::Crossfade(const char* image, float a, float b)
     return *this;
 }
 
-Script& Script::LoadResource(const char* name)
-{
-    SetString(&Add(37).str[0], name);
-    return *this;
-}
+Script& Script::LoadResource(const char* name) { return Text(37, name); }
 
-Script& Script::FreeResource(const char* name)
-{
-    SetString(&Add(38).str[0], name);
-    return *this;
-}
+Script& Script::FreeResource(const char* name) { return Text(38, name); }
 
 Script& Script::ClearCalendar(int first, int last)
 {
-    SerdesListNodeCmd_t& cmd = Add(39);
-    SetExp(&cmd.exp[0], {N(static_cast<float>(first))});
-    SetExp(&cmd.exp[1], {N(static_cast<float>(last))});
-    return *this;
+    return Values(39, {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}});
 }
 
 Script& Script::TagCalendar(int first, int last, float tag)
 {
-    SerdesListNodeCmd_t& cmd = Add(40);
-    SetExp(&cmd.exp[0], {N(static_cast<float>(first))});
-    SetExp(&cmd.exp[1], {N(static_cast<float>(last))});
-    SetExp(&cmd.exp[2], {N(tag)});
-    return *this;
+    return Values(40, {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}, {N(tag)}});
 }
 
-Script& Script::RebuildEventLists()
-{
-    Add(41);
-    return *this;
-}
+Script& Script::RebuildEventLists() { return Bare(41); }
 
-Script& Script::EndGame()
-{
-    Add(42);
-    return *this;
-}
+Script& Script::EndGame() { return Bare(42); }
 
-Script& Script::EndCycle()
-{
-    Add(43);
-    return *this;
-}
+Script& Script::EndCycle() { return Bare(43); }
 
 Script& Script::Popup(const char* format, std::initializer_list<Exp> arguments) { return Format(44, format, arguments); }
 
 Script& Script::ShowDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
-    SerdesListNodeCmd_t& cmd = Add(45);
-    SetString(&cmd.str[0], name);
-    cmd.flag = where;
-    SetExp(&cmd.exp[0], {N(ticks)});
-    SetExp(&cmd.exp[1], {N(x)});
-    SetExp(&cmd.exp[2], {N(y)});
-    return *this;
+    return Decal(45, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
-Script& Script::HideDecal(const char* name, uint8_t where, float ticks)
-{
-    SerdesListNodeCmd_t& cmd = Add(46);
-    SetString(&cmd.str[0], name);
-    cmd.flag = where;
-    SetExp(&cmd.exp[0], {N(ticks)});
-    return *this;
-}
+Script& Script::HideDecal(const char* name, uint8_t where, float ticks) { return Decal(46, name, where, {{N(ticks)}}); }
 
 Script& Script::MoveDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
-    SerdesListNodeCmd_t& cmd = Add(47);
-    SetString(&cmd.str[0], name);
-    cmd.flag = where;
-    SetExp(&cmd.exp[0], {N(ticks)});
-    SetExp(&cmd.exp[1], {N(x)});
-    SetExp(&cmd.exp[2], {N(y)});
-    return *this;
+    return Decal(47, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
-Script& Script::TouchOmake(uint32_t id)
-{
-    Add(48).id = id;
-    return *this;
-}
+Script& Script::TouchOmake(uint32_t id) { return Id(48, id); }
 
-Script& Script::EnterArc(uint32_t arc)
-{
-    Add(49).id = arc;
-    return *this;
-}
+Script& Script::EnterArc(uint32_t arc) { return Id(49, arc); }
 
-Script& Script::ExitArc(uint32_t arc)
-{
-    Add(50).id = arc;
-    return *this;
-}
+Script& Script::ExitArc(uint32_t arc) { return Id(50, arc); }
 
-Script& Script::AddActivity(uint32_t activity)
-{
-    Add(51).id = activity;
-    return *this;
-}
+Script& Script::AddActivity(uint32_t activity) { return Id(51, activity); }
 
-Script& Script::RemoveActivity(uint32_t activity)
-{
-    Add(52).id = activity;
-    return *this;
-}
+Script& Script::RemoveActivity(uint32_t activity) { return Id(52, activity); }
 
-Script& Script::EnableActivity(uint32_t activity)
-{
-    Add(53).id = activity;
-    return *this;
-}
+Script& Script::EnableActivity(uint32_t activity) { return Id(53, activity); }
 
-Script& Script::DisableActivity(uint32_t activity)
-{
-    Add(54).id = activity;
-    return *this;
-}
+Script& Script::DisableActivity(uint32_t activity) { return Id(54, activity); }
 
-Script& Script::Cancel(uint32_t event)
-{
-    Add(55).id = event;
-    return *this;
-}
+Script& Script::Cancel(uint32_t event) { return Id(55, event); }
 
-Script& Script::ResetPaperdolls()
-{
-    Add(56);
-    return *this;
-}
+Script& Script::ResetPaperdolls() { return Bare(56); }
 
-Script& Script::ClearRandomArc()
-{
-    Add(57);
-    return *this;
-}
+Script& Script::ClearRandomArc() { return Bare(57); }
 
-Script& Script::ClearPlotArc()
-{
-    Add(58);
-    return *this;
-}
+Script& Script::ClearPlotArc() { return Bare(58); }
 
 }  // namespace story

@@ -122,6 +122,12 @@ public:
 
 private:
     SerdesListNodeCmd_t& Add(uint8_t opcode);
+    Script& Bare(uint8_t opcode);
+    Script& Id(uint8_t opcode, uint32_t id);
+    Script& Pair(uint8_t opcode, uint32_t character, uint32_t other);
+    Script& Text(uint8_t opcode, const char* text);
+    Script& Values(uint8_t opcode, std::initializer_list<Exp> values);
+    Script& Decal(uint8_t opcode, const char* name, uint8_t where, std::initializer_list<Exp> values);
     Script& Format(uint8_t opcode, const char* format, std::initializer_list<Exp> arguments);
 
     SerdesList* myList;
