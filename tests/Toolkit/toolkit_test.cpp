@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +148,23 @@ TEST_F(ToolkitTest, SkinImagesTheGameNames)
                              "sunsigns/aquarius", "system/7", "textbox/speedInstant"}) {
         EXPECT_TRUE(images.isDefined(name)) << name;
     }
+    // Every imageset of the skin's table is loaded by the scheme.
+    std::set<std::string> loaded;
+    for (auto it = images.getIterator(); !it.isAtEnd(); ++it) {
+        const std::string name = it.getCurrentKey().c_str();
+        loaded.insert(name.substr(0, name.find('/')));
+    }
+    std::ifstream table(BQ_SOURCE_DIR "/data/skin/tavoni-imagesets.txt");
+    int imagesets = 0;
+    for (std::string kind, name; table >> kind;) {
+        if (kind == "imageset" && table >> name) {
+            ++imagesets;
+            EXPECT_EQ(loaded.count(name), 1u) << name;
+        }
+        std::getline(table, kind);
+    }
+    EXPECT_GT(imagesets, 20);
+
     // The button animation reads its step delay from the width of this image.
     EXPECT_EQ(images.get("circle/ticksBetween").getRenderedSize().d_width, 3.0f);
     EXPECT_NO_THROW(Context().getMouseCursor().setDefaultImage("tavoni/MouseArrow"));

@@ -1,6 +1,8 @@
 // Writes the placeholder imagesets of the skin: for each imageset of the table one Targa texture
 // with a tile per image and the imageset file naming the tiles; plain textures for the files the
-// game loads by path. Usage: bq_skingen <table> <output folder> <folder as the game names it>
+// game loads by path; with a scheme, the scheme with one imageset line per imageset of the table
+// in place of its marker line.
+// Usage: bq_skingen <table> <output folder> <folder as the game names it> [<scheme in> <scheme out>]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -189,12 +191,39 @@ bool WriteImageset(const std::string& name, std::vector<Image>& images, const st
     return static_cast<bool>(out);
 }
 
+// Copies the scheme, putting the imageset lines where its line mentioning "bq_skingen" stands.
+bool WriteScheme(const std::string& in, const std::string& out, const std::vector<std::string>& imagesets,
+                 const std::string& gameFolder)
+{
+    std::ifstream source(in);
+    std::ostringstream text;
+    bool marked = false;
+    for (std::string line; std::getline(source, line);) {
+        if (line.find("bq_skingen") != std::string::npos) {
+            marked = true;
+            for (const std::string& name : imagesets) {
+                text << "    <Imageset filename=\"" << gameFolder << "/" << name << ".imageset\" />\n";
+            }
+            continue;
+        }
+        text << line << "\n";
+    }
+    if (!marked) {
+        std::cerr << "bq_skingen: no imageset marker in " << in << "\n";
+        return false;
+    }
+    std::ofstream target(out);
+    target << text.str();
+    return static_cast<bool>(target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: bq_skingen <table> <output folder> <folder as the game names it>\n";
+    if (argc != 4 && argc != 6) {
+        std::cerr << "usage: bq_skingen <table> <output folder> <folder as the game names it>"
+                     " [<scheme in> <scheme out>]\n";
         return 2;
     }
     std::ifstream table(argv[1]);
@@ -204,6 +233,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[2];
     const std::string gameFolder = argv[3];
+    std::vector<std::string> imagesets;
     unsigned lineNumber = 0;
     for (std::string line; std::getline(table, line);) {
         ++lineNumber;
@@ -245,6 +275,7 @@ int main(int argc, char** argv)
                 }
             }
             ok = ok && !images.empty() && WriteImageset(name, images, folder, gameFolder);
+            imagesets.push_back(name);
         } else {
             ok = false;
         }
@@ -253,5 +284,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return 0;
+    return argc == 6 && !WriteScheme(argv[4], argv[5], imagesets, gameFolder) ? 1 : 0;
 }
