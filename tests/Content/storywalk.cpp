@@ -1,5 +1,7 @@
 #include "storywalk.h"
 
+#include "storyids.h"
+
 #include <cstdio>
 
 namespace {
@@ -76,7 +78,7 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
             WalkCmds(c.cmds[1], where, dialogues, refs);
             break;
         case 4:
-            if (c.id)
+            if (c.id && c.id != story::kItalicSpeaker && c.id != story::kItalicNamedSpeaker)
                 refs.characters.insert(c.id);
             if (c.str[2] && *c.str[2]) {
                 const std::string voice = c.str[2];

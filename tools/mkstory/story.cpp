@@ -479,12 +479,12 @@ void Rain(StoryBuilder& b)
     SerdesEvent* e = NewEvent(b, kRainBeginsEvent, SERDES_EVENT_TYPE_AUTO, 0, "The rainy season", kSchool,
                               Between(Scalar(1, 6, 20), Scalar(1, 7, 5)));
     Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").SoundLoop("SFX_RAINLOOP_WAV", 1)
-        .Say(0, "", "The rainy season has begun. Better carry an umbrella.")
+        .Say(kItalicSpeaker, "", "The rainy season has begun. Better carry an umbrella.")
         .EnterArc(kRainArc).Set(kRainSeason, 1).StopSoundLoop();
 
     e = NewEvent(b, kRainEndsEvent, SERDES_EVENT_TYPE_AUTO, 0, "Clear skies", kSchool,
                  Cat(Between(Scalar(1, 7, 10), Scalar(1, 7, 31)), {Var(kRainSeason), kAnd}));
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").Say(0, "", "The sun is back at last.")
+    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").Say(kItalicSpeaker, "", "The sun is back at last.")
         .ExitArc(kRainArc).Set(kRainSeason, 0);
 }
 

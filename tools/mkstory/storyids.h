@@ -29,6 +29,9 @@ constexpr uint32_t kNaoko = 0x1f931cb8;
 constexpr uint32_t kHiroshi = 0xd203f47d;
 constexpr uint32_t kRena = 0xbbb55704;
 constexpr uint32_t kAgent = 0x7ba7d70b;
+// Speakers of the text box that are no characters: narration in italics, without a name.
+constexpr uint32_t kItalicSpeaker = 0x36188409;
+constexpr uint32_t kItalicNamedSpeaker = 0xcd962f31;
 
 // Variables the client reads or writes.
 constexpr uint32_t kNewGame = 0x568cf5c5;
