@@ -11,6 +11,7 @@
 #include "Engine/egcalendar.h"
 #include "Engine/egmain.h"
 #include "Engine/egobservers.h"
+#include "SerDes/serdes.h"
 #include "Utilities/rng.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ std::string Media(const char* file) { return (fs::path(BQ_CONTENT_DIR) / "datafi
 
 // What one play-through saw.
 struct Record {
+    std::vector<std::pair<int32_t, uint32_t>> played;   // (day, event) in order
     std::set<uint32_t> events;                          // begun
     std::set<std::pair<uint32_t, int>> dialogues;       // (event, dialogue) entered
     std::set<int> eventTypes;
@@ -44,6 +46,7 @@ struct Record {
     int endCycles = 0;
     int endGames = 0;
     int days = 0;
+    bool saved = false;
     std::vector<std::string> faults;
 };
 
@@ -70,6 +73,14 @@ public:
 
     const Record& GetRecord() const { return myRecord; }
 
+    // At the first period start on or after date, the game is saved to path, a new game is
+    // started and the save is loaded back, as the file screen does.
+    void SaveAndLoadOn(EgDate date, std::string path)
+    {
+        mySaveDate = date;
+        mySavePath = std::move(path);
+    }
+
     // A new game on the main window: the session procedures, then days until the game ends,
     // the calendar runs out or something goes wrong.
     void Play()
@@ -83,6 +94,7 @@ public:
     // ---- observers: the bridge's glue and the screen's selection widgets ----
     void EventBegin(uint32_t id) override
     {
+        myRecord.played.push_back({myEngine.GetCurrentDate().GetScalar(), id});
         myRecord.events.insert(id);
         if (SerdesEvent* e = myEngine.GetEvent(id))
             myRecord.eventTypes.insert(e->scalars.type);
@@ -207,6 +219,8 @@ private:
             }
             if (PlayButtonEvent())
                 return true;
+            if (!mySavePath.empty() && !myRecord.saved && today >= mySaveDate)
+                SaveAndLoad();
             StartPeriod();
             return true;
         }
@@ -230,6 +244,28 @@ private:
         Procedure(kWeekdayProcedures[weekday - 1]);
         ++myRecord.days;
         return true;
+    }
+
+    // The body of a save file (the metadata record is the client's) and what the bridge keeps
+    // beside it: the arcs and the random state.
+    void SaveAndLoad()
+    {
+        myRecord.saved = true;
+        SerdesContext* ctx = SerdesCreateContextForWrite(mySavePath.c_str(), 1);
+        uint32_t crc = 0;
+        const bool written = ctx && myEngine.Save(ctx) == 0 && SerdesWriteEpilogue(ctx, &crc) == 0;
+        if (SerdesDestroyContext(ctx) != 0 || !written) {
+            Fault("save");
+            return;
+        }
+        const uint32_t plotArc = myEngine.GetAutoArc(), randomArc = myEngine.GetRandomArc(), seed = Rng32GetSeed();
+        Check(myEngine.New(Media("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, kStart, kEnd), "new game");
+        ctx = SerdesCreateContextForRead(mySavePath.c_str(), 1);
+        Check(ctx ? myEngine.Load(ctx) : -1, "load");
+        SerdesDestroyContext(ctx);
+        myEngine.SetAutoArc(plotArc);
+        myEngine.SetRandomArc(randomArc);
+        Rng32SetSeed(seed);
     }
 
     // Between periods the player sometimes calls someone or presses a system button, one
@@ -285,12 +321,15 @@ private:
     std::set<uint32_t> myDisabled;
     std::vector<std::pair<uint32_t, uint32_t>> myButtonEvents;
     bool myButtonEventsDone = false;
+    EgDate mySaveDate;
+    std::string mySavePath;
 };
 
 class PlayThroughTest : public ::testing::Test {
 protected:
     // One whole game with a fresh engine and extras file.
-    static Record PlayOnce(Player::Chooser chooser, std::map<uint32_t, int16_t>* counters = nullptr)
+    static Record PlayOnce(Player::Chooser chooser, std::map<uint32_t, int16_t>* counters = nullptr,
+                           const EgDate* saveDate = nullptr)
     {
         const fs::path scratch = fs::temp_directory_path() / ("bq-play-" + std::to_string(getpid()));
         fs::create_directories(scratch);
@@ -302,6 +341,8 @@ protected:
         Record record;
         {
             Player player(engine, std::move(chooser));
+            if (saveDate)
+                player.SaveAndLoadOn(*saveDate, (scratch / "1.sav").string());
             player.Play();
             record = player.GetRecord();
         }
@@ -350,6 +391,20 @@ TEST_F(PlayThroughTest, WholeCalendarRunsEveryPartOfTheStory)
     for (auto& [id, counter] : counters)
         if (id != kOpeningMovieOmake && id != kOpeningThemeOmake)
             EXPECT_EQ(counter, 0) << std::hex << id;
+}
+
+// A save in the middle of the festival arc, with the festival already on the calendar, loads
+// back into a new game so completely that the rest of the game plays out the same.
+TEST_F(PlayThroughTest, SaveAndLoadMidGameChangeNothing)
+{
+    auto first = [](size_t) { return size_t{0}; };
+    const EgDate saveDate(1, 6, 8);
+    const Record straight = PlayOnce(first);
+    const Record reloaded = PlayOnce(first, nullptr, &saveDate);
+    for (const std::string& fault : reloaded.faults)
+        ADD_FAILURE() << fault;
+    EXPECT_TRUE(reloaded.saved);
+    EXPECT_EQ(reloaded.played, straight.played);
 }
 
 } // namespace
