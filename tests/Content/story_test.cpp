@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,28 @@ TEST(StoryCrcTest, ChangedByteGivesCrcMismatch)
         write();
         EXPECT_EQ(c.init(copy.c_str(), c.crc), -2);
     }
+    fs::remove_all(scratch);
+}
+
+std::vector<char> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The story tool run again writes the same bytes as the build did, and the same header.
+TEST(StoryCrcTest, WritingTheStoryAgainGivesTheSameBytes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("bq-story-again-" + std::to_string(getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const std::string command = std::string("'") + BQ_MKSTORY + "' '" + scratch.string() + "' '" + (scratch / "storycrc.h").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* file : {"datanv.ven", "datav.ven", "datag.ven"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ReadAll(scratch / "datafiles/media" / file), ReadAll(kMedia / file));
+    }
+    EXPECT_EQ(ReadAll(scratch / "storycrc.h"), ReadAll(BQ_STORY_HEADER));
     fs::remove_all(scratch);
 }
 
