@@ -61,7 +61,8 @@ TEST_F(WidgetMoveTrailTest, TrailEmitsFromTheWindowAndDiesOutAfterAnEarlyRemoval
     myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, config->GetInt("ScreenWidth")),
                                  CEGUI::UDim(0, config->GetInt("ScreenHeight"))));
     CEGUI::Window* w = Create("DefaultWindow", "slider");
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.3f, 0), CEGUI::UDim(0.5f, 0)));
+    // Edges left, top, right, bottom: 0.3 x 0.5 of the screen at (0.2, 0.4).
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.9f, 0)));
 
     auto* mover = new RenaiWidgetMoverLinear(w, 0.2f, 0.45f, 400, 0, false, true, nullptr, false);
     mover->SetSpawnPerTick(2.0f);

@@ -1,8 +1,18 @@
-// Particle models and drawing in a real OpenGL context (Xvfb with Mesa), over a datafile of
-// particle pictures packed at build time.
+// Particle models, particle drawing and OpenGL widgets in a real OpenGL context (Xvfb with Mesa)
+// with the toolkit on its OpenGL renderer, over a datafile of particle pictures packed at build
+// time. Frames are drawn into a framebuffer object, so other windows on the display cannot hide
+// pixels.
 #include <gtest/gtest.h>
 
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
 #include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +27,9 @@
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/projection.h"
+#include "Main/widgetopengl.h"
 #include "Platform/platform.h"
+#include "Toolkit/toolkit.h"
 
 namespace {
 
@@ -44,6 +56,20 @@ protected:
         }
         theReady = theReady && LoadMain(PARTICLES_FIXTURE_DIR, PARTICLES_TEST_PASSWORD);
 
+        theRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theWidth, theHeight), CEGUI::OpenGLRenderer::TTT_NONE);
+        theToolkitLog = (std::filesystem::temp_directory_path() / ("bq-particles-" + std::to_string(getpid()) + ".log")).string();
+        RenaiToolkitStart(*theRenderer, new CEGUI::DefaultResourceProvider, theToolkitLog.c_str());
+
+        // The renderer has loaded the GL entry points the framebuffer needs.
+        GLuint colour = 0;
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theWidth, theHeight);
+        glGenFramebuffers(1, &theFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, theFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        theReady = theReady && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
         // The client's OpenGL set-up.
         glViewport(0, 0, theWidth, theHeight);
         glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
@@ -67,6 +93,13 @@ protected:
         }
         DfUnloadMain();
         DfCleanup();
+        if (theRenderer != nullptr) {
+            CEGUI::ResourceProvider* provider = CEGUI::System::getSingleton().getResourceProvider();
+            RenaiToolkitStop();
+            delete provider;
+            CEGUI::OpenGLRenderer::destroy(*theRenderer);
+            std::filesystem::remove(theToolkitLog);
+        }
         PlatShutdown();
     }
 
@@ -109,6 +142,7 @@ protected:
 
     static void ClearFrame()
     {
+        glBindFramebuffer(GL_FRAMEBUFFER, theFramebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -122,6 +156,9 @@ protected:
     }
 
     static inline bool theReady = false;
+    static inline GLuint theFramebuffer = 0;
+    static inline CEGUI::OpenGLRenderer* theRenderer = nullptr;
+    static inline std::string theToolkitLog;
 };
 
 } // namespace
@@ -264,4 +301,189 @@ TEST_F(ParticleDisplayTest, ParticlesFadeOverTheirLifespan)
     EXPECT_NEAR(fresh, 150, 3);
     EXPECT_NEAR(old, 15, 3);
     manager->RemoveGroupFromBackground(&group);
+}
+
+namespace {
+
+using Matrix = std::array<float, 16>;   // column-major, as GL keeps it
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+            }
+        }
+    }
+    return m;
+}
+
+Matrix Translation(float x, float y, float z)
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
+Matrix Scaling(float x, float y, float z)
+{
+    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+}
+
+Matrix Rotation(float degrees, float x, float y, float z)
+{
+    const float len = std::sqrt(x * x + y * y + z * z);
+    x /= len;
+    y /= len;
+    z /= len;
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a), t = 1 - c;
+    return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
+            t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
+            t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
+            0,                 0,                 0,                 1};
+}
+
+// A widget of the base class, built with new and detached by the test.
+struct PlacedWidget {
+    explicit PlacedWidget(CEGUI::Window* parent) : myParent(parent), myWidget(new RenaiWidgetOpenGL("DefaultWindow", "gl"))
+    {
+        myWidget->setDestroyedByParent(false);
+        parent->addChild(myWidget.get());
+    }
+    ~PlacedWidget() { myParent->removeChild(myWidget.get()); }
+    CEGUI::Window* myParent;
+    std::unique_ptr<RenaiWidgetOpenGL> myWidget;
+};
+
+void ExpectModelView(const Matrix& expected)
+{
+    Matrix got{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, got.data());
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(got[i], expected[i], 1e-3f) << "element " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
+{
+    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
+    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::Window* panel = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "panel");
+    root->addChild(panel);
+    // Edges left, top, right, bottom: the right half of the screen, a half high.
+    panel->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(1.0f, 0), CEGUI::UDim(0.75f, 0)));
+    {
+        PlacedWidget placed(panel);
+        RenaiWidgetOpenGL* w = placed.myWidget.get();
+        // A quarter by an eighth of the panel at its centre: whole pixels (the toolkit aligns
+        // windows to pixels), from (768, 384) on the screen, 128 x 48.
+        w->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.75f, 0), CEGUI::UDim(0.625f, 0)));
+        w->SetColor(0.2f, 0.4f, 0.6f, 0.8f);
+        panel->setAlpha(0.5f);
+        w->SetZ(0.5f);
+        w->SetScale(2.0f, 1.0f, 3.0f);
+        w->SetRotationAngle(30.0f);
+        w->SetRotationAxisVector(0.0f, 1.0f, 1.0f);
+
+        const Matrix place = Translation(ScreenTo3DX(832.0f / 1024, 0), ScreenTo3DY(408.0f / 768, 0), ScreenTo3DZ(0.5f));
+        const Matrix size = Scaling(ScreenTo3DWidth(0.5f * 0.125f, 0) * 2.0f, -ScreenTo3DHeight(0.5f * 0.0625f, 0), 3.0f);
+
+        Switch3D(true);
+        w->ApplyOpenGLTransforms();
+        ExpectModelView(Multiply(Multiply(place, Rotation(30, 0, 1, 1)), size));
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_NEAR(colour[0], 0.2f, 1e-3f);
+        EXPECT_NEAR(colour[2], 0.6f, 1e-3f);
+        EXPECT_NEAR(colour[3], 0.4f, 1e-3f);   // faded with its parent
+
+        // Fixed axes: Z, then Y, then X; the angle about the axis is ignored meanwhile.
+        w->SetUseFixedAxes(true);
+        w->SetRotationAngleX(10.0f);
+        w->SetRotationAngleY(20.0f);
+        w->SetRotationAngleZ(40.0f);
+        Switch3D(false);
+        w->ApplyOpenGLTransforms();
+        ExpectModelView(Multiply(Multiply(Multiply(Multiply(place, Rotation(40, 0, 0, 1)), Rotation(20, 0, 1, 0)),
+                                          Rotation(10, 1, 0, 0)),
+                                 size));
+
+        // A zero axis turns nothing (and leaves no undefined matrix behind).
+        w->SetUseFixedAxes(false);
+        w->SetRotationAxisVector(0.0f, 0.0f, 0.0f);
+        Switch3D(false);
+        w->ApplyOpenGLTransforms();
+        ExpectModelView(Multiply(place, size));
+    }
+    Switch2D();
+    CEGUI::WindowManager::getSingleton().destroyWindow(root);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+}
+
+namespace {
+
+// Draws an untextured red square over its window.
+class SquareWidget : public RenaiWidgetOpenGL
+{
+public:
+    SquareWidget() : RenaiWidgetOpenGL("DefaultWindow", "square") {}
+    int myDraws = 0;
+
+protected:
+    void DrawOpenGL() override
+    {
+        ++myDraws;
+        Switch3D(false);
+        SetRed(1.0f);
+        SetGreen(0.0f);
+        SetBlue(0.0f);
+        ApplyOpenGLTransforms();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    }
+};
+
+} // namespace
+
+TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFrame)
+{
+    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
+    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(root);
+    auto square = std::make_unique<SquareWidget>();
+    square->setDestroyedByParent(false);
+    root->addChild(square.get());
+    // Pixels 256..512 across and 192..384 down.
+    square->setArea(CEGUI::URect(CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0)));
+
+    auto frame = [] {
+        ClearFrame();
+        CEGUI::System::getSingleton().renderAllGUIContexts();
+        return Frame();
+    };
+    auto red = [](const std::vector<uint8_t>& f, int x, int y) {
+        return static_cast<int>(f[(static_cast<size_t>(theHeight - 1 - y) * theWidth + x) * 4]);
+    };
+    std::vector<uint8_t> f = frame();
+    EXPECT_EQ(red(f, 384, 288), 255);
+    EXPECT_EQ(red(f, 260, 196), 255);
+    EXPECT_EQ(red(f, 508, 380), 255);
+    EXPECT_EQ(red(f, 250, 288), 0);
+    EXPECT_EQ(red(f, 384, 390), 0);
+    EXPECT_EQ(red(f, 600, 600), 0);
+
+    const int before = square->myDraws;
+    frame();
+    f = frame();
+    EXPECT_EQ(square->myDraws, before + 2);
+    EXPECT_EQ(red(f, 384, 288), 255);
+
+    root->removeChild(square.get());
+    CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
+    CEGUI::WindowManager::getSingleton().destroyWindow(root);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
 }

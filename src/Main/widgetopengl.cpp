@@ -1,0 +1,168 @@
+#include "Main/widgetopengl.h"
+
+#include <GL/gl.h>
+
+#include <iostream>
+
+#include "Main/config.h"
+#include "Main/projection.h"
+
+RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::Window(type, name)
+{
+    myCustomDraw.Set(&RenaiWidgetOpenGL::CustomDraw, this);
+}
+
+RenaiWidgetOpenGL::~RenaiWidgetOpenGL() = default;
+
+float RenaiWidgetOpenGL::GetRed() { return myRed; }
+void RenaiWidgetOpenGL::SetRed(float red) { myRed = red; }
+float RenaiWidgetOpenGL::GetGreen() { return myGreen; }
+void RenaiWidgetOpenGL::SetGreen(float green) { myGreen = green; }
+float RenaiWidgetOpenGL::GetBlue() { return myBlue; }
+void RenaiWidgetOpenGL::SetBlue(float blue) { myBlue = blue; }
+float RenaiWidgetOpenGL::GetAlpha() { return getAlpha(); }
+void RenaiWidgetOpenGL::SetAlpha(float alpha) { setAlpha(alpha); }
+
+void RenaiWidgetOpenGL::SetColor(float red, float green, float blue, float alpha)
+{
+    SetRed(red);
+    SetGreen(green);
+    SetBlue(blue);
+    SetAlpha(alpha);
+}
+
+float RenaiWidgetOpenGL::GetZ() { return myZ; }
+void RenaiWidgetOpenGL::SetZ(float z) { myZ = z; }
+float RenaiWidgetOpenGL::GetRotationAngle() { return myRotationAngle; }
+void RenaiWidgetOpenGL::SetRotationAngle(float degrees) { myRotationAngle = degrees; }
+
+void RenaiWidgetOpenGL::SetRotationAxisVector(float x, float y, float z)
+{
+    myRotationAxisX = x;
+    myRotationAxisY = y;
+    myRotationAxisZ = z;
+}
+
+float RenaiWidgetOpenGL::GetRotationAngleX() { return myRotationAngleX; }
+void RenaiWidgetOpenGL::SetRotationAngleX(float degrees) { myRotationAngleX = degrees; }
+float RenaiWidgetOpenGL::GetRotationAngleY() { return myRotationAngleY; }
+void RenaiWidgetOpenGL::SetRotationAngleY(float degrees) { myRotationAngleY = degrees; }
+float RenaiWidgetOpenGL::GetRotationAngleZ() { return myRotationAngleZ; }
+void RenaiWidgetOpenGL::SetRotationAngleZ(float degrees) { myRotationAngleZ = degrees; }
+
+void RenaiWidgetOpenGL::SetScale(float x, float y, float z)
+{
+    SetScaleX(x);
+    SetScaleY(y);
+    SetScaleZ(z);
+}
+
+void RenaiWidgetOpenGL::SetScaleX(float x) { myScaleX = x; }
+void RenaiWidgetOpenGL::SetScaleY(float y) { myScaleY = y; }
+void RenaiWidgetOpenGL::SetScaleZ(float z) { myScaleZ = z; }
+void RenaiWidgetOpenGL::SetUseFixedAxes(bool use) { myUseFixedAxes = use; }
+
+void RenaiWidgetOpenGL::ApplyFixedAxisRotations()
+{
+    glRotatef(myRotationAngleZ, 0.0f, 0.0f, 1.0f);
+    glRotatef(myRotationAngleY, 0.0f, 1.0f, 0.0f);
+    glRotatef(myRotationAngleX, 1.0f, 0.0f, 0.0f);
+}
+
+void RenaiWidgetOpenGL::ApplyOpenGLTransformTranslate()
+{
+    // The centre at depth 0 for x and y whatever the depth: a widget at another depth is drawn
+    // displaced toward or away from the screen centre by perspective.
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const CEGUI::Rectf area = getUnclippedOuterRect().get();
+    const float cx = (area.left() + area.getWidth() / 2.0f) / static_cast<float>(config->GetInt("ScreenWidth"));
+    const float cy = (area.top() + area.getHeight() / 2.0f) / static_cast<float>(config->GetInt("ScreenHeight"));
+    glTranslatef(ScreenTo3DX(cx, 0.0f), ScreenTo3DY(cy, 0.0f), ScreenTo3DZ(myZ));
+}
+
+void RenaiWidgetOpenGL::ApplyOpenGLTransformRotate()
+{
+    if (myUseFixedAxes) {
+        ApplyFixedAxisRotations();
+    } else if (myRotationAxisX != 0.0f || myRotationAxisY != 0.0f || myRotationAxisZ != 0.0f) {
+        glRotatef(myRotationAngle, myRotationAxisX, myRotationAxisY, myRotationAxisZ);
+    }
+}
+
+void RenaiWidgetOpenGL::ApplyOpenGLTransformScale()
+{
+    // The negative y scale turns the model upside down, so texture (0, 0) lands top-left.
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const CEGUI::Sizef size = getPixelSize();
+    const float w = size.d_width / static_cast<float>(config->GetInt("ScreenWidth"));
+    const float h = size.d_height / static_cast<float>(config->GetInt("ScreenHeight"));
+    glScalef(ScreenTo3DWidth(0.5f * w, 0.0f) * myScaleX, -ScreenTo3DHeight(0.5f * h, 0.0f) * myScaleY, myScaleZ);
+}
+
+void RenaiWidgetOpenGL::ApplyOpenGLTransforms()
+{
+    glColor4f(myRed, myGreen, myBlue, getEffectiveAlpha());
+    ApplyOpenGLTransformTranslate();
+    ApplyOpenGLTransformRotate();
+    ApplyOpenGLTransformScale();
+}
+
+void RenaiWidgetOpenGL::onAlphaChanged(CEGUI::WindowEventArgs& e)
+{
+    CEGUI::Window::onAlphaChanged(e);
+    myAlpha = getAlpha();
+}
+
+void RenaiWidgetOpenGL::drawSelf(const CEGUI::RenderingContext& ctx)
+{
+    CEGUI::Window::drawSelf(ctx);
+    myCustomDraw.Queue(ctx);
+}
+
+void RenaiWidgetOpenGL::DrawOpenGL() {}
+
+void RenaiWidgetOpenGL::CustomDraw(void* window)
+{
+    static_cast<RenaiWidgetOpenGL*>(window)->DrawOpenGL();
+}
+
+void SetChildTypeAlpha(CEGUI::Window* window, const std::string& type, float alpha)
+{
+    if (window == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < window->getChildCount(); ++i) {
+        CEGUI::Window* child = window->getChildAtIdx(i);
+        if (child->getType() == CEGUI::String(type)) {
+            child->setAlpha(alpha);
+        }
+    }
+}
+
+namespace {
+
+// Size of the area the window's metrics refer to: its parent's, or its own without a parent.
+CEGUI::Sizef MetricsBase(const CEGUI::Window* window)
+{
+    const CEGUI::Window* parent = window->getParent();
+    return parent != nullptr ? parent->getPixelSize() : window->getPixelSize();
+}
+
+} // namespace
+
+void CheckWindowAspect(CEGUI::Window* window, float want)
+{
+    const CEGUI::Sizef size = window->getPixelSize();
+    const CEGUI::Sizef base = MetricsBase(window);
+    std::cout << "{" << window->getName() << "} w: " << size.d_width << " h: " << size.d_height
+              << " Ratio: " << size.d_width / size.d_height << " Want: " << want << "\n";
+    std::cout << "a) width: " << size.d_height * want / base.d_width << "\n";
+    std::cout << "b) height: " << size.d_width / want / base.d_height << "\n";
+}
+
+void CheckWindowSize(CEGUI::Window* window, float w, float h)
+{
+    const CEGUI::Sizef size = window->getPixelSize();
+    std::cout << window->getName() << ": w=" << w << " h=" << h << "\n";
+    std::cout << "nw: " << size.d_width / w << " nh: " << size.d_height / h << "\n";
+}
