@@ -12,11 +12,9 @@ void RenaiParticleGroupShowerSeasonalManager::Activate()
 {
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Activating main screen shower.");
     RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
-    for (RenaiParticleGroupShowerSeasonal* shower : {&mySpringBackground, &mySummerBackground, &myAutumnBackground}) {
-        manager->AddGroupToBackground(shower);
-    }
-    for (RenaiParticleGroupShowerSeasonal* shower : {&mySpringForeground, &mySummerForeground, &myAutumnForeground}) {
-        manager->AddGroupToForeground(shower);
+    for (int season = 0; season < 3; ++season) {
+        manager->AddGroupToBackground(Backgrounds()[season]);
+        manager->AddGroupToForeground(Foregrounds()[season]);
     }
     InitializeParticleGroups();
 }
@@ -50,18 +48,26 @@ void RenaiParticleGroupShowerSeasonalManager::Deactivate()
 {
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Deactivating main screen shower.");
     RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
-    for (RenaiParticleGroupShowerSeasonal* shower : {&mySpringBackground, &mySummerBackground, &myAutumnBackground}) {
-        manager->RemoveGroupFromBackground(shower);
-    }
-    for (RenaiParticleGroupShowerSeasonal* shower : {&mySpringForeground, &mySummerForeground, &myAutumnForeground}) {
-        manager->RemoveGroupFromForeground(shower);
+    for (int season = 0; season < 3; ++season) {
+        manager->RemoveGroupFromBackground(Backgrounds()[season]);
+        manager->RemoveGroupFromForeground(Foregrounds()[season]);
     }
 }
 
 void RenaiParticleGroupShowerSeasonalManager::SetDate(EgDate date)
 {
-    for (RenaiParticleGroupShowerSeasonal* shower : {&mySpringBackground, &mySpringForeground, &mySummerBackground,
-                                                     &mySummerForeground, &myAutumnBackground, &myAutumnForeground}) {
-        shower->SetDate(date);
+    for (int season = 0; season < 3; ++season) {
+        Backgrounds()[season]->SetDate(date);
+        Foregrounds()[season]->SetDate(date);
     }
+}
+
+std::array<RenaiParticleGroupShowerSeasonal*, 3> RenaiParticleGroupShowerSeasonalManager::Backgrounds()
+{
+    return {&mySpringBackground, &mySummerBackground, &myAutumnBackground};
+}
+
+std::array<RenaiParticleGroupShowerSeasonal*, 3> RenaiParticleGroupShowerSeasonalManager::Foregrounds()
+{
+    return {&mySpringForeground, &mySummerForeground, &myAutumnForeground};
 }

@@ -3,6 +3,8 @@
 // manager's lists exactly between Activate and Deactivate.
 #pragma once
 
+#include <array>
+
 #include "Engine/egdate.h"
 #include "Main/particlegroupshowerseasonal.h"
 
@@ -28,6 +30,10 @@ public:
     RenaiParticleGroupShowerSeasonal& GetAutumnForeground() { return myAutumnForeground; }
 
 private:
+    // Spring, summer, autumn.
+    std::array<RenaiParticleGroupShowerSeasonal*, 3> Backgrounds();
+    std::array<RenaiParticleGroupShowerSeasonal*, 3> Foregrounds();
+
     RenaiParticleGroupShowerSeasonal mySpringBackground;
     RenaiParticleGroupShowerSeasonal mySpringForeground;
     RenaiParticleGroupShowerSeasonal mySummerBackground;

@@ -4,6 +4,7 @@
 
 #include "Main/config.h"
 #include "Main/projection.h"
+#include "Main/screenfader.h"
 #include "Main/widgetmover.h"
 #include "Utilities/assertion.h"
 
@@ -69,6 +70,10 @@ void RenaiParticleGroupWidgetMove::Tick()
 
 void RenaiParticleGroupWidgetMove::Draw()
 {
+    // Nothing shows while the screen is faded; the particles keep moving meanwhile.
+    if (RenaiScreenFader* fader = RenaiScreenFader::GetSingleton(); fader != nullptr && fader->IsFaded()) {
+        return;
+    }
     SetColor(mySeasonal ? theSeasonalColor() : CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
     RenaiParticleGroup::Draw();
 }

@@ -27,6 +27,9 @@
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/projection.h"
+#include "Main/particlegroupwidgetmove.h"
+#include "Main/screenfader.h"
+#include "Main/widgetmoverwindow.h"
 #include "Main/widgetopengl.h"
 #include "Platform/platform.h"
 #include "Toolkit/toolkit.h"
@@ -484,6 +487,46 @@ TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFra
 
     root->removeChild(square.get());
     CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
+    CEGUI::WindowManager::getSingleton().destroyWindow(root);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+}
+
+TEST_F(ParticleDisplayTest, WindowTrailsKeepMovingButAreNotDrawnWhileTheScreenIsFaded)
+{
+    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
+    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::Window* card = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "card");
+    root->addChild(card);
+    card->setArea(CEGUI::URect(CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.6f, 0), CEGUI::UDim(0.6f, 0)));
+    {
+        RenaiWidgetMoverLinear mover(card, 0.5f, 0.5f, 100, 0, false, false, nullptr, false);
+        RenaiParticleGroupWidgetMove trail;
+        RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
+        manager->AddGroupToForeground(&trail);
+        trail.Init(100, 10.0f, 0.0f, 0.0f, &mover, RenaiModels::GetSingleton()->mySparkle, false, true, 50);
+        for (int i = 0; i < 5; ++i) {
+            manager->Tick();
+        }
+        RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+        fader->FadeOut(true);
+        ASSERT_TRUE(fader->IsFaded());
+        const rpart::Vec3 before = trail.GetKitGroup()->Data()[0].pos;
+        manager->Tick();
+        EXPECT_NE(trail.GetKitGroup()->Data()[0].pos, before);
+        ClearFrame();
+        manager->RenderForeground();
+        EXPECT_EQ(LitPixels(Frame()), 0);
+
+        fader->FadeIn(true);
+        fader->Tick();
+        ASSERT_FALSE(fader->IsFaded());
+        ClearFrame();
+        manager->RenderForeground();
+        EXPECT_GT(LitPixels(Frame()), 10);
+
+        trail.Stop();
+        manager->RemoveGroupFromForeground(&trail);
+    }
     CEGUI::WindowManager::getSingleton().destroyWindow(root);
     CEGUI::WindowManager::getSingleton().cleanDeadPool();
 }
