@@ -150,6 +150,14 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    // A toolkit window covering the whole screen; the test destroys it.
+    static CEGUI::Window* CreateScreenRoot()
+    {
+        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
+        root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+        return root;
+    }
+
     static GLint TexParameter(GLuint texture, GLenum name)
     {
         GLint value = 0;
@@ -372,8 +380,7 @@ void ExpectModelView(const Matrix& expected)
 
 TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
 {
-    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
-    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::Window* root = CreateScreenRoot();
     CEGUI::Window* panel = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "panel");
     root->addChild(panel);
     // Edges left, top, right, bottom: the right half of the screen, a half high.
@@ -454,8 +461,7 @@ protected:
 
 TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFrame)
 {
-    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
-    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::Window* root = CreateScreenRoot();
     CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(root);
     auto square = std::make_unique<SquareWidget>();
     square->setDestroyedByParent(false);
@@ -493,8 +499,7 @@ TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFra
 
 TEST_F(ParticleDisplayTest, WindowTrailsKeepMovingButAreNotDrawnWhileTheScreenIsFaded)
 {
-    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
-    root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+    CEGUI::Window* root = CreateScreenRoot();
     CEGUI::Window* card = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "card");
     root->addChild(card);
     card->setArea(CEGUI::URect(CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.6f, 0), CEGUI::UDim(0.6f, 0)));
