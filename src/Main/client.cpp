@@ -1,0 +1,905 @@
+// The toolkit's OpenGL renderer header brings GLEW, which must come before any other GL header.
+#include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
+
+#include "Main/client.h"
+
+#include "Datafile/datafile.h"
+#include "Main/buttonanimationmanager.h"
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/models.h"
+#include "Main/particlemanager.h"
+#include "Main/projection.h"
+#include "Main/resourceprovider.h"
+#include "Main/screen.h"
+#include "Main/screenfader.h"
+#include "Main/screenmanager.h"
+#include "Main/screenshot.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Platform/platclock.h"
+#include "Platform/platform.h"
+#include "Platform/platlog.h"
+#include "Settings/folders.h"
+#include "Toolkit/toolkit.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+constexpr int theTimerIntervalMs = 20;
+constexpr float theTimePulse = 0.02f;
+// A primary button pressed this soon after the window gained the focus is the click that
+// activated it: neither it nor its release counts.
+constexpr int64_t theActivationClickMs = 200;
+
+const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
+const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const GLfloat theLightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+struct FontGroup
+{
+    const char* minor;
+    int bar;
+    std::vector<const char*> files;
+};
+
+const FontGroup theFontGroups[] = {
+    {"Fontin Regular", 25,
+     {"/fonts/Fontin-Regular-10.font", "/fonts/Fontin-Regular-12.font", "/fonts/Fontin-Regular-14.font",
+      "/fonts/Fontin-Regular-16.font", "/fonts/Fontin-Regular-18.font", "/fonts/Fontin-Regular-20.font",
+      "/fonts/Fontin-Regular-42.font", "/fonts/Fontin-Regular-45.font"}},
+    {"Fontin Smallcaps", 26,
+     {"/fonts/Fontin-SmallCaps-10.font", "/fonts/Fontin-SmallCaps-12.font", "/fonts/Fontin-SmallCaps-14.font",
+      "/fonts/Fontin-SmallCaps-16.font", "/fonts/Fontin-SmallCaps-20.font"}},
+    {"Fontin Bold", 27, {"/fonts/Fontin-Bold-8.font", "/fonts/Fontin-Bold-16.font"}},
+    {"Fontin Italics", 28, {"/fonts/Fontin-Italic-12.font", "/fonts/Fontin-Italic-14.font"}},
+    {"Delicious Heavy", 29,
+     {"/fonts/Delicious-Heavy-16.font", "/fonts/Delicious-Heavy-18.font", "/fonts/Delicious-Heavy-28.font"}},
+    {"DejaVu Sans Regular", 30,
+     {"/fonts/DejaVuSans-Regular-12.font", "/fonts/DejaVuSans-Regular-14.font",
+      "/fonts/DejaVuSans-Regular-16.font"}},
+    {"DejaVu Sans Bold", 31, {"/fonts/DejaVuSans-Bold-14.font", "/fonts/DejaVuSans-Bold-16.font"}},
+    {"DejaVu Sans Bold Italic", 33, {"/fonts/DejaVuSans-BoldItalic-16.font"}},
+};
+
+struct ScreenEntry
+{
+    const char* minor;
+    int bar;
+    const char* name;
+    int type;
+};
+
+const ScreenEntry theScreens[] = {
+    {"Splash screen", 80, "SplashMovie", RENAI_SCREEN_TYPE_SPLASH_MOVIE},
+    {"Main menu screen", 85, "MainMenu", RENAI_SCREEN_TYPE_MAIN_MENU},
+    {"Gallery screen", 90, "Omake", RENAI_SCREEN_TYPE_OMAKE},
+    {"Save/load screen", 95, "File", RENAI_SCREEN_TYPE_FILE},
+    {"Main screen", 98, "MainWindow", RENAI_SCREEN_TYPE_MAIN_WINDOW},
+};
+
+const char* const theScreenCleanupOrder[] = {"SplashMovie", "MainWindow", "File", "Omake", "MainMenu"};
+
+constexpr uint32_t theOpeningMovieOmakeId = 0x5dd8c065;
+
+RenaiLogger* Log()
+{
+    return RenaiLogger::GetSingleton();
+}
+
+int AllegroTraceHandler(const char* text)
+{
+    std::printf("%s", text);
+    return 1;
+}
+
+void DataFileLog(int level, const char* text)
+{
+    Log()->Write(level, "%s", text);
+}
+
+void PlatformLog(int level, const char* text)
+{
+    Log()->Write(level, "%s", text);
+}
+
+class ProgressLock
+{
+public:
+    explicit ProgressLock(Mutex mutex) : myMutex(mutex) { MutexAcquire(myMutex); }
+    ~ProgressLock() { MutexRelease(myMutex); }
+    ProgressLock(const ProgressLock&) = delete;
+    ProgressLock& operator=(const ProgressLock&) = delete;
+
+private:
+    Mutex myMutex;
+};
+
+RenaiScreen* CurrentScreen()
+{
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    return screens->Get(screens->GetCurrentScreen());
+}
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+int ScreenWidth()
+{
+    return RenaiConfig::GetSingleton()->GetInt("ScreenWidth");
+}
+
+int ScreenHeight()
+{
+    return RenaiConfig::GetSingleton()->GetInt("ScreenHeight");
+}
+}
+
+RenaiClient::RenaiClient() : myProgressMutex(MutexCreate())
+{
+    RegisterDestructor(9);
+    RENAI_ASSERT(MutexIsValid(myProgressMutex));
+    SetTickFunctions({});
+    SetFrameFunctions(nullptr, nullptr, nullptr);
+    Log()->Write(RENAI_LOG_INFO, "RenaiClient initialized.");
+}
+
+RenaiClient::~RenaiClient()
+{
+    MutexDestroy(myProgressMutex);
+    Log()->Write(RENAI_LOG_INFO, "RenaiClient deinitialized.");
+}
+
+void RenaiClient::SetTickFunctions(std::vector<TickFunction> ticks)
+{
+    if (!ticks.empty())
+    {
+        myTicks = std::move(ticks);
+        return;
+    }
+    // The per-tick managers in their order; the paper dolls come first once they exist.
+    myTicks = {
+        [] { RenaiButtonAnimationManager::GetSingleton()->Tick(); },
+        [] { RenaiScreenManager::GetSingleton()->Tick(); },
+        [] { RenaiScreenFader::GetSingleton()->Tick(); },
+        [this] { myAudio->Tick(); },
+        [] { RenaiParticleManager::GetSingleton()->Tick(); },
+        [] { RenaiWidgetMoverManager::GetSingleton()->Tick(); },
+    };
+}
+
+void RenaiClient::SetFrameFunctions(std::function<void()> render, std::function<bool()> redrawPending,
+                                    std::function<void(float)> timePulse)
+{
+    myRender = render ? std::move(render) : [this] { RenderScene(); };
+    myRedrawPending = redrawPending ? std::move(redrawPending) : [this] {
+        return mySystem != nullptr && mySystem->getDefaultGUIContext().isDirty();
+    };
+    myTimePulse = timePulse ? std::move(timePulse) : [this](float seconds) {
+        if (mySystem == nullptr)
+            return;
+        mySystem->injectTimePulse(seconds);
+        mySystem->getDefaultGUIContext().injectTimePulse(seconds);
+    };
+}
+
+void RenaiClient::SetAudio(RenaiAudioHooks* audio)
+{
+    myAudio = audio != nullptr ? audio : &myDefaultAudio;
+}
+
+std::string RenaiClient::GetAppDataPath()
+{
+    return SettingsAppDataFolder();
+}
+
+void RenaiClient::SetProgressBar(int value)
+{
+    ProgressLock lock(myProgressMutex);
+    myProgressValue = value;
+}
+
+void RenaiClient::SetProgressTextMajor(const char* text)
+{
+    ProgressLock lock(myProgressMutex);
+    std::snprintf(myProgressTextMajor, sizeof(myProgressTextMajor), "%s", text);
+}
+
+void RenaiClient::SetProgressTextMinor(const char* text)
+{
+    ProgressLock lock(myProgressMutex);
+    std::snprintf(myProgressTextMinor, sizeof(myProgressTextMinor), "%s", text);
+}
+
+RenaiClient::Progress RenaiClient::GetProgress() const
+{
+    ProgressLock lock(myProgressMutex);
+    return {myProgressValue, myProgressTextMajor, myProgressTextMinor};
+}
+
+void RenaiClient::PostWindowActions(int loadWindowAction, int mainWindowAction)
+{
+    ProgressLock lock(myProgressMutex);
+    myLoadWindowAction = loadWindowAction;
+    myMainWindowAction = mainWindowAction;
+}
+
+void RenaiClient::CheckConfig()
+{
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const int width = config->GetInt("ScreenWidth");
+    const int height = config->GetInt("ScreenHeight");
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{1024, 768}, {800, 600}, {640, 480}};
+    for (const auto& size : sizes)
+    {
+        if (width != size.width)
+            continue;
+        if (height != size.height)
+            config->SetInt("ScreenHeight", size.height);
+        return;
+    }
+    config->SetInt("ScreenWidth", 1024);
+    config->SetInt("ScreenHeight", 768);
+}
+
+int RenaiClient::Run()
+{
+    CheckConfig();
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    PlatSetLogSink(&PlatformLog);
+    if (!PlatInit() || !PlatCreateWindows("Brenmoor Quennary", ScreenWidth(), ScreenHeight(), nullptr))
+    {
+        PlatShutdown();
+        return -1;
+    }
+
+    while (myRunAgain)
+    {
+        myRunAgain = false;
+        PlatShowSystemCursor(true);
+        myIsCursorShown = true;
+        PlatSetMainWindowSize(ScreenWidth(), ScreenHeight());
+        PlatCreateContext(ScreenWidth(), ScreenHeight(), config->GetBool("FullScreen"));
+        InitGameStatePre();
+        // The load thread makes the context current for itself.
+        PlatReleaseCurrent();
+        {
+            ProgressLock lock(myProgressMutex);
+            myLoading = true;
+        }
+        const Thread thread = ThreadCreate(&RenaiClient::LoadThreadFunction, this);
+        RENAI_ASSERT(ThreadIsValid(thread));
+        PlatRunLoop(&RenaiClient::EventHandler, &RenaiClient::TimerHandler, this, theTimerIntervalMs);
+        CleanupGameState();
+        PlatMakeCurrent();
+        PlatDestroyContext();
+    }
+
+    PlatDestroyWindows();
+    PlatShutdown();
+    PlatSetLogSink(nullptr);
+    return 0;
+}
+
+void RenaiClient::Quit()
+{
+    {
+        ProgressLock lock(myProgressMutex);
+        if (myLoading)
+        {
+            // The load thread still builds what the clean-up would take down.
+            if (!myQuitPending)
+                Log()->Write(RENAI_LOG_INFO, "Quit requested while loading; quitting once loading has finished.");
+            myQuitPending = true;
+            return;
+        }
+    }
+    DoQuit();
+}
+
+void RenaiClient::DoQuit()
+{
+    PlatShowMainWindow(false);
+    PlatQuitLoop();
+}
+
+void RenaiClient::InitGameStatePre()
+{
+    int resolution = 0;
+    switch (ScreenWidth())
+    {
+    case 1024: resolution = 1; break;
+    case 800: resolution = 2; break;
+    case 640: resolution = 3; break;
+    default: RENAI_ASSERT(false);
+    }
+    myTickDuration = 20;
+    myRenderInterval = 20;
+    myLastTime = PlatNowMs();
+    myTicksShown = 0;
+
+    DfRegisterTraceHandler(&AllegroTraceHandler);
+    DfSetLogFunction(&DataFileLog);
+    if (DfInit(nullptr, resolution) != 0)
+        Log()->Write(RENAI_LOG_ERROR, "Failed initializing datafile facility.");
+    myDataFilesInitialized = true;
+}
+
+void* RenaiClient::LoadThreadFunction(void* client)
+{
+    RENAI_ASSERT(client);
+    const int retval = static_cast<RenaiClient*>(client)->InitGameState();
+    RENAI_ASSERT(retval == 0);
+    return nullptr;
+}
+
+int RenaiClient::InitEngine()
+{
+    // The engine bridge's Init(GetAppDataPath()) goes here once the bridge has it.
+    return 0;
+}
+
+void RenaiClient::DeinitEngine()
+{
+    // The engine bridge's Deinit() goes here once the bridge has it.
+}
+
+bool RenaiClient::IsOpeningMovieLocked()
+{
+    // The lock counter of extras item theOpeningMovieOmakeId, read through the engine bridge once
+    // it offers the extras; until then the opening movie counts as seen.
+    (void)theOpeningMovieOmakeId;
+    return false;
+}
+
+int RenaiClient::InitGameState()
+{
+    PostWindowActions(1, 0);
+    SetProgressBar(0);
+    SetProgressTextMajor("");
+    SetProgressTextMinor("");
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RenaiLogger* log = Log();
+    log->Write(RENAI_LOG_INFO, "Client initializing.");
+    log->Write(RENAI_LOG_INFO, "Creating window.");
+    SetProgressTextMajor("Creating main window...");
+    SetProgressBar(5);
+
+    SetProgressTextMajor("Initializing game engine...");
+    SetProgressBar(10);
+    const int engineResult = InitEngine();
+    if (engineResult != 0)
+        log->Write(RENAI_LOG_ERROR, "Engine init failed with error code %d.\n", engineResult);
+    myEngineInitialized = true;
+
+    SetProgressTextMajor("Initializing OpenGL subsystem...");
+    SetProgressBar(15);
+    log->Write(RENAI_LOG_INFO, "Initializing OpenGL.");
+    PlatMakeCurrent();
+    InitOpenGL();
+
+    log->Write(RENAI_LOG_INFO, "Setting skin.");
+    const std::string skin = "tavoni";
+    RenaiSkinManager::GetSingleton()->mySkinName = skin;
+    const std::string skinFolder = "./datafiles/" + skin;
+
+    try
+    {
+        myResourceProvider = new RenaiResourceProvider();
+        myResourceProvider->setDefaultResourceGroup("normal");
+
+        SetProgressTextMajor("Initializing GUI subsystem...");
+        log->Write(RENAI_LOG_INFO, "Initializing CEGUI.");
+        SetProgressTextMinor("OpenGL renderer");
+        SetProgressBar(20);
+        myRenderer = &CEGUI::OpenGLRenderer::create(
+            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())),
+            CEGUI::OpenGLRenderer::TTT_NONE);
+
+        SetProgressTextMinor("Base graphics engine");
+        SetProgressBar(23);
+        mySystem = &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
+
+        log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");
+        SetProgressTextMinor("Scheme manager");
+        CEGUI::SchemeManager::getSingleton().createFromFile(skinFolder + "/schemes/skin.scheme", "");
+
+        SetProgressTextMajor("Loading fonts...");
+        log->Write(RENAI_LOG_INFO, "Loading CEGUI Font.");
+        mySystem->notifyDisplaySizeChanged(
+            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())));
+        for (const FontGroup& group : theFontGroups)
+        {
+            SetProgressTextMinor(group.minor);
+            SetProgressBar(group.bar);
+            for (const char* file : group.files)
+                CEGUI::FontManager::getSingleton().createFromFile(skinFolder + file, "");
+        }
+        myFontsCreated = true;
+
+        log->Write(RENAI_LOG_INFO, "Setting default CEGUI cursor.");
+        mySystem->getDefaultGUIContext().getMouseCursor().setDefaultImage(skin + "/MouseArrow");
+        // The system's cursor shows until the pointer first moves over the window.
+        mySystem->getDefaultGUIContext().getMouseCursor().hide();
+        mySystem->getDefaultGUIContext().setDefaultTooltipType(skin + "/Tooltip");
+    }
+    catch (const CEGUI::Exception& e)
+    {
+        log->Write(RENAI_LOG_ERROR, "Could not start the interface toolkit: %s", e.getMessage().c_str());
+    }
+
+    SetProgressTextMajor("Loading main datafile...");
+    SetProgressBar(35);
+    BeginDataFileProgress(35, 70, 35, 223);
+    if (DfLoadMain(&RenaiClient::DataFileLoadCallback, this) != 0)
+        RENAI_ASSERT(0);
+    if (RenaiModels::GetSingleton()->Init() != 0)
+        RENAI_ASSERT(0);
+
+    SetProgressTextMajor("Initializing screens...");
+    for (const ScreenEntry& screen : theScreens)
+    {
+        SetProgressTextMinor(screen.minor);
+        SetProgressBar(screen.bar);
+        RenaiScreenManager::GetSingleton()->RegisterScreen(screen.name, screen.type);
+    }
+    SetProgressTextMajor("Done.");
+    SetProgressTextMinor("");
+    SetProgressBar(100);
+
+    Switch2D();
+    if (IsOpeningMovieLocked())
+        RenaiScreenManager::GetSingleton()->ShowScreen("SplashMovie", false);
+    else
+        RenaiScreenManager::GetSingleton()->ShowScreen("MainMenu", true);
+
+    // The main thread draws from now on.
+    glFinish();
+    PlatReleaseCurrent();
+    ProgressLock lock(myProgressMutex);
+    myLoadWindowAction = 2;
+    myMainWindowAction = 1;
+    myLoading = false;
+    return 0;
+}
+
+void RenaiClient::BeginDataFileProgress(int start, int end, int threshold, int total)
+{
+    myProgressStart = start;
+    myProgressEnd = end;
+    myProgressThreshold = threshold;
+    myProgressTotal = total;
+    myProgressCount = 0;
+}
+
+void RenaiClient::DataFileLoadCallback(DfObject*, void* user)
+{
+    RENAI_ASSERT(user);
+    RenaiClient* client = static_cast<RenaiClient*>(user);
+    ++client->myProgressCount;
+    const double share = static_cast<double>(client->myProgressCount) / client->myProgressTotal;
+    int value = client->myProgressStart + static_cast<int>(share * (client->myProgressEnd - client->myProgressStart));
+    // More objects than expected leave the bar at its end.
+    if (value > client->myProgressEnd)
+        value = client->myProgressEnd;
+    if (value <= client->myProgressThreshold)
+        return;
+    char text[80];
+    std::snprintf(text, sizeof(text), "%d out of %d", client->myProgressCount, client->myProgressTotal);
+    client->SetProgressTextMinor(text);
+    client->SetProgressBar(value);
+}
+
+void RenaiClient::CleanupGameState()
+{
+    PostWindowActions(0, 2);
+    {
+        ProgressLock lock(myProgressMutex);
+        myQuitPending = false;
+    }
+    PlatMakeCurrent();
+
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    for (const char* name : theScreenCleanupOrder)
+    {
+        if (screens->Get(name) != nullptr)
+            screens->UnregisterScreen(name);
+    }
+    // Movers of this run point into its windows.
+    RenaiWidgetMoverManager::GetSingleton()->Clear();
+
+    if (myFontsCreated)
+    {
+        CEGUI::FontManager::getSingleton().destroyAll();
+        myFontsCreated = false;
+    }
+    if (mySystem != nullptr)
+        RenaiToolkitStop();
+    mySystem = nullptr;
+    delete myResourceProvider;
+    myResourceProvider = nullptr;
+    RenaiModels::GetSingleton()->Cleanup();
+    if (myRenderer != nullptr)
+        CEGUI::OpenGLRenderer::destroy(*myRenderer);
+    myRenderer = nullptr;
+    if (myEngineInitialized)
+    {
+        DeinitEngine();
+        myEngineInitialized = false;
+    }
+    DfUnloadMain();
+    if (myDataFilesInitialized)
+    {
+        DfCleanup();
+        myDataFilesInitialized = false;
+    }
+    Log()->Write(RENAI_LOG_INFO, "RenaiClient deinitialized.");
+}
+
+void RenaiClient::InitOpenGL() const
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearAccum(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glCullFace(GL_BACK);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, theLightPosition);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, theLightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, theLightDiffuse);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+}
+
+void RenaiClient::TimerHandler(void* client)
+{
+    RENAI_ASSERT(client);
+    static_cast<RenaiClient*>(client)->OnTimer();
+}
+
+void RenaiClient::EventHandler(const PlatEvent& event, void* client)
+{
+    RENAI_ASSERT(client);
+    static_cast<RenaiClient*>(client)->HandleEvent(event);
+}
+
+void RenaiClient::OnTimer()
+{
+    int loadAction = 0;
+    int mainAction = 0;
+    bool quitNow = false;
+    {
+        ProgressLock lock(myProgressMutex);
+        loadAction = myLoadWindowAction;
+        mainAction = myMainWindowAction;
+        myLoadWindowAction = 0;
+        myMainWindowAction = 0;
+        quitNow = myQuitPending && !myLoading;
+    }
+    switch (loadAction)
+    {
+    case 0: break;
+    case 1: PlatShowLoadWindow(true); break;
+    case 2: PlatShowLoadWindow(false); break;
+    default: RENAI_ASSERT(false);
+    }
+    switch (mainAction)
+    {
+    case 0: break;
+    case 1:
+        if (!RenaiConfig::GetSingleton()->GetBool("FullScreen"))
+            PlatCentreMainWindow();
+        PlatShowMainWindow(true);
+        myDoUpdate = true;
+        myTicksShown = 0;
+        break;
+    case 2:
+        myDoUpdate = false;
+        PlatShowMainWindow(false);
+        break;
+    default: RENAI_ASSERT(false);
+    }
+    if (PlatIsLoadWindowVisible())
+    {
+        const Progress progress = GetProgress();
+        PlatSetLoadWindowProgress(progress.value, progress.major.c_str(), progress.minor.c_str());
+    }
+    if (quitNow)
+    {
+        {
+            ProgressLock lock(myProgressMutex);
+            myQuitPending = false;
+        }
+        DoQuit();
+        return;
+    }
+    if (myDoUpdate)
+        Update();
+}
+
+void RenaiClient::Update()
+{
+    int64_t now = PlatNowMs();
+    if (myResetTicks)
+    {
+        myResetTicks = false;
+        myLastTime = now;
+    }
+    // A clock that went backwards adds nothing.
+    const int64_t elapsed = now > myLastTime ? now - myLastTime : 0;
+    myTickAccumulator += elapsed;
+    myRenderAccumulator += elapsed;
+
+    while (myTickAccumulator >= myTickDuration)
+    {
+        RunTick();
+        if (myResetTicks)
+        {
+            myResetTicks = false;
+            now = PlatNowMs();
+            break;
+        }
+        myTickAccumulator -= myTickDuration;
+    }
+
+    if (myRedrawPending() || myRenderAccumulator > myRenderInterval)
+    {
+        myRenderAccumulator = 0;
+        myRender();
+    }
+    myTimePulse(theTimePulse);
+    myLastTime = now;
+}
+
+void RenaiClient::RunTick()
+{
+    for (const TickFunction& tick : myTicks)
+        tick();
+
+    ++myTicksShown;
+    if (myTestOptions.screenshotAfterTicks > 0 && myTicksShown == myTestOptions.screenshotAfterTicks)
+        myScreenshotDue = true;
+    if (myTestOptions.quitAfterTicks > 0 && myTicksShown == myTestOptions.quitAfterTicks)
+    {
+        if (myTestOptions.rerunOnce && !myRerunDone)
+        {
+            myRerunDone = true;
+            SetShouldRunAgain();
+        }
+        Quit();
+    }
+}
+
+void RenaiClient::RenderScene()
+{
+    PlatMakeCurrent();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    RenaiScreenManager::GetSingleton()->DrawBackground();
+    RenaiParticleManager::GetSingleton()->RenderBackground();
+    if (mySystem != nullptr)
+        mySystem->renderAllGUIContexts();
+    RenaiParticleManager::GetSingleton()->RenderForeground();
+    RenaiScreenManager::GetSingleton()->DrawForeground();
+    RenaiScreenFader::GetSingleton()->Draw();
+    glFlush();
+    TakeScreenshotIfDue();
+    PlatSwapBuffers();
+}
+
+void RenaiClient::TakeScreenshotIfDue()
+{
+    if (!myScreenshotDue)
+        return;
+    myScreenshotDue = false;
+    if (!RenaiWriteScreenshot(myTestOptions.screenshotPath.c_str(), ScreenWidth(), ScreenHeight()))
+        Log()->Write(RENAI_LOG_WARNING, "Could not write the screenshot %s.", myTestOptions.screenshotPath.c_str());
+    else
+        Log()->Write(RENAI_LOG_INFO, "Screenshot written.");
+}
+
+void RenaiClient::MouseDisable()
+{
+    if (mySystem != nullptr)
+        Gui().getMouseCursor().hide();
+    myMouseDisabled = true;
+}
+
+void RenaiClient::MouseEnable()
+{
+    if (mySystem != nullptr)
+        Gui().getMouseCursor().show();
+    myMouseDisabled = false;
+}
+
+void RenaiClient::KeyboardModifiers(uint32_t modifiers)
+{
+    if (modifiers != myOldModifiers && ((modifiers ^ myOldModifiers) & PlatModCommand) != 0)
+    {
+        if ((modifiers & PlatModCommand) != 0)
+        {
+            Gui().injectKeyDown(CEGUI::Key::LeftControl);
+        }
+        else
+        {
+            Gui().injectKeyUp(CEGUI::Key::LeftControl);
+            RenaiScreenManager::GetSingleton()->HandleKeyUp(PlatScanLeftControl);
+        }
+    }
+    myOldModifiers = modifiers;
+}
+
+void RenaiClient::ForwardMouseButton(int platButton, uint32_t modifiers, bool down)
+{
+    int button = -1;
+    if (platButton == PlatButtonPrimary)
+        button = (modifiers & PlatModControl) != 0 ? 1 : 0;
+    else if (platButton == PlatButtonSecondary)
+        button = 1;
+    if (button < 0)
+        return;
+    const CEGUI::MouseButton toolkitButton = button == 0 ? CEGUI::LeftButton : CEGUI::RightButton;
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    if (down)
+    {
+        Gui().injectMouseButtonDown(toolkitButton);
+        screens->HandleMouseDown(button);
+    }
+    else
+    {
+        Gui().injectMouseButtonUp(toolkitButton);
+        screens->HandleMouseUp(button);
+    }
+}
+
+void RenaiClient::HandleEvent(const PlatEvent& event)
+{
+    if (event.kind == PlatEventKind::Close || event.kind == PlatEventKind::Quit)
+    {
+        Quit();
+        return;
+    }
+    if (event.kind == PlatEventKind::FocusGained)
+        myWindowActive = true;
+    else if (event.kind == PlatEventKind::FocusLost)
+        myWindowActive = false;
+    if (mySystem == nullptr || !myDoUpdate)
+        return;
+
+    const bool faderIdle = RenaiScreenFader::GetSingleton()->IsDone();
+    const bool visible = myDoUpdate;
+    switch (event.kind)
+    {
+    case PlatEventKind::FocusGained:
+        if (!myWasMutedOnFocusLoss)
+            myAudio->Unmute();
+        myWasMutedOnFocusLoss = false;
+        myIgnoreNextMouseButtonUp = true;
+        myFocusGainedAt = PlatNowMs();
+        return;
+    case PlatEventKind::FocusLost:
+        myWasMutedOnFocusLoss = myAudio->IsMuted();
+        if (myAudio->GetMuteOnLostFocus())
+            myAudio->Mute();
+        return;
+    case PlatEventKind::PointerLeft:
+        if (!myIsCursorShown)
+        {
+            PlatShowSystemCursor(true);
+            myIsCursorShown = true;
+        }
+        Gui().injectMouseLeaves();
+        Gui().getMouseCursor().hide();
+        if (RenaiScreen* screen = CurrentScreen())
+            screen->ResetMouseTrail();
+        return;
+    case PlatEventKind::MouseMove:
+        if (myMouseDisabled || event.y < 0)
+            return;
+        if (myIsCursorShown)
+        {
+            PlatShowSystemCursor(false);
+            myIsCursorShown = false;
+            Gui().getMouseCursor().show();
+        }
+        Gui().injectMousePosition(static_cast<float>(event.x), static_cast<float>(event.y));
+        if (RenaiScreen* screen = CurrentScreen())
+        {
+            screen->OnMouseMove(static_cast<float>(event.x) / ScreenWidth(),
+                                static_cast<float>(event.y) / ScreenHeight());
+        }
+        return;
+    case PlatEventKind::MouseDown:
+        if (!myWindowActive || myMouseDisabled || !faderIdle || event.y < 0)
+            return;
+        if (event.button == PlatButtonPrimary)
+        {
+            const bool activation = myFocusGainedAt >= 0 && PlatNowMs() - myFocusGainedAt <= theActivationClickMs;
+            myFocusGainedAt = -1;
+            if (activation)
+                return;  // its release is dropped too
+            myIgnoreNextMouseButtonUp = false;
+        }
+        ForwardMouseButton(event.button, event.modifiers, true);
+        return;
+    case PlatEventKind::MouseUp:
+        if (myMouseDisabled || !faderIdle || event.y < 0)
+            return;
+        if (myIgnoreNextMouseButtonUp)
+        {
+            myIgnoreNextMouseButtonUp = false;
+            return;
+        }
+        ForwardMouseButton(event.button, event.modifiers, false);
+        return;
+    case PlatEventKind::MouseWheel:
+        if (myMouseDisabled || !faderIdle)
+            return;
+        Gui().injectMouseWheelChange(event.wheel);
+        return;
+    case PlatEventKind::KeyDown:
+        KeyboardModifiers(event.modifiers);
+        if (!faderIdle)
+            return;
+        if (visible)
+        {
+            Gui().injectKeyDown(static_cast<CEGUI::Key::Scan>(event.scanCode));
+            RenaiScreenManager::GetSingleton()->HandleKeyDown(event.scanCode);
+        }
+        if (event.scanCode == CEGUI::Key::M)
+            myAudio->ToggleMute();
+        if (myVolumeShortcutEnabled)
+        {
+            if (event.scanCode == CEGUI::Key::Minus || event.scanCode == CEGUI::Key::VolumeDown)
+            {
+                myAudio->VolumeDecMaster();
+                myAudio->SaveSettings();
+            }
+            else if (event.scanCode == CEGUI::Key::Equals || event.scanCode == CEGUI::Key::VolumeUp)
+            {
+                myAudio->VolumeIncMaster();
+                myAudio->SaveSettings();
+            }
+        }
+        return;
+    case PlatEventKind::KeyUp:
+        KeyboardModifiers(event.modifiers);
+        if (faderIdle && visible)
+        {
+            Gui().injectKeyUp(static_cast<CEGUI::Key::Scan>(event.scanCode));
+            RenaiScreenManager::GetSingleton()->HandleKeyUp(event.scanCode);
+        }
+        return;
+    case PlatEventKind::Text:
+        if ((event.modifiers & (PlatModCommand | PlatModOption | PlatModControl)) != 0)
+            return;
+        if (event.codePoint > 0xFFFF)
+            return;
+        if (faderIdle && visible)
+            Gui().injectChar(event.codePoint);
+        return;
+    default:
+        return;
+    }
+}

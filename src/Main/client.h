@@ -1,0 +1,177 @@
+// The application object: brings the game up and takes it down. Each run sizes the main window,
+// creates the OpenGL context, starts the data files and a load thread that builds the game state
+// while the load window shows its progress, then runs the event loop (fixed 20 ms ticks, frames,
+// input) until the player quits, and cleans up. A run is repeated when a display change asks for
+// it.
+#pragma once
+
+#include "Main/audiohooks.h"
+#include "Main/singleton.h"
+#include "Platform/platevent.h"
+#include "Thread/thread.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CEGUI {
+class OpenGLRenderer;
+class System;
+}
+class RenaiResourceProvider;
+struct DfObject;
+
+class RenaiClient : public RenaiSingleton<RenaiClient>
+{
+public:
+    // Options for automated runs: a screenshot of the frame drawn after a number of ticks of the
+    // main window, a quit after a number of ticks, and one run-again cycle before that quit.
+    struct TestOptions
+    {
+        int screenshotAfterTicks = 0;
+        std::string screenshotPath;
+        int quitAfterTicks = 0;
+        bool rerunOnce = false;
+    };
+
+    using TickFunction = std::function<void()>;
+
+    ~RenaiClient();
+
+    // 0 after the last run, -1 when the windows cannot be set up.
+    int Run();
+    // Hides the main window and ends the event loop; asked for while the load thread still runs,
+    // it is carried out as soon as loading has finished.
+    void Quit();
+    void SetShouldRunAgain() { myRunAgain = true; }
+    bool ShouldRunAgain() const { return myRunAgain; }
+
+    static std::string GetAppDataPath();
+
+    void SetProgressBar(int value);
+    void SetProgressTextMajor(const char* text);
+    void SetProgressTextMinor(const char* text);
+
+    // Steps of a run.
+    void CheckConfig();
+    void InitGameStatePre();
+    int InitGameState();
+    void CleanupGameState();
+    void InitOpenGL() const;
+
+    // The main loop.
+    void OnTimer();
+    void Update();
+    void RenderScene();
+    void ResetTicks() { myResetTicks = true; }
+    void HandleEvent(const PlatEvent& event);
+
+    void MouseDisable();
+    void MouseEnable();
+    bool IsMouseDisabled() const { return myMouseDisabled; }
+    void VolumeShortcutEnable() { myVolumeShortcutEnabled = true; }
+    void VolumeShortcutDisable() { myVolumeShortcutEnabled = false; }
+    bool IsVolumeShortcutEnabled() const { return myVolumeShortcutEnabled; }
+
+    // Null restores the silent default.
+    void SetAudio(RenaiAudioHooks* audio);
+    RenaiAudioHooks* GetAudio() { return myAudio; }
+
+    void SetTestOptions(const TestOptions& options) { myTestOptions = options; }
+
+    // Seams of the loop: the per-tick calls in order, and the frame, redraw and time-pulse
+    // steps. Empty functions restore the game's own.
+    void SetTickFunctions(std::vector<TickFunction> ticks);
+    void SetFrameFunctions(std::function<void()> render, std::function<bool()> redrawPending,
+                           std::function<void(float)> timePulse);
+
+    // Window actions the load thread posts for the timer: load window 0 none, 1 show, 2 hide;
+    // main window 0 none, 1 show and start updating, 2 hide and stop updating.
+    void PostWindowActions(int loadWindowAction, int mainWindowAction);
+    bool IsUpdating() const { return myDoUpdate; }
+
+    struct Progress
+    {
+        int value = 0;
+        std::string major;
+        std::string minor;
+    };
+    Progress GetProgress() const;
+
+    // Per-object progress of the main datafile load; user is the client.
+    static void DataFileLoadCallback(DfObject* object, void* client);
+    // The bar range the main datafile load reports into.
+    void BeginDataFileProgress(int start, int end, int threshold, int total);
+
+private:
+    friend class RenaiSingleton<RenaiClient>;
+    RenaiClient();
+
+    static void* LoadThreadFunction(void* client);
+    static void EventHandler(const PlatEvent& event, void* client);
+    static void TimerHandler(void* client);
+
+    // The story engine's part of a run, in one place.
+    int InitEngine();
+    void DeinitEngine();
+    bool IsOpeningMovieLocked();
+
+    void DoQuit();
+    void RunTick();
+    void KeyboardModifiers(uint32_t modifiers);
+    void ForwardMouseButton(int platButton, uint32_t modifiers, bool down);
+    void TakeScreenshotIfDue();
+
+    bool myRunAgain = true;
+    CEGUI::System* mySystem = nullptr;
+    CEGUI::OpenGLRenderer* myRenderer = nullptr;
+    RenaiResourceProvider* myResourceProvider = nullptr;
+    bool myFontsCreated = false;
+    bool myEngineInitialized = false;
+    bool myDataFilesInitialized = false;
+    bool myVolumeShortcutEnabled = true;
+    bool myWasMutedOnFocusLoss = false;
+    bool myMouseDisabled = false;
+    int64_t myLastTime = 0;
+    int64_t myTickAccumulator = 0;
+    int64_t myRenderAccumulator = 0;
+    int64_t myTickDuration = 20;
+    int64_t myRenderInterval = 20;
+    bool myResetTicks = false;
+    int myProgressStart = 0;
+    int myProgressEnd = 0;
+    int myProgressThreshold = 0;
+    int myProgressTotal = 0;
+    int myProgressCount = 0;
+
+    // Shared with the load thread under myProgressMutex.
+    Mutex myProgressMutex;
+    int myProgressValue = 0;
+    char myProgressTextMajor[80] = {};
+    char myProgressTextMinor[80] = {};
+    int myLoadWindowAction = 0;
+    int myMainWindowAction = 0;
+    bool myLoading = false;       // a load thread runs and has not posted its last actions
+    bool myQuitPending = false;   // a quit asked for while loading
+
+    // Main thread only.
+    bool myDoUpdate = false;
+    bool myIgnoreNextMouseButtonUp = false;
+    int64_t myFocusGainedAt = -1;  // clock at the last focus gain, -1 once a click has counted
+    bool myIsCursorShown = true;
+    bool myWindowActive = false;
+    uint32_t myOldModifiers = 0;
+
+    RenaiAudioHooks myDefaultAudio;
+    RenaiAudioHooks* myAudio = &myDefaultAudio;
+    std::vector<TickFunction> myTicks;
+    std::function<void()> myRender;
+    std::function<bool()> myRedrawPending;
+    std::function<void(float)> myTimePulse;
+
+    TestOptions myTestOptions;
+    int myTicksShown = 0;          // ticks since the main window was shown in this run
+    bool myScreenshotDue = false;
+    bool myRerunDone = false;
+};

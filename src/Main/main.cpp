@@ -1,0 +1,92 @@
+// The game executable: makes the resources folder (the one holding datafiles/ and doc/) the
+// working directory, runs the client and destroys the singletons.
+#include "Main/client.h"
+#include "Main/destructionmanager.h"
+#include "Platform/platdocument.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#ifndef BQ_DEFAULT_RESOURCES
+#define BQ_DEFAULT_RESOURCES "."
+#endif
+
+namespace {
+void Usage(FILE* out)
+{
+    std::fprintf(out,
+                 "usage: brenmoor [--resources DIR] [--license | --release-notes]\n"
+                 "  --resources DIR   the folder holding datafiles/ and doc/ (default: %s)\n"
+                 "  --license         open the end-user license agreement\n"
+                 "  --release-notes   open the release notes\n"
+                 "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
+                 "              --test-quit-after-ticks N --test-rerun-once\n",
+                 BQ_DEFAULT_RESOURCES);
+}
+
+bool ParseCount(const char* text, int* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 1000000)
+        return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::string resources = BQ_DEFAULT_RESOURCES;
+    const char* document = nullptr;
+    RenaiClient::TestOptions test;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--resources" && hasValue)
+            resources = argv[++i];
+        else if (arg == "--license")
+            document = "doc/license.txt";
+        else if (arg == "--release-notes")
+            document = "doc/releasenotes.txt";
+        else if (arg == "--test-screenshot" && hasValue)
+            test.screenshotPath = argv[++i];
+        else if (arg == "--test-screenshot-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.screenshotAfterTicks))
+            ++i;
+        else if (arg == "--test-quit-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.quitAfterTicks))
+            ++i;
+        else if (arg == "--test-rerun-once")
+            test.rerunOnce = true;
+        else if (arg == "--help" || arg == "-h")
+        {
+            Usage(stdout);
+            return 0;
+        }
+        else
+        {
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    if (resources.size() >= 1024 || chdir(resources.c_str()) != 0)
+    {
+        std::fprintf(stderr, "brenmoor: cannot use the resources folder %s: %s\n", resources.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (document != nullptr)
+        return PlatOpenDocument(document) ? 0 : 1;
+
+    RenaiClient::GetSingleton()->SetTestOptions(test);
+    const int result = RenaiClient::GetSingleton()->Run();
+    DestructionManager::GetSingleton()->destroy_objects();
+    DestructionManager::DestroySingleton();
+    return result;
+}

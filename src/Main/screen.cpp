@@ -1,0 +1,388 @@
+#include "Main/screen.h"
+
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/models.h"
+#include "Main/particlegrouptrail.h"
+#include "Main/particlemanager.h"
+#include "Main/screenfader.h"
+#include "Main/screenmanager.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <cstdlib>
+
+namespace {
+constexpr float theFadeSpeed = 0.024f;
+constexpr double theTileSize = 0.2;
+constexpr double theTileDrift = 0.0016;
+constexpr int theQuitBoxFadeTicks = 10;
+constexpr int theGrowTicks = 10;
+constexpr float theGrowFactor = 1.2f;
+
+std::string SkinPath(const std::string& file)
+{
+    return "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/" + file;
+}
+
+// A layout of the skin with the prefix in front of its root's name; null when it cannot be read.
+CEGUI::Window* LoadLayout(const std::string& file, const std::string& prefix)
+{
+    try
+    {
+        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(SkinPath(file), "");
+        if (root != nullptr && !prefix.empty())
+            root->setName(prefix + root->getName());
+        return root;
+    }
+    catch (const CEGUI::Exception& e)
+    {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not load layout %s: %s", file.c_str(),
+                                           e.getMessage().c_str());
+        return nullptr;
+    }
+}
+
+double Aspect()
+{
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const int height = config->GetInt("ScreenHeight");
+    return height != 0 ? static_cast<double>(config->GetInt("ScreenWidth")) / height : 1.0;
+}
+
+void SetHovering(CEGUI::Window* window, bool hovering)
+{
+    if (auto* button = dynamic_cast<RenaiPushButton*>(window))
+        button->setHovering(hovering);
+}
+}
+
+RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std::move(layout))
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    log->Write(RENAI_LOG_INFO, "Creating screen: %s", myLayout.c_str());
+    myWindow = LoadLayout(myLayout, prefix);
+    if (myWindow == nullptr)
+        log->Write(RENAI_LOG_ERROR, "Could not create screen: %s", myLayout.c_str());
+
+    // The quit box's name is unique among the screens' windows; '/' separates window paths.
+    std::string suffix = myLayout;
+    for (char& c : suffix)
+    {
+        if (c == '/')
+            c = '_';
+    }
+    for (int i = 0; i < 12; ++i)
+        suffix += static_cast<char>('A' + std::rand() % 62);
+    log->Write(RENAI_LOG_INFO, "Creating screen's quit box");
+    myQuitBox = LoadLayout("layouts/quitbox.layout", "");
+    RENAI_ASSERT(myQuitBox);
+    myQuitBox->setName(prefix + suffix);
+    log->Write(RENAI_LOG_INFO, "Finished creating screen's quit box: %p", static_cast<void*>(myQuitBox));
+
+    myWindow->addChild(myQuitBox);
+    const CEGUI::USize size = myQuitBox->getSize();
+    myQuitBox->setPosition(CEGUI::UVector2(CEGUI::UDim((1.0f - size.d_width.d_scale) / 2.0f, 0.0f),
+                                           CEGUI::UDim((1.0f - size.d_height.d_scale) / 2.0f, 0.0f)));
+
+    const char* const buttons[] = {"ok", "cancel"};
+    for (const char* name : buttons)
+    {
+        CEGUI::Window* button = findWindow(myQuitBox, name);
+        if (button == nullptr)
+        {
+            log->Write(RENAI_LOG_WARNING, "Quit box has no %s button.", name);
+            continue;
+        }
+        rememberArea(button);
+        button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                               CEGUI::Event::Subscriber(&RenaiScreen::HandleEnter, this));
+        button->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
+                               CEGUI::Event::Subscriber(&RenaiScreen::HandleLeave, this));
+        button->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
+                               CEGUI::Event::Subscriber(name[0] == 'o' ? &RenaiScreen::HandleQuitOk
+                                                                       : &RenaiScreen::HandleQuitCancel,
+                                                        this));
+    }
+    log->Write(RENAI_LOG_INFO, "Finished creating screen: %s", myLayout.c_str());
+}
+
+RenaiScreen::~RenaiScreen()
+{
+    CleanupMouseTrail();
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Destroying screen: %s", myLayout.c_str());
+    if (RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton())
+    {
+        // Movers of the quit box and its buttons would outlive their windows.
+        movers->RemoveByTag(myQuitBox);
+        for (const char* name : {"ok", "cancel"})
+        {
+            if (CEGUI::Window* button = findWindow(myQuitBox, name))
+                movers->RemoveByTag(button);
+        }
+    }
+    CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+    if (context.getRootWindow() == myWindow)
+        context.setRootWindow(nullptr);
+    CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
+}
+
+void RenaiScreen::Show()
+{
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Showing screen: %s", myLayout.c_str());
+    CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(myWindow);
+    myWindow->setVisible(true);
+}
+
+void RenaiScreen::Hide()
+{
+    myWindow->setVisible(false);
+}
+
+void RenaiScreen::DrawBackground()
+{
+    if (!myBackgroundIsTiled)
+    {
+        myBackground.Draw(0, 0, 1, 1, 0, 0, 0, 0);
+        return;
+    }
+    const double tileHeight = theTileSize * Aspect();
+    for (int i = -1; i <= 4; ++i)
+    {
+        for (int j = -1; j <= 4; ++j)
+        {
+            myTiledBackground.Draw(static_cast<float>(myTileOffsetX + theTileSize * i),
+                                   static_cast<float>(myTileOffsetY + j * tileHeight), static_cast<float>(theTileSize),
+                                   static_cast<float>(tileHeight));
+        }
+    }
+}
+
+void RenaiScreen::DrawForeground() {}
+
+void RenaiScreen::FadeIn(bool instant)
+{
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    fader->SetCompletionCallback(&RenaiScreen::FadeInCompleteCallback, this);
+    fader->mySpeed = theFadeSpeed;
+    fader->FadeIn(instant);
+    RenaiClient::GetSingleton()->ResetTicks();
+}
+
+void RenaiScreen::FadeInComplete() {}
+
+void RenaiScreen::FadeOut(bool instant)
+{
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    fader->SetCompletionCallback(&RenaiScreen::FadeOutCompleteCallback, this);
+    fader->mySpeed = theFadeSpeed;
+    fader->FadeOut(instant);
+    RenaiClient::GetSingleton()->ResetTicks();
+}
+
+void RenaiScreen::FadeOutComplete()
+{
+    myFadeOutDone = true;
+}
+
+bool RenaiScreen::IsFaded()
+{
+    return RenaiScreenFader::GetSingleton()->IsFaded();
+}
+
+void RenaiScreen::HandleKeyDown(int) {}
+void RenaiScreen::HandleKeyUp(int) {}
+void RenaiScreen::HandleMouseDown(int) {}
+void RenaiScreen::HandleMouseUp(int) {}
+
+void RenaiScreen::Tick()
+{
+    if (myFadeOutDone && !RenaiEngine::GetSingleton()->IsBusy())
+    {
+        myFadeOutDone = false;
+        const std::string name = myNextScreen;
+        const int mode = myNextMode;
+        const bool fadeIn = myNextFadeIn;
+        myMode = 0;
+        myNextScreen.clear();
+        myNextMode = 0;
+        myNextFadeIn = true;
+        RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+        RenaiScreen* nextScreen = manager->Get(name);
+        RENAI_ASSERT(nextScreen);
+        nextScreen->SetMode(mode);
+        manager->ShowScreen(name, fadeIn);
+    }
+    myBackground.Tick();
+    if (myBackgroundIsTiled)
+    {
+        const double tileHeight = theTileSize * Aspect();
+        myTileOffsetX += theTileDrift;
+        myTileOffsetY += theTileDrift;
+        if (myTileOffsetX >= theTileSize)
+            myTileOffsetX -= theTileSize;
+        if (myTileOffsetY >= tileHeight)
+            myTileOffsetY -= tileHeight;
+    }
+}
+
+CEGUI::Window* RenaiScreen::GetWindow() { return myWindow; }
+void RenaiScreen::SetMode(int mode) { myMode = mode; }
+int RenaiScreen::GetMode() { return myMode; }
+
+void RenaiScreen::NextScreen(const std::string& name, int mode, bool fade, bool fadeIn)
+{
+    myNextScreen = name;
+    myNextMode = mode;
+    myNextFadeIn = fadeIn;
+    RenaiClient::GetSingleton()->GetAudio()->StopAudioLoop();
+    if (fade)
+        FadeOut(false);
+    else
+        FadeOutComplete();
+}
+
+int RenaiScreen::InitMouseTrail()
+{
+    CleanupMouseTrail();
+    myMouseTrail = new RenaiParticleGroupTrail();
+    RenaiParticleManager::GetSingleton()->AddGroupToForeground(myMouseTrail);
+    myMouseTrail->Init(500, RenaiModels::GetSingleton()->mySparkle, false, true, 30);
+    return 0;
+}
+
+void RenaiScreen::ResetMouseTrail()
+{
+    if (myMouseTrail != nullptr)
+        myMouseTrail->SourceReset();
+}
+
+void RenaiScreen::CleanupMouseTrail()
+{
+    if (myMouseTrail == nullptr)
+        return;
+    if (RenaiParticleManager* particles = RenaiParticleManager::GetSingleton())
+        particles->RemoveGroupFromForeground(myMouseTrail);
+    delete myMouseTrail;
+    myMouseTrail = nullptr;
+}
+
+void RenaiScreen::OnMouseMove(float x, float y)
+{
+    if (myMouseTrail != nullptr)
+        myMouseTrail->SourceMove(x, y);
+}
+
+void RenaiScreen::SetTiledBackground(const std::string& name)
+{
+    if (myTiledBackground.LoadImageFromResource(name.c_str()) != 1)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load tiled background image.");
+    myBackgroundIsTiled = true;
+}
+
+void RenaiScreen::SetBackground(const std::string& name)
+{
+    myBackgroundName = name;
+    myBackgroundIsTiled = false;
+    if (name.empty())
+    {
+        myBackground.UnloadImage();
+        return;
+    }
+    if (!myBackground.LoadImage(name))
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load background image.");
+}
+
+void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int duration)
+{
+    RENAI_ASSERT(!myBackgroundIsTiled);
+    myBackgroundName = name;
+    if (!myBackground.CrossfadeImage(name, delay, duration))
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load background image.");
+}
+
+RenaiBackground* RenaiScreen::GetBackground() { return &myBackground; }
+
+void RenaiScreen::QuitBoxShow()
+{
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    if (movers->IsMoving(myQuitBox))
+        return;
+    CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show();
+    myQuitBox->moveToFront();
+    myQuitBox->setModalState(true);
+    auto* fader = new RenaiWidgetMoverFader(myQuitBox, 1.0f, theQuitBoxFadeTicks, 0, false);
+    fader->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myQuitBox, nullptr);
+    movers->Add(fader, myQuitBox, true);
+}
+
+void RenaiScreen::QuitBoxHide()
+{
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    if (movers->IsMoving(myQuitBox))
+        return;
+    myQuitBox->setModalState(false);
+    auto* fader = new RenaiWidgetMoverFader(myQuitBox, 0.0f, theQuitBoxFadeTicks, 0, false);
+    fader->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myQuitBox, nullptr);
+    movers->Add(fader, myQuitBox, true);
+}
+
+bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    auto* grower = new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window) * theGrowFactor,
+                                              getRememberedRelativeHeight(window) * theGrowFactor, theGrowTicks, 0,
+                                              true);
+    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
+    grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, window, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
+    SetHovering(window, true);
+    window->activate();
+    RenaiClient::GetSingleton()->GetAudio()->HandleButtonMouseOver();
+    return true;
+}
+
+bool RenaiScreen::HandleLeave(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    auto* grower = new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window),
+                                              getRememberedRelativeHeight(window), theGrowTicks, 0, true);
+    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
+    grower->RegisterEndCallback(&RenaiWidgetMover::DeactivateWindow, window, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
+    SetHovering(window, false);
+    window->deactivate();
+    return true;
+}
+
+bool RenaiScreen::HandleQuitOk(const CEGUI::EventArgs&)
+{
+    RenaiClient::GetSingleton()->GetAudio()->HandleButtonDown();
+    RenaiClient::GetSingleton()->Quit();
+    return true;
+}
+
+bool RenaiScreen::HandleQuitCancel(const CEGUI::EventArgs&)
+{
+    RenaiClient::GetSingleton()->GetAudio()->HandleButtonDown();
+    QuitBoxHide();
+    return true;
+}
+
+void RenaiScreen::FadeInCompleteCallback(void* screen)
+{
+    static_cast<RenaiScreen*>(screen)->FadeInComplete();
+}
+
+void RenaiScreen::FadeOutCompleteCallback(void* screen)
+{
+    static_cast<RenaiScreen*>(screen)->FadeOutComplete();
+}

@@ -1,0 +1,156 @@
+#include "Main/screenmanager.h"
+
+#include "Main/logger.h"
+#include "Main/screen.h"
+#include "Utilities/assertion.h"
+
+#include <new>
+
+namespace {
+// Layout and window-name prefix of each screen type.
+struct ScreenType
+{
+    int type;
+    const char* layout;
+    const char* prefix;
+};
+
+const ScreenType theScreenTypes[] = {
+    {RENAI_SCREEN_TYPE_SPLASH_MOVIE, "layouts/splashMovie.layout", ""},
+    {RENAI_SCREEN_TYPE_MAIN_MENU, "layouts/entry.layout", ""},
+    {RENAI_SCREEN_TYPE_MAIN_WINDOW, "layouts/mainWindow.layout", ""},
+    {RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload"},
+    {RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", ""},
+};
+}
+
+RenaiScreenManager::RenaiScreenManager()
+{
+    RegisterDestructor(10);
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenManager initialized.");
+}
+
+RenaiScreenManager::~RenaiScreenManager()
+{
+    for (auto& entry : myMap)
+        delete entry.second;
+    myMap.clear();
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenManager deinitialized.");
+}
+
+void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
+{
+    if (myMap.count(name) != 0)
+    {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Attempted to register same screen twice.");
+        return;
+    }
+    const ScreenType* found = nullptr;
+    for (const ScreenType& entry : theScreenTypes)
+    {
+        if (entry.type == type)
+            found = &entry;
+    }
+    if (found == nullptr)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Unknown screen type registered.");
+    // The screens whose own classes are not built yet are plain screens over their layouts.
+    RenaiScreen* screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
+    if (screen == nullptr)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not allocate memory for screen.");
+    AddScreen(name, screen);
+}
+
+void RenaiScreenManager::AddScreen(const std::string& name, RenaiScreen* screen)
+{
+    if (myMap.count(name) != 0)
+    {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Attempted to register same screen twice.");
+        delete screen;
+        return;
+    }
+    myMap[name] = screen;
+}
+
+void RenaiScreenManager::UnregisterScreen(const std::string& name)
+{
+    auto iter = myMap.find(name);
+    RENAI_ASSERT(iter != myMap.end());
+    RenaiScreen* screen = iter->second;
+    RENAI_ASSERT(screen);
+    myMap.erase(iter);
+    delete screen;
+    if (name == myCurrentScreen)
+        myCurrentScreen = "none";
+}
+
+void RenaiScreenManager::ShowScreen(const std::string& name, bool fade)
+{
+    if (myCurrentScreen != "none")
+    {
+        RenaiScreen* current = Get(myCurrentScreen);
+        if (current == nullptr)
+            return;
+        current->Hide();
+    }
+    myCurrentScreen = name;
+    RenaiScreen* screen = Get(name);
+    if (screen == nullptr)
+        return;
+    screen->Show();
+    screen->FadeIn(!fade);
+}
+
+RenaiScreen* RenaiScreenManager::Get(const std::string& name)
+{
+    if (name == "none")
+        return nullptr;
+    auto iter = myMap.find(name);
+    return iter != myMap.end() ? iter->second : nullptr;
+}
+
+RenaiScreen* RenaiScreenManager::Current()
+{
+    return Get(myCurrentScreen);
+}
+
+void RenaiScreenManager::Tick()
+{
+    if (RenaiScreen* screen = Current())
+        screen->Tick();
+}
+
+void RenaiScreenManager::DrawBackground()
+{
+    if (RenaiScreen* screen = Current())
+        screen->DrawBackground();
+}
+
+void RenaiScreenManager::DrawForeground()
+{
+    if (RenaiScreen* screen = Current())
+        screen->DrawForeground();
+}
+
+void RenaiScreenManager::HandleKeyDown(int scanCode)
+{
+    if (RenaiScreen* screen = Current())
+        screen->HandleKeyDown(scanCode);
+}
+
+void RenaiScreenManager::HandleKeyUp(int scanCode)
+{
+    if (RenaiScreen* screen = Current())
+        screen->HandleKeyUp(scanCode);
+}
+
+void RenaiScreenManager::HandleMouseDown(int button)
+{
+    if (RenaiScreen* screen = Current())
+        screen->HandleMouseDown(button);
+}
+
+void RenaiScreenManager::HandleMouseUp(int button)
+{
+    if (RenaiScreen* screen = Current())
+        screen->HandleMouseUp(button);
+}
