@@ -29,11 +29,14 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 constexpr int theTimerIntervalMs = 20;
@@ -335,7 +338,16 @@ void RenaiClient::InitGameStatePre()
 
     DfRegisterTraceHandler(&AllegroTraceHandler);
     DfSetLogFunction(&DataFileLog);
-    if (DfInit(nullptr, resolution) != 0)
+    // The media library installs its own handlers for the termination signals, which end the
+    // process at once; the window layer's handlers turn them into a quit the client carries out.
+    struct sigaction terminate = {};
+    struct sigaction interrupt = {};
+    sigaction(SIGTERM, nullptr, &terminate);
+    sigaction(SIGINT, nullptr, &interrupt);
+    const int result = DfInit(nullptr, resolution);
+    sigaction(SIGTERM, &terminate, nullptr);
+    sigaction(SIGINT, &interrupt, nullptr);
+    if (result != 0)
         Log()->Write(RENAI_LOG_ERROR, "Failed initializing datafile facility.");
     myDataFilesInitialized = true;
 }
@@ -378,6 +390,8 @@ int RenaiClient::InitGameState()
     RenaiLogger* log = Log();
     log->Write(RENAI_LOG_INFO, "Client initializing.");
     log->Write(RENAI_LOG_INFO, "Creating window.");
+    if (myTestOptions.loadDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(myTestOptions.loadDelayMs));
     SetProgressTextMajor("Creating main window...");
     SetProgressBar(5);
 
@@ -721,14 +735,14 @@ void RenaiClient::TakeScreenshotIfDue()
 
 void RenaiClient::MouseDisable()
 {
-    if (mySystem != nullptr)
+    if (CEGUI::System::getSingletonPtr() != nullptr)
         Gui().getMouseCursor().hide();
     myMouseDisabled = true;
 }
 
 void RenaiClient::MouseEnable()
 {
-    if (mySystem != nullptr)
+    if (CEGUI::System::getSingletonPtr() != nullptr)
         Gui().getMouseCursor().show();
     myMouseDisabled = false;
 }
@@ -784,7 +798,8 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
         myWindowActive = true;
     else if (event.kind == PlatEventKind::FocusLost)
         myWindowActive = false;
-    if (mySystem == nullptr || !myDoUpdate)
+    // Input reaches the toolkit once the main window is shown (the load thread has finished).
+    if (!myDoUpdate || CEGUI::System::getSingletonPtr() == nullptr)
         return;
 
     const bool faderIdle = RenaiScreenFader::GetSingleton()->IsDone();

@@ -26,13 +26,15 @@ class RenaiClient : public RenaiSingleton<RenaiClient>
 {
 public:
     // Options for automated runs: a screenshot of the frame drawn after a number of ticks of the
-    // main window, a quit after a number of ticks, and one run-again cycle before that quit.
+    // main window, a quit after a number of ticks, one run-again cycle before that quit, and a
+    // pause at the start of loading.
     struct TestOptions
     {
         int screenshotAfterTicks = 0;
         std::string screenshotPath;
         int quitAfterTicks = 0;
         bool rerunOnce = false;
+        int loadDelayMs = 0;
     };
 
     using TickFunction = std::function<void()>;
@@ -79,6 +81,7 @@ public:
     RenaiAudioHooks* GetAudio() { return myAudio; }
 
     void SetTestOptions(const TestOptions& options) { myTestOptions = options; }
+    int64_t GetTickAccumulator() const { return myTickAccumulator; }
 
     // Seams of the loop: the per-tick calls in order, and the frame, redraw and time-pulse
     // steps. Empty functions restore the game's own.

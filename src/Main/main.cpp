@@ -24,7 +24,7 @@ void Usage(FILE* out)
                  "  --license         open the end-user license agreement\n"
                  "  --release-notes   open the release notes\n"
                  "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
-                 "              --test-quit-after-ticks N --test-rerun-once\n",
+                 "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n",
                  BQ_DEFAULT_RESOURCES);
 }
 
@@ -60,6 +60,8 @@ int main(int argc, char** argv)
         else if (arg == "--test-screenshot-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.screenshotAfterTicks))
             ++i;
         else if (arg == "--test-quit-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.quitAfterTicks))
+            ++i;
+        else if (arg == "--test-load-delay-ms" && hasValue && ParseCount(argv[i + 1], &test.loadDelayMs))
             ++i;
         else if (arg == "--test-rerun-once")
             test.rerunOnce = true;

@@ -119,6 +119,8 @@ RenaiScreen::~RenaiScreen()
 {
     CleanupMouseTrail();
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Destroying screen: %s", myLayout.c_str());
+    if (RenaiScreenFader* fader = RenaiScreenFader::GetSingleton())
+        fader->ForgetCallbackData(this);
     if (RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton())
     {
         // Movers of the quit box and its buttons would outlive their windows.

@@ -25,6 +25,16 @@ void RenaiScreenFader::SetCompletionCallback(Callback fn, void* data)
     myCallbackData = data;
 }
 
+void RenaiScreenFader::ForgetCallbackData(void* data)
+{
+    if (myCallback == nullptr || myCallbackData != data)
+        return;
+    myCallback = nullptr;
+    myCallbackData = nullptr;
+    if (myState == STATE_CALLBACK_PENDING)
+        myState = STATE_IDLE;
+}
+
 void RenaiScreenFader::FadeIn(bool instant)
 {
     Start(STATE_FADING_IN, instant ? 1.0f : 0.0f, "Fade in.");

@@ -22,6 +22,8 @@ public:
 
     // Stored for the end of the next fade.
     void SetCompletionCallback(Callback fn, void* data);
+    // Drops a completion callback that would be called with data (its owner is going away).
+    void ForgetCallbackData(void* data);
     void FadeIn(bool instant);
     void FadeOut(bool instant);
     void Tick();

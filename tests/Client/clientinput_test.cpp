@@ -1,0 +1,219 @@
+#include "clientenv.h"
+#include "screentestkit.h"
+
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/screenfader.h"
+#include "Main/screenmanager.h"
+#include "Platform/platclock.h"
+
+#include <CEGUI/CEGUI.h>
+
+namespace {
+int64_t theNow = 5000000;
+int64_t FakeClock() { return theNow; }
+
+class RecordingAudio : public RenaiAudioHooks
+{
+public:
+    void ToggleMute() override { myCalls.push_back("ToggleMute"); }
+    void Mute() override
+    {
+        myMuted = true;
+        myCalls.push_back("Mute");
+    }
+    void Unmute() override
+    {
+        myMuted = false;
+        myCalls.push_back("Unmute");
+    }
+    bool IsMuted() override { return myMuted; }
+    bool GetMuteOnLostFocus() override { return myMuteOnLostFocus; }
+    void VolumeDecMaster() override { myCalls.push_back("VolumeDec"); }
+    void VolumeIncMaster() override { myCalls.push_back("VolumeInc"); }
+    void SaveSettings() override { myCalls.push_back("Save"); }
+
+    std::vector<std::string> myCalls;
+    bool myMuted = false;
+    bool myMuteOnLostFocus = true;
+};
+
+PlatEvent Key(PlatEventKind kind, int scanCode, uint32_t modifiers = 0)
+{
+    PlatEvent e;
+    e.kind = kind;
+    e.scanCode = scanCode;
+    e.modifiers = modifiers;
+    return e;
+}
+
+PlatEvent Mouse(PlatEventKind kind, int button, int x = 100, int y = 100, uint32_t modifiers = 0)
+{
+    PlatEvent e;
+    e.kind = kind;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    e.modifiers = modifiers;
+    return e;
+}
+
+PlatEvent Plain(PlatEventKind kind)
+{
+    PlatEvent e;
+    e.kind = kind;
+    return e;
+}
+
+// A shown main window with a recording screen current and a recording audio manager.
+class ClientInputTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        PlatSetClock(&FakeClock);
+        myClient = RenaiClient::GetSingleton();
+        myClient->SetAudio(&myAudio);
+        myClient->SetTickFunctions({[] {}});
+        myClient->SetFrameFunctions([] {}, [] { return false; }, [](float) {});
+        myClient->VolumeShortcutEnable();
+        myClient->MouseEnable();
+        RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+        manager->AddScreen("A", new RecordingScreen(&myCalls));
+        manager->ShowScreen("A", false);
+        FinishFades();
+        myClient->PostWindowActions(0, 1);
+        myClient->OnTimer();
+        ASSERT_TRUE(myClient->IsUpdating());
+        myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
+        theNow += 1000;  // no activation click pending
+        myClient->HandleEvent(Key(PlatEventKind::KeyUp, 30));  // settles the modifier state
+        myCalls.clear();
+        myAudio.myCalls.clear();
+    }
+
+    void TearDown() override
+    {
+        myClient->PostWindowActions(0, 2);
+        myClient->OnTimer();
+        myClient->SetAudio(nullptr);
+        myClient->SetTickFunctions({});
+        myClient->SetFrameFunctions(nullptr, nullptr, nullptr);
+        PlatSetClock(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    RenaiClient* myClient = nullptr;
+    RecordingAudio myAudio;
+};
+}
+
+TEST_F(ClientInputTest, ButtonsAndKeysWaitForTheFaderButMovesDoNot)
+{
+    RenaiScreenFader::GetSingleton()->FadeOut(false);
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 28));
+    myClient->HandleEvent(Key(PlatEventKind::KeyUp, 28));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseMove, 0, 512, 384));
+    EXPECT_EQ(myCalls, std::vector<std::string>{"MouseMove 500 500"});
+    FinishFades();
+
+    myCalls.clear();
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 28));
+    myClient->HandleEvent(Key(PlatEventKind::KeyUp, 28));
+    EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0", "KeyDown 28", "KeyUp 28"}));
+}
+
+TEST_F(ClientInputTest, ButtonMapping)
+{
+    const struct
+    {
+        int button;
+        uint32_t modifiers;
+        const char* down;
+    } cases[] = {
+        {PlatButtonPrimary, 0, "MouseDown 0"},
+        {PlatButtonPrimary, PlatModControl | PlatModCommand, "MouseDown 1"},
+        {PlatButtonSecondary, 0, "MouseDown 1"},
+        {PlatButtonOther, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        myCalls.clear();
+        myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, c.button, 100, 100, c.modifiers));
+        myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, c.button, 100, 100, c.modifiers));
+        if (c.down == nullptr)
+            EXPECT_TRUE(myCalls.empty());
+        else
+            EXPECT_EQ(myCalls.front(), c.down);
+    }
+    myCalls.clear();
+    myClient->MouseDisable();
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseMove, 0, 10, 10));
+    EXPECT_TRUE(myCalls.empty()) << "a disabled mouse reaches nobody";
+}
+
+TEST_F(ClientInputTest, TheClickThatActivatesTheWindowDoesNotCount)
+{
+    myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
+    myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
+    theNow += 5;
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
+    EXPECT_TRUE(myCalls.empty());
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
+    EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0"}));
+
+    // Focus regained by the keyboard: the first click long after it counts; only the stray
+    // release of the activating click is dropped.
+    myCalls.clear();
+    myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
+    theNow += 1000;
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
+    myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
+    EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0"}));
+}
+
+TEST_F(ClientInputTest, MuteAndVolumeShortcuts)
+{
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));  // M
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));  // minus
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 176));  // volume up
+    EXPECT_EQ(myAudio.myCalls, (std::vector<std::string>{"ToggleMute", "VolumeDec", "Save", "VolumeInc", "Save"}));
+
+    myAudio.myCalls.clear();
+    myClient->VolumeShortcutDisable();
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 13));
+    EXPECT_EQ(myAudio.myCalls, std::vector<std::string>{"ToggleMute"}) << "M toggles even without the shortcuts";
+}
+
+TEST_F(ClientInputTest, FocusLossMutesAndOnlyAnAudioMutedBySoIsRestored)
+{
+    myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
+    EXPECT_TRUE(myAudio.myMuted);
+    myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
+    EXPECT_FALSE(myAudio.myMuted);
+
+    myAudio.myMuted = true;  // the player muted it
+    myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
+    myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
+    EXPECT_TRUE(myAudio.myMuted);
+}
+
+TEST_F(ClientInputTest, CommandKeyBecomesLeftControlAroundTheNextKey)
+{
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 46, PlatModCommand | PlatModControl));  // C
+    EXPECT_TRUE(gui.getSystemKeys().get() & CEGUI::Control) << "the toolkit sees LeftControl down first";
+    EXPECT_EQ(myCalls, std::vector<std::string>{"KeyDown 46"});
+    myClient->HandleEvent(Key(PlatEventKind::KeyUp, 46, 0));
+    EXPECT_FALSE(gui.getSystemKeys().get() & CEGUI::Control);
+    EXPECT_EQ(myCalls, (std::vector<std::string>{"KeyDown 46", "KeyUp 29", "KeyUp 46"}));
+}

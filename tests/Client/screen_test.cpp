@@ -1,0 +1,154 @@
+#include "clientenv.h"
+#include "screentestkit.h"
+
+#include "Main/engine.h"
+#include "Main/screenfader.h"
+#include "Main/screenmanager.h"
+#include "Main/widgetmovermanager.h"
+
+#include <CEGUI/CEGUI.h>
+
+using ScreenManagerTest = ScreenTest;
+
+TEST_F(ScreenManagerTest, RegisteringANameTwiceKeepsTheFirstScreen)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    auto* first = new RecordingScreen(nullptr);
+    manager->AddScreen("File", first);
+    const int warnings = ClientTestLogCount("WARNING: Attempted to register same screen twice.");
+    manager->AddScreen("File", new RecordingScreen(nullptr));
+    EXPECT_EQ(manager->Get("File"), first);
+    EXPECT_EQ(ClientTestLogCount("WARNING: Attempted to register same screen twice."), warnings + 1);
+}
+
+TEST_F(ScreenManagerTest, NoneIsNeverAScreen)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    manager->AddScreen("none", new RecordingScreen(&myCalls));
+    EXPECT_EQ(manager->Get("none"), nullptr);
+    manager->ShowScreen("none", false);
+    manager->Tick();
+    EXPECT_TRUE(myCalls.empty());
+    manager->UnregisterScreen("none");
+}
+
+TEST_F(ScreenManagerTest, ShowingAnUnknownNameHidesTheCurrentScreenAndForwardsNothing)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    auto* a = new RecordingScreen(&myCalls);
+    manager->AddScreen("A", a);
+    manager->ShowScreen("A", false);
+    EXPECT_TRUE(a->GetWindow()->isVisible());
+    EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow(), a->GetWindow());
+    FinishFades();
+
+    manager->ShowScreen("Missing", false);
+    EXPECT_FALSE(a->GetWindow()->isVisible());
+    EXPECT_EQ(manager->GetCurrentScreen(), "Missing");
+    myCalls.clear();
+    manager->Tick();
+    manager->HandleKeyDown(28);
+    EXPECT_TRUE(myCalls.empty());
+
+    // Once the name exists the current screen can change again.
+    manager->AddScreen("Missing", new RecordingScreen(nullptr));
+    manager->ShowScreen("A", false);
+    EXPECT_EQ(manager->GetCurrentScreen(), "A");
+    manager->UnregisterScreen("Missing");
+    manager->UnregisterScreen("A");
+    EXPECT_EQ(manager->GetCurrentScreen(), "none");
+}
+
+TEST_F(ScreenManagerTest, NextScreenSwitchesOnTheNextIdleTick)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    auto* a = new RecordingScreen(nullptr);
+    auto* b = new RecordingScreen(nullptr);
+    manager->AddScreen("A", a);
+    manager->AddScreen("File", b);
+    manager->ShowScreen("A", false);
+    FinishFades();
+    a->SetMode(3);
+
+    // Engine busy (a line still being typed): the switch waits on the black screen.
+    RenaiEngine::GetSingleton()->SetBusy(nullptr);
+    a->NextScreen("File", 2, false, true);
+    manager->Tick();
+    EXPECT_EQ(manager->GetCurrentScreen(), "A");
+    RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
+
+    manager->Tick();
+    EXPECT_EQ(manager->GetCurrentScreen(), "File");
+    EXPECT_EQ(b->GetMode(), 2);
+    EXPECT_EQ(a->GetMode(), 0) << "the screen that was left has mode 0 again";
+    EXPECT_FALSE(a->GetWindow()->isVisible());
+    EXPECT_EQ(RenaiScreenFader::GetSingleton()->GetState(), RenaiScreenFader::STATE_FADING_IN);
+    EXPECT_EQ(RenaiScreenFader::GetSingleton()->GetLevel(), 0.0f) << "the new screen fades in";
+}
+
+TEST_F(ScreenManagerTest, FadedSwitchRunsAfterTheFadeOutAndItsBlackFrame)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    auto* a = new RecordingScreen(nullptr);
+    manager->AddScreen("A", a);
+    manager->AddScreen("B", new RecordingScreen(nullptr));
+    manager->ShowScreen("A", false);
+    FinishFades();
+
+    a->NextScreen("B", 0, true, false);
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    for (int i = 0; i < 42; ++i)
+    {
+        fader->Tick();
+        manager->Tick();
+    }
+    EXPECT_FALSE(a->IsFadeOutDone()) << "no frame has shown the black picture";
+    fader->Draw();
+    fader->Tick();
+    EXPECT_TRUE(a->IsFadeOutDone());
+    manager->Tick();
+    EXPECT_EQ(manager->GetCurrentScreen(), "B");
+    EXPECT_FALSE(fader->IsFaded()) << "shown without a fade-in: clear at once";
+}
+
+TEST_F(ScreenManagerTest, QuitBoxIgnoresRequestsWhileItFades)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    auto* a = new RecordingScreen(nullptr);
+    manager->AddScreen("A", a);
+    manager->ShowScreen("A", false);
+    FinishFades();
+    CEGUI::Window* box = a->GetQuitBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getParent(), a->GetWindow());
+    EXPECT_NEAR(box->getPosition().d_x.d_scale, 0.3f, 1e-6f) << "centred";
+
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    a->QuitBoxShow();
+    for (int i = 0; i < 12; ++i)
+        movers->Tick();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->getModalState());
+    EXPECT_FLOAT_EQ(box->getAlpha(), 1.0f);
+
+    a->QuitBoxHide();
+    movers->Tick();
+    a->QuitBoxShow();  // while it fades out: nothing
+    for (int i = 0; i < 12; ++i)
+        movers->Tick();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(box->getModalState());
+}
+
+TEST_F(ScreenManagerTest, DestroyedScreenIsNotCalledBackByTheFader)
+{
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    manager->AddScreen("A", new RecordingScreen(nullptr));
+    manager->ShowScreen("A", false);
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    fader->Tick();
+    ASSERT_EQ(fader->GetState(), RenaiScreenFader::STATE_CALLBACK_PENDING);
+    manager->UnregisterScreen("A");
+    EXPECT_TRUE(fader->IsDone());
+    fader->Tick();  // under AddressSanitizer a call into the freed screen would fail here
+}
