@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/egcalendar.h"
+#include "enginedriver.h"
+#include "enginefixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr uint32_t kAmy = 0x100;
+constexpr uint32_t kProcedure = 0x500;
+
+std::string Hex(const char* what, uint32_t id)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%s 0x%x", what, static_cast<unsigned>(id));
+    return line;
+}
+
+class EgMainTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        AddCharacter(kPlayer, 0, 0);
+        AddCharacter(kAmy, 1, 0);
+    }
+
+    // The text of a say command, or "" for another command.
+    static std::string Text(SerdesListNodeCmd_t* cmd)
+    {
+        return cmd != nullptr && cmd->opcode == 4 ? cmd->str[1] : "";
+    }
+};
+
+// ---- scheduling and the collision policy ----
+
+TEST_F(EgMainTest, CollisionPolicyDecidesWhoKeepsTheDay)
+{
+    struct Case {
+        uint8_t existingType;
+        uint8_t newType;
+        bool newOnDay;        // the new event holds the day afterwards
+        bool newOnNextDay;    // ... or the day after
+        bool existingOnNextDay;
+        bool existingBackInList;
+    };
+    const Case cases[] = {
+        {2, 2, false, true, false, false},  // policy 3: the second plot event tries the next day
+        {6, 2, true, false, false, false},  // policy 1: a plot event takes an activity's day
+        {6, 3, true, false, false, false},
+        {3, 2, true, false, true, false},    // policy 4: a plot event displaces a random one
+        {3, 6, false, false, false, false},  // the activity event is dropped
+        {3, 1, true, false, true, false},
+        {2, 3, false, false, false, false},  // policy 2: the random event goes back to its list
+    };
+    const uint32_t existingId = 0x10, newId = 0x20;
+    SerdesEvent* existing = AddEvent(existingId, 0);
+    SerdesEvent* incoming = AddEvent(newId, 0);
+    for (const Case& c : cases) {
+        existing->scalars.type = c.existingType;
+        incoming->scalars.type = c.newType;
+        EgMain& engine = StartGame();
+        engine.GetScheduler()->InitEventLists();
+        // Both events were picked before: the lists hold them in the discard part.
+        for (uint32_t id : {existingId, newId}) {
+            engine.GetScheduler()->RemoveAnEvent(engine.GetEvent(id));
+        }
+        const EgDate day = engine.GetCurrentDate() + 3;
+        EgCalendar* calendar = engine.GetCalendar();
+        calendar->AddEventId(day, existingId);
+
+        EXPECT_EQ(engine.ScheduleEvent(kPlayer, day, newId), 0);
+        const std::string what = std::to_string(c.existingType) + " <- " + std::to_string(c.newType);
+        EXPECT_EQ(calendar->GetDateEventId(day) == newId, c.newOnDay) << what;
+        EXPECT_EQ(calendar->GetDateEventId(day) == existingId, !c.newOnDay) << what;
+        EXPECT_EQ(calendar->GetDateEventId(day + 1) == newId, c.newOnNextDay) << what;
+        EXPECT_EQ(calendar->GetDateEventId(day + 1) == existingId, c.existingOnNextDay) << what;
+        // An event that leaves or never gets the day is available again in its list (types 2, 3).
+        if (c.newType == 2 || c.newType == 3) {
+            const bool placed = c.newOnDay || c.newOnNextDay;
+            EXPECT_EQ(engine.GetScheduler()->IsEventAlive(newId), placed ? 0 : 1) << what;
+        }
+        if (c.existingType == 2 || c.existingType == 3) {
+            const bool kept = !c.newOnDay || c.existingOnNextDay;
+            EXPECT_EQ(engine.GetScheduler()->IsEventAlive(existingId), kept ? 0 : 1) << what;
+        }
+        engine.Deinit();
+    }
+}
+
+TEST_F(EgMainTest, DisplacedEventReturnsToItsListWhenNoLaterDayAccepts)
+{
+    SerdesEvent* random = AddEvent(0x10, SERDES_EVENT_TYPE_RANDOM, kAmy);
+    AddEvent(0x20, 1);
+    // The random event accepts only 2 May of year 1 (scalar 365 + 120 + 2).
+    SerdesListRemoveAllNodes(&random->dateAcceptable);
+    ExpOp(&random->dateAcceptable, 33);
+    ExpNum(&random->dateAcceptable, 487);
+    ExpOp(&random->dateAcceptable, 12);
+    EgMain& engine = StartGame();
+    engine.GetScheduler()->InitEventLists();
+    engine.GetScheduler()->RemoveAnEvent(engine.GetEvent(0x10));
+    const EgDate day(1, 5, 2);
+    ASSERT_EQ(engine.ScheduleEvent(kPlayer, day, 0x10), 0);
+    ASSERT_EQ(engine.GetCalendar()->GetDateEventId(day), 0x10u);
+
+    EXPECT_EQ(engine.ScheduleEvent(kPlayer, day, 0x20), 0);
+    EXPECT_EQ(engine.GetCalendar()->GetDateEventId(day), 0x20u);
+    EXPECT_EQ(engine.GetScheduler()->IsEventAlive(0x10), 1);
+}
+
+TEST_F(EgMainTest, SchedulingOutsideTheCalendarDoesNotCrash)
+{
+    AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
+    EgMain& engine = StartGame();
+    EgCalendar* calendar = engine.GetCalendar();
+    engine.GetScheduler()->InitEventLists();
+    engine.GetScheduler()->RemoveAnEvent(engine.GetEvent(0x21));
+
+    // Past the end: nothing is placed and the event goes back to its list.
+    EXPECT_EQ(engine.ScheduleEvent(kPlayer, calendar->GetEndDate() + 10, 0x21), 0);
+    EXPECT_EQ(engine.GetScheduler()->IsEventAlive(0x21), 1);
+    // Before the start: the first acceptable day of the calendar.
+    EXPECT_EQ(engine.ScheduleEvent(kPlayer, EgDate(0, 1, 1), 0x21), 0);
+    EXPECT_EQ(calendar->GetDateEventId(calendar->GetStartDate()), 0x21u);
+    // Missing character or event.
+    EXPECT_EQ(engine.ScheduleEvent(0x999, calendar->GetStartDate(), 0x21), -1);
+    EXPECT_EQ(engine.ScheduleEvent(kPlayer, calendar->GetStartDate(), 0x999), -1);
+}
+
+TEST_F(EgMainTest, DateAdvanceStopsAtTheCalendarsEnd)
+{
+    EgMain& engine = StartGame(EgDate(1, 5, 1), EgDate(1, 5, 3));
+    EXPECT_EQ(engine.DateAdvance(kPlayer, true), 0);
+    EXPECT_EQ(engine.DateAdvance(kPlayer, true), 0);
+    EXPECT_EQ(engine.DateAdvance(kPlayer, true), -1);
+    EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 5, 3));
+}
+
+using EgMainDeathTest = EgMainTest;
+
+TEST_F(EgMainDeathTest, CollisionPolicyZeroIsAStoryDataFault)
+{
+    AddEvent(0x10, SERDES_EVENT_TYPE_ACTIVITY);
+    AddEvent(0x20, 5);
+    EgMain& engine = StartGame();
+    const EgDate day = engine.GetCurrentDate() + 1;
+    engine.GetCalendar()->AddEventId(day, 0x10);
+    EXPECT_DEATH(engine.ScheduleEvent(kPlayer, day, 0x20), "failed assertion `0'");
+}
+
+// ---- events step by step ----
+
+TEST_F(EgMainTest, EventWithOnlyACleanupScriptBeginsWithTheBuiltInStep)
+{
+    SerdesEvent* event = AddEvent(0x10, 1);
+    CmdSay(&event->cleanupCmds, kAmy, "Amy", "bye");
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, true, false), 0);
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("cleanup", 0x10)}));
+    EXPECT_EQ(engine.GetEngineState(), EG_STATE_CMDS_PENDING);
+    ASSERT_NE(engine.GetCurrentCmd(), nullptr);
+    EXPECT_EQ(engine.GetCurrentCmd()->opcode, 1);
+
+    EXPECT_EQ(engine.EventAdvance(kPlayer), 0);
+    EXPECT_EQ(Text(engine.GetCurrentCmd()), "bye");
+    EXPECT_EQ(engine.EventAdvance(kPlayer), 0);
+    EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+    EXPECT_EQ(driver.Log().back(), Hex("end", 0x10));
+    EXPECT_EQ(engine.EventAdvance(kPlayer), -1);
+}
+
+TEST_F(EgMainTest, ConditionalsAndProceduresAreExpandedInPlace)
+{
+    SerdesProcedure* procedure = myNonVolatiles.AddProcedure(kProcedure);
+    CmdSay(&procedure->cmds, kAmy, "Amy", "p1");
+    CmdSay(&procedure->cmds, kAmy, "Amy", "p2");
+    SerdesEvent* event = AddEvent(0x10, 1);
+    CmdSay(&event->cmds, kAmy, "Amy", "a");
+    SerdesListNodeCmd_t* skipped = Cmd(&event->cmds, 3);  // if 0 then "never" (no else)
+    ExpNum(&skipped->exp[0], 0);
+    CmdSay(&skipped->cmds[0], kAmy, "Amy", "never");
+    SerdesListNodeCmd_t* taken = Cmd(&event->cmds, 3);  // if 1 then "yes" else "no"
+    ExpNum(&taken->exp[0], 1);
+    CmdSay(&taken->cmds[0], kAmy, "Amy", "yes");
+    CmdSay(&taken->cmds[1], kAmy, "Amy", "no");
+    CmdCallProcedure(&event->cmds, kProcedure);
+    CmdSay(&event->cmds, kAmy, "Amy", "b");
+    EgMain& engine = StartGame();
+
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, false, false), 0);
+    std::vector<std::string> seen;
+    while (engine.EventAdvance(kPlayer) == 0 && engine.GetEngineState() == EG_STATE_CMDS_PENDING) {
+        seen.push_back(Text(engine.GetCurrentCmd()));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>({"a", "yes", "p1", "p2", "b"}));
+    EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+}
+
+class DialogueTest : public EgMainTest {
+protected:
+    // Event 0x10 goes to dialogue 1: entries "hidden" (condition 0), "next" (goto 2) and
+    // "stay" (no commands). Dialogue 2 says "two" and ends; dialogue 3 has only hidden entries.
+    void SetUp() override
+    {
+        EgMainTest::SetUp();
+        myEvent = AddEvent(0x10, 1);
+        CmdGoto(&myEvent->cmds, 1);
+        SerdesListNodeDialogue_t* one = AddDialogue(&myEvent->dialogues, 1, true);
+        ExpNum(&AddEntry(one, "hidden")->condition, 0);
+        SerdesListNodeDialogueEntry_t* next = AddEntry(one, "next");
+        ExpNum(&next->condition, 1);
+        CmdGoto(&next->cmds, 2);
+        ExpNum(&AddEntry(one, "stay")->condition, 1);
+        SerdesListNodeDialogue_t* two = AddDialogue(&myEvent->dialogues, 2, true);
+        CmdSay(&two->cmds, kAmy, "Amy", "two");
+        SerdesListNodeDialogue_t* three = AddDialogue(&myEvent->dialogues, 3, true);
+        ExpNum(&AddEntry(three, "hidden too")->condition, 0);
+    }
+
+    SerdesEvent* myEvent = nullptr;
+};
+
+TEST_F(DialogueTest, OfferedEntriesFollowTheirConditionsAndAGotoReachesTheNextDialogue)
+{
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+    std::vector<std::string> offered;
+    driver.SetChooser([&](const EgMain::EntryList& entries) {
+        for (auto* entry : entries) {
+            offered.push_back(entry->text);
+        }
+        return 0;  // "next"
+    });
+    engine.GetCalendar()->AddEventId(engine.GetCurrentDate() + 1, 0x10);
+    ASSERT_TRUE(driver.PlayDays(1));
+
+    EXPECT_EQ(offered, std::vector<std::string>({"next", "stay"}));
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("choose", 0), Hex("end", 0x10)}));
+    EXPECT_EQ(engine.GetCurrentEvent(), nullptr);
+    EXPECT_EQ(engine.GetCurrentDialogue(), nullptr);
+}
+
+TEST_F(DialogueTest, DialogueWithEveryEntryHiddenEndsTheEvent)
+{
+    SerdesListNodeCmd_t* goto3 = &myEvent->cmds.head->cmd;
+    goto3->dialogueId = 3;
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, true, false), 0);
+    ASSERT_EQ(engine.EventAdvance(kPlayer), 0);
+    // The goto at the cursor runs; its dialogue offers nothing.
+    ASSERT_EQ(engine.ExecuteCmd(engine.GetCharacter(kPlayer), engine.GetCurrentDate(),
+                                engine.GetCurrentCmd()),
+              0);
+    EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+    EXPECT_TRUE(engine.GetCurrentDialogueEntryList().empty());
+    EXPECT_EQ(driver.Log().back(), Hex("end", 0x10));
+}
+
+TEST_F(EgMainTest, EndFlagsAreDeliveredAtTheEndOfAnEventWithoutDialogue)
+{
+    SerdesEvent* event = AddEvent(0x10, 1);
+    Cmd(&event->cmds, 43);
+    Cmd(&event->cmds, 42);
+    CmdSay(&event->cmds, kAmy, "Amy", "after");
+    CmdSay(&AddEvent(0x11, 1)->cmds, kAmy, "Amy", "plain");
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+    engine.GetCalendar()->AddEventId(engine.GetCurrentDate() + 1, 0x10);
+    ASSERT_TRUE(driver.PlayDays(1));
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("end", 0x10), "endcycle", "endgame"}));
+
+    // Delivered once: the next event ends without them.
+    driver.ClearLog();
+    engine.GetCalendar()->AddEventId(engine.GetCurrentDate() + 1, 0x11);
+    ASSERT_TRUE(driver.PlayDays(1));
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x11), Hex("end", 0x11)}));
+}
+
+}  // namespace
