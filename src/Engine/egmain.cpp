@@ -40,7 +40,11 @@ EgMain::EgMain()
     myCursor = mySteps.end();
 }
 
-EgMain::~EgMain() = default;
+EgMain::~EgMain()
+{
+    delete myScheduler;  // normally already freed by Deinit
+    myScheduler = nullptr;
+}
 
 void EgMain::ResetStateMachine()
 {
@@ -146,7 +150,7 @@ int EgMain::Load(SerdesContext* ctx)
     myScheduler = scheduler;
     delete myCalendar;
     myCalendar = calendar;
-    myVolatiles.Merge(volatiles);
+    myVolatiles.Merge(*volatiles);
     delete volatiles;
     return 0;
 }

@@ -21,6 +21,7 @@ int EgScheduler::Init(EgSerdes* engine)
         return -1;
     }
     myEngine = engine;
+    myAutoList.Init(engine);
     const auto& characters = engine->GetCharacterMap();
     myRoundRobinCharacterId = characters.empty() ? SERDES_INVALID_ID : characters.begin()->first;
     return 0;

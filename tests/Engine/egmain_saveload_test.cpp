@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes, size_t size)
     std::fclose(f);
 }
 
-class SaveLoadTest : public EngineTest {
+class PlayTest : public EngineTest {
 protected:
     void SetUp() override { playstory::Build(myNonVolatiles, myVolatiles); }
 
@@ -83,11 +84,57 @@ protected:
     size_t myChoices = 0;
 };
 
+TEST_F(PlayTest, DriverPlaysSeveralWeeksOfTheStory)
+{
+    EgMain& engine = Begin();
+    EngineDriver driver(engine, kPlayer);
+    size_t choices = 0;
+    driver.SetChooser([&](const EgMain::EntryList& entries) { return choices++ % entries.size(); });
+    ASSERT_TRUE(driver.PlayDays(28));
+    EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 5, 29));
+
+    std::vector<uint32_t> begun;
+    int open = 0;
+    for (const std::string& line : driver.Log()) {
+        unsigned id = 0;
+        if (std::sscanf(line.c_str(), "begin 0x%x", &id) == 1) {
+            begun.push_back(id);
+            ++open;
+        } else if (std::sscanf(line.c_str(), "end 0x%x", &id) == 1) {
+            EXPECT_EQ(id, begun.back());
+            --open;
+        }
+        EXPECT_GE(open, 0);
+        EXPECT_LE(open, 1);
+    }
+    // The opening, then the five plot events in shuffled order with the follow-up two days after
+    // the third; then random events of the two met characters on most days.
+    ASSERT_GE(begun.size(), 15u);
+    EXPECT_EQ(begun[0], playstory::kOpening);
+    std::vector<uint32_t> plots;
+    for (uint32_t id : begun) {
+        if (id >= 0x2000 && id <= 0x2004) {
+            plots.push_back(id);
+        }
+    }
+    EXPECT_EQ(plots.size(), 5u);
+    EXPECT_NE(std::find(begun.begin(), begun.end(), playstory::kFollowUp), begun.end());
+    EXPECT_EQ(std::find(begun.begin(), begun.end(), 0x5000u), begun.end());  // Cid never met
+    // Ben's second event needs the last plot event picked first.
+    auto late = std::find(begun.begin(), begun.end(), 0x4001u);
+    auto lastPlot = std::find(begun.begin(), begun.end(), 0x2004u);
+    ASSERT_NE(late, begun.end()) << ::testing::PrintToString(begun);
+    EXPECT_GT(late, lastPlot);
+    EXPECT_GT(choices, 5u);
+    EXPECT_EQ(engine.GetVariable(playstory::kLastChoice)->value != 0, true);
+    EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+}
+
 // Calendar body of a game from 1 May y1 to 31 Dec y3: current date, 975 days of
 // {scalar, event id, tag}, terminator.
 constexpr size_t kCalendarBodySize = 4 + 975 * 10 + 4;
 
-TEST_F(SaveLoadTest, SaveThenLoadIntoAFreshGameGivesTheSameGame)
+TEST_F(PlayTest, SaveThenLoadIntoAFreshGameGivesTheSameGame)
 {
     EgMain& played = Begin();
     Play(played, 40);
@@ -110,7 +157,7 @@ TEST_F(SaveLoadTest, SaveThenLoadIntoAFreshGameGivesTheSameGame)
     EXPECT_EQ(Save(fresh, "again.sav"), saved);
 }
 
-TEST_F(SaveLoadTest, FailedLoadLeavesTheRunningGameUntouched)
+TEST_F(PlayTest, FailedLoadLeavesTheRunningGameUntouched)
 {
     EgMain& source = Begin();
     Play(source, 20);
@@ -145,7 +192,7 @@ TEST_F(SaveLoadTest, FailedLoadLeavesTheRunningGameUntouched)
     }
 }
 
-TEST_F(SaveLoadTest, SavedCurrentDateOutsideTheCalendarFailsTheLoad)
+TEST_F(PlayTest, SavedCurrentDateOutsideTheCalendarFailsTheLoad)
 {
     EgMain& engine = Begin();
     Bytes saved = Save(engine);
@@ -160,7 +207,7 @@ TEST_F(SaveLoadTest, SavedCurrentDateOutsideTheCalendarFailsTheLoad)
     EXPECT_EQ(Load(engine, saved, saved.size()), -1);
 }
 
-TEST_F(SaveLoadTest, SameSeedAndChoicesGiveTheSameGameAcrossASaveAndLoad)
+TEST_F(PlayTest, SameSeedAndChoicesGiveTheSameGameAcrossASaveAndLoad)
 {
     EgMain& first = Begin();
     Play(first, 30);
@@ -187,7 +234,7 @@ TEST_F(SaveLoadTest, SameSeedAndChoicesGiveTheSameGameAcrossASaveAndLoad)
     EXPECT_EQ(Save(after, "resumed.sav"), straight);
 }
 
-TEST_F(SaveLoadTest, NewResetsTheStateMachineAndPendingEndFlags)
+TEST_F(PlayTest, NewResetsTheStateMachineAndPendingEndFlags)
 {
     EgMain& engine = Begin();
     ASSERT_EQ(engine.ExecuteEvent(kPlayer, playstory::kOpening, false, false), 0);

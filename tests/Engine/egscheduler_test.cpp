@@ -121,13 +121,13 @@ TEST_F(SchedulerTest, FrequencyIsComparedWithTheDrawModuloTenThousand)
 
 TEST_F(SchedulerTest, PlotListComesFirstAndRoundRobinStaysOnTheCharacterPicked)
 {
-    SerdesEvent* plot = AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
+    AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
     AddRandomEvent(0x31, kAmy);
     AddRandomEvent(0x41, kBen);
     EgMain& engine = StartWithLists();
     EgScheduler* scheduler = engine.GetScheduler();
 
-    EXPECT_EQ(Pick(engine), plot);
+    EXPECT_EQ(Pick(engine), engine.GetEvent(0x21));
     EXPECT_EQ(Rng32GetSeed(), 1u);  // no draw while the plot list answers
     EXPECT_EQ(scheduler->GetEventListAuto()->DiscardList(), Ids({0x21}));
 

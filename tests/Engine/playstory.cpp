@@ -46,10 +46,10 @@ SerdesCharacter* Character(StoryBuilder& story, uint32_t id, uint8_t hasMet, int
 
 }  // namespace
 
-void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles)
+void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequency)
 {
     Character(volatiles, EG_PLAYER_ID, 0, 0);
-    Character(volatiles, kAmy, 1, 10000);
+    Character(volatiles, kAmy, 1, amyFrequency);
     Character(volatiles, kBen, 1, 6000);
     Character(volatiles, kCid, 0, 10000);
     volatiles.AddVariable(kCount, 0);
@@ -85,6 +85,7 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles)
         SerdesListNodeDialogueEntry_t* first = AddEntry(question, "first");
         ExpNum(&first->condition, 1);
         CmdSetVariable(&first->cmds, kLastChoice, 1);
+        CmdGoto(&first->cmds, 3);
         SerdesListNodeDialogueEntry_t* second = AddEntry(question, "second");
         ExpId(&second->condition, 25, kCount);  // offered once count > 3
         ExpNum(&second->condition, 3);
@@ -92,6 +93,7 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles)
         CmdSetVariable(&second->cmds, kLastChoice, 2);
         CmdGoto(&second->cmds, 2);
         CmdSay(&AddDialogue(&event->dialogues, 2, true)->cmds, kAmy, "Amy", "second it is");
+        CmdSay(&AddDialogue(&event->dialogues, 3, true)->cmds, kAmy, "Amy", "first it is");
         Revive(&event->cleanupCmds, id);
         CountUp(&event->cleanupCmds);
     }
@@ -101,7 +103,6 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles)
         SerdesListNodeCmd_t* branch = Cmd(&event->cmds, 3);
         ExpNum(&branch->exp[0], 1);
         CmdCallProcedure(&branch->cmds[0], kProcedure);
-        Revive(&event->cleanupCmds, id);
     }
     // Ben's second event waits until the last plot event has been picked.
     SerdesEvent* late = static_cast<SerdesEvent*>(nonVolatiles.Objects().back().second);
