@@ -1,6 +1,6 @@
 #include "Engine/egmain.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "Engine/egcalendar.h"
 #include "Engine/egscheduler.h"
@@ -23,6 +23,8 @@ constexpr int collisionPolicyTable[kPolicyTypes][kPolicyTypes] = {
     {0, 3, 3, 2, 0, 0, 2},
     {0, 1, 1, 1, 0, 0, 1},
 };
+
+constexpr int32_t kMaxDateOffset = 1000000;
 
 // A procedure whose first command calls a procedure again forever is a story-data fault.
 constexpr int kMaxProcedureExpansions = 1000;
@@ -140,7 +142,6 @@ int EgMain::Load(SerdesContext* ctx)
     }
     if (result != 0) {
         delete volatiles;
-        scheduler->SetSerdes(nullptr);  // its lists belong to no running game
         delete scheduler;
         delete calendar;
         return result;
@@ -239,7 +240,9 @@ int EgMain::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
     }
     double offset = 0.0;
     RENAI_ASSERT(EvaluateExp(character, date, &candidate->dateOffset, &offset) == 0);
-    date = date + static_cast<int32_t>(EgRoundToInt(offset));
+    // Any offset beyond this reach lands outside every calendar, like the offset itself.
+    const int32_t days = std::clamp(EgRoundToInt(offset), -kMaxDateOffset, kMaxDateOffset);
+    date = date + days;
 
     const EgDate start = myCalendar->GetStartDate();
     const EgDate end = myCalendar->GetEndDate();

@@ -6,6 +6,7 @@
 
 #include "Engine/egcalendar.h"
 #include "enginefixture.h"
+#include "recordingobserver.h"
 
 namespace {
 
@@ -191,6 +192,44 @@ TEST_F(SchedulerTest, NormalizeDropsForeignIdsAndAddsEventsMissingFromTheLists)
     EXPECT_EQ(scheduler->Normalize(), 0);
     EXPECT_EQ(plot->AvailableList(), Ids({0x21, 0x22}));
     EXPECT_EQ(scheduler->GetEventListRandom(kAmy)->AvailableList(), Ids({0x31}));
+}
+
+TEST_F(SchedulerTest, ScriptsBuildCancelReviveAndProbeTheLists)
+{
+    AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
+    EgMain& engine = StartGame();
+    std::vector<std::string> calls;
+    RecordingObserver observer(&calls);
+    observer.RegisterAll(engine);
+    SerdesList probe;
+    SerdesListInit(&probe);
+    ExpId(&probe, 31, 0x21);
+
+    auto run = [&](uint8_t opcode, uint32_t id = 0x21) {
+        SerdesListNodeCmd_t cmd{};
+        cmd.opcode = opcode;
+        cmd.id = id;
+        return engine.ExecuteCmd(engine.GetCharacter(kPlayer), engine.GetCurrentDate(), &cmd);
+    };
+    auto alive = [&] {
+        double value = -1;
+        engine.EvaluateExp(nullptr, engine.GetCurrentDate(), &probe, &value);
+        return value;
+    };
+    EXPECT_EQ(alive(), 0);  // no lists before the script builds them
+    EXPECT_EQ(run(41), 0);
+    EXPECT_EQ(alive(), 1);
+    EXPECT_EQ(run(55), 0);
+    EXPECT_EQ(alive(), 0);
+    EXPECT_EQ(run(55), 0);  // already out: no notification
+    EXPECT_EQ(run(30), 0);
+    EXPECT_EQ(alive(), 1);
+    EXPECT_EQ(run(30), 0);
+    EXPECT_EQ(run(30, 0x999), -1);
+    EXPECT_EQ(calls, std::vector<std::string>(
+                         {"CmdSetupEventLists()", "CmdCancelEvent(33)", "CmdReviveEvent(33)"}));
+    observer.DeregisterAll(engine);
+    SerdesListRemoveAllNodes(&probe);
 }
 
 // Save bodies are written through a real context and read back from the file.
