@@ -1,5 +1,7 @@
 #include "Engine/egserdes.h"
 
+#include "Engine/egscheduler.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -348,8 +350,7 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
     case 29: stack.push_back(characterWithId(node.id)->stats.orientation); break;
     case 30: stack.push_back(characterWithId(node.id)->stats.alpha); break;
     case 31:
-        // PLACEHOLDER until the scheduler lands: no event counts as available.
-        stack.push_back(0.0);
+        stack.push_back(myScheduler != nullptr && myScheduler->IsEventAlive(node.id) ? 1.0 : 0.0);
         break;
     case 32: {
         SerdesFunction* function = GetFunction(node.id);
@@ -550,9 +551,24 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSwitchEvent(character, cmd->id);
         return EG_OK;
     }
-    case 30: case 55:
-        // PLACEHOLDER until the scheduler lands.
-        return EG_FAIL;
+    case 30: case 55: {
+        SerdesEvent* event = GetEvent(cmd->id);
+        if (event == nullptr || myScheduler == nullptr) {
+            return EG_FAIL;
+        }
+        RENAI_ASSERT((event->scalars.type == SERDES_EVENT_TYPE_AUTO) ||
+                     (event->scalars.type == SERDES_EVENT_TYPE_RANDOM));
+        const bool revive = cmd->opcode == 30;
+        if ((revive ? myScheduler->PutAnEvent(event) : myScheduler->RemoveAnEvent(event)) != 0) {
+            return EG_OK;
+        }
+        if (revive) {
+            NotifyCmdReviveEvent(cmd->id);
+        } else {
+            NotifyCmdCancelEvent(cmd->id);
+        }
+        return EG_OK;
+    }
     case 31: {
         const int duration = EgRoundToInt(value(0));
         NotifyCmdPause(duration, cmd->flag != 0);
@@ -625,8 +641,13 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         return EG_OK;
     }
     case 41:
-        // PLACEHOLDER until the scheduler lands.
-        return EG_FAIL;
+        if (myScheduler == nullptr) {
+            return EG_FAIL;
+        }
+        myScheduler->ClearEventLists();
+        myScheduler->InitEventLists();
+        NotifyCmdSetupEventLists();
+        return EG_OK;
     case 42:
         myEndGame = 1;
         return EG_OK;
