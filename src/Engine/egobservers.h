@@ -229,15 +229,6 @@ public:
         Compact();
     }
 
-    size_t Count() const
-    {
-        size_t n = 0;
-        for (Observer* entry : myObservers) {
-            n += entry != nullptr;
-        }
-        return n;
-    }
-
 private:
     // Removed entries stay as null until no walk is running.
     void Compact()

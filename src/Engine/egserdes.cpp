@@ -399,12 +399,11 @@ int EgSerdes::ExecuteCmds(SerdesCharacter* character, EgDate date, SerdesList* c
 int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNodeCmd_t* cmd)
 {
     RENAI_ASSERT(cmd != nullptr);
-    auto eval = [&](int index, SerdesCharacter* forCharacter) {
-        double value = 0.0;
-        EvaluateExp(forCharacter, date, &cmd->exp[index], &value);
-        return value;
+    auto value = [&](int index) {
+        double result = 0.0;
+        EvaluateExp(character, date, &cmd->exp[index], &result);
+        return result;
     };
-    auto value = [&](int index) { return eval(index, character); };
     const char* name = cmd->str[0];
 
     switch (cmd->opcode) {
