@@ -751,11 +751,11 @@ static void FormatStoryText(const char* format, const int* args, int argCount, c
             p += 2;
             continue;
         }
-        // Parse "%[flags][width][.precision][length]conversion" into a safe spec.
+        // Parse "%[flags][width][.precision][length]conversion" into a safe conversion.
         const char* start = p++;
-        std::string spec = "%";
+        std::string conversion = "%";
         while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) {
-            spec += *p++;
+            conversion += *p++;
         }
         auto digits = [&]() {
             int n = 0;
@@ -766,21 +766,21 @@ static void FormatStoryText(const char* format, const int* args, int argCount, c
             return n < 1000 ? n : 1000;
         };
         if (*p >= '1' && *p <= '9') {
-            spec += std::to_string(digits());
+            conversion += std::to_string(digits());
         }
         if (*p == '.') {
             ++p;
-            spec += "." + std::to_string(digits());
+            conversion += "." + std::to_string(digits());
         }
         while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) {
             ++p;  // the argument is always an int
         }
         if (*p != '\0' && std::strchr("diouxXc", *p) != nullptr) {
-            spec += *p++;
+            conversion += *p++;
             const int arg = nextArg < argCount ? args[nextArg] : 0;
             ++nextArg;
             char piece[1100];
-            const int n = std::snprintf(piece, sizeof piece, spec.c_str(), arg);
+            const int n = std::snprintf(piece, sizeof piece, conversion.c_str(), arg);
             if (n > 0) {
                 append(piece, static_cast<size_t>(n) < sizeof piece ? static_cast<size_t>(n) : sizeof piece - 1);
             }
