@@ -198,6 +198,23 @@ TEST_F(StoryDataTest, ActivitiesAreComplete)
     EXPECT_EQ(displays, (std::set<uint8_t>{0, 1, 2}));
 }
 
+// The calendar and the map show a location by its background's thumbnail in the skin.
+TEST_F(StoryDataTest, LocationBackgroundsHaveThumbnails)
+{
+    std::ifstream in(fs::path(BQ_CONTENT_DIR) / "datafiles/tavoni/imagesets/bgthumbs.imageset");
+    const std::string imageset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(imageset.empty());
+    for (auto& [id, e] : theNonVolatiles.GetEventMap())
+        for (uint32_t locationId : {e->scalars.location, e->scalars.previewLocation}) {
+            if (locationId == 0)
+                continue;
+            const SerdesLocation* location = theNonVolatiles.GetLocation(locationId);
+            ASSERT_NE(location, nullptr) << e->name;
+            EXPECT_NE(imageset.find(std::string("name=\"") + location->background + "\""), std::string::npos)
+                << location->background;
+        }
+}
+
 // Everything a script, condition or unlock script names exists; nothing the engine would stop
 // on (a goto to nowhere, an entry that leaves the player waiting, a bad selector) is in it.
 TEST_F(StoryDataTest, ScriptsReferOnlyToRecordsThatExist)

@@ -403,7 +403,7 @@ void School(StoryBuilder& b)
     d = Dialogue(e, 2, true, [](Script& s) {
         s.Say(kAya, "Aya", "Let's swap numbers, \\p! We can hang out after school.").Expression(kAya, 2);
     });
-    Entry(d, "Sure!", [](Script& s) { s.Goto(3); });
+    Entry(d, "Sure! I'm \\f, by the way.", [](Script& s) { s.Goto(3); });
     Dialogue(e, 3, true, [](Script& s) {
         for (uint32_t c : {kYui, kAlice, kAya})
             s.SetStat(c, kHasMet, {N(1)});
@@ -616,7 +616,7 @@ void ButtonEvents(StoryBuilder& b)
     SerdesEvent* e = NewEvent(b, kAngelEvent, 0, kAngel, "The angel", kHome);
     e->scalars.waiveHasMet = 1;
     Cmds(e).Outfit(kAngel, 0).Say(kAngel, "Angel", "You called? What is it?", "VOICEANGELDATEGREETING0_OGG").Goto(1);
-    SerdesListNodeDialogue_t* d = Dialogue(e, 1, false);
+    SerdesListNodeDialogue_t* d = Dialogue(e, 1, true);
     Entry(d, "How am I doing?", [](Script& s) {
         s.Print("Science %d, sports %d, popularity %d.",
                 {{Stat(kPlayer, kScience)}, {Stat(kPlayer, kSports)}, {Stat(kPlayer, kPopularity)}})
