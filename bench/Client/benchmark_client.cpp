@@ -1,0 +1,118 @@
+// Start-up to the first screen, one tick of the per-tick managers and one frame, on the sample
+// content at 1024x768, with the peak resident memory as a counter.
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Platform/platclock.h"
+#include "Platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+int64_t theNow = 0;
+int64_t FakeClock() { return theNow; }
+
+double PeakMegabytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The process's one client, its windows and context, in a scratch folder; false without a display.
+bool Prepare()
+{
+    static const bool ready = [] {
+        std::string folder = (std::filesystem::temp_directory_path() / "bq-bench.XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr)
+            return false;
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        std::filesystem::current_path(BQ_BINARY_DIR "/content");
+        RenaiClient::GetSingleton()->CheckConfig();
+        return PlatInit() && PlatCreateWindows("benchmark", 1024, 768, nullptr) &&
+               PlatCreateContext(1024, 768, false).created;
+    }();
+    return ready;
+}
+
+// Brings the game state up on this thread, as the load thread would.
+void StartGame()
+{
+    RenaiClient* client = RenaiClient::GetSingleton();
+    PlatMakeCurrent();
+    client->InitGameStatePre();
+    client->InitGameState();
+    PlatMakeCurrent();
+}
+
+void BM_StartUpToFirstScreen(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state)
+    {
+        StartGame();
+        state.PauseTiming();
+        RenaiClient::GetSingleton()->CleanupGameState();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_StartUpToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TickOnTheMainMenu(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    StartGame();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    PlatSetClock(&FakeClock);
+    client->SetFrameFunctions([] {}, [] { return false; }, nullptr);
+    client->ResetTicks();
+    client->Update();
+    for (auto _ : state)
+    {
+        theNow += 20;  // one tick per update, no frame
+        client->Update();
+    }
+    client->SetFrameFunctions(nullptr, nullptr, nullptr);
+    PlatSetClock(nullptr);
+    client->CleanupGameState();
+    state.counters["peak_rss_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_TickOnTheMainMenu)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOnTheMainMenu(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    StartGame();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    PlatSetClock(&FakeClock);
+    client->ResetTicks();
+    for (int i = 0; i < 60; ++i)  // past the menu's fade-in
+    {
+        theNow += 20;
+        client->Update();
+    }
+    PlatSetClock(nullptr);
+    for (auto _ : state)
+        client->RenderScene();
+    client->CleanupGameState();
+    state.counters["peak_rss_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
