@@ -67,6 +67,26 @@ void BM_StartUpToFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The game on its first screen, driven by a clock that moves only when told.
+RenaiClient* StartOnFakeClock()
+{
+    StartGame();
+    PlatSetClock(&FakeClock);
+    RenaiClient* client = RenaiClient::GetSingleton();
+    client->ResetTicks();
+    client->Update();
+    return client;
+}
+
+void StopGame(benchmark::State& state)
+{
+    RenaiClient* client = RenaiClient::GetSingleton();
+    client->SetFrameFunctions(nullptr, nullptr, nullptr);
+    PlatSetClock(nullptr);
+    client->CleanupGameState();
+    state.counters["peak_rss_MB"] = PeakMegabytes();
+}
+
 void BM_TickOnTheMainMenu(benchmark::State& state)
 {
     if (!Prepare())
@@ -74,21 +94,14 @@ void BM_TickOnTheMainMenu(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    StartGame();
-    RenaiClient* client = RenaiClient::GetSingleton();
-    PlatSetClock(&FakeClock);
+    RenaiClient* client = StartOnFakeClock();
     client->SetFrameFunctions([] {}, [] { return false; }, nullptr);
-    client->ResetTicks();
-    client->Update();
     for (auto _ : state)
     {
         theNow += 20;  // one tick per update, no frame
         client->Update();
     }
-    client->SetFrameFunctions(nullptr, nullptr, nullptr);
-    PlatSetClock(nullptr);
-    client->CleanupGameState();
-    state.counters["peak_rss_MB"] = PeakMegabytes();
+    StopGame(state);
 }
 BENCHMARK(BM_TickOnTheMainMenu)->Unit(benchmark::kMicrosecond);
 
@@ -99,20 +112,15 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    StartGame();
-    RenaiClient* client = RenaiClient::GetSingleton();
-    PlatSetClock(&FakeClock);
-    client->ResetTicks();
+    RenaiClient* client = StartOnFakeClock();
     for (int i = 0; i < 60; ++i)  // past the menu's fade-in
     {
         theNow += 20;
         client->Update();
     }
-    PlatSetClock(nullptr);
     for (auto _ : state)
         client->RenderScene();
-    client->CleanupGameState();
-    state.counters["peak_rss_MB"] = PeakMegabytes();
+    StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

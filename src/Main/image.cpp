@@ -5,7 +5,11 @@
 #include "Main/graphicscaps.h"
 #include "Main/logger.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -144,6 +148,83 @@ int RenaiImage::LoadImageFromResource(const char* name)
     DfBitmap bitmap = DfFindBitmap(name);
     return LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
                      DfBitmapGetDepth(bitmap));
+}
+
+int RenaiImage::LoadImageFromFont(const char* fontFile, int pointSize, const char* text)
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    if (fontFile == nullptr || *fontFile == '\0' || text == nullptr || *text == '\0' || pointSize <= 0)
+    {
+        log->Write(RENAI_LOG_ERROR, "Invalid parameters.");
+        return 0;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        log->Write(RENAI_LOG_ERROR, "Could not initialize library.");
+        return 0;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, fontFile, 0, &face) != 0)
+    {
+        FT_Done_FreeType(library);
+        log->Write(RENAI_LOG_ERROR, "Could not load font face.");
+        return 0;
+    }
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pointSize) * 64, 300, 300) != 0)
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        log->Write(RENAI_LOG_ERROR, "Could not set character size.");
+        return 0;
+    }
+
+    // Two passes over the glyphs: the bounding box of their pixels, then the pixels.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    std::vector<std::uint8_t> pixels;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        long pen = 0;
+        for (const char* c = text; *c != '\0'; ++c)
+        {
+            if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot glyph = face->glyph;
+            const int x0 = static_cast<int>(pen >> 6) + glyph->bitmap_left;
+            const int y0 = -glyph->bitmap_top;
+            const int w = static_cast<int>(glyph->bitmap.width);
+            const int h = static_cast<int>(glyph->bitmap.rows);
+            pen += glyph->advance.x;
+            if (w == 0 || h == 0)
+                continue;
+            if (pass == 0)
+            {
+                left = std::min(left, x0);
+                top = std::min(top, y0);
+                right = std::max(right, x0 + w);
+                bottom = std::max(bottom, y0 + h);
+                continue;
+            }
+            const int width = right - left;
+            for (int row = 0; row < h; ++row)
+            {
+                for (int col = 0; col < w; ++col)
+                {
+                    const std::uint8_t value = glyph->bitmap.buffer[row * glyph->bitmap.pitch + col];
+                    std::uint8_t* p = &pixels[(static_cast<size_t>(y0 + row - top) * width + (x0 + col - left)) * 4];
+                    const std::uint8_t covered = std::max(p[0], value);
+                    p[0] = p[1] = p[2] = p[3] = covered;
+                }
+            }
+        }
+        if (pass == 0 && right > left && bottom > top)
+            pixels.assign(static_cast<size_t>(right - left) * (bottom - top) * 4, 0);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    const int width = right > left ? right - left : 0;
+    const int height = bottom > top ? bottom - top : 0;
+    return LoadImage(pixels.empty() ? nullptr : pixels.data(), width, height, 4);
 }
 
 float RenaiImage::GetRelativeWidth() const

@@ -41,6 +41,9 @@ public:
     int LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
     // The datafile bitmap of that name. 1 on success.
     int LoadImageFromResource(const char* name);
+    // The text rendered with a TrueType font at pointSize (300 dots per inch), each pixel's
+    // coverage in all four bytes. 1 on success.
+    int LoadImageFromFont(const char* fontFile, int pointSize, const char* text);
 
     // x, y, w, h in fractions of the screen; the source is a pixel rectangle of the image, all
     // four 0 for the whole image.

@@ -1,4 +1,5 @@
 #include "clientenv.h"
+#include "../Datafile/dftestenv.h"
 
 #include "Datafile/datafile.h"
 #include "Main/background.h"
@@ -9,7 +10,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -223,25 +223,14 @@ TEST_F(ImageTest, OpacityPointerWinsOverTheOwnAlpha)
 
 namespace {
 // The datafile layer over the packed test fixture, for pictures by name.
-class BackgroundTest : public ::testing::Test
+class BackgroundTest : public DfLoadedTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ClientTestContext());
-        myPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(DF_FIXTURE_DIR);
-        DfSetPassword(DF_TEST_PASSWORD);
-        ASSERT_EQ(DfInit(nullptr, 1), 0);
-        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+        DfLoadedTest::SetUp();
     }
-    void TearDown() override
-    {
-        DfUnloadMain();
-        DfCleanup();
-        std::filesystem::current_path(myPrevious);
-    }
-    std::filesystem::path myPrevious;
 };
 }
 
@@ -289,4 +278,22 @@ TEST_F(BackgroundTest, CrossfadeDuringACrossfadeKeepsOneBusyCount)
         background.CrossfadeImage("PIC24_BMP", 0, 30);
     }
     EXPECT_FALSE(engine->IsBusy()) << "a destroyed background releases its crossfade";
+}
+
+TEST_F(ImageTest, TextRendersIntoAnImageOfItsGlyphs)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    RenaiImage one;
+    RenaiImage two;
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_EQ(one.LoadImageFromFont(font, 12, "H"), 1);
+    ASSERT_EQ(two.LoadImageFromFont(font, 12, "HH"), 1);
+    // A 12-point capital at 300 dots per inch is about 36 pixels high.
+    EXPECT_NEAR(one.myHeight, 36, 4);
+    EXPECT_EQ(two.myHeight, one.myHeight);
+    EXPECT_GT(two.myWidth, 2 * one.myWidth) << "the second glyph follows the first's advance";
+
+    EXPECT_DEATH({ RenaiImage().LoadImageFromFont(font, 0, "H"); }, "failed assertion");
+    const std::vector<std::string> log = ClientTestLog(true);
+    EXPECT_NE(std::find(log.begin(), log.end(), "ERROR: Invalid parameters."), log.end());
 }
