@@ -45,7 +45,9 @@ void ScreenTest::SetUpTestSuite()
 {
     if (CEGUI::System::getSingletonPtr() == nullptr)
     {
-        CEGUI::NullRenderer::bootstrapSystem();
+        // The toolkit's log goes to the scratch folder, not the working directory.
+        CEGUI::System::create(CEGUI::NullRenderer::create(), nullptr, nullptr, nullptr, nullptr, "",
+                              ClientTestFolder() + "/CEGUI.log");
         CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(1024, 768));
     }
     const std::string layouts = SkinFolder() + "/datafiles/test/layouts";
