@@ -5,6 +5,7 @@
 #include "Main/config.h"
 #include "Platform/platclock.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,4 +189,28 @@ TEST(ClientStartTest, CheckConfigAcceptsOnlyTheThreeScreenSizes)
     }
     config->SetInt("ScreenWidth", 1024);
     config->SetInt("ScreenHeight", 768);
+}
+
+TEST(ClientStartTest, OpenGLStateForTheGame)
+{
+    ASSERT_TRUE(ClientTestContext());
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    RenaiClient::GetSingleton()->InitOpenGL();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLint twoSided = 0;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+    EXPECT_EQ(twoSided, GL_TRUE);
+    GLfloat ambient[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.5f);
+    EXPECT_FLOAT_EQ(ambient[3], 1.0f);
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
 }
