@@ -1,12 +1,16 @@
 #include "clientenv.h"
 #include "screentestkit.h"
 
+#include "Datafile/datafile.h"
 #include "Main/engine.h"
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetmovermanager.h"
 
 #include <CEGUI/CEGUI.h>
+
+#include <cmath>
+#include <filesystem>
 
 using ScreenManagerTest = ScreenTest;
 
@@ -151,4 +155,36 @@ TEST_F(ScreenManagerTest, DestroyedScreenIsNotCalledBackByTheFader)
     manager->UnregisterScreen("A");
     EXPECT_TRUE(fader->IsDone());
     fader->Tick();  // under AddressSanitizer a call into the freed screen would fail here
+}
+
+TEST_F(ScreenManagerTest, TiledBackgroundDriftsAndWrapsByOneTile)
+{
+    const std::filesystem::path skin = std::filesystem::current_path();
+    std::filesystem::current_path(DF_FIXTURE_DIR);
+    DfSetPassword(DF_TEST_PASSWORD);
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+    std::filesystem::current_path(skin);
+    {
+        RecordingScreen screen(nullptr);
+        screen.SetTiledBackground("PIC24_BMP");
+        const double tileHeight = 0.2 * 1024.0 / 768.0;
+        // The offset stays within one tile and equals the drift modulo the tile (on a circle, so
+        // a value a hair below the tile counts as the tile's start).
+        auto onCircle = [](double value, double expected, double period) {
+            const double d = std::fabs(value - std::fmod(expected, period));
+            return value >= 0.0 && value < period && std::min(d, period - d) < 1e-6;
+        };
+        for (int tick = 1; tick <= 400; ++tick)
+        {
+            screen.Tick();
+            const double drift = tick * 0.0016;
+            ASSERT_TRUE(onCircle(screen.GetTileOffsetX(), drift, 0.2)) << tick << " " << screen.GetTileOffsetX();
+            ASSERT_TRUE(onCircle(screen.GetTileOffsetY(), drift, tileHeight)) << tick << " " << screen.GetTileOffsetY();
+        }
+        screen.DrawBackground();
+        EXPECT_DEATH(screen.CrossfadeBackground("PIC32_TGA", 0, 10), "failed assertion `!myBackgroundIsTiled'");
+    }
+    DfUnloadMain();
+    DfCleanup();
 }
