@@ -33,8 +33,16 @@ void RenaiWidgetMoverManager::Remove(RenaiWidgetMover* mover)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Removing a mover the manager does not hold.");
         return;
     }
+    // Walked like RemoveByTag: the surprise-removal callback may add or remove movers, so the
+    // list is not compacted and the index stays valid until the mover is taken out.
+    const size_t index = static_cast<size_t>(it - myMovers.begin());
+    ++myWalking;
     mover->PrepareSurpriseRemoval();
-    Discard(static_cast<size_t>(it - myMovers.begin()));
+    if (myMovers[index] == mover)
+        Discard(index);
+    --myWalking;
+    if (myWalking == 0)
+        Compact();
 }
 
 void RenaiWidgetMoverManager::RemoveByTag(void* tag)

@@ -157,6 +157,40 @@ TEST_F(MoverManagerTest, NullTagsNeverMatch)
     EXPECT_FALSE(Manager()->IsEmpty());
 }
 
+// A surprise-removal callback that changes the list while Remove is taking its mover out.
+struct Reshuffle
+{
+    std::vector<std::string>* log;
+    void* earlierTag;
+};
+
+void AddManyAndRemoveEarlier(void* data, void*)
+{
+    auto* r = static_cast<Reshuffle*>(data);
+    RenaiWidgetMoverManager::GetSingleton()->RemoveByTag(r->earlierTag);
+    for (int i = 0; i < 8; ++i)
+        RenaiWidgetMoverManager::GetSingleton()->Add(new Probe(*r->log, 10, 0, false), nullptr, true);
+}
+
+TEST_F(MoverManagerTest, RemoveTakesOutItsMoverWhateverItsSurpriseCallbackChanges)
+{
+    int earlierTag;
+    Reshuffle reshuffle{&myLog, &earlierTag};
+    auto* earlier = new Probe(myLog, 10, 0, true);
+    auto* target = new Probe(myLog, 10, 0, true);
+    target->RegisterSurpriseRemovalCallback(AddManyAndRemoveEarlier, &reshuffle, nullptr);
+    Manager()->Add(earlier, &earlierTag, true);
+    Manager()->Add(target, nullptr, true);
+
+    Manager()->Remove(target);
+    // the earlier mover and the target are gone, the eight new ones all remain
+    EXPECT_EQ(std::count(myLog.begin(), myLog.end(), "deleted"), 2);
+    EXPECT_FALSE(Busy());
+    myLog.clear();
+    Manager()->Tick();
+    EXPECT_EQ(std::count(myLog.begin(), myLog.end(), "init"), 8);
+}
+
 // End callbacks that change the manager while it walks.
 struct Chain
 {
