@@ -3,7 +3,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
-#include "Main/widgetmovermetrics.h"
+#include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
 
 #include <CEGUI/widgets/ProgressBar.h>
@@ -237,10 +237,10 @@ void RenaiWidgetMoverStat::OnDone()
 
     auto* composite = new RenaiWidgetMoverComposite(0, true);
     floating->setAlpha(1.0f);
-    const float circleX = RenaiMetrics::X(circle) + 0.5f * RenaiMetrics::Width(circle);
-    const float circleY = RenaiMetrics::Y(circle) + 0.5f * RenaiMetrics::Height(circle);
-    RenaiMetrics::SetX(floating, circleX - 0.5f * RenaiMetrics::Width(floating));
-    RenaiMetrics::SetY(floating, circleY - 0.5f * RenaiMetrics::Height(floating));
+    const float circleX = getRelativeXPosition(circle) + 0.5f * getRelativeWidth(circle);
+    const float circleY = getRelativeYPosition(circle) + 0.5f * getRelativeHeight(circle);
+    setRelativeXPosition(floating, circleX - 0.5f * getRelativeWidth(floating));
+    setRelativeYPosition(floating, circleY - 0.5f * getRelativeHeight(floating));
 
     composite->AddMover(new RenaiWidgetMoverLinear(floating, circleX, circleY - 1.5f, 90, 0, true, true, nullptr, true));
     composite->AddMover(new RenaiWidgetMoverFader(floating, 0.0f, 90, 0, true));

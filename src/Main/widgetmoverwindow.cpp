@@ -1,9 +1,9 @@
 #include "Main/widgetmoverwindow.h"
 
-#include "Main/widgetmovermetrics.h"
 #include "Main/models.h"
 #include "Main/particlegroupwidgetmove.h"
 #include "Main/particlemanager.h"
+#include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
 
 #include <CEGUI/Window.h>
@@ -39,20 +39,20 @@ RenaiWidgetMoverGrower::RenaiWidgetMoverGrower(CEGUI::Window* widget, float widt
 
 void RenaiWidgetMoverGrower::OnInit()
 {
-    myStartWidth = RenaiMetrics::Width(myWindow);
-    myStartHeight = RenaiMetrics::Height(myWindow);
+    myStartWidth = getRelativeWidth(myWindow);
+    myStartHeight = getRelativeHeight(myWindow);
 }
 
 void RenaiWidgetMoverGrower::OnTick()
 {
     const float w = myStartWidth + (myTargetWidth - myStartWidth) * myValue;
     const float h = myStartHeight + (myTargetHeight - myStartHeight) * myValue;
-    const float oldW = RenaiMetrics::Width(myWindow);
-    const float oldH = RenaiMetrics::Height(myWindow);
-    RenaiMetrics::SetWidth(myWindow, w);
-    RenaiMetrics::SetHeight(myWindow, h);
-    RenaiMetrics::SetX(myWindow, RenaiMetrics::X(myWindow) - 0.5f * (w - oldW));
-    RenaiMetrics::SetY(myWindow, RenaiMetrics::Y(myWindow) - 0.5f * (h - oldH));
+    const float oldW = getRelativeWidth(myWindow);
+    const float oldH = getRelativeHeight(myWindow);
+    setRelativeWidth(myWindow, w);
+    setRelativeHeight(myWindow, h);
+    setRelativeXPosition(myWindow, getRelativeXPosition(myWindow) - 0.5f * (w - oldW));
+    setRelativeYPosition(myWindow, getRelativeYPosition(myWindow) - 0.5f * (h - oldH));
 }
 
 RenaiWidgetMoverLinear::RenaiWidgetMoverLinear(CEGUI::Window* widget, float x, float y, int tickDuration, int delay,
@@ -81,18 +81,16 @@ RenaiWidgetMoverLinear::~RenaiWidgetMoverLinear()
 
 void RenaiWidgetMoverLinear::OnInit()
 {
-    myStartX = RenaiMetrics::X(myWindow) + 0.5f * RenaiMetrics::Width(myWindow);
-    myStartY = RenaiMetrics::Y(myWindow) + 0.5f * RenaiMetrics::Height(myWindow);
+    myStartX = getRelativeXPosition(myWindow) + 0.5f * getRelativeWidth(myWindow);
+    myStartY = getRelativeYPosition(myWindow) + 0.5f * getRelativeHeight(myWindow);
     if (myParticles)
         StartTrail();
 }
 
 void RenaiWidgetMoverLinear::OnTick()
 {
-    RenaiMetrics::SetX(myWindow,
-                              myStartX + (myTargetX - myStartX) * myValue - 0.5f * RenaiMetrics::Width(myWindow));
-    RenaiMetrics::SetY(myWindow,
-                              myStartY + (myTargetY - myStartY) * myValue - 0.5f * RenaiMetrics::Height(myWindow));
+    setRelativeXPosition(myWindow, myStartX + (myTargetX - myStartX) * myValue - 0.5f * getRelativeWidth(myWindow));
+    setRelativeYPosition(myWindow, myStartY + (myTargetY - myStartY) * myValue - 0.5f * getRelativeHeight(myWindow));
 }
 
 void RenaiWidgetMoverLinear::OnDone()
@@ -125,8 +123,8 @@ RenaiWidgetMoverLinearCorner::RenaiWidgetMoverLinearCorner(CEGUI::Window* widget
                                                            bool particles, RenaiModel* model, bool seasonal)
     : RenaiWidgetMoverLinear(widget, x, y, tickDuration, delay, lockEngine, particles, model, seasonal)
 {
-    myTargetX = x + 0.5f * RenaiMetrics::Width(widget);
-    myTargetY = y + 0.5f * RenaiMetrics::Height(widget);
+    myTargetX = x + 0.5f * getRelativeWidth(widget);
+    myTargetY = y + 0.5f * getRelativeHeight(widget);
 }
 
 RenaiWidgetMoverBlinker::RenaiWidgetMoverBlinker(CEGUI::Window* widget, int blinks, int tickDuration, int delay,
