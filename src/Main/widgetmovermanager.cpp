@@ -40,9 +40,7 @@ void RenaiWidgetMoverManager::Remove(RenaiWidgetMover* mover)
     mover->PrepareSurpriseRemoval();
     if (myMovers[index] == mover)
         Discard(index);
-    --myWalking;
-    if (myWalking == 0)
-        Compact();
+    EndWalk();
 }
 
 void RenaiWidgetMoverManager::RemoveByTag(void* tag)
@@ -59,9 +57,7 @@ void RenaiWidgetMoverManager::RemoveByTag(void* tag)
                 Discard(i);
         }
     }
-    --myWalking;
-    if (myWalking == 0)
-        Compact();
+    EndWalk();
 }
 
 bool RenaiWidgetMoverManager::IsMoving(void* tag) const
@@ -93,9 +89,7 @@ void RenaiWidgetMoverManager::Tick()
             mover->MsgTick();
         }
     }
-    --myWalking;
-    if (myWalking == 0)
-        Compact();
+    EndWalk();
 }
 
 void RenaiWidgetMoverManager::Clear()
@@ -107,21 +101,20 @@ void RenaiWidgetMoverManager::Clear()
             Discard(i);
         }
     }
-    --myWalking;
-    if (myWalking == 0)
-        Compact();
+    EndWalk();
 }
 
 void RenaiWidgetMoverManager::Discard(size_t index)
 {
-    RenaiWidgetMover* mover = myMovers[index];
+    myRemoved.push_back(myMovers[index]);
     myMovers[index] = nullptr;
-    if (myWalking > 0) {
-        myRemoved.push_back(mover);
-    } else {
+}
+
+void RenaiWidgetMoverManager::EndWalk()
+{
+    --myWalking;
+    if (myWalking == 0)
         Compact();
-        delete mover;
-    }
 }
 
 void RenaiWidgetMoverManager::Compact()

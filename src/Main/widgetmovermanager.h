@@ -26,7 +26,9 @@ private:
     friend class RenaiSingleton<RenaiWidgetMoverManager>;
     RenaiWidgetMoverManager();
 
+    // Discard is called during a walk only; the mover is deleted when the outermost walk ends.
     void Discard(size_t index);
+    void EndWalk();
     void Compact();
 
     // Movers in the order of Add. While a tick walks the list, removed entries become null
