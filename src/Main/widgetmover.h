@@ -39,7 +39,7 @@ public:
     // used by whoever removes the mover early.
     void PrepareSurpriseRemoval();
     // Forgets every callback; used when movers are discarded without finishing.
-    void ClearCallbacks();
+    virtual void ClearCallbacks();
 
     // Ready-made begin/end callbacks; data is the CEGUI::Window*, extra is ignored.
     static void ShowWindow(void* window, void* extra);

@@ -32,6 +32,13 @@ void RenaiWidgetMoverComposite::AddMover(RenaiWidgetMover* mover)
     myMovers.push_back(mover);
 }
 
+void RenaiWidgetMoverComposite::ClearCallbacks()
+{
+    RenaiWidgetMover::ClearCallbacks();
+    for (RenaiWidgetMover* child : myMovers)
+        child->ClearCallbacks();
+}
+
 int RenaiWidgetMoverComposite::NumTicksUntilDone()
 {
     int longest = 0;

@@ -19,6 +19,8 @@ public:
     ~RenaiWidgetMoverComposite() override;
 
     virtual void AddMover(RenaiWidgetMover* mover);
+    // The children's callbacks too: they would run when the composite deletes them.
+    void ClearCallbacks() override;
 
     int NumTicksUntilDone() override;
     bool IsDone() override;

@@ -285,6 +285,18 @@ TEST_F(MoverManagerTest, ClearDiscardsMoversWithoutTheirCallbacksAndReleasesThei
     Manager()->Clear();
     EXPECT_EQ(myLog, std::vector<std::string>{"deleted"});
     EXPECT_FALSE(Busy());
+
+    // a composite's children are discarded the same way
+    myLog.clear();
+    auto* composite = new RenaiWidgetMoverComposite(0, true);
+    auto* child = new Probe(myLog, 10, 0, true);
+    child->RegisterEndCallback(Note, &myLog, const_cast<char*>("child end"));
+    composite->AddMover(child);
+    Manager()->Add(composite, nullptr, true);
+    Manager()->Tick();
+    Manager()->Clear();
+    EXPECT_EQ(myLog, (std::vector<std::string>{"init", "tick 0.000000", "deleted"}));
+    EXPECT_FALSE(Busy());
 }
 
 TEST(MoverDeathTest, ZeroDurationAndNegativeBusyCountAreFatal)
