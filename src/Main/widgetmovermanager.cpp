@@ -76,11 +76,14 @@ bool RenaiWidgetMoverManager::IsEmpty() const
 void RenaiWidgetMoverManager::Tick()
 {
     ++myWalking;
-    // Movers appended during the walk are reached in the same walk.
+    // The successor is known before a mover acts: what is appended before the walk reaches the
+    // old end is reached in this walk, what the last mover appends waits for the next tick.
     for (size_t i = 0; i < myMovers.size(); ++i) {
         RenaiWidgetMover* mover = myMovers[i];
         if (!mover)
             continue;
+        const bool last = std::none_of(myMovers.begin() + static_cast<std::ptrdiff_t>(i) + 1, myMovers.end(),
+                                       [](RenaiWidgetMover* m) { return m != nullptr; });
         if (mover->IsDone()) {
             myMovers[i] = nullptr;
             mover->OnDone();
@@ -88,6 +91,8 @@ void RenaiWidgetMoverManager::Tick()
         } else {
             mover->MsgTick();
         }
+        if (last)
+            break;
     }
     EndWalk();
 }

@@ -277,6 +277,32 @@ TEST_F(MoverManagerTest, TriggerFiresOnceOnTheFirstTickAndIsDeletedOnTheNext)
     EXPECT_EQ(fired, 1);
 }
 
+// A trigger that adds another like it, a hundred at most.
+void Repeat(CEGUI::Window*, void* count)
+{
+    if (++*static_cast<int*>(count) < 100)
+        RenaiWidgetMoverManager::GetSingleton()->Add(new RenaiWidgetMoverTrigger(nullptr, Repeat, count, 0),
+                                                     nullptr, true);
+}
+
+TEST_F(MoverManagerTest, WhatTheLastMoverAppendsWaitsForTheNextTick)
+{
+    int fired = 0;
+    Manager()->Add(new RenaiWidgetMoverTrigger(nullptr, Repeat, &fired, 0), nullptr, true);
+    Manager()->Tick();
+    EXPECT_EQ(fired, 1);
+    Manager()->Tick();
+    EXPECT_EQ(fired, 2);
+    Manager()->Clear();
+
+    // appended before the walk reached the old end: reached in the same walk
+    int early = 0;
+    Manager()->Add(new RenaiWidgetMoverTrigger(nullptr, Repeat, &early, 0), nullptr, true);
+    Manager()->Add(new Probe(myLog, 10, 0, false), nullptr, true);
+    Manager()->Tick();
+    EXPECT_EQ(early, 2);
+}
+
 TEST_F(MoverManagerTest, ClearDiscardsMoversWithoutTheirCallbacksAndReleasesTheirHolds)
 {
     auto* p = new Probe(myLog, 10, 0, true);
