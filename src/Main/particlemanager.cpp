@@ -4,6 +4,8 @@
 #include "Main/particlegroup.h"
 #include "Utilities/assertion.h"
 
+#include <set>
+
 RenaiParticleManager::RenaiParticleManager() : myBackgroundContext(1), myForegroundContext(2)
 {
     RegisterDestructor(9);
@@ -54,6 +56,18 @@ void RenaiParticleManager::RemoveGroupFromBackground(RenaiParticleGroup* group)
 void RenaiParticleManager::RemoveGroupFromForeground(RenaiParticleGroup* group)
 {
     myForegroundGroups.remove(group);
+}
+
+void RenaiParticleManager::Clear()
+{
+    std::set<RenaiParticleGroup*> groups;
+    for (auto* list : {&myBackgroundGroups, &myForegroundGroups}) {
+        groups.insert(list->begin(), list->end());
+        list->clear();
+    }
+    for (RenaiParticleGroup* group : groups) {
+        delete group;
+    }
 }
 
 void RenaiParticleManager::TickList(std::list<RenaiParticleGroup*>& list)

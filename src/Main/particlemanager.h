@@ -21,6 +21,10 @@ public:
     void RemoveGroupFromBackground(RenaiParticleGroup* group);
     void RemoveGroupFromForeground(RenaiParticleGroup* group);
 
+    // Deletes every listed group (a group listed twice once): a run's clean-up, after the
+    // screens have taken out the groups they own.
+    void Clear();
+
     void Tick();
     void RenderBackground();
     void RenderForeground();

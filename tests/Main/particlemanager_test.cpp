@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "Main/engine.h"
 #include "Main/particlegroupcontinuous.h"
+#include "Main/particlegrouponeshot.h"
 #include "Main/particlegroupshower.h"
 #include "Main/particlegroupshowerseasonal.h"
 #include "Main/particlegroupshowerseasonalmanager.h"
@@ -303,6 +306,28 @@ TEST_F(ParticleManagerTest, TrailEmitsAlongThePointerPath)
     }
     EXPECT_EQ(Count(trail), 0u);
     Manager()->RemoveGroupFromForeground(&trail);
+}
+
+TEST_F(ParticleManagerTest, ClearDeletesEveryListedGroupOnceAndReleasesItsHold)
+{
+    std::vector<std::string> log;
+    auto* behind = new ProbeGroup("behind", log);
+    auto* twice = new ProbeGroup("twice", log);
+    Manager()->AddGroupToBackground(behind);
+    Manager()->AddGroupToForeground(twice);
+    Manager()->AddGroupToForeground(twice);
+    auto* burst = new RenaiParticleGroupOneShot;
+    Manager()->AddGroupToForeground(burst);
+    burst->Init(5, nullptr, false, false, 100, true);
+    ASSERT_TRUE(RenaiEngine::GetSingleton()->IsBusy());
+
+    Manager()->Clear();
+    EXPECT_TRUE(Manager()->GetBackgroundGroups().empty());
+    EXPECT_TRUE(Manager()->GetForegroundGroups().empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted behind"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted twice"), 1);
+    EXPECT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
+    myBackgroundStart = myForegroundStart = 0;
 }
 
 TEST(ParticleManagerTeardown, GroupsOutlivingTheManagerAreDestroyedSafely)
