@@ -1,18 +1,294 @@
 #include "Main/engine.h"
 
+#include "Engine/egcalendar.h"
+#include "Main/logger.h"
+#include "Main/particlegroup.h"
+#include "Main/savefile.h"
 #include "Utilities/assertion.h"
+#include "Utilities/rng.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+constexpr const char* kNonVolatilesPath = "datafiles/media/datanv.ven";
+constexpr const char* kGlobalsPath = "datafiles/media/datag.ven";
+constexpr const char* kVolatilesPath = "datafiles/media/datav.ven";
+constexpr const char* kGlobalsFileName = "omake.sav";
+
+// The started engine whose date the seasonal particle colours follow.
+RenaiEngine* theDateEngine = nullptr;
+
+EgDate CurrentGameDate()
+{
+    if (theDateEngine == nullptr || theDateEngine->GetCalendar() == nullptr)
+        return RenaiEngine::StartDate();
+    return theDateEngine->GetCurrentDate();
+}
+
+}  // namespace
 
 RenaiEngine::RenaiEngine()
-    : myBusyMutex(MutexCreate()), myBusyCounter(0)
+    : myBusyMutex(nullptr),
+      myHasAppDataPath(false),
+      myActivityId(0),
+      myPeriodEnd(0, 0, 0),
+      myIsIdle(true),
+      myBusyCounter(0),
+      myHasUnsavedChanges(false),
+      myInPeriod(false),
+      myAutoEventsDisabled(false),
+      myBuildString{},
+      myNonVolatilesCrc(0),
+      myGlobalsCrc(0),
+      myVolatilesCrc(0)
 {
     RegisterDestructor(5);
+    myBusyMutex = MutexCreate();
     RENAI_ASSERT(MutexIsValid(myBusyMutex));
+    RegisterObserverVariable(this);
+    RegisterObserverFlowControl(this);
+    RegisterObserverEvent(this);
 }
 
 RenaiEngine::~RenaiEngine()
 {
+    if (theDateEngine == this) {
+        RenaiParticleGroup::SetCurrentDateSource(nullptr);
+        theDateEngine = nullptr;
+    }
+    DeregisterObserverVariable(this);
+    DeregisterObserverFlowControl(this);
+    DeregisterObserverEvent(this);
     MutexDestroy(myBusyMutex);
 }
+
+void RenaiEngine::SetStoryDataCrcs(uint32_t nonVolatiles, uint32_t globals, uint32_t volatiles)
+{
+    myNonVolatilesCrc = nonVolatiles;
+    myGlobalsCrc = globals;
+    myVolatilesCrc = volatiles;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+int RenaiEngine::Init(const char* appDataPath)
+{
+    myAppDataPath = appDataPath ? appDataPath : "";
+    myHasAppDataPath = true;
+    const std::string globalsFile = myAppDataPath + "/" + kGlobalsFileName;
+    const int result = EgMain::Init(kNonVolatilesPath, myNonVolatilesCrc, kGlobalsPath, myGlobalsCrc,
+                                    globalsFile.c_str(), StartDate(), EndDate());
+    if (result != 0)
+        return result;
+    if (GetCalendar() != nullptr)
+        myPeriodEnd = GetCurrentDate();
+    theDateEngine = this;
+    RenaiParticleGroup::SetCurrentDateSource(&CurrentGameDate);
+    return 0;
+}
+
+const char* RenaiEngine::GetAppDataPath()
+{
+    return myHasAppDataPath ? myAppDataPath.c_str() : nullptr;
+}
+
+int RenaiEngine::LoadDefaultVolatiles()
+{
+    if (New(kVolatilesPath, myVolatilesCrc, StartDate(), EndDate()) != 0)
+        return -1;
+    myPeriodEnd = GetCurrentDate();
+    return 0;
+}
+
+void RenaiEngine::Deinit()
+{
+    if (theDateEngine == this) {
+        RenaiParticleGroup::SetCurrentDateSource(nullptr);
+        theDateEngine = nullptr;
+    }
+    EgMain::Deinit();
+    myAppDataPath.clear();
+    myHasAppDataPath = false;
+    ResetRunState();
+}
+
+void RenaiEngine::ResetRunState()
+{
+    MutexAcquire(myBusyMutex);
+    const int held = myBusyCounter;
+    myBusyCounter = 0;
+    MutexRelease(myBusyMutex);
+    if (held != 0)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Engine still held busy %d times at clean-up.", held);
+    myInPeriod = false;
+    myActivityId = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ticks and the weekly rhythm
+
+void RenaiEngine::Tick()
+{
+    if (GetEngineState() == EG_STATE_IDLE)
+        myIsIdle = DateAdvance() == -1;
+    switch (GetEngineState()) {
+    case EG_STATE_EVENT_PENDING:
+        SetEngineState(EG_STATE_EVENT_NOTIFIED);
+        NotifyEvent();
+        break;
+    case EG_STATE_CMDS_PENDING:
+        SetEngineState(EG_STATE_CMDS_NOTIFIED);
+        NotifyCmdBlock();
+        break;
+    case EG_STATE_DIALOGUE_PENDING:
+        SetEngineState(EG_STATE_DIALOGUE_NOTIFIED);
+        NotifyDialogue();
+        break;
+    default:
+        break;
+    }
+}
+
+int RenaiEngine::PeriodLength(int weekday)
+{
+    static constexpr int kDays[8] = {0, 4, 3, 2, 1, 2, 1, 5};
+    return weekday >= 1 && weekday <= 7 ? kDays[weekday] : 0;
+}
+
+void RenaiEngine::UpdatePeriodEnd()
+{
+    const EgDate today = GetCurrentDate();
+    const int days = PeriodLength(GetCalendar()->GetDayOfWeek(today));
+    if (days != 0)
+        myPeriodEnd = today + days;
+}
+
+EgDate RenaiEngine::GetPeriodEnd() { return myPeriodEnd; }
+
+bool RenaiEngine::IsInPeriod() { return myInPeriod; }
+
+bool RenaiEngine::GetIdle() { return myIsIdle; }
+
+int RenaiEngine::ScheduleActivity(uint32_t activity)
+{
+    UpdatePeriodEnd();
+    NotifyPeriodBegin();
+    myInPeriod = true;
+    myActivityId = activity;
+    return 0;
+}
+
+void RenaiEngine::RunProcedure(uint32_t procedure)
+{
+    const int result = DoProcedure(EG_PLAYER_ID, GetCalendar()->GetCurrentDate(), procedure);
+    RENAI_ASSERT(result == 0);
+}
+
+int RenaiEngine::DateAdvance()
+{
+    if (GetCurrentDate() >= myPeriodEnd) {
+        if (!myInPeriod)
+            return -1;
+        myActivityId = 0;
+        myInPeriod = false;
+        NotifyPeriodEnd();
+        if (myPeriodEnd != StartDate())
+            AutoSave();
+        return -1;
+    }
+
+    if (myActivityId != 0) {
+        SerdesActivity* activity = GetActivity(myActivityId);
+        RENAI_ASSERT(activity && "activity");
+        SerdesVariable* variable = GetVariable(activity->buttonVariable);
+        RENAI_ASSERT(variable && "variable");
+        if (variable->value == 0 && activity->replacementActivity != 0) {
+            activity = GetActivity(activity->replacementActivity);
+            RENAI_ASSERT(activity && "activity");
+        }
+        const EgDate tomorrow = GetCurrentDate() + 1;
+        if (ScheduleEvent(EG_PLAYER_ID, tomorrow, activity->event) != 0)
+            return -1;
+        NotifyCmdScheduleEvent(activity->event, tomorrow);
+    }
+
+    if (EgMain::DateAdvance(EG_PLAYER_ID, !myAutoEventsDisabled) != 0)
+        return -1;
+
+    const EgDate today = GetCalendar()->GetCurrentDate();
+    RunProcedure(RENAI_DAILY_PROCEDURE);
+    if (today.day == 1)
+        RunProcedure(RENAI_MONTH_START_PROCEDURE);
+    if (today.day == 1 && today.month == 1)
+        RunProcedure(RENAI_YEAR_START_PROCEDURE);
+    const int weekday = GetCalendar()->GetDayOfWeek(today);
+    RENAI_ASSERT(weekday >= 1 && weekday <= 7);
+    RunProcedure(RENAI_WEEKDAY_PROCEDURES[weekday - 1]);
+
+    NotifyDateHasAdvanced();
+    return 0;
+}
+
+int RenaiEngine::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
+{
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Trying to schedule event 0X%.8x", eventId);
+    return EgMain::ScheduleEvent(characterId, date, eventId);
+}
+
+void RenaiEngine::DisableAutoEvents() { myAutoEventsDisabled = true; }
+
+void RenaiEngine::EnableAutoEvents() { myAutoEventsDisabled = false; }
+
+// ---------------------------------------------------------------------------------------------
+// Engine observer faces
+
+void RenaiEngine::CmdSetGlobal(uint32_t, int, int) { WriteGlobalsFile(); }
+
+void RenaiEngine::CmdTouchOmake(uint32_t, int, int) { WriteGlobalsFile(); }
+
+void RenaiEngine::CmdSetVariable(uint32_t, int, int) {}
+
+void RenaiEngine::CmdGoto(SerdesCharacter* character, int dialogueId)
+{
+    ExecuteDialogue(character, dialogueId);
+}
+
+void RenaiEngine::CmdEndGame() { myPeriodEnd = StartDate(); }
+
+void RenaiEngine::CmdEndCycle()
+{
+    SerdesVariable* variable = GetVariable(RENAI_NEW_GAME_VARIABLE);
+    RENAI_ASSERT(variable && "variable");
+    variable->value = 1;
+    myPeriodEnd = StartDate();
+}
+
+void RenaiEngine::EventBegin(uint32_t) { myHasUnsavedChanges = true; }
+
+void RenaiEngine::EventPreCleanup(uint32_t) {}
+
+void RenaiEngine::EventEnd(uint32_t) {}
+
+void RenaiEngine::CmdScheduleEvent(uint32_t eventId, EgDate date)
+{
+    ScheduleEvent(EG_PLAYER_ID, date, eventId);
+}
+
+void RenaiEngine::CmdUnscheduleEvent(uint32_t) {}
+
+void RenaiEngine::CmdSwitchEvent(SerdesCharacter*, uint32_t) {}
+
+void RenaiEngine::CmdReviveEvent(uint32_t) {}
+
+void RenaiEngine::CmdCancelEvent(uint32_t) {}
+
+// ---------------------------------------------------------------------------------------------
+// Busy counter
 
 void RenaiEngine::SetBusy(void*)
 {
@@ -35,4 +311,205 @@ bool RenaiEngine::IsBusy() const
     const bool busy = myBusyCounter > 0;
     MutexRelease(myBusyMutex);
     return busy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save slots
+
+std::string RenaiEngine::SlotPath(int slot) const { return SaveSlotPath(myAppDataPath.c_str(), slot); }
+
+int RenaiEngine::GetSlotMetaDataFromCurrentGame(SfMetaData_t* metaData)
+{
+    RENAI_ASSERT(metaData && "metaData");
+    if (GetCalendar() == nullptr)
+        return -1;
+    return SaveFileFillMetaData(*this, GetCurrentDate(), myPeriodEnd, metaData);
+}
+
+int RenaiEngine::GetSlotMetaDataFromFile(int slot, SfMetaData_t* metaData)
+{
+    return SaveFileReadMetaData(SlotPath(slot).c_str(), metaData);
+}
+
+int RenaiEngine::SaveSlot(int slot, const char* memo, bool autosave)
+{
+    auto record = std::make_unique<SfMetaData_t>();
+    if (GetSlotMetaDataFromCurrentGame(record.get()) != 0)
+        return -1;
+    SaveFileCopyString(record->memo, memo);
+    if (Save(SlotPath(slot).c_str(), record.get(), autosave) != 0)
+        return -1;
+    NotifySaveSlot(slot, autosave);
+    return 0;
+}
+
+int RenaiEngine::Save(const char* path, SfMetaData_t* metaData, bool keepBackup)
+{
+    if (metaData == nullptr)
+        return -1;
+    metaData->randSeed = Rng32GetSeed();
+    return SaveFileWrite(path, *metaData, [this](SerdesContext* ctx) { return EgMain::Save(ctx); },
+                         keepBackup);
+}
+
+void RenaiEngine::AutoSave() { SaveSlot(0, SAVE_AUTOSAVE_MEMO, true); }
+
+int RenaiEngine::LoadSlot(int slot)
+{
+    const std::string path = SlotPath(slot);
+    if (CheckCrc32(path.c_str(), true) != 0)
+        return -1;
+    auto record = std::make_unique<SfMetaData_t>();
+    if (Load(path.c_str(), record.get()) != 0)
+        return -1;
+    NotifyLoadSlot(slot);
+    SetAutoArc(record->plotArc);
+    SetRandomArc(record->randomArc);
+    SetBuildString(record->build);
+    return 0;
+}
+
+int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
+{
+    if (SaveFileRead(path, metaData, [this](SerdesContext* ctx) { return EgMain::Load(ctx); }) != 0)
+        return -1;
+    myPeriodEnd = metaData->periodEnd;
+    Rng32SetSeed(metaData->randSeed);
+    myHasUnsavedChanges = false;
+    return 0;
+}
+
+int RenaiEngine::CheckCrc32(const char* path, bool wholeFile)
+{
+    return SaveFileCheckCrc32(path, wholeFile);
+}
+
+int RenaiEngine::DeleteSlot(int slot) { return Delete(SlotPath(slot).c_str()); }
+
+int RenaiEngine::WriteGlobalsFile()
+{
+    return EgMain::WriteGlobalsFile((myAppDataPath + "/" + kGlobalsFileName).c_str());
+}
+
+bool RenaiEngine::HasUnsavedChanges() { return myHasUnsavedChanges; }
+
+int RenaiEngine::GetSaveFileTime(int slot, long* time)
+{
+    return SaveFileTime(SlotPath(slot).c_str(), time);
+}
+
+bool RenaiEngine::DoesExistSaveFile(int slot) { return SaveFileExists(SlotPath(slot).c_str()); }
+
+bool RenaiEngine::DoesExistSaveFile(int first, int last)
+{
+    for (int slot = first; slot <= last; ++slot)
+        if (DoesExistSaveFile(slot))
+            return true;
+    return false;
+}
+
+void RenaiEngine::SetBuildString(const char* build) { SaveFileCopyString(myBuildString, build); }
+
+const char* RenaiEngine::GetBuildString() { return myBuildString; }
+
+// ---------------------------------------------------------------------------------------------
+// Client notifications
+
+void RenaiEngine::NotifyGameBegin()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->GameBegin(); });
+}
+
+void RenaiEngine::NotifyGameEnd()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->GameEnd(); });
+}
+
+void RenaiEngine::NotifyGameSessionBegin()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->GameSessionBegin(); });
+}
+
+void RenaiEngine::NotifyGameSessionEnd()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->GameSessionEnd(); });
+}
+
+void RenaiEngine::NotifyPeriodBegin()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->PeriodBegin(); });
+}
+
+void RenaiEngine::NotifyPeriodEnd()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->PeriodEnd(); });
+}
+
+void RenaiEngine::NotifyDateHasAdvanced()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->DateHasAdvanced(); });
+}
+
+void RenaiEngine::NotifyEvent()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->HaveEvent(); });
+}
+
+void RenaiEngine::NotifyCmdBlock()
+{
+    SerdesCharacter* targetCharacter = GetCharacter(EG_PLAYER_ID);
+    RENAI_ASSERT(targetCharacter);
+    SerdesEvent* event = GetCurrentEvent();
+    if (SerdesListNodeCmd_t* cmd = GetCurrentCmd())
+        ExecuteCmd(targetCharacter, GetCalendar()->GetCurrentDate(), cmd);
+    if (GetCurrentEvent() != event)
+        return;
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->HaveCmdBlock(); });
+}
+
+void RenaiEngine::NotifyDialogue()
+{
+    myObserversEngineExtras.Notify([](RenaiObserverEngineExtras* o) { o->HaveDialogue(); });
+}
+
+void RenaiEngine::NotifyActivityResult()
+{
+    myObserversGui.Notify([](RenaiObserverGui* o) { o->ActivityResult(); });
+}
+
+void RenaiEngine::NotifySaveSlot(int slot, bool autosave)
+{
+    myObserversFile.Notify([=](RenaiObserverFile* o) { o->SlotSaved(slot, autosave); });
+}
+
+void RenaiEngine::NotifyLoadSlot(int slot)
+{
+    myObserversFile.Notify([=](RenaiObserverFile* o) { o->SlotLoaded(slot); });
+}
+
+void RenaiEngine::RegisterObserverEngineExtras(RenaiObserverEngineExtras* observer)
+{
+    myObserversEngineExtras.Register(observer);
+}
+
+void RenaiEngine::DeregisterObserverEngineExtras(RenaiObserverEngineExtras* observer)
+{
+    myObserversEngineExtras.Deregister(observer);
+}
+
+void RenaiEngine::RegisterObserverGui(RenaiObserverGui* observer) { myObserversGui.Register(observer); }
+
+void RenaiEngine::DeregisterObserverGui(RenaiObserverGui* observer)
+{
+    myObserversGui.Deregister(observer);
+}
+
+void RenaiEngine::RegisterObserverFile(RenaiObserverFile* observer)
+{
+    myObserversFile.Register(observer);
+}
+
+void RenaiEngine::DeregisterObserverFile(RenaiObserverFile* observer)
+{
+    myObserversFile.Deregister(observer);
 }

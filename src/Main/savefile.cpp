@@ -1,0 +1,247 @@
+#include "Main/savefile.h"
+
+#include "Engine/egserdes.h"
+#include "SerDes/serdes.h"
+#include "Utilities/assertion.h"
+#include "Utilities/crc32.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace
+{
+
+constexpr uint32_t kPlayerId = 0xcf3ff705;
+constexpr uint32_t kCycleVariable = 0x801ac39e;
+constexpr uint32_t kBirthdayVariable = 0x1ca6133c;
+constexpr uint32_t kBloodTypeVariable = 0x937a6770;
+
+struct BitVariable {
+    uint32_t bit;
+    uint32_t variable;
+};
+
+constexpr BitVariable kQuirks[] = {
+    {0x001, 0x4079f480},  // attentive
+    {0x002, 0x4dbe5a77},  // focused
+    {0x008, 0xf5eb22ff},  // lucky
+    {0x010, 0x6396c8e1},  // charmed
+    {0x020, 0x70212504},  // determined
+    {0x040, 0x92deb9d4},  // ambitious
+    {0x080, 0xd72078af},  // forgetful
+    {0x100, 0x8c161c65},  // encyclopaedic
+};
+
+struct EndingBits {
+    uint32_t bit;
+    uint32_t first;
+    uint32_t second;
+};
+
+constexpr EndingBits kEndings[] = {
+    {0x001, 0x518e5b90, 0x1090ac50},  // Alice
+    {0x004, 0x898ec820, 0xe9693b02},  // Aya
+    {0x008, 0xb77b559a, 0x12fea556},  // Hiroshi
+    {0x010, 0x9ed5dc94, 0x759291d4},  // Kasumi
+    {0x020, 0x3ab6d851, 0x6042de2a},  // Kazuki
+    {0x040, 0x28aedd99, 0xb2cfa616},  // Kiku
+    {0x080, 0xcf6e1ecc, 0xf506759e},  // Naoko
+    {0x100, 0xb7811e79, 0x01874312},  // Rena
+    {0x200, 0x7752f28c, 0x6e2dec07},  // Suzu
+    {0x400, 0xac512b2e, 0xd2704277},  // Yui
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads exactly size bytes into buffer and adds them to the register.
+bool AccumulateExactly(std::FILE* file, uint32_t* reg, void* buffer, size_t size)
+{
+    if (std::fread(buffer, 1, size, file) != size)
+        return false;
+    Crc32Accumulate(reg, buffer, size);
+    return true;
+}
+
+bool IsSet(EgSerdes& engine, uint32_t id)
+{
+    SerdesVariable* variable = engine.GetVariable(id);
+    RENAI_ASSERT(variable != nullptr && "false");
+    return variable->value != 0;
+}
+
+// Keeps the file at path as backup, replacing an older backup only once the copy is complete.
+bool KeepBackup(const std::string& path, const std::string& backup)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return !error;
+    const std::string temporary = backup + ".tmp";
+    if (!std::filesystem::copy_file(path, temporary,
+                                    std::filesystem::copy_options::overwrite_existing, error)) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SaveSlotPath(const char* folder, int slot)
+{
+    return std::string(folder ? folder : "") + "/" + std::to_string(slot) + ".sav";
+}
+
+std::string SaveBackupPath(const std::string& slotPath) { return slotPath + ".backup"; }
+
+void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
+{
+    std::memset(field, 0, sizeof field);
+    if (text)
+        std::strncpy(field, text, sizeof field - 1);
+}
+
+int SaveFileCheckCrc32(const char* path, bool wholeFile)
+{
+    if (!path)
+        return -1;
+    File file(std::fopen(path, "rb"));
+    if (!file)
+        return -1;
+    uint32_t reg;
+    Crc32Reset(&reg);
+    uint8_t buffer[SAVE_FILE_HEADER_SIZE];
+    if (!AccumulateExactly(file.get(), &reg, buffer, SAVE_FILE_HEADER_SIZE) ||
+        !AccumulateExactly(file.get(), &reg, buffer, 4) || Crc32Result(&reg) != 0)
+        return -1;
+    if (!wholeFile)
+        return 0;
+    Crc32Reset(&reg);
+    size_t got;
+    while ((got = std::fread(buffer, 1, 512, file.get())) > 0)
+        Crc32Accumulate(&reg, buffer, got);
+    if (std::ferror(file.get()))
+        return -1;
+    return Crc32Result(&reg) == 0 ? 0 : -1;
+}
+
+int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
+                  bool keepBackup)
+{
+    if (!path)
+        return -1;
+    SerdesContext* ctx = SerdesCreateContextForReplace(path, true);
+    if (!ctx)
+        return -1;
+    auto bytes = std::make_unique<uint8_t[]>(SAVE_FILE_HEADER_SIZE);
+    SfMetaDataToBytes(&meta, bytes.get());
+    bool ok = SerdesWriteMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0;
+    if (ok) {
+        const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
+        const uint8_t word[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
+                                 uint8_t(crc >> 24)};
+        ok = SerdesWriteRaw(ctx, word, 1, 4) == 4;
+    }
+    if (ok) {
+        SerdesCrc32Reset(ctx);
+        ok = body(ctx) == 0;
+    }
+    uint32_t epilogue;
+    ok = ok && SerdesWriteEpilogue(ctx, &epilogue) == 0;
+    ok = ok && (!keepBackup || KeepBackup(path, SaveBackupPath(path)));
+    return SerdesFinishReplace(ctx, ok) == 0 && ok ? 0 : -1;
+}
+
+int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body)
+{
+    if (!path || !meta)
+        return -1;
+    SerdesContext* ctx = SerdesCreateContextForRead(path, false);
+    if (!ctx)
+        return -1;
+    auto bytes = std::make_unique<uint8_t[]>(SAVE_FILE_HEADER_SIZE);
+    auto record = std::make_unique<SfMetaData_t>();
+    uint8_t word[4];
+    bool ok = SerdesReadMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0 &&
+              SerdesReadRaw(ctx, word, 1, 4) == 4;
+    if (ok) {
+        SfMetaDataFromBytes(record.get(), bytes.get());
+        ok = record->magic == SaveFileMagic && body(ctx) == 0;
+    }
+    SerdesDestroyContext(ctx);
+    if (!ok)
+        return -1;
+    *meta = *record;
+    return 0;
+}
+
+int SaveFileReadMetaData(const char* path, SfMetaData_t* out)
+{
+    if (!out || SaveFileCheckCrc32(path, false) != 0)
+        return -1;
+    auto record = std::make_unique<SfMetaData_t>();
+    if (SfLoad(record.get(), path) != 0 || record->magic != SaveFileMagic)
+        return -1;
+    *out = *record;
+    return 0;
+}
+
+bool SaveFileExists(const char* path) { return SaveFileCheckCrc32(path, false) == 0; }
+
+int SaveFileTime(const char* path, long* time)
+{
+    if (!time || !SaveFileExists(path))
+        return -1;
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return -1;
+    *time = static_cast<long>(info.st_mtime);
+    return 0;
+}
+
+int SaveFileFillMetaData(EgSerdes& engine, EgDate currentDate, EgDate periodEnd, SfMetaData_t* out)
+{
+    RENAI_ASSERT(out != nullptr && "metaData");
+    SerdesCharacter* player = engine.GetCharacter(kPlayerId);
+    SerdesVariable* cycle = engine.GetVariable(kCycleVariable);
+    SerdesVariable* birthday = engine.GetVariable(kBirthdayVariable);
+    SerdesVariable* bloodType = engine.GetVariable(kBloodTypeVariable);
+    if (!player || !cycle || !birthday || !bloodType)
+        return -1;
+
+    std::memset(out, 0, sizeof *out);
+    out->magic = SaveFileMagic;
+    out->version = SaveFileVersion;
+    out->cycle = cycle->value;
+    out->date = currentDate.GetScalar();
+    out->periodEnd = periodEnd.GetScalar();
+    out->stats = player->stats;
+    SaveFileCopyString(out->lastName, player->lastName);
+    SaveFileCopyString(out->firstName, player->firstName);
+    for (const BitVariable& quirk : kQuirks)
+        if (IsSet(engine, quirk.variable))
+            out->quirks |= quirk.bit;
+    out->birthday = birthday->value;
+    out->bloodType = bloodType->value;
+    for (const EndingBits& ending : kEndings) {
+        if (IsSet(engine, ending.first))
+            out->endingBits1 |= ending.bit;
+        if (IsSet(engine, ending.second))
+            out->endingBits2 |= ending.bit;
+    }
+    out->plotArc = engine.GetAutoArc();
+    out->randomArc = engine.GetRandomArc();
+    SaveFileCopyString(out->build, SAVE_BUILD_LABEL);
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Save files of the player's games: one file per numbered slot in the application-data folder.
+// A file is the metadata record (one enciphered chunk), the CRC register after it (4 raw bytes),
+// then the engine's object stream with the register restarted and the epilogue. Every function
+// returns 0 for success and -1 for failure unless stated, and logs nothing: the file screen
+// shows its own messages.
+#pragma once
+
+#include "Engine/egdate.h"
+#include "SaveFileMetaData/sfmetadata.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class EgSerdes;
+struct SerdesContext;
+
+constexpr size_t SAVE_FILE_HEADER_SIZE = 3976;
+// Memo of the autosave (slot 0).
+constexpr const char* SAVE_AUTOSAVE_MEMO = "*** AUTOSAVE ***";
+constexpr const char* SAVE_BUILD_LABEL = "Demo v1.0.4";
+
+// "<folder>/<slot>.sav"
+std::string SaveSlotPath(const char* folder, int slot);
+// The autosave backup: the slot file's name followed by ".backup".
+std::string SaveBackupPath(const std::string& slotPath);
+
+// Verifies the header (record and its CRC word) and, with wholeFile, the rest of the file up to
+// and including the epilogue word. A file too short for the header fails.
+int SaveFileCheckCrc32(const char* path, bool wholeFile);
+
+// The engine's part of a save file: writes or reads the object stream through the context.
+using SaveFileBody = std::function<int(SerdesContext*)>;
+
+// Writes meta and body into path through a temporary file that replaces path only when the whole
+// file was written. With keepBackup the file path held before is kept as the backup (an existing
+// backup is replaced); when path did not exist, the backup is left as it is. On failure path and
+// its backup stay as they were.
+int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
+                  bool keepBackup);
+
+// Reads the record into *meta (the magic must match) and hands the stream to body. *meta is
+// written only when the whole read succeeded.
+int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body);
+
+// The record of a file whose header checks, without loading the game.
+int SaveFileReadMetaData(const char* path, SfMetaData_t* out);
+
+// The file exists and its header checks.
+bool SaveFileExists(const char* path);
+
+// Modification time of a file whose header checks, in seconds since the epoch.
+int SaveFileTime(const char* path, long* time);
+
+// Fills the record from the running game (memo empty, seed 0: the writer of the file sets it).
+// -1 when the player, the cycle, birthday or blood-type variable does not exist; a missing quirk
+// or ending variable is a broken story and stops the program.
+int SaveFileFillMetaData(EgSerdes& engine, EgDate currentDate, EgDate periodEnd, SfMetaData_t* out);
+
+// Copies at most SF_STRING_SIZE - 1 characters and always terminates; null copies "".
+void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text);

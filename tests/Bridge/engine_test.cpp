@@ -1,0 +1,237 @@
+#include "bridgefixture.h"
+
+#include "Engine/egcalendar.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+// The first day on or after the game's start with that weekday.
+EgDate FirstWeekday(RenaiEngine& engine, int weekday)
+{
+    EgDate date = RenaiEngine::StartDate();
+    while (engine.GetCalendar()->GetDayOfWeek(date) != weekday)
+        ++date;
+    return date;
+}
+
+void SetToday(RenaiEngine& engine, EgDate date) { engine.GetCalendar()->SetCurrentDate(date); }
+
+int Count(const std::vector<std::string>& log, const std::string& what)
+{
+    return static_cast<int>(std::count(log.begin(), log.end(), what));
+}
+
+}  // namespace
+
+TEST_F(BridgeTest, PeriodEndsOnFridayOrSundayByTheWeekdayChosen)
+{
+    struct Case {
+        int weekday;
+        int days;
+        int endWeekday;
+    };
+    const Case cases[] = {{1, 4, 5}, {2, 3, 5}, {3, 2, 5}, {4, 1, 5}, {5, 2, 7}, {6, 1, 7}, {7, 5, 5}};
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weekday);
+        const EgDate today = FirstWeekday(engine, c.weekday);
+        SetToday(engine, today);
+        EXPECT_EQ(engine.ScheduleActivity(kStudy), 0);
+        EXPECT_EQ(engine.GetPeriodEnd(), today + c.days);
+        EXPECT_EQ(engine.GetCalendar()->GetDayOfWeek(engine.GetPeriodEnd()), c.endWeekday);
+        EXPECT_TRUE(engine.IsInPeriod());
+    }
+    // Observers of the first period's begin still saw no period running.
+    EXPECT_EQ(client.myLog.front(), "periodbegin");
+    EXPECT_EQ(RenaiEngine::PeriodLength(0), 0);
+    EXPECT_EQ(RenaiEngine::PeriodLength(8), 0);
+}
+
+TEST_F(BridgeTest, WednesdayPeriodPlaysTwoDaysThenEndsWithAnAutosave)
+{
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    const EgDate wednesday = FirstWeekday(engine, 3);
+    SetToday(engine, wednesday);
+    engine.ScheduleActivity(kStudy);
+
+    ASSERT_TRUE(client.TickUntilIdle());
+    EXPECT_EQ(engine.GetCurrentDate(), wednesday + 2);
+    EXPECT_EQ(Count(client.myLog, "date"), 2);
+    EXPECT_EQ(Count(client.myLog, "event"), 2);
+    EXPECT_EQ(client.myLog.back(), "periodend");
+    EXPECT_GT(Variable(engine, kScore), 0);
+    EXPECT_TRUE(engine.HasUnsavedChanges());
+    ASSERT_TRUE(engine.DoesExistSaveFile(0));
+    SfMetaData_t saved;
+    ASSERT_EQ(engine.GetSlotMetaDataFromFile(0, &saved), 0);
+    EXPECT_STREQ(saved.memo, "*** AUTOSAVE ***");
+    EXPECT_EQ(saved.date, (wednesday + 2).GetScalar());
+
+    // Idle: the date stands still until the next activity.
+    client.myLog.clear();
+    for (int tick = 0; tick < 5; ++tick)
+        client.Tick();
+    EXPECT_TRUE(client.myLog.empty());
+    EXPECT_EQ(engine.GetCurrentDate(), wednesday + 2);
+    EXPECT_TRUE(engine.GetIdle());
+}
+
+TEST_F(BridgeTest, EndOfCycleSetsNewGameAndEndsThePeriodWithoutAutosave)
+{
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    const EgDate monday = FirstWeekday(engine, 1);
+    SetToday(engine, monday);
+    engine.ScheduleActivity(kEndCycleActivity);
+
+    ASSERT_TRUE(client.TickUntilIdle());
+    EXPECT_EQ(Variable(engine, RENAI_NEW_GAME_VARIABLE), 1);
+    EXPECT_EQ(engine.GetPeriodEnd(), RenaiEngine::StartDate());
+    EXPECT_EQ(Count(client.myLog, "date"), 1);
+    EXPECT_EQ(client.myLog.back(), "periodend");
+    EXPECT_FALSE(std::filesystem::exists(SlotFile(0)));
+}
+
+TEST_F(BridgeTest, DateAdvanceRunsTheCalendarProceduresInOrder)
+{
+    struct Case {
+        EgDate from;
+        std::vector<int> before;  // codes before the weekday's
+    };
+    const Case cases[] = {
+        {EgDate(1, 12, 31), {kDailyCode, kMonthStartCode, kYearStartCode}},
+        {EgDate(2, 1, 31), {kDailyCode, kMonthStartCode}},
+        {EgDate(1, 5, 5), {kDailyCode}},
+    };
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.GetScalar());
+        SetToday(engine, c.from);
+        engine.ScheduleActivity(kRest);
+        client.myProcedures.clear();
+        const int16_t days = Variable(engine, kDaysPlayed);
+        ASSERT_EQ(engine.DateAdvance(), 0);
+        std::vector<int> expected = c.before;
+        expected.push_back(kWeekdayCodeBase + engine.GetCalendar()->GetDayOfWeek(c.from + 1));
+        EXPECT_EQ(client.myProcedures, expected);
+        EXPECT_EQ(Variable(engine, kDaysPlayed), days + 1);
+        EXPECT_EQ(engine.GetCurrentDate(), c.from + 1);
+    }
+}
+
+TEST_F(BridgeTest, ActivityEventOrItsReplacementIsScheduledForTomorrow)
+{
+    struct Case {
+        uint32_t activity;
+        uint32_t replacement;  // set on kRest
+        uint32_t event;
+    };
+    const Case cases[] = {
+        {kRest, 0, kRestEvent},       // button variable 0, no replacement: its own event
+        {kRest, kStudy, kStudyEvent}, // button variable 0: the replacement's event
+        {kStudy, 0, kStudyEvent},     // button variable 1: its own event
+    };
+    TestEngine& engine = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activity);
+        engine.GetActivity(kRest)->replacementActivity = c.replacement;
+        SetToday(engine, FirstWeekday(engine, 1) + 7);
+        engine.GetCalendar()->ClearCalendar(RenaiEngine::StartDate(), RenaiEngine::EndDate());
+        engine.ScheduleActivity(c.activity);
+        ASSERT_EQ(engine.DateAdvance(), 0);
+        SerdesEvent* today = engine.GetEventOnDate(engine.GetCurrentDate());
+        ASSERT_NE(today, nullptr);
+        EXPECT_EQ(today->id, c.event);
+        EXPECT_EQ(engine.GetEngineState(), EG_STATE_EVENT_PENDING);
+        engine.SetEngineState(EG_STATE_IDLE);
+    }
+}
+
+TEST_F(BridgeTest, GlobalSetByTheScriptIsWrittenToTheExtrasFileAtOnce)
+{
+    TestEngine& engine = Start();
+    engine.GetGlobal(kSomeGlobal)->value = 7;
+    engine.NotifyCmdSetGlobal(kSomeGlobal, 0, 7);
+    ASSERT_TRUE(std::filesystem::exists(AppData() + "/omake.sav"));
+    TestEngine& next = StartAnother();
+    EXPECT_EQ(next.GetGlobal(kSomeGlobal)->value, 7);
+}
+
+TEST(BridgeBusyTest, CounterHoldsUntilEveryHolderReleased)
+{
+    TestEngine engine;
+    EXPECT_FALSE(engine.IsBusy());
+    engine.SetBusy(nullptr);
+    engine.SetBusy(nullptr);
+    engine.UnsetBusy(nullptr);
+    EXPECT_TRUE(engine.IsBusy());
+    engine.UnsetBusy(nullptr);
+    EXPECT_FALSE(engine.IsBusy());
+    EXPECT_DEATH(engine.UnsetBusy(nullptr), "myBusyCounter >= 0");
+}
+
+TEST_F(BridgeTest, CleanUpOfARunReleasesHoldsAndThePeriod)
+{
+    TestEngine& engine = Start();
+    engine.ScheduleActivity(kStudy);
+    engine.SetBusy(nullptr);
+    engine.Deinit();
+    EXPECT_FALSE(engine.IsBusy());
+    EXPECT_FALSE(engine.IsInPeriod());
+    EXPECT_EQ(engine.GetAppDataPath(), nullptr);
+}
+
+namespace
+{
+
+struct Recorder : RenaiObserverEngineExtras, RenaiObserverGui, RenaiObserverFile {
+    void GameBegin() override { ++calls; }
+    void GameEnd() override {}
+    void GameSessionBegin() override {}
+    void GameSessionEnd() override {}
+    void PeriodBegin() override {}
+    void PeriodEnd() override {}
+    void DateHasAdvanced() override {}
+    void HaveEvent() override {}
+    void HaveCmdBlock() override {}
+    void HaveDialogue() override {}
+    void ActivityResult() override { ++calls; }
+    void SlotSaved(int, bool) override { ++calls; }
+    void SlotLoaded(int) override { ++calls; }
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(BridgeObserverTest, TwiceRegisteredIsToldTwiceAndRemovedByOneDeregistration)
+{
+    TestEngine engine;
+    Recorder recorder;
+    engine.RegisterObserverEngineExtras(&recorder);
+    engine.RegisterObserverEngineExtras(&recorder);
+    engine.RegisterObserverGui(&recorder);
+    engine.RegisterObserverGui(&recorder);
+    engine.RegisterObserverFile(&recorder);
+    engine.RegisterObserverFile(&recorder);
+    engine.NotifyGameBegin();
+    engine.NotifyActivityResult();
+    engine.NotifySaveSlot(1, false);
+    engine.NotifyLoadSlot(1);
+    EXPECT_EQ(recorder.calls, 8);
+
+    engine.DeregisterObserverEngineExtras(&recorder);
+    engine.DeregisterObserverGui(&recorder);
+    engine.DeregisterObserverFile(&recorder);
+    engine.NotifyGameBegin();
+    engine.NotifyActivityResult();
+    engine.NotifySaveSlot(1, false);
+    engine.NotifyLoadSlot(1);
+    EXPECT_EQ(recorder.calls, 8);
+}

@@ -1,0 +1,192 @@
+#include "bridgefixture.h"
+
+#include "Engine/egcalendar.h"
+#include "Utilities/rng.h"
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+void SetToday(RenaiEngine& engine, EgDate date) { engine.GetCalendar()->SetCurrentDate(date); }
+
+}  // namespace
+
+TEST_F(BridgeTest, RecordIsFilledFromTheRunningGame)
+{
+    TestEngine& engine = Start();
+    engine.GetVariable(kAttentive)->value = 1;
+    engine.GetVariable(kEncyclopaedic)->value = -2;
+    engine.GetVariable(kEndingFirst[0])->value = 1;   // Alice
+    engine.GetVariable(kEndingFirst[9])->value = 1;   // Yui
+    engine.GetVariable(kEndingSecond[3])->value = 1;  // Kasumi
+    engine.GetCharacter(kPlayer)->stats.physical = 77;
+    SetToday(engine, EgDate(1, 6, 3));
+    engine.ScheduleActivity(kStudy);
+
+    const std::string memo(600, 'm');
+    ASSERT_EQ(engine.SaveSlot(4, memo.c_str(), false), 0);
+    SfMetaData_t record;
+    ASSERT_EQ(engine.GetSlotMetaDataFromFile(4, &record), 0);
+    EXPECT_EQ(record.magic, SaveFileMagic);
+    EXPECT_EQ(record.version, 2);
+    EXPECT_EQ(std::string(record.memo), memo.substr(0, 511));
+    EXPECT_EQ(record.cycle, 3);
+    EXPECT_EQ(record.date, EgDate(1, 6, 3).GetScalar());
+    EXPECT_EQ(record.periodEnd, engine.GetPeriodEnd().GetScalar());
+    EXPECT_EQ(record.stats.physical, 77);
+    EXPECT_STREQ(record.firstName, "Taro");
+    EXPECT_STREQ(record.lastName, "Yamada");
+    EXPECT_EQ(record.quirks, 0x101u);
+    EXPECT_EQ(record.birthday, 123);
+    EXPECT_EQ(record.bloodType, 2);
+    EXPECT_EQ(record.randSeed, Rng32GetSeed());
+    EXPECT_EQ(record.endingBits1, 0x401u);
+    EXPECT_EQ(record.endingBits2, 0x010u);
+    EXPECT_STREQ(record.build, "Demo v1.0.4");
+}
+
+TEST_F(BridgeTest, FileTooShortForItsHeaderIsNoSave)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(engine.SaveSlot(1, "one", false), 0);
+    std::vector<uint8_t> bytes = ReadBytes(SlotFile(1));
+    ASSERT_GT(bytes.size(), 3980u);
+    EXPECT_TRUE(engine.DoesExistSaveFile(1));
+    long time = 0;
+    EXPECT_EQ(engine.GetSaveFileTime(1, &time), 0);
+    EXPECT_GT(time, 0);
+
+    bytes.resize(3979);
+    WriteBytes(SlotFile(1), bytes);
+    SfMetaData_t record;
+    EXPECT_FALSE(engine.DoesExistSaveFile(1));
+    EXPECT_EQ(engine.GetSlotMetaDataFromFile(1, &record), -1);
+    EXPECT_EQ(engine.GetSaveFileTime(1, &time), -1);
+    EXPECT_EQ(engine.LoadSlot(1), -1);
+    EXPECT_FALSE(engine.DoesExistSaveFile(1, 50));
+
+    ASSERT_EQ(engine.SaveSlot(50, "fifty", false), 0);
+    EXPECT_TRUE(engine.DoesExistSaveFile(1, 50));
+    EXPECT_FALSE(engine.DoesExistSaveFile(1, 49));
+}
+
+TEST_F(BridgeTest, DamagedBodyPassesTheHeaderCheckButLoadsNothing)
+{
+    TestEngine& engine = Start();
+    SetToday(engine, EgDate(1, 7, 1));
+    engine.ScheduleActivity(kStudy);
+    ASSERT_EQ(engine.SaveSlot(2, "two", false), 0);
+    std::vector<uint8_t> bytes = ReadBytes(SlotFile(2));
+    bytes[3990] ^= 0x01;
+    WriteBytes(SlotFile(2), bytes);
+
+    // The running game moved on since the save.
+    SetToday(engine, EgDate(1, 8, 10));
+    engine.ScheduleActivity(kStudy);
+    engine.GetVariable(kScore)->value = 42;
+    const EgDate periodEnd = engine.GetPeriodEnd();
+    Rng32SetSeed(12345);
+
+    EXPECT_TRUE(engine.DoesExistSaveFile(2));
+    EXPECT_EQ(engine.CheckCrc32(SlotFile(2).c_str(), true), -1);
+    EXPECT_EQ(engine.LoadSlot(2), -1);
+    EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 8, 10));
+    EXPECT_EQ(engine.GetPeriodEnd(), periodEnd);
+    EXPECT_EQ(Variable(engine, kScore), 42);
+    EXPECT_EQ(Rng32GetSeed(), 12345u);
+
+    // A body cut short fails the load itself, and it too changes nothing.
+    bytes.resize(4000);
+    WriteBytes(SlotFile(2), bytes);
+    SfMetaData_t record;
+    EXPECT_EQ(engine.Load(SlotFile(2).c_str(), &record), -1);
+    EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 8, 10));
+    EXPECT_EQ(engine.GetPeriodEnd(), periodEnd);
+    EXPECT_EQ(Rng32GetSeed(), 12345u);
+}
+
+TEST_F(BridgeTest, AutosaveKeepsThePreviousOneAsBackup)
+{
+    TestEngine& engine = Start();
+    const std::string backup = SlotFile(0) + ".backup";
+    std::vector<std::vector<uint8_t>> saves;
+    for (int i = 0; i < 3; ++i) {
+        SetToday(engine, EgDate(1, 6, 1 + i));
+        engine.AutoSave();
+        saves.push_back(ReadBytes(SlotFile(0)));
+        if (i == 1) {
+            EXPECT_EQ(ReadBytes(backup), saves[0]);
+        }
+    }
+    EXPECT_NE(saves[1], saves[2]);
+    EXPECT_EQ(ReadBytes(backup), saves[1]);
+    SfMetaData_t record;
+    ASSERT_EQ(engine.GetSlotMetaDataFromFile(0, &record), 0);
+    EXPECT_EQ(record.date, EgDate(1, 6, 3).GetScalar());
+}
+
+TEST_F(BridgeTest, FailedSaveKeepsTheSlotAndItsBackup)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(engine.SaveSlot(3, "kept", false), 0);
+    engine.AutoSave();
+    SetToday(engine, EgDate(1, 6, 9));
+    engine.AutoSave();
+    const std::vector<uint8_t> slot3 = ReadBytes(SlotFile(3));
+    const std::vector<uint8_t> slot0 = ReadBytes(SlotFile(0));
+    const std::vector<uint8_t> backup = ReadBytes(SlotFile(0) + ".backup");
+
+    // The temporary file cannot be made: a folder stands in its place.
+    std::filesystem::create_directory(SlotFile(3) + ".tmp");
+    std::filesystem::create_directory(SlotFile(0) + ".tmp");
+    SetToday(engine, EgDate(1, 6, 20));
+    EXPECT_EQ(engine.SaveSlot(3, "lost", false), -1);
+    engine.AutoSave();
+    EXPECT_EQ(ReadBytes(SlotFile(3)), slot3);
+    EXPECT_EQ(ReadBytes(SlotFile(0)), slot0);
+    EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
+}
+
+TEST_F(BridgeTest, DeleteSlotRemovesItsFile)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(engine.SaveSlot(7, "seven", false), 0);
+    EXPECT_EQ(engine.DeleteSlot(7), 0);
+    EXPECT_FALSE(engine.DoesExistSaveFile(7));
+    EXPECT_EQ(engine.DeleteSlot(7), -1);
+}
+
+// Save in the middle of the game, load it into a fresh engine and play on: both games go the
+// same way, dice included.
+TEST_F(BridgeTest, LoadedGamePlaysOnLikeTheSavedOne)
+{
+    TestEngine& first = Start();
+    TestClient firstClient(first);
+    SetToday(first, EgDate(1, 5, 10));
+    first.ScheduleActivity(kStudy);
+    ASSERT_TRUE(firstClient.TickUntilIdle());
+    ASSERT_EQ(first.SaveSlot(1, "middle", false), 0);
+    first.ScheduleActivity(kStudy);
+    ASSERT_TRUE(firstClient.TickUntilIdle());
+    const int16_t score = Variable(first, kScore);
+    const int16_t days = Variable(first, kDaysPlayed);
+    const EgDate date = first.GetCurrentDate();
+    const uint32_t seed = Rng32GetSeed();
+
+    TestEngine& second = StartAnother();
+    TestClient secondClient(second);
+    second.GetCharacter(kPlayer)->stats.physical = 5;  // differs from the save until the load
+    ASSERT_EQ(second.LoadSlot(1), 0);
+    EXPECT_FALSE(second.HasUnsavedChanges());
+    EXPECT_STREQ(second.GetBuildString(), "Demo v1.0.4");
+    EXPECT_EQ(second.GetCharacter(kPlayer)->stats.physical, 0);
+    second.ScheduleActivity(kStudy);
+    ASSERT_TRUE(secondClient.TickUntilIdle());
+    EXPECT_EQ(Variable(second, kScore), score);
+    EXPECT_EQ(Variable(second, kDaysPlayed), days);
+    EXPECT_EQ(second.GetCurrentDate(), date);
+    EXPECT_EQ(Rng32GetSeed(), seed);
+    EXPECT_TRUE(second.HasUnsavedChanges());
+}
