@@ -28,6 +28,14 @@ EgDate CurrentGameDate()
     return theDateEngine->GetCurrentDate();
 }
 
+void ReleaseDateSource(const RenaiEngine* engine)
+{
+    if (theDateEngine == engine) {
+        RenaiParticleGroup::SetCurrentDateSource(nullptr);
+        theDateEngine = nullptr;
+    }
+}
+
 }  // namespace
 
 RenaiEngine::RenaiEngine()
@@ -55,10 +63,7 @@ RenaiEngine::RenaiEngine()
 
 RenaiEngine::~RenaiEngine()
 {
-    if (theDateEngine == this) {
-        RenaiParticleGroup::SetCurrentDateSource(nullptr);
-        theDateEngine = nullptr;
-    }
+    ReleaseDateSource(this);
     DeregisterObserverVariable(this);
     DeregisterObserverFlowControl(this);
     DeregisterObserverEvent(this);
@@ -106,10 +111,7 @@ int RenaiEngine::LoadDefaultVolatiles()
 
 void RenaiEngine::Deinit()
 {
-    if (theDateEngine == this) {
-        RenaiParticleGroup::SetCurrentDateSource(nullptr);
-        theDateEngine = nullptr;
-    }
+    ReleaseDateSource(this);
     EgMain::Deinit();
     myAppDataPath.clear();
     myHasAppDataPath = false;

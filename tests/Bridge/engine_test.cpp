@@ -1,6 +1,7 @@
 #include "bridgefixture.h"
 
 #include "Engine/egcalendar.h"
+#include "Main/particlegroup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -234,4 +235,18 @@ TEST(BridgeObserverTest, TwiceRegisteredIsToldTwiceAndRemovedByOneDeregistration
     engine.NotifySaveSlot(1, false);
     engine.NotifyLoadSlot(1);
     EXPECT_EQ(recorder.calls, 8);
+}
+
+TEST_F(BridgeTest, SeasonalColoursFollowTheGameDate)
+{
+    TestEngine& engine = Start();
+    for (const EgDate date : {EgDate(1, 7, 15), EgDate(1, 12, 20)}) {
+        SetToday(engine, date);
+        const CEGUI::Colour expected = RenaiParticleGroup::SeasonalColorFor(date);
+        EXPECT_EQ(RenaiParticleGroup::theSeasonalColor(), expected);
+    }
+    EXPECT_NE(RenaiParticleGroup::SeasonalColorFor(EgDate(1, 7, 15)),
+              RenaiParticleGroup::SeasonalColorFor(EgDate(1, 12, 20)));
+    engine.Deinit();
+    EXPECT_EQ(RenaiParticleGroup::theSeasonalColor(), CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
 }
