@@ -3,7 +3,9 @@
 #include "Engine/egcalendar.h"
 #include "Utilities/rng.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -158,35 +160,52 @@ TEST_F(BridgeTest, DeleteSlotRemovesItsFile)
     EXPECT_EQ(engine.DeleteSlot(7), -1);
 }
 
-// Save in the middle of the game, load it into a fresh engine and play on: both games go the
+// Save in the middle of the game, load it in a fresh process and play on: both games go the
 // same way, dice included.
 TEST_F(BridgeTest, LoadedGamePlaysOnLikeTheSavedOne)
 {
-    TestEngine& first = Start();
-    TestClient firstClient(first);
-    SetToday(first, EgDate(1, 5, 10));
-    first.ScheduleActivity(kStudy);
-    ASSERT_TRUE(firstClient.TickUntilIdle());
-    ASSERT_EQ(first.SaveSlot(1, "middle", false), 0);
-    first.ScheduleActivity(kStudy);
-    ASSERT_TRUE(firstClient.TickUntilIdle());
-    const int16_t score = Variable(first, kScore);
-    const int16_t days = Variable(first, kDaysPlayed);
-    const EgDate date = first.GetCurrentDate();
-    const uint32_t seed = Rng32GetSeed();
+    const std::string exchange = std::string(BQ_BINARY_DIR) + "/tests/Bridge/fresh-process";
+    std::filesystem::remove_all(exchange);
+    std::filesystem::create_directories(exchange);
 
-    TestEngine& second = StartAnother();
-    TestClient secondClient(second);
+    // The first game runs in a process of its own and leaves its save and its outcome.
+    EXPECT_EXIT(
+        {
+            TestEngine& first = Start();
+            TestClient client(first);
+            SetToday(first, EgDate(1, 5, 10));
+            first.ScheduleActivity(kStudy);
+            bool ok = client.TickUntilIdle() && first.SaveSlot(1, "middle", false) == 0;
+            first.ScheduleActivity(kStudy);
+            ok = ok && client.TickUntilIdle();
+            std::filesystem::copy_file(SlotFile(1), exchange + "/1.sav");
+            std::ofstream out(exchange + "/outcome.txt");
+            out << Variable(first, kScore) << ' ' << Variable(first, kDaysPlayed) << ' '
+                << first.GetCurrentDate().GetScalar() << ' ' << Rng32GetSeed() << '\n';
+            out.close();
+            std::exit(ok && out ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    int score = 0, days = 0, date = 0;
+    uint32_t seed = 0;
+    std::ifstream outcome(exchange + "/outcome.txt");
+    ASSERT_TRUE(outcome >> score >> days >> date >> seed);
+    EXPECT_GT(score, 0);
+
+    TestEngine& second = Start();
+    TestClient client(second);
     second.GetCharacter(kPlayer)->stats.physical = 5;  // differs from the save until the load
+    std::filesystem::copy_file(exchange + "/1.sav", SlotFile(1));
     ASSERT_EQ(second.LoadSlot(1), 0);
     EXPECT_FALSE(second.HasUnsavedChanges());
     EXPECT_STREQ(second.GetBuildString(), "Demo v1.0.4");
     EXPECT_EQ(second.GetCharacter(kPlayer)->stats.physical, 0);
     second.ScheduleActivity(kStudy);
-    ASSERT_TRUE(secondClient.TickUntilIdle());
+    ASSERT_TRUE(client.TickUntilIdle());
     EXPECT_EQ(Variable(second, kScore), score);
     EXPECT_EQ(Variable(second, kDaysPlayed), days);
-    EXPECT_EQ(second.GetCurrentDate(), date);
+    EXPECT_EQ(second.GetCurrentDate().GetScalar(), date);
     EXPECT_EQ(Rng32GetSeed(), seed);
     EXPECT_TRUE(second.HasUnsavedChanges());
 }
