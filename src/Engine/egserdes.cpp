@@ -715,6 +715,9 @@ int EgSerdes::ModifyStat(SerdesCharacter* character, EgDate date, SerdesListNode
     if (info == nullptr) {
         return EG_FAIL;
     }
+    if (std::isnan(value)) {
+        value = 0.0;  // counts as 0, then clamped like any other value
+    }
     if (info->size == 2) {
         value = AssignRangeBounded(value, info->min, info->max);
     }

@@ -2,6 +2,8 @@
 // in code, written with the engine's own writer and read back through the engine's stores.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Utilities/rng.h"
 #include "recordingobserver.h"
 #include "scripttestsupport.h"
@@ -120,6 +122,7 @@ struct StatCase {
 
 TEST_F(EgScriptStoryTest, StatCommandClampsBySelector)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const StatCase cases[] = {
         {kAnn, 1, 15, EG_OK, kAnn, 12},       {kAnn, 1, -3, EG_OK, kAnn, 1},
         {kAnn, 2, 9.6, EG_OK, kAnn, 7},       {kAnn, 2, 3.4, EG_OK, kAnn, 3},
@@ -127,6 +130,9 @@ TEST_F(EgScriptStoryTest, StatCommandClampsBySelector)
         {kAnn, 13, 20000, EG_OK, kAnn, 10000}, {kAnn, 31, -1, EG_OK, kAnn, 0},
         {kAnn, 32, 300, EG_OK, kAnn, 44},     {kAnn, 32, -1, EG_OK, kAnn, 255},
         {0, 30, 1234.5, EG_OK, kPlayer, 1235},
+        // Not a number counts as 0 and is clamped like any other value.
+        {kAnn, 1, kNaN, EG_OK, kAnn, 1},      {kAnn, 2, kNaN, EG_OK, kAnn, 3},
+        {kAnn, 16, kNaN, EG_OK, kAnn, 20},
     };
     for (const StatCase& c : cases) {
         const uint32_t target = c.character ? c.character : kPlayer;
