@@ -10,11 +10,13 @@
 #include "Engine/egglobals.h"
 #include "Engine/egnonvolatiles.h"
 #include "Engine/egvolatiles.h"
+#include "SerDes/serdes.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,26 @@ protected:
         }
         for (auto& [id, omake] : theGlobals.GetOmakeMap())
             WalkCmds(omake->cmds, "extras item " + std::to_string(id), nullptr, theRefs);
+        WalkProceduresAndFunctions();
+    }
+    // The store offers no walk of its procedures and functions: read them from the file.
+    static void WalkProceduresAndFunctions()
+    {
+        SerdesContext* ctx = SerdesCreateContextForRead(MediaPath("datanv.ven").c_str(), 0);
+        ASSERT_NE(ctx, nullptr);
+        void* record = nullptr;
+        // The stores have read this file with its CRC, so it reads to its end.
+        for (int tag; (tag = SerdesReadNextObject(ctx, &record)) > 0;) {
+            if (tag == SERDES_TAG_PROCEDURE) {
+                const auto* procedure = static_cast<SerdesProcedure*>(record);
+                WalkCmds(procedure->cmds, "procedure " + std::to_string(procedure->id), nullptr, theRefs);
+            } else if (tag == SERDES_TAG_FUNCTION) {
+                const auto* function = static_cast<SerdesFunction*>(record);
+                WalkExp(function->exp, "function " + std::to_string(function->id), theRefs);
+            }
+            SerdesFreeObject(static_cast<uint32_t>(tag), record);
+        }
+        SerdesDestroyContext(ctx);
     }
     static void TearDownTestSuite()
     {
@@ -270,6 +292,10 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
             if (const SerdesLocation* location = theNonVolatiles.GetLocation(locationId))
                 names.insert(location->background);
     ASSERT_GT(names.size(), 20u);
+    // A name no datafile holds must be reported, or the check could pass on anything.
+    const std::string absent = "NO_SUCH_RESOURCE_PNG";
+    ASSERT_EQ(names.count(absent), 0u);
+    names.insert(absent);
 
     const fs::path previous = fs::current_path();
     fs::current_path(BQ_CONTENT_DIR);
@@ -289,8 +315,10 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
     DfUnloadMain();
     DfCleanup();
     fs::current_path(previous);
+    EXPECT_NE(std::find(missing.begin(), missing.end(), absent), missing.end());
     for (const std::string& name : missing)
-        ADD_FAILURE() << "the datafiles lack " << name;
+        if (name != absent)
+            ADD_FAILURE() << "the datafiles lack " << name;
 }
 
 } // namespace
