@@ -61,36 +61,18 @@ void EgGlobals::PutOmake(SerdesOmake* item)
 int EgGlobals::Read(const char* path, uint32_t expectedCrc, bool verify)
 {
     Purge();
-    myReadComplete = false;
-    SerdesContext* ctx = SerdesCreateContextForRead(path, verify ? 1 : 0);
-    if (!ctx)
-        return -1;
-    bool foreign = false;
-    void* record = nullptr;
-    int tag;
-    while (!foreign && (tag = SerdesReadNextObject(ctx, &record)) > 0) {
+    return SerdesReadFile(path, verify, expectedCrc, [this](uint32_t tag, void* record) {
         switch (tag) {
         case SERDES_TAG_GLOBAL:
             EgRecordMapPut(myGlobalMap, static_cast<SerdesGlobal*>(record), SerdesFreeGlobal);
-            break;
+            return true;
         case SERDES_TAG_OMAKE:
             PutOmake(static_cast<SerdesOmake*>(record));
-            break;
-        case SERDES_TAG_EPILOGUE:
-            SerdesFreeObject(tag, record);
-            break;
+            return true;
         default:
-            SerdesFreeObject(tag, record);
-            foreign = true;
-            break;
+            return false;
         }
-    }
-    myReadComplete = !foreign && SerdesContextAtEnd(ctx);
-    const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
-    SerdesDestroyContext(ctx);
-    if (!myReadComplete)
-        return -1;
-    return verify && crc != expectedCrc ? -2 : 0;
+    });
 }
 
 int EgGlobals::Write(const char* path) const

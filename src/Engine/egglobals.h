@@ -61,5 +61,4 @@ private:
     EgOmakeMap myOmakeMap;                  // owned records
     EgOmakeList myOmakeWellOrderedList;     // item ids in file order
     EgOmakeResourceMap myOmakeResourceMap;  // items with a resource, by name
-    bool myReadComplete = false;            // the last Read reached the end of its file
 };

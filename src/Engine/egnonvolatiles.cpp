@@ -30,53 +30,37 @@ EgNonVolatiles::~EgNonVolatiles()
 int EgNonVolatiles::Init(const char* path, uint32_t expectedCrc, bool verify)
 {
     Purge();
-    SerdesContext* ctx = SerdesCreateContextForRead(path, verify ? 1 : 0);
-    if (!ctx)
-        return -1;
-    bool foreign = false;
-    void* record = nullptr;
-    int tag;
-    while (!foreign && (tag = SerdesReadNextObject(ctx, &record)) > 0) {
+    const int result = SerdesReadFile(path, verify, expectedCrc, [this](uint32_t tag, void* record) {
         switch (tag) {
         case SERDES_TAG_EVENT:
             EgRecordMapPut(myEventMap, static_cast<SerdesEvent*>(record), SerdesFreeEvent);
-            break;
+            return true;
         case SERDES_TAG_PROCEDURE:
             EgRecordMapPut(myProcedureMap, static_cast<SerdesProcedure*>(record),
                            SerdesFreeProcedure);
-            break;
+            return true;
         case SERDES_TAG_FUNCTION:
             EgRecordMapPut(myFunctionMap, static_cast<SerdesFunction*>(record),
                            SerdesFreeFunction);
-            break;
+            return true;
         case SERDES_TAG_LOCATION:
             EgRecordMapPut(myLocationMap, static_cast<SerdesLocation*>(record),
                            SerdesFreeLocation);
-            break;
+            return true;
         case SERDES_TAG_ARC:
             EgRecordMapPut(myArcMap, static_cast<SerdesArc*>(record), SerdesFreeArc);
-            break;
+            return true;
         case SERDES_TAG_ACTIVITY:
             EgRecordMapPut(myActivityMap, static_cast<SerdesActivity*>(record),
                            SerdesFreeActivity);
-            break;
-        case SERDES_TAG_EPILOGUE:
-            SerdesFreeObject(tag, record);
-            break;
+            return true;
         default:
-            SerdesFreeObject(tag, record);
-            foreign = true;
-            break;
+            return false;
         }
-    }
-    const bool complete = !foreign && SerdesContextAtEnd(ctx);
-    const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
-    SerdesDestroyContext(ctx);
-    if (!complete) {
+    });
+    if (result == -1)
         Purge();
-        return -1;
-    }
-    return verify && crc != expectedCrc ? -2 : 0;
+    return result;
 }
 
 SerdesLocation* EgNonVolatiles::GetLocation(uint32_t id) const

@@ -34,27 +34,20 @@ SerdesCharacter* EgVolatiles::GetCharacter(uint32_t id) const
 int EgVolatiles::Read(SerdesContext* ctx)
 {
     Purge();
-    void* record = nullptr;
-    int tag;
-    while ((tag = SerdesReadNextObject(ctx, &record)) > 0) {
+    return SerdesReadObjects(ctx, [this](uint32_t tag, void* record) {
         switch (tag) {
         case SERDES_TAG_VARIABLE:
             EgRecordMapPut(myVariableMap, static_cast<SerdesVariable*>(record),
                            SerdesFreeVariable);
-            break;
+            return true;
         case SERDES_TAG_CHARACTER:
             EgRecordMapPut(myCharacterMap, static_cast<SerdesCharacter*>(record),
                            SerdesFreeCharacter);
-            break;
-        case SERDES_TAG_EPILOGUE:
-            SerdesFreeObject(tag, record);
-            break;
+            return true;
         default:
-            SerdesFreeObject(tag, record);
-            return -1;
+            return false;
         }
-    }
-    return SerdesContextAtEnd(ctx) ? 0 : -1;
+    });
 }
 
 int EgVolatiles::Write(SerdesContext* ctx) const

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 struct CryptoContext;
 
@@ -110,6 +111,18 @@ int SerdesWriteMetaDataChunk(SerdesContext* ctx, size_t size, const void* buffer
 // Plain transfer, neither enciphered nor counted in the CRC; the number of items moved.
 size_t SerdesReadRaw(SerdesContext* ctx, void* buffer, size_t size, size_t count);
 size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t count);
+
+// Reads objects to the end of the stream. Each object other than an epilogue (freed and
+// skipped) goes to take, which keeps it and returns true, or returns false for a kind it does
+// not hold: the object is then freed and reading stops. 0 when the objects ended at the end of
+// the file; -1 after a refused kind or a malformed or cut object (what take kept stays).
+int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t tag, void* record)>& take);
+
+// Opens path (with a CRC register when verify), reads its objects with SerdesReadObjects and
+// closes it. 0; -1 when it cannot be opened or the read fails; -2 when verify and the register
+// after the last object differs from expectedCrc.
+int SerdesReadFile(const char* path, int verify, uint32_t expectedCrc,
+                   const std::function<bool(uint32_t tag, void* record)>& take);
 
 // 1 when a read context has consumed every byte of its file (or the size is unknown): a
 // stream whose objects stop earlier was malformed or cut inside an object.

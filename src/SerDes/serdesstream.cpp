@@ -1020,6 +1020,36 @@ size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t 
     return put;
 }
 
+int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t, void*)>& take)
+{
+    void* record = nullptr;
+    int tag;
+    while ((tag = SerdesReadNextObject(ctx, &record)) > 0) {
+        const uint32_t kind = static_cast<uint32_t>(tag);
+        if (kind == SERDES_TAG_EPILOGUE) {
+            SerdesFreeObject(kind, record);
+        } else if (!take(kind, record)) {
+            SerdesFreeObject(kind, record);
+            return -1;
+        }
+    }
+    return SerdesContextAtEnd(ctx) ? 0 : -1;
+}
+
+int SerdesReadFile(const char* path, int verify, uint32_t expectedCrc,
+                   const std::function<bool(uint32_t, void*)>& take)
+{
+    SerdesContext* ctx = SerdesCreateContextForRead(path, verify ? 1 : 0);
+    if (!ctx)
+        return -1;
+    const int read = SerdesReadObjects(ctx, take);
+    const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
+    SerdesDestroyContext(ctx);
+    if (read != 0)
+        return -1;
+    return verify && crc != expectedCrc ? -2 : 0;
+}
+
 int SerdesContextAtEnd(const SerdesContext* ctx)
 {
     return ctx && (ctx->size == UINT64_MAX || ctx->offset >= ctx->size) ? 1 : 0;
