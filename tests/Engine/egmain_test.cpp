@@ -6,6 +6,7 @@
 #include "Engine/egcalendar.h"
 #include "enginedriver.h"
 #include "enginefixture.h"
+#include "recordingobserver.h"
 
 namespace {
 
@@ -139,6 +140,34 @@ TEST_F(EgMainTest, DateAdvanceStopsAtTheCalendarsEnd)
     EXPECT_EQ(engine.DateAdvance(kPlayer, true), 0);
     EXPECT_EQ(engine.DateAdvance(kPlayer, true), -1);
     EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 5, 3));
+}
+
+TEST_F(EgMainTest, EventsEnterAndLeaveArcsAndThePickKeepsToTheArc)
+{
+    SerdesArc* arc = myNonVolatiles.AddArc(0x900, SERDES_ARC_TYPE_AUTO);
+    AddId(&arc->enterEvents, 0x10);
+    AddId(&arc->exitEvents, 0x11);
+    AddId(&arc->memberEvents, 0x22);
+    AddEvent(0x10, 1);
+    AddEvent(0x11, 1);
+    AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
+    AddEvent(0x22, SERDES_EVENT_TYPE_AUTO);
+    EgMain& engine = StartGame();
+    engine.GetScheduler()->InitEventLists();
+    std::vector<std::string> calls;
+    RecordingObserver observer(&calls);
+    observer.RegisterAll(engine);
+
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, false, false), 0);
+    EXPECT_EQ(engine.GetAutoArc(), 0x900u);
+    ASSERT_EQ(engine.DateAdvance(kPlayer, true), 0);
+    EXPECT_EQ(engine.GetCalendar()->GetDateEventId(engine.GetCurrentDate()), 0x22u);
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x11, false, false), 0);
+    EXPECT_EQ(engine.GetAutoArc(), 0u);
+    for (const std::string& call : calls) {
+        EXPECT_EQ(call.find("Arc"), std::string::npos) << call;
+    }
+    observer.DeregisterAll(engine);
 }
 
 using EgMainDeathTest = EgMainTest;
