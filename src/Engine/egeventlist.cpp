@@ -29,6 +29,17 @@ bool Contains(const std::list<uint32_t>& list, uint32_t id)
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// An id only in `from` moves to the front of `to`; -1 otherwise.
+int MoveToFront(std::list<uint32_t>& from, std::list<uint32_t>& to, uint32_t id)
+{
+    if (!Contains(from, id) || Contains(to, id)) {
+        return -1;
+    }
+    from.remove(id);
+    to.push_front(id);
+    return 0;
+}
+
 int WriteIds(SerdesContext* ctx, const std::list<uint32_t>& ids)
 {
     for (uint32_t id : ids) {
@@ -150,22 +161,12 @@ int EgEventList::IsEventInArc(SerdesArc* arc, SerdesEvent* event)
 
 int EgEventList::PutAnEvent(SerdesEvent* event)
 {
-    if (!FindDiscard(event->id) || FindAvailable(event->id)) {
-        return -1;
-    }
-    myDiscard.remove(event->id);
-    myAvailable.push_front(event->id);
-    return 0;
+    return MoveToFront(myDiscard, myAvailable, event->id);
 }
 
 int EgEventList::RemoveAnEvent(SerdesEvent* event)
 {
-    if (!FindAvailable(event->id) || FindDiscard(event->id)) {
-        return -1;
-    }
-    myAvailable.remove(event->id);
-    myDiscard.push_front(event->id);
-    return 0;
+    return MoveToFront(myAvailable, myDiscard, event->id);
 }
 
 std::list<uint32_t>& EgEventList::AvailableList()

@@ -327,27 +327,12 @@ int EgMain::ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegi
     if (character == nullptr || event == nullptr) {
         return -1;
     }
+    // Arcs entered or left at an event's start change without notifications.
     if (SerdesArc* arc = FindEventArcEnter(eventId)) {
-        if (arc->type == SERDES_ARC_TYPE_AUTO) {
-            RENAI_ASSERT(!GetAutoArc());
-            SetAutoArc(arc->id);
-        } else if (arc->type == SERDES_ARC_TYPE_RANDOM) {
-            RENAI_ASSERT(!GetRandomArc());
-            SetRandomArc(arc->id);
-        } else {
-            RENAI_ASSERT(false);
-        }
+        MakeArcCurrent(arc);
     }
     if (SerdesArc* arc = FindEventArcExit(eventId)) {
-        if (arc->type == SERDES_ARC_TYPE_AUTO) {
-            RENAI_ASSERT(GetAutoArc() == arc->id);
-            SetAutoArc(SERDES_INVALID_ID);
-        } else if (arc->type == SERDES_ARC_TYPE_RANDOM) {
-            RENAI_ASSERT(GetRandomArc() == arc->id);
-            SetRandomArc(SERDES_INVALID_ID);
-        } else {
-            RENAI_ASSERT(false);
-        }
+        EndCurrentArc(arc);
     }
     myCurrentEvent = event;
     myCurrentDialogue = nullptr;

@@ -836,7 +836,7 @@ void EgSerdes::TouchOmakeResource(SerdesCharacter* character, EgDate date, const
     }
 }
 
-int EgSerdes::EnterArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
+void EgSerdes::MakeArcCurrent(SerdesArc* arc)
 {
     RENAI_ASSERT(arc);
     if (arc->type == SERDES_ARC_TYPE_AUTO) {
@@ -848,11 +848,9 @@ int EgSerdes::EnterArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
     } else {
         RENAI_ASSERT(false);
     }
-    NotifyCmdEnterArc(arc->id);
-    return EG_OK;
 }
 
-int EgSerdes::ExitArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
+void EgSerdes::EndCurrentArc(SerdesArc* arc)
 {
     RENAI_ASSERT(arc);
     if (arc->type == SERDES_ARC_TYPE_AUTO) {
@@ -864,6 +862,18 @@ int EgSerdes::ExitArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
     } else {
         RENAI_ASSERT(false);
     }
+}
+
+int EgSerdes::EnterArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
+{
+    MakeArcCurrent(arc);
+    NotifyCmdEnterArc(arc->id);
+    return EG_OK;
+}
+
+int EgSerdes::ExitArc(SerdesCharacter* character, EgDate date, SerdesArc* arc)
+{
+    EndCurrentArc(arc);
     NotifyCmdExitArc(arc->id);
     return EG_OK;
 }

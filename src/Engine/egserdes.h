@@ -199,6 +199,10 @@ public:
     void NotifyCmdPause(int duration, bool flag);
 
 protected:
+    // The arc becomes (or stops being) the current one of its type, without notifications.
+    void MakeArcCurrent(SerdesArc* arc);
+    void EndCurrentArc(SerdesArc* arc);
+
     EgCalendar* myCalendar;    // owned
     EgScheduler* myScheduler;  // owned
     EgGlobals myGlobals;
