@@ -535,8 +535,9 @@ void RenaiClient::CleanupGameState()
         if (screens->Get(name) != nullptr)
             screens->UnregisterScreen(name);
     }
-    // Movers of this run point into its windows.
+    // Movers of this run point into its windows, particle groups into its models.
     RenaiWidgetMoverManager::GetSingleton()->Clear();
+    RenaiParticleManager::GetSingleton()->Clear();
 
     if (myFontsCreated)
     {
