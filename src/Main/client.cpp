@@ -362,21 +362,18 @@ void* RenaiClient::LoadThreadFunction(void* client)
 
 int RenaiClient::InitEngine()
 {
-    // The engine bridge's Init(GetAppDataPath()) goes here once the bridge has it.
-    return 0;
+    return RenaiEngine::get_instance()->Init(GetAppDataPath().c_str());
 }
 
 void RenaiClient::DeinitEngine()
 {
-    // The engine bridge's Deinit() goes here once the bridge has it.
+    RenaiEngine::GetSingleton()->Deinit();
 }
 
 bool RenaiClient::IsOpeningMovieLocked()
 {
-    // The lock counter of extras item theOpeningMovieOmakeId, read through the engine bridge once
-    // it offers the extras; until then the opening movie counts as seen.
-    (void)theOpeningMovieOmakeId;
-    return false;
+    // A counter at or below 0 counts as unlocked.
+    return RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId)->counter > 0;
 }
 
 int RenaiClient::InitGameState()
@@ -538,6 +535,7 @@ void RenaiClient::CleanupGameState()
     // Movers of this run point into its windows, particle groups into its models.
     RenaiWidgetMoverManager::GetSingleton()->Clear();
     RenaiParticleManager::GetSingleton()->Clear();
+    RenaiScreenFader::GetSingleton()->Reset();
 
     if (myFontsCreated)
     {

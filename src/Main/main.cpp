@@ -2,7 +2,9 @@
 // working directory, runs the client and destroys the singletons.
 #include "Main/client.h"
 #include "Main/destructionmanager.h"
+#include "Main/engine.h"
 #include "Platform/platdocument.h"
+#include "storycrc.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -86,6 +88,9 @@ int main(int argc, char** argv)
     if (document != nullptr)
         return PlatOpenDocument(document) ? 0 : 1;
 
+    // The story data's integrity values are generated with it by the content build.
+    RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
+                                                  BQ_STORY_CRC_VOLATILES);
     RenaiClient::GetSingleton()->SetTestOptions(test);
     const int result = RenaiClient::GetSingleton()->Run();
     DestructionManager::GetSingleton()->destroy_objects();

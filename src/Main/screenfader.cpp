@@ -35,6 +35,14 @@ void RenaiScreenFader::ForgetCallbackData(void* data)
         myState = STATE_IDLE;
 }
 
+void RenaiScreenFader::Reset()
+{
+    myCallback = nullptr;
+    myCallbackData = nullptr;
+    myBlackFramePending = false;
+    Finish();
+}
+
 void RenaiScreenFader::FadeIn(bool instant)
 {
     Start(STATE_FADING_IN, instant ? 1.0f : 0.0f, "Fade in.");

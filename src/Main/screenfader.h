@@ -24,6 +24,8 @@ public:
     void SetCompletionCallback(Callback fn, void* data);
     // Drops a completion callback that would be called with data (its owner is going away).
     void ForgetCallbackData(void* data);
+    // Ends a run: a running fade stops, its busy count is released and no callback runs.
+    void Reset();
     void FadeIn(bool instant);
     void FadeOut(bool instant);
     void Tick();

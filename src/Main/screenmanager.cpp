@@ -1,4 +1,5 @@
 #include "Main/screenmanager.h"
+#include "Main/screensplashmovie.h"
 
 #include "Main/logger.h"
 #include "Main/screen.h"
@@ -54,7 +55,9 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
     if (found == nullptr)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Unknown screen type registered.");
     // The screens whose own classes are not built yet are plain screens over their layouts.
-    RenaiScreen* screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
+    RenaiScreen* screen = type == RENAI_SCREEN_TYPE_SPLASH_MOVIE
+                              ? new (std::nothrow) RenaiScreenSplashMovie()
+                              : new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not allocate memory for screen.");
     AddScreen(name, screen);

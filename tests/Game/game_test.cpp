@@ -214,8 +214,9 @@ TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
     ASSERT_TRUE(loading);
     kill(pid, SIGTERM);
     EXPECT_EQ(Wait(pid), 0);
+    // A fresh profile has not seen the opening movie: its screen comes first.
     EXPECT_TRUE(InOrder({"LOG: Quit requested while loading; quitting once loading has finished.",
-                         "LOG: Showing screen: layouts/entry.layout", "LOG: RenaiClient deinitialized.",
+                         "LOG: Showing screen: layouts/splashMovie.layout", "LOG: RenaiClient deinitialized.",
                          "LOG: RenaiLogger deinitialized."}));
 }
 
