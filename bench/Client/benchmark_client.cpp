@@ -2,8 +2,10 @@
 // content at 1024x768, with the peak resident memory as a counter.
 #include "Main/client.h"
 #include "Main/config.h"
+#include "Main/engine.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
+#include "storycrc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,8 @@ bool Prepare()
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         std::filesystem::current_path(BQ_BINARY_DIR "/content");
+        RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
+                                                      BQ_STORY_CRC_VOLATILES);
         RenaiClient::GetSingleton()->CheckConfig();
         return PlatInit() && PlatCreateWindows("benchmark", 1024, 768, nullptr) &&
                PlatCreateContext(1024, 768, false).created;
