@@ -235,8 +235,12 @@ RenaiClient::Progress RenaiClient::GetProgress() const
 void RenaiClient::PostWindowActions(int loadWindowAction, int mainWindowAction)
 {
     ProgressLock lock(myProgressMutex);
-    myLoadWindowAction = loadWindowAction;
-    myMainWindowAction = mainWindowAction;
+    // 0 posts nothing: a pending action stays for the timer (the next run's load thread may post
+    // before the timer has carried out the clean-up's hide).
+    if (loadWindowAction != 0)
+        myLoadWindowAction = loadWindowAction;
+    if (mainWindowAction != 0)
+        myMainWindowAction = mainWindowAction;
 }
 
 void RenaiClient::CheckConfig()

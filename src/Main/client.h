@@ -90,7 +90,8 @@ public:
                            std::function<void(float)> timePulse);
 
     // Window actions the load thread posts for the timer: load window 0 none, 1 show, 2 hide;
-    // main window 0 none, 1 show and start updating, 2 hide and stop updating.
+    // main window 0 none, 1 show and start updating, 2 hide and stop updating. 0 leaves an action
+    // that is still pending in place.
     void PostWindowActions(int loadWindowAction, int mainWindowAction);
     bool IsUpdating() const { return myDoUpdate; }
 

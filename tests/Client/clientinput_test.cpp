@@ -128,6 +128,23 @@ TEST_F(ClientInputTest, ButtonsAndKeysWaitForTheFaderButMovesDoNot)
     EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0", "KeyDown 28", "KeyUp 28"}));
 }
 
+TEST_F(ClientInputTest, TheCleanUpsHideSurvivesTheNextLoadThreadsFirstPost)
+{
+    // A run's clean-up posts the hide; the next run's load thread may post the load window's show
+    // before the first timer call of that run. Updates must stop all the same: the load thread
+    // owns the GL context and builds the screens meanwhile.
+    myClient->PostWindowActions(0, 2);
+    myClient->PostWindowActions(1, 0);
+    myClient->OnTimer();
+    EXPECT_FALSE(myClient->IsUpdating());
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 28));
+    EXPECT_TRUE(myCalls.empty()) << "no input reaches a screen while loading";
+
+    myClient->PostWindowActions(2, 1);
+    myClient->OnTimer();
+    EXPECT_TRUE(myClient->IsUpdating());
+}
+
 TEST_F(ClientInputTest, ButtonMapping)
 {
     const struct
