@@ -7,6 +7,7 @@
 #include "Utilities/assertion.h"
 #include "Utilities/rng.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -166,8 +167,9 @@ void RenaiEngine::UpdatePeriodEnd()
 {
     const EgDate today = GetCurrentDate();
     const int days = PeriodLength(GetCalendar()->GetDayOfWeek(today));
+    // No day after the calendar's last is played: a period reaching past it ends on it.
     if (days != 0)
-        myPeriodEnd = today + days;
+        myPeriodEnd = std::min(today + days, GetCalendar()->GetEndDate());
 }
 
 EgDate RenaiEngine::GetPeriodEnd() { return myPeriodEnd; }

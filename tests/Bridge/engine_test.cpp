@@ -83,6 +83,26 @@ TEST_F(BridgeTest, WednesdayPeriodPlaysTwoDaysThenEndsWithAnAutosave)
     EXPECT_TRUE(engine.GetIdle());
 }
 
+TEST_F(BridgeTest, PeriodChosenNearTheCalendarsEndEndsOnItsLastDay)
+{
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    const EgDate last = RenaiEngine::EndDate();
+    // Without a limit both periods would end after the last day, and no day after it is played.
+    for (const EgDate today : {last - 1, last}) {
+        SCOPED_TRACE(today.GetScalar());
+        SetToday(engine, today);
+        engine.ScheduleActivity(kStudy);
+        EXPECT_LE(engine.GetPeriodEnd(), last);
+        ASSERT_TRUE(client.TickUntilIdle());
+        EXPECT_EQ(client.myLog.back(), "periodend");
+        EXPECT_EQ(engine.GetCurrentDate(), std::min(today + 2, last));
+    }
+    SfMetaData_t saved;
+    ASSERT_EQ(engine.GetSlotMetaDataFromFile(0, &saved), 0);
+    EXPECT_EQ(saved.date, last.GetScalar());
+}
+
 TEST_F(BridgeTest, EndOfCycleSetsNewGameAndEndsThePeriodWithoutAutosave)
 {
     TestEngine& engine = Start();
