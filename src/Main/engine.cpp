@@ -364,6 +364,12 @@ int RenaiEngine::LoadSlot(int slot)
     if (CheckCrc32(path.c_str(), true) != 0)
         return -1;
     auto record = std::make_unique<SfMetaData_t>();
+    // The arcs become current after the load: a save naming arcs the story lacks is refused
+    // before anything changes, as entering or leaving an arc later would stop the game.
+    if (SaveFileReadMetaData(path.c_str(), record.get()) != 0 ||
+        !IsArcOfType(record->plotArc, SERDES_ARC_TYPE_AUTO) ||
+        !IsArcOfType(record->randomArc, SERDES_ARC_TYPE_RANDOM))
+        return -1;
     if (Load(path.c_str(), record.get()) != 0)
         return -1;
     NotifyLoadSlot(slot);
@@ -381,6 +387,14 @@ int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
     Rng32SetSeed(metaData->randSeed);
     myHasUnsavedChanges = false;
     return 0;
+}
+
+bool RenaiEngine::IsArcOfType(uint32_t id, uint8_t type)
+{
+    if (id == 0)
+        return true;
+    const SerdesArc* arc = GetArc(id);
+    return arc != nullptr && arc->type == type;
 }
 
 int RenaiEngine::CheckCrc32(const char* path, bool wholeFile)

@@ -139,6 +139,8 @@ protected:
 private:
     std::string SlotPath(int slot) const;
     void RunProcedure(uint32_t procedure);
+    // 0, or the id of an arc of that type.
+    bool IsArcOfType(uint32_t id, uint8_t type);
 
     Mutex myBusyMutex;  // guards myBusyCounter
     std::string myAppDataPath;

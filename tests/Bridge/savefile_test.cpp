@@ -151,6 +151,39 @@ TEST_F(BridgeTest, FailedSaveKeepsTheSlotAndItsBackup)
     EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
 }
 
+TEST_F(BridgeTest, SaveNamingArcsTheStoryLacksIsNotLoaded)
+{
+    constexpr uint32_t kPlotArc = 0x400, kRandomArc = 0x401, kNoArc = 0x999;
+    myNonVolatiles.AddArc(kPlotArc, SERDES_ARC_TYPE_AUTO);
+    myNonVolatiles.AddArc(kRandomArc, SERDES_ARC_TYPE_RANDOM);
+    TestEngine& engine = Start();
+    struct Case {
+        uint32_t plotArc;
+        uint32_t randomArc;
+        bool loads;
+    };
+    const Case cases[] = {
+        {kPlotArc, kRandomArc, true}, {0, 0, true},
+        {kNoArc, 0, false},           {0, kNoArc, false},
+        {kRandomArc, 0, false},       {0, kPlotArc, false},  // an arc of the other kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.plotArc) + " " + std::to_string(c.randomArc));
+        engine.SetAutoArc(kPlotArc);
+        engine.SetRandomArc(0);
+        SfMetaData_t record;
+        ASSERT_EQ(engine.GetSlotMetaDataFromCurrentGame(&record), 0);
+        record.plotArc = c.plotArc;
+        record.randomArc = c.randomArc;
+        ASSERT_EQ(engine.Save(SlotFile(4).c_str(), &record, false), 0);
+        ASSERT_TRUE(engine.DoesExistSaveFile(4));
+
+        EXPECT_EQ(engine.LoadSlot(4), c.loads ? 0 : -1);
+        EXPECT_EQ(engine.GetAutoArc(), c.loads ? c.plotArc : kPlotArc);
+        EXPECT_EQ(engine.GetRandomArc(), c.loads ? c.randomArc : 0u);
+    }
+}
+
 TEST_F(BridgeTest, DeleteSlotRemovesItsFile)
 {
     TestEngine& engine = Start();
