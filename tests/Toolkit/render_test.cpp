@@ -44,9 +44,12 @@ void DrawSquare(void* data)
     glRectf(r.left(), r.top(), r.right(), r.bottom());
 }
 
+// One window, context and renderer for the whole suite: creating and dropping GL contexts over
+// and over on the shared display is not what the game does, and each test only needs a fresh
+// root window.
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -67,11 +70,9 @@ protected:
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.c_str());
-        myRoot = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
-        CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(myRoot);
     }
 
-    void TearDown() override
+    static void TearDownTestSuite()
     {
         if (myRenderer) {
             RenaiToolkitStop();
@@ -91,6 +92,22 @@ protected:
         SDL_Quit();
     }
 
+    void SetUp() override
+    {
+        ASSERT_NE(myRenderer, nullptr);
+        myRoot = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
+        CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(myRoot);
+    }
+
+    void TearDown() override
+    {
+        if (myRoot) {
+            CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
+            CEGUI::WindowManager::getSingleton().destroyWindow(myRoot);
+            CEGUI::WindowManager::getSingleton().cleanDeadPool();
+        }
+    }
+
     RenaiCustomDrawWindow* AddSquare(Square& square, const char* name, float x, float y)
     {
         auto* window = static_cast<RenaiCustomDrawWindow*>(
@@ -102,7 +119,7 @@ protected:
         return window;
     }
 
-    void Frame()
+    static void Frame()
     {
         glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
         glClearColor(0, 0, 0, 1);
@@ -118,14 +135,14 @@ protected:
         return {rgba[0], rgba[1], rgba[2]};
     }
 
-    SDL_Window* myWindow = nullptr;
-    SDL_GLContext myContext = nullptr;
-    GLuint myFramebuffer = 0;
-    GLuint myColourBuffer = 0;
-    CEGUI::OpenGLRenderer* myRenderer = nullptr;
-    CEGUI::ResourceProvider* myProvider = nullptr;
+    static inline SDL_Window* myWindow = nullptr;
+    static inline SDL_GLContext myContext = nullptr;
+    static inline GLuint myFramebuffer = 0;
+    static inline GLuint myColourBuffer = 0;
+    static inline CEGUI::OpenGLRenderer* myRenderer = nullptr;
+    static inline CEGUI::ResourceProvider* myProvider = nullptr;
+    static inline std::string myLog;
     CEGUI::Window* myRoot = nullptr;
-    std::string myLog;
 };
 
 TEST_F(RenderTest, CustomDrawsFollowWindowOrderOnEveryFrame)
