@@ -21,7 +21,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$env_dir/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets whenever its last client leaves and refuses the
+    # clients that connect meanwhile, which tests that open and close the display often hit.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$env_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     # Ready when it answers, not when its socket appears: a client that connects too early
     # falls back to another video driver.
