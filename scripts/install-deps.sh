@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libcegui-mk2-dev
   liballegro4-dev libloadpng4-dev

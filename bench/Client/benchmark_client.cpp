@@ -15,7 +15,10 @@
 
 namespace {
 int64_t theNow = 0;
-int64_t FakeClock() { return theNow; }
+int64_t FakeClock()
+{
+    return theNow;
+}
 
 double PeakMegabytes()
 {
@@ -34,8 +37,8 @@ bool Prepare()
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         std::filesystem::current_path(BQ_BINARY_DIR "/content");
-        RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
-                                                      BQ_STORY_CRC_VOLATILES);
+        RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES,
+                                                      BQ_STORY_CRC_GLOBALS, BQ_STORY_CRC_VOLATILES);
         RenaiClient::GetSingleton()->CheckConfig();
         return PlatInit() && PlatCreateWindows("benchmark", 1024, 768, nullptr) &&
                PlatCreateContext(1024, 768, false).created;
@@ -127,4 +130,4 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
     StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
+}  // namespace

@@ -14,7 +14,8 @@
 
 namespace {
 
-class ManualClock : public DfClock {
+class ManualClock : public DfClock
+{
 public:
     double Seconds() const override { return now; }
     double now = 0.0;
@@ -22,23 +23,28 @@ public:
 
 void BM_DecodeAndConvert1024x768(benchmark::State& state)
 {
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+    {
         state.SkipWithError("the media library did not start");
         return;
     }
     set_color_conversion(COLORCONV_NONE);
     std::ifstream file(DF_BENCH_CLIP, std::ios::binary);
-    const std::vector<std::uint8_t> clip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> clip{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
     ManualClock clock;
     std::int64_t frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         OggStream stream(clip.data(), clip.size(), false, clock);
         clock.now = 0.0;
-        if (stream.IsBroken() || stream.Width() != 1024) {
+        if (stream.IsBroken() || stream.Width() != 1024)
+        {
             state.SkipWithError("the clip cannot be read");
             break;
         }
-        for (;;) {
+        for (;;)
+        {
             const int result = stream.Advance(false);
             if (result != 0)
                 break;
@@ -46,11 +52,13 @@ void BM_DecodeAndConvert1024x768(benchmark::State& state)
             clock.now += 1.0 / 25.0;
         }
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["tick_fraction"] =
-        benchmark::Counter(static_cast<double>(frames) / 50.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(frames) / 50.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     allegro_exit();
 }
 BENCHMARK(BM_DecodeAndConvert1024x768)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -16,7 +16,8 @@ namespace {
 const EgDate kStart(1, 5, 1);
 const EgDate kEnd(3, 12, 31);
 
-struct StoryFiles {
+struct StoryFiles
+{
     std::string nv = StoryTempPath("bench.nv");
     std::string v = StoryTempPath("bench.v");
     std::string g = StoryTempPath("bench.g");
@@ -42,8 +43,10 @@ std::unique_ptr<EgMain> NewGame()
 {
     const StoryFiles& files = Files();
     auto engine = std::make_unique<EgMain>();
-    if (engine->Init(files.nv.c_str(), files.nvCrc, files.g.c_str(), files.gCrc, nullptr, kStart, kEnd) != 0 ||
-        engine->New(files.v.c_str(), files.vCrc, kStart, kEnd) != 0) {
+    if (engine->Init(files.nv.c_str(), files.nvCrc, files.g.c_str(), files.gCrc, nullptr, kStart,
+                     kEnd) != 0 ||
+        engine->New(files.v.c_str(), files.vCrc, kStart, kEnd) != 0)
+    {
         return nullptr;
     }
     Rng32SetSeed(1);
@@ -56,18 +59,20 @@ int PlayToTheEnd(EgMain& engine)
 {
     EngineDriver driver(engine, EG_PLAYER_ID);
     const int32_t first = engine.GetCurrentDate().GetScalar();
-    while (driver.Tick()) {
-    }
+    while (driver.Tick())
+    {}
     return engine.GetCurrentDate().GetScalar() - first;
 }
 
 void BM_PlayWholeCalendar(benchmark::State& state)
 {
     int days = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         std::unique_ptr<EgMain> engine = NewGame();
-        if (!engine) {
+        if (!engine)
+        {
             state.SkipWithError("the story did not load");
             return;
         }
@@ -99,7 +104,8 @@ EgMain& PlayedGame()
 int SaveGame(EgMain& engine, const std::string& path)
 {
     SerdesContext* ctx = SerdesCreateContextForWrite(path.c_str(), 1);
-    if (ctx == nullptr) {
+    if (ctx == nullptr)
+    {
         return -1;
     }
     uint32_t crc = 0;
@@ -111,8 +117,10 @@ void BM_Save(benchmark::State& state)
 {
     EgMain& engine = PlayedGame();
     const std::string path = StoryTempPath("bench.sav");
-    for (auto _ : state) {
-        if (SaveGame(engine, path) != 0) {
+    for (auto _ : state)
+    {
+        if (SaveGame(engine, path) != 0)
+        {
             state.SkipWithError("save failed");
             return;
         }
@@ -124,15 +132,18 @@ void BM_Load(benchmark::State& state)
 {
     EgMain& engine = PlayedGame();
     const std::string path = StoryTempPath("bench-load.sav");
-    if (SaveGame(engine, path) != 0) {
+    if (SaveGame(engine, path) != 0)
+    {
         state.SkipWithError("save failed");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), 0);
         int result = ctx != nullptr ? engine.Load(ctx) : -1;
         SerdesDestroyContext(ctx);
-        if (result != 0) {
+        if (result != 0)
+        {
             state.SkipWithError("load failed");
             return;
         }

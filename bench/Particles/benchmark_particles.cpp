@@ -13,15 +13,19 @@ void BM_ShowerTick(benchmark::State& state)
     const size_t capacity = static_cast<size_t>(state.range(0));
     rpart::UnionDomain strip;
     // The top-edge strip of a shower between depths 0.8 and -0.2.
-    strip.Add(rpart::TriangleDomain({-24.4f, 18.3f, -24.4f}, {48.8f, 18.3f, -24.4f}, {-4.9f, 3.7f, -4.9f}));
-    strip.Add(rpart::TriangleDomain({-4.9f, 3.7f, -4.9f}, {9.8f, 3.7f, -4.9f}, {-24.4f, 18.3f, -24.4f}));
+    strip.Add(rpart::TriangleDomain({-24.4f, 18.3f, -24.4f}, {48.8f, 18.3f, -24.4f},
+                                    {-4.9f, 3.7f, -4.9f}));
+    strip.Add(
+        rpart::TriangleDomain({-4.9f, 3.7f, -4.9f}, {9.8f, 3.7f, -4.9f}, {-24.4f, 18.3f, -24.4f}));
     // Far below: the group stays full; it is refilled every 400 ticks, about a shower
     // particle's life, so velocities stay those of a real shower.
     const rpart::PlaneDomain floor({0, -1e30f, 0}, {0, 1, 0});
     std::unique_ptr<rpart::Group> group;
     int ticks = 0;
-    for (auto _ : state) {
-        if (ticks++ % 400 == 0) {
+    for (auto _ : state)
+    {
+        if (ticks++ % 400 == 0)
+        {
             state.PauseTiming();
             group = std::make_unique<rpart::Group>(capacity, 7);
             group->SetVelocity(rpart::SphereDomain({0, 0, 0}, 0.002f));
@@ -46,7 +50,8 @@ void BM_EmitFromUnion(benchmark::State& state)
     rpart::UnionDomain strip;
     strip.Add(rpart::TriangleDomain({0, 0, 0}, {3, 0, 0}, {0, 0, 1}));
     strip.Add(rpart::TriangleDomain({0, 0, 1}, {3, 0, 1}, {0, 0, 0}));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         group.Source(100.0f, strip);
         group.KillOld(0.0f);
     }
@@ -54,4 +59,4 @@ void BM_EmitFromUnion(benchmark::State& state)
 }
 BENCHMARK(BM_EmitFromUnion);
 
-} // namespace
+}  // namespace

@@ -17,7 +17,8 @@ namespace {
 
 std::string theStoryPath;  // removed when the program ends
 
-struct StoryFile {
+struct StoryFile
+{
     std::string path;
     uint32_t crc = 0;
     std::vector<char> bytes;
@@ -28,8 +29,8 @@ void AddSay(SerdesList* cmds, uint32_t character, int n)
     SerdesListNode* node = SerdesListAppendNew(cmds, SERDES_NODE_CMD);
     node->cmd.opcode = 4;
     node->cmd.id = character;
-    const std::string text = "Line " + std::to_string(n) +
-                             ": the afternoon light falls across the courtyard again.";
+    const std::string text =
+        "Line " + std::to_string(n) + ": the afternoon light falls across the courtyard again.";
     SerdesStringAssign(&node->cmd.str[0], "Speaker");
     SerdesStringAssign(&node->cmd.str[1], text.c_str());
     SerdesStringAssign(&node->cmd.str[2], "VOICE_OGG");
@@ -59,18 +60,21 @@ const StoryFile& Story()
         theStoryPath = f.path;
         std::atexit([] { std::remove(theStoryPath.c_str()); });
         SerdesContext* ctx = SerdesCreateContextForWrite(f.path.c_str(), 1);
-        for (uint32_t id = 1; id <= 1500; ++id) {
+        for (uint32_t id = 1; id <= 1500; ++id)
+        {
             SerdesEvent* e = SerdesAllocateEvent();
             e->id = id;
             e->scalars.type = SERDES_EVENT_TYPE_AUTO;
             SerdesStringAssign(&e->name, "EVENT_PNG");
             SerdesListAppendNew(&e->actors, SERDES_NODE_ID)->id = 7;
-            for (int i = 0; i < 14; ++i) {
+            for (int i = 0; i < 14; ++i)
+            {
                 AddSay(&e->cmds, 7, i);
                 AddSetVariable(&e->cmds, 100 + i, i);
             }
             SerdesListNode* d = SerdesListAppendNew(&e->dialogues, SERDES_NODE_DIALOGUE);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 3; ++i)
+            {
                 SerdesListNode* entry =
                     SerdesListAppendNew(&d->dialogue.entries, SERDES_NODE_DIALOGUE_ENTRY);
                 SerdesStringAssign(&entry->entry.text, "A choice the player may take");
@@ -91,12 +95,14 @@ const StoryFile& Story()
 void BM_ReadAndVerifyStory(benchmark::State& state)
 {
     const StoryFile& f = Story();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         SerdesContext* ctx = SerdesCreateContextForRead(f.path.c_str(), 1);
         void* record = nullptr;
         int tag;
         int objects = 0;
-        while ((tag = SerdesReadNextObject(ctx, &record)) > 0) {
+        while ((tag = SerdesReadNextObject(ctx, &record)) > 0)
+        {
             SerdesFreeObject(static_cast<uint32_t>(tag), record);
             ++objects;
         }
@@ -114,7 +120,8 @@ void BM_ReadAndVerifyStory(benchmark::State& state)
 void BM_Crc32PlainPass(benchmark::State& state)
 {
     const StoryFile& f = Story();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         uint32_t reg;
         Crc32Reset(&reg);
         benchmark::DoNotOptimize(Crc32Accumulate(&reg, f.bytes.data(), f.bytes.size()));

@@ -19,9 +19,10 @@ namespace {
 
 constexpr const char* kMainDatafile = "datafiles/media/tavoni.dat";
 constexpr int kPngType = DAT_ID('P', 'N', 'G', ' ');
-constexpr int kVirtualVoices = 256;   // Allegro's number of virtual voices
+constexpr int kVirtualVoices = 256;  // Allegro's number of virtual voices
 
-struct DfFolderChoice {
+struct DfFolderChoice
+{
     const char* folder;
     float bitmapScale;
     float paperdollScale;
@@ -77,7 +78,8 @@ void DfShutdownLibrary()
 void DfUnloadPaperdolls()
 {
     for (auto& character : theDataFileCharacters)
-        for (DATAFILE*& slot : character) {
+        for (DATAFILE*& slot : character)
+        {
             if (slot)
                 unload_datafile(slot);
             slot = nullptr;
@@ -94,11 +96,13 @@ bool IsDirectory(const char* path)
 void DfStartSound()
 {
     theDisableAudio = -1;
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+    {
         DfLog(1, "No sound driver: running without sound.");
         return;
     }
-    if (!digi_driver || digi_driver->id == DIGI_NONE) {
+    if (!digi_driver || digi_driver->id == DIGI_NONE)
+    {
         remove_sound();
         DfLog(1, "Only the null sound driver is available: running without sound.");
         return;
@@ -116,16 +120,29 @@ DATAFILE* DfCheckedSlot(int character, int outfit)
 
 bool IsDecodedType(int type)
 {
-    switch (type) {
-    case DAT_BITMAP: case kPngType: case DAT_SAMPLE: case DAT_FILE: case DAT_FONT: case DAT_MIDI:
-    case DAT_PALETTE: case DAT_RLE_SPRITE: case DAT_C_SPRITE: case DAT_XC_SPRITE: case DAT_PATCH:
+    switch (type)
+    {
+    case DAT_BITMAP:
+    case kPngType:
+    case DAT_SAMPLE:
+    case DAT_FILE:
+    case DAT_FONT:
+    case DAT_MIDI:
+    case DAT_PALETTE:
+    case DAT_RLE_SPRITE:
+    case DAT_C_SPRITE:
+    case DAT_XC_SPRITE:
+    case DAT_PATCH:
         return true;
     default:
         return false;
     }
 }
 
-bool IsSoundOn() { return theDisableAudio == 0; }
+bool IsSoundOn()
+{
+    return theDisableAudio == 0;
+}
 
 void DfSetVoicesOfSample(DfSample sample, int volume, int playmode)
 {
@@ -134,13 +151,14 @@ void DfSetVoicesOfSample(DfSample sample, int volume, int playmode)
         return;
     const SAMPLE* target = reinterpret_cast<SAMPLE*>(sample);
     for (int voice = 0; voice < kVirtualVoices; ++voice)
-        if (voice_check(voice) == target) {
+        if (voice_check(voice) == target)
+        {
             voice_set_volume(voice, volume);
             voice_set_playmode(voice, playmode);
         }
 }
 
-} // namespace
+}  // namespace
 
 DfLock::DfLock(Mutex mutex) : myMutex(mutex)
 {
@@ -148,7 +166,10 @@ DfLock::DfLock(Mutex mutex) : myMutex(mutex)
     RENAI_ASSERT(acquired == 0);
 }
 
-DfLock::~DfLock() { MutexRelease(myMutex); }
+DfLock::~DfLock()
+{
+    MutexRelease(myMutex);
+}
 
 Mutex DfMakeProcessMutex()
 {
@@ -163,8 +184,14 @@ Mutex DfLoadMutex()
     return theLoadMutex;
 }
 
-DfPasswordScope::DfPasswordScope() { packfile_password(thePassword.c_str()); }
-DfPasswordScope::~DfPasswordScope() { packfile_password(nullptr); }
+DfPasswordScope::DfPasswordScope()
+{
+    packfile_password(thePassword.c_str());
+}
+DfPasswordScope::~DfPasswordScope()
+{
+    packfile_password(nullptr);
+}
 
 void DfLog(int level, const char* format, ...)
 {
@@ -176,7 +203,11 @@ void DfLog(int level, const char* format, ...)
     if (DfLogFunction function = theLogFunction.load())
         function(level, text);
     else
-        std::fprintf(stderr, "%s%s\n", level == 0 ? "ERROR: " : level == 1 ? "WARNING: " : "LOG: ", text);
+        std::fprintf(stderr, "%s%s\n",
+                     level == 0   ? "ERROR: "
+                     : level == 1 ? "WARNING: "
+                                  : "LOG: ",
+                     text);
 }
 
 bool DfIsBitmapObject(const DATAFILE* object)
@@ -184,9 +215,15 @@ bool DfIsBitmapObject(const DATAFILE* object)
     return object && (object->type == DAT_BITMAP || object->type == kPngType);
 }
 
-void DfRegisterTraceHandler(DfTraceHandler handler) { register_trace_handler(handler); }
+void DfRegisterTraceHandler(DfTraceHandler handler)
+{
+    register_trace_handler(handler);
+}
 
-void DfSetLogFunction(DfLogFunction function) { theLogFunction.store(function); }
+void DfSetLogFunction(DfLogFunction function)
+{
+    theLogFunction.store(function);
+}
 
 void DfSetPassword(const char* password)
 {
@@ -202,16 +239,19 @@ int DfInit(void* /*context*/, int resolution)
     RENAI_ASSERT(!theLibraryStarted);
 
     bool headless = false;
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+    {
         // No display: datafiles, bitmaps and samples still work, Allegro's timer would crash.
         if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
             return -1;
         headless = true;
-        DfLog(1, "The media library found no display: running without its timer and without sound.");
+        DfLog(1,
+              "The media library found no display: running without its timer and without sound.");
     }
     theLibraryStarted = true;
 
-    if (loadpng_init() != 0 || (!headless && install_timer() != 0)) {
+    if (loadpng_init() != 0 || (!headless && install_timer() != 0))
+    {
         DfShutdownLibrary();
         return -1;
     }
@@ -232,7 +272,8 @@ int DfInit(void* /*context*/, int resolution)
     _rgb_g_shift_24 = 8;
     _rgb_b_shift_24 = 16;
 
-    for (const DfFolderChoice& choice : theFolderTable[resolution - 1]) {
+    for (const DfFolderChoice& choice : theFolderTable[resolution - 1])
+    {
         char candidate[sizeof theMediaFilenamePrefix];
         std::snprintf(candidate, sizeof candidate, "datafiles/media/%s", choice.folder);
         if (!IsDirectory(candidate))
@@ -260,7 +301,8 @@ int DfLoadMain(DfLoadCallback callback, void* user)
         theLoadCallback = nullptr;
         theLoadUser = nullptr;
     }
-    if (!loaded) {
+    if (!loaded)
+    {
         DfLog(1, "Could not load the main resource datafile \"%s\".", kMainDatafile);
         return -1;
     }
@@ -278,14 +320,35 @@ void DfUnloadMain()
     DfLodFreeAll();
 }
 
-void DfCleanup() { DfShutdownLibrary(); }
+void DfCleanup()
+{
+    DfShutdownLibrary();
+}
 
-const char* DfGetMediaFolder() { return theMediaFilenamePrefix; }
-bool DfIsAudioDisabled() { return theDisableAudio != 0; }
-float DfGetBitmapScaleX() { return theBitmapScaleX; }
-float DfGetBitmapScaleY() { return theBitmapScaleY; }
-float DfPaperdollGetScaleX() { return thePaperdollScaleX; }
-float DfPaperdollGetScaleY() { return thePaperdollScaleY; }
+const char* DfGetMediaFolder()
+{
+    return theMediaFilenamePrefix;
+}
+bool DfIsAudioDisabled()
+{
+    return theDisableAudio != 0;
+}
+float DfGetBitmapScaleX()
+{
+    return theBitmapScaleX;
+}
+float DfGetBitmapScaleY()
+{
+    return theBitmapScaleY;
+}
+float DfPaperdollGetScaleX()
+{
+    return thePaperdollScaleX;
+}
+float DfPaperdollGetScaleY()
+{
+    return thePaperdollScaleY;
+}
 
 int DfPaperdollLoad(int character, int outfit)
 {
@@ -298,7 +361,8 @@ int DfPaperdollLoad(int character, int outfit)
         DfPasswordScope password;
         loaded = load_datafile(path);
     }
-    if (!loaded) {
+    if (!loaded)
+    {
         DfLog(1, "Could not load the paper-doll datafile \"%s\".", path);
         return -1;
     }
@@ -313,7 +377,10 @@ void DfPaperdollUnload(int character, int outfit)
     theDataFileCharacters[character][outfit] = nullptr;
 }
 
-int DfPaperdollIsLoaded(int character, int outfit) { return DfCheckedSlot(character, outfit) ? -1 : 0; }
+int DfPaperdollIsLoaded(int character, int outfit)
+{
+    return DfCheckedSlot(character, outfit) ? -1 : 0;
+}
 
 DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name)
 {
@@ -349,8 +416,14 @@ static BITMAP* AsBitmap(DfBitmap bitmap)
     return reinterpret_cast<BITMAP*>(bitmap);
 }
 
-int DfBitmapGetWidth(DfBitmap bitmap) { return AsBitmap(bitmap)->w; }
-int DfBitmapGetHeight(DfBitmap bitmap) { return AsBitmap(bitmap)->h; }
+int DfBitmapGetWidth(DfBitmap bitmap)
+{
+    return AsBitmap(bitmap)->w;
+}
+int DfBitmapGetHeight(DfBitmap bitmap)
+{
+    return AsBitmap(bitmap)->h;
+}
 
 int DfBitmapGetDepth(DfBitmap bitmap)
 {
@@ -358,7 +431,10 @@ int DfBitmapGetDepth(DfBitmap bitmap)
     return bytes < 1 ? 1 : bytes;
 }
 
-std::uint8_t* DfBitmapGetData(DfBitmap bitmap) { return AsBitmap(bitmap)->line[0]; }
+std::uint8_t* DfBitmapGetData(DfBitmap bitmap)
+{
+    return AsBitmap(bitmap)->line[0];
+}
 
 void DfBitmapBlit(DfBitmap dst, int dx, int dy, DfBitmap src, int sx, int sy, int w, int h)
 {
@@ -396,8 +472,14 @@ void DfSampleStop(DfSample sample)
 }
 
 // Every voice of the sample, not only the first one as Allegro's adjust_sample does.
-void DfSampleSetVolume(DfSample sample, int volume) { DfSetVoicesOfSample(sample, volume, PLAYMODE_PLAY); }
-void DfSampleSetVolumeLoop(DfSample sample, int volume) { DfSetVoicesOfSample(sample, volume, PLAYMODE_LOOP); }
+void DfSampleSetVolume(DfSample sample, int volume)
+{
+    DfSetVoicesOfSample(sample, volume, PLAYMODE_PLAY);
+}
+void DfSampleSetVolumeLoop(DfSample sample, int volume)
+{
+    DfSetVoicesOfSample(sample, volume, PLAYMODE_LOOP);
+}
 
 double DfSampleGetLength(DfSample sample)
 {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct DfObject;          // one datafile object (picture, sample or raw bytes)
+struct DfObject;  // one datafile object (picture, sample or raw bytes)
 struct DfBitmapTag;
 struct DfSampleTag;
 using DfBitmap = DfBitmapTag*;

@@ -8,7 +8,8 @@
 struct DfObject;
 
 // Holds a mutex for its scope.
-class DfLock {
+class DfLock
+{
 public:
     explicit DfLock(Mutex mutex);
     ~DfLock();
@@ -26,7 +27,8 @@ Mutex DfMakeProcessMutex();
 Mutex DfLoadMutex();
 
 // Sets the password, runs the load, clears the password; the caller holds DfLoadMutex().
-class DfPasswordScope {
+class DfPasswordScope
+{
 public:
     DfPasswordScope();
     ~DfPasswordScope();
@@ -36,7 +38,13 @@ public:
 
 void DfLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-inline DATAFILE* DfToDatafile(DfObject* object) { return reinterpret_cast<DATAFILE*>(object); }
-inline DfObject* DfFromDatafile(DATAFILE* object) { return reinterpret_cast<DfObject*>(object); }
+inline DATAFILE* DfToDatafile(DfObject* object)
+{
+    return reinterpret_cast<DATAFILE*>(object);
+}
+inline DfObject* DfFromDatafile(DATAFILE* object)
+{
+    return reinterpret_cast<DfObject*>(object);
+}
 
 bool DfIsBitmapObject(const DATAFILE* object);

@@ -13,9 +13,10 @@
 
 namespace {
 
-struct DfResource {
-    int count;          // outstanding loads
-    DATAFILE* object;   // owned: one object as load_datafile_object returns it
+struct DfResource
+{
+    int count;         // outstanding loads
+    DATAFILE* object;  // owned: one object as load_datafile_object returns it
 };
 
 constexpr const char kSepiaPrefix[] = "SEPIA:";
@@ -57,9 +58,11 @@ bool SepiaTint(DATAFILE* object)
         const int truncated = static_cast<int>(value);
         return static_cast<unsigned char>(truncated > 255 ? 255 : truncated);
     };
-    for (int y = 0; y < bitmap->h; ++y) {
+    for (int y = 0; y < bitmap->h; ++y)
+    {
         unsigned char* pixel = bitmap->line[y];
-        for (int x = 0; x < bitmap->w; ++x, pixel += 4) {
+        for (int x = 0; x < bitmap->w; ++x, pixel += 4)
+        {
             const float r = pixel[0], g = pixel[1], b = pixel[2];
             pixel[0] = clamp(0.3f * (0.393f * r + 0.769f * g + 0.189f * b));
             pixel[1] = clamp(0.3f * (0.349f * r + 0.686f * g + 0.168f * b));
@@ -69,14 +72,15 @@ bool SepiaTint(DATAFILE* object)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int DfLodLoad(const char* name)
 {
     RENAI_ASSERT(name);
     {
         DfLock lock(LodMapMutex());
-        if (auto it = theLodMap.find(name); it != theLodMap.end()) {
+        if (auto it = theLodMap.find(name); it != theLodMap.end())
+        {
             ++it->second.count;
             return 0;
         }
@@ -86,7 +90,8 @@ int DfLodLoad(const char* name)
     DATAFILE* object = ReadFromCacheFiles(sepia ? name + kSepiaPrefixLength : name);
     if (!object)
         return -1;
-    if (sepia && !SepiaTint(object)) {
+    if (sepia && !SepiaTint(object))
+    {
         DfLog(1, "Cannot tint \"%s\": not a 32-bit picture.", name);
         unload_datafile_object(object);
         return -1;
@@ -96,7 +101,8 @@ int DfLodLoad(const char* name)
     {
         DfLock lock(LodMapMutex());
         auto [it, inserted] = theLodMap.try_emplace(name, DfResource{1, object});
-        if (!inserted) {
+        if (!inserted)
+        {
             // Another thread loaded the same name meanwhile: count this load on its copy.
             ++it->second.count;
             duplicate = object;
@@ -116,7 +122,8 @@ void DfLodFree(const char* name)
         auto it = theLodMap.find(name);
         if (it == theLodMap.end())
             return;
-        if (--it->second.count <= 0) {
+        if (--it->second.count <= 0)
+        {
             unloaded = it->second.object;
             theLodMap.erase(it);
         }

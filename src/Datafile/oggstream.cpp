@@ -20,7 +20,8 @@ const std::array<std::uint32_t, 256>& OggCrcTable()
 {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
             std::uint32_t r = i << 24;
             for (int bit = 0; bit < 8; ++bit)
                 r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
@@ -40,9 +41,15 @@ std::uint32_t OggCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t c
 }
 
 // Reads whole, checksummed pages straight out of the caller's buffer.
-class PageReader {
+class PageReader
+{
 public:
-    enum Result { kPage, kEnd, kError };
+    enum Result
+    {
+        kPage,
+        kEnd,
+        kError
+    };
 
     PageReader(const std::uint8_t* data, std::size_t size) : myData(data), mySize(size) {}
 
@@ -66,7 +73,8 @@ public:
         std::uint32_t crc = OggCrc(0, p, 22);
         crc = OggCrc(crc, zeros, 4);
         crc = OggCrc(crc, p + 26, headerLength - 26 + bodyLength);
-        const std::uint32_t stored = p[22] | p[23] << 8 | p[24] << 16 | static_cast<std::uint32_t>(p[25]) << 24;
+        const std::uint32_t stored =
+            p[22] | p[23] << 8 | p[24] << 16 | static_cast<std::uint32_t>(p[25]) << 24;
         if (crc != stored)
             return kError;
         // libogg only reads pages; the casts drop const for its C interface.
@@ -84,7 +92,8 @@ private:
     std::size_t myPos = 0;
 };
 
-struct PixelFormat {
+struct PixelFormat
+{
     int xShift, yShift;
 };
 
@@ -93,10 +102,11 @@ struct PixelFormat {
 constexpr std::uint64_t kMaxFrameBytes = INT_MAX;
 constexpr long kMaxVoiceFrequency = (1L << 19) - 1;
 
-} // namespace
+}  // namespace
 
 // The demultiplexer and decoders of one pass over the buffer; rebuilt on every restart.
-struct OggTracks {
+struct OggTracks
+{
     explicit OggTracks(const std::uint8_t* data, std::size_t size) : pages(data, size)
     {
         th_info_init(&theoraInfo);
@@ -109,7 +119,8 @@ struct OggTracks {
         if (theora)
             th_decode_free(theora);
         th_setup_free(theoraSetup);
-        if (vorbisReady) {
+        if (vorbisReady)
+        {
             vorbis_block_clear(&vorbisBlock);
             vorbis_dsp_clear(&vorbisDsp);
         }
@@ -155,7 +166,8 @@ struct OggTracks {
 bool OggTracks::FeedPage()
 {
     ogg_page page;
-    switch (pages.Next(page)) {
+    switch (pages.Next(page))
+    {
     case PageReader::kEnd:
         end = true;
         return false;
@@ -179,18 +191,24 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
     // The first page of every track comes first; its first packet says what the track is.
     ogg_page page;
     PageReader::Result result;
-    while ((result = pages.Next(page)) == PageReader::kPage && ogg_page_bos(&page)) {
+    while ((result = pages.Next(page)) == PageReader::kPage && ogg_page_bos(&page))
+    {
         ogg_stream_state candidate;
         ogg_stream_init(&candidate, ogg_page_serialno(&page));
         ogg_stream_pagein(&candidate, &page);
         ogg_packet packet;
-        if (ogg_stream_packetout(&candidate, &packet) == 1) {
-            if (!theoraHeaders && th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) > 0) {
+        if (ogg_stream_packetout(&candidate, &packet) == 1)
+        {
+            if (!theoraHeaders &&
+                th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) > 0)
+            {
                 theoraStream = candidate;
                 theoraHeaders = 1;
                 continue;
             }
-            if (!vorbisHeaders && vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) == 0) {
+            if (!vorbisHeaders &&
+                vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) == 0)
+            {
                 vorbisStream = candidate;
                 vorbisHeaders = 1;
                 continue;
@@ -206,17 +224,21 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
     else if (vorbisHeaders && serial == vorbisStream.serialno)
         ogg_stream_pagein(&vorbisStream, &page);
 
-    for (;;) {
+    for (;;)
+    {
         ogg_packet packet;
-        while (theoraHeaders && theoraHeaders < 3) {
+        while (theoraHeaders && theoraHeaders < 3)
+        {
             const int got = ogg_stream_packetout(&theoraStream, &packet);
             if (got == 0)
                 break;
-            if (got < 0 || th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) <= 0)
+            if (got < 0 ||
+                th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) <= 0)
                 return false;
             ++theoraHeaders;
         }
-        while (vorbisHeaders && vorbisHeaders < 3) {
+        while (vorbisHeaders && vorbisHeaders < 3)
+        {
             const int got = ogg_stream_packetout(&vorbisStream, &packet);
             if (got == 0)
                 break;
@@ -230,19 +252,24 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
             return false;
     }
 
-    if (theoraHeaders) {
-        const bool sane = theoraInfo.fps_numerator > 0 && theoraInfo.fps_denominator > 0
-            && theoraInfo.pic_width > 0 && theoraInfo.pic_height > 0 && theoraInfo.pixel_fmt != TH_PF_RSVD
-            && theoraInfo.pic_x + theoraInfo.pic_width <= theoraInfo.frame_width
-            && theoraInfo.pic_y + theoraInfo.pic_height <= theoraInfo.frame_height
-            && std::uint64_t{theoraInfo.frame_width} * theoraInfo.frame_height * 4 <= kMaxFrameBytes;
+    if (theoraHeaders)
+    {
+        const bool sane =
+            theoraInfo.fps_numerator > 0 && theoraInfo.fps_denominator > 0 &&
+            theoraInfo.pic_width > 0 && theoraInfo.pic_height > 0 &&
+            theoraInfo.pixel_fmt != TH_PF_RSVD &&
+            theoraInfo.pic_x + theoraInfo.pic_width <= theoraInfo.frame_width &&
+            theoraInfo.pic_y + theoraInfo.pic_height <= theoraInfo.frame_height &&
+            std::uint64_t{theoraInfo.frame_width} * theoraInfo.frame_height * 4 <= kMaxFrameBytes;
         theora = sane ? th_decode_alloc(&theoraInfo, theoraSetup) : nullptr;
         if (!theora)
             return false;
     }
-    if (vorbisHeaders && decodeAudio) {
-        if (vorbisInfo.channels < 1 || vorbisInfo.rate < 1 || vorbisInfo.rate > kMaxVoiceFrequency
-            || vorbis_synthesis_init(&vorbisDsp, &vorbisInfo) != 0)
+    if (vorbisHeaders && decodeAudio)
+    {
+        if (vorbisInfo.channels < 1 || vorbisInfo.rate < 1 ||
+            vorbisInfo.rate > kMaxVoiceFrequency ||
+            vorbis_synthesis_init(&vorbisDsp, &vorbisInfo) != 0)
             return false;
         vorbis_block_init(&vorbisDsp, &vorbisBlock);
         vorbisReady = true;
@@ -252,7 +279,8 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
 
 namespace {
 
-class MonotonicClock : public DfClock {
+class MonotonicClock : public DfClock
+{
 public:
     double Seconds() const override
     {
@@ -271,7 +299,8 @@ double ScanLength(const std::uint8_t* data, std::size_t size, OggTracks& tracks)
     PageReader pages(data, size);
     ogg_page page;
     ogg_int64_t lastVideo = -1, lastAudio = -1;
-    while (pages.Next(page) == PageReader::kPage) {
+    while (pages.Next(page) == PageReader::kPage)
+    {
         const ogg_int64_t granule = ogg_page_granulepos(&page);
         if (granule < 0)
             continue;
@@ -289,9 +318,12 @@ double ScanLength(const std::uint8_t* data, std::size_t size, OggTracks& tracks)
     return length;
 }
 
-std::uint8_t Clamp255(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+std::uint8_t Clamp255(int value)
+{
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
 
-} // namespace
+}  // namespace
 
 const DfClock& DfMonotonicClock()
 {
@@ -299,20 +331,24 @@ const DfClock& DfMonotonicClock()
     return clock;
 }
 
-OggStream::OggStream(const std::uint8_t* data, std::size_t size, bool decodeAudio, const DfClock& clock)
+OggStream::OggStream(const std::uint8_t* data, std::size_t size, bool decodeAudio,
+                     const DfClock& clock)
     : myData(data), mySize(size), myDecodeAudio(decodeAudio), myClock(clock)
 {
     myTracks = std::make_unique<OggTracks>(myData, mySize);
-    if (!data || !myTracks->ReadHeaders(myDecodeAudio)) {
+    if (!data || !myTracks->ReadHeaders(myDecodeAudio))
+    {
         myBroken = true;
         return;
     }
     myLength = ScanLength(myData, mySize, *myTracks);
-    if (myTracks->HasVideo()) {
+    if (myTracks->HasVideo())
+    {
         myWidth = static_cast<int>(myTracks->theoraInfo.pic_width);
         myHeight = static_cast<int>(myTracks->theoraInfo.pic_height);
         myFrame = create_bitmap_ex(32, myWidth, myHeight);
-        if (!myFrame) {
+        if (!myFrame)
+        {
             myBroken = true;
             myWidth = myHeight = 0;
             return;
@@ -338,7 +374,8 @@ void OggStream::OpenAudioOutput()
     // About a fifth of a second per buffer: ticks and short stalls never starve the voice.
     myAudioFrames = std::max(1024, myAudioRate / 5);
     myAudio = play_audio_stream(myAudioFrames, 16, myChannels == 2, myAudioRate, myVolume, 128);
-    if (!myAudio) {
+    if (!myAudio)
+    {
         DfLog(1, "Could not start an audio stream: the stream plays without sound.");
         myTracks->feedAudio = false;
     }
@@ -362,14 +399,17 @@ void OggStream::SetRate(double rate)
 {
     if (!(rate > 0.0))
         return;
-    if (myStarted) {
+    if (myStarted)
+    {
         const double now = myClock.Seconds();
         myPlayedBefore += (now - myStartSeconds) * myRate;
         myStartSeconds = now;
     }
     myRate = rate;
-    if (myAudio) {
-        const double frequency = std::clamp(myAudioRate * rate, 1.0, static_cast<double>(kMaxVoiceFrequency));
+    if (myAudio)
+    {
+        const double frequency =
+            std::clamp(myAudioRate * rate, 1.0, static_cast<double>(kMaxVoiceFrequency));
         voice_set_frequency(myAudio->voice, static_cast<int>(std::lround(frequency)));
     }
 }
@@ -389,7 +429,8 @@ int OggStream::Reset()
     myFrameUpdated = false;
     myPcm.clear();
     myPcmRead = 0;
-    if (myBroken) {
+    if (myBroken)
+    {
         SetVolume(0);
         return -1;
     }
@@ -401,19 +442,23 @@ int OggStream::Advance(bool loop)
     myFrameUpdated = false;
     if (myBroken)
         return -1;
-    if (!myStarted) {
+    if (!myStarted)
+    {
         myStarted = true;
         myStartSeconds = myClock.Seconds();
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2; ++pass)
+    {
         const double now = PlayTime();
-        if (DecodeVideoUntil(now) != 0) {
+        if (DecodeVideoUntil(now) != 0)
+        {
             myBroken = true;
             return -1;
         }
         if (myAudio)
             PumpAudio();
-        if (myTracks->error) {
+        if (myTracks->error)
+        {
             myBroken = true;
             return -1;
         }
@@ -438,15 +483,18 @@ int OggStream::DecodeVideoUntil(double time)
     if (!t.HasVideo())
         return 0;
     bool decoded = false;
-    while (!myVideoEnded
-           && static_cast<double>(myNextFrame) * t.theoraInfo.fps_denominator / t.theoraInfo.fps_numerator
-                  <= time + kTimeSlack) {
+    while (!myVideoEnded && static_cast<double>(myNextFrame) * t.theoraInfo.fps_denominator /
+                                    t.theoraInfo.fps_numerator <=
+                                time + kTimeSlack)
+    {
         ogg_packet packet;
         const int got = ogg_stream_packetout(&t.theoraStream, &packet);
         if (got < 0)
             return -1;
-        if (got == 0) {
-            if (!t.FeedPage()) {
+        if (got == 0)
+        {
+            if (!t.FeedPage())
+            {
                 if (t.error)
                     return -1;
                 myVideoEnded = true;
@@ -472,18 +520,24 @@ void OggStream::ConvertFrame()
     th_ycbcr_buffer planes;
     if (th_decode_ycbcr_out(t.theora, planes) != 0)
         return;
-    const PixelFormat format = t.theoraInfo.pixel_fmt == TH_PF_444 ? PixelFormat{0, 0}
-        : t.theoraInfo.pixel_fmt == TH_PF_422                       ? PixelFormat{1, 0}
-                                                                    : PixelFormat{1, 1};
-    const int picX = static_cast<int>(t.theoraInfo.pic_x), picY = static_cast<int>(t.theoraInfo.pic_y);
+    const PixelFormat format = t.theoraInfo.pixel_fmt == TH_PF_444   ? PixelFormat{0, 0}
+                               : t.theoraInfo.pixel_fmt == TH_PF_422 ? PixelFormat{1, 0}
+                                                                     : PixelFormat{1, 1};
+    const int picX = static_cast<int>(t.theoraInfo.pic_x),
+              picY = static_cast<int>(t.theoraInfo.pic_y);
     // BT.601 video range in 8.8 fixed point.
-    for (int y = 0; y < myHeight; ++y) {
+    for (int y = 0; y < myHeight; ++y)
+    {
         const int row = picY + y;
-        const std::uint8_t* lumaRow = planes[0].data + static_cast<std::ptrdiff_t>(row) * planes[0].stride;
-        const std::uint8_t* cbRow = planes[1].data + static_cast<std::ptrdiff_t>(row >> format.yShift) * planes[1].stride;
-        const std::uint8_t* crRow = planes[2].data + static_cast<std::ptrdiff_t>(row >> format.yShift) * planes[2].stride;
+        const std::uint8_t* lumaRow =
+            planes[0].data + static_cast<std::ptrdiff_t>(row) * planes[0].stride;
+        const std::uint8_t* cbRow =
+            planes[1].data + static_cast<std::ptrdiff_t>(row >> format.yShift) * planes[1].stride;
+        const std::uint8_t* crRow =
+            planes[2].data + static_cast<std::ptrdiff_t>(row >> format.yShift) * planes[2].stride;
         std::uint8_t* out = myFrame->line[y];
-        for (int x = 0; x < myWidth; ++x, out += 4) {
+        for (int x = 0; x < myWidth; ++x, out += 4)
+        {
             const int column = picX + x;
             const int c = 298 * (lumaRow[column] - 16) + 128;
             const int d = cbRow[column >> format.xShift] - 128;
@@ -500,24 +554,31 @@ void OggStream::ConvertFrame()
 bool OggStream::DecodeAudioBlock()
 {
     OggTracks& t = *myTracks;
-    for (;;) {
+    for (;;)
+    {
         float** pcm = nullptr;
         const int frames = vorbis_synthesis_pcmout(&t.vorbisDsp, &pcm);
-        if (frames > 0) {
+        if (frames > 0)
+        {
             for (int i = 0; i < frames; ++i)
-                for (int channel = 0; channel < myChannels; ++channel) {
+                for (int channel = 0; channel < myChannels; ++channel)
+                {
                     const float sample = std::clamp(pcm[channel][i], -1.0f, 1.0f);
-                    myPcm.push_back(static_cast<std::uint16_t>(std::lround(sample * 32767.0f) + 32768));
+                    myPcm.push_back(
+                        static_cast<std::uint16_t>(std::lround(sample * 32767.0f) + 32768));
                 }
             vorbis_synthesis_read(&t.vorbisDsp, frames);
             return true;
         }
         ogg_packet packet;
         const int got = ogg_stream_packetout(&t.vorbisStream, &packet);
-        if (got > 0) {
+        if (got > 0)
+        {
             if (vorbis_synthesis(&t.vorbisBlock, &packet) == 0)
                 vorbis_synthesis_blockin(&t.vorbisDsp, &t.vorbisBlock);
-        } else if (got == 0 && !t.FeedPage()) {
+        }
+        else if (got == 0 && !t.FeedPage())
+        {
             return false;
         }
     }
@@ -527,17 +588,19 @@ void OggStream::PumpAudio()
 {
     const std::size_t wanted = static_cast<std::size_t>(myAudioFrames) * myChannels;
     // Allegro hands out at most one free half of its buffer per call; a few calls catch up.
-    for (int buffers = 0; buffers < 4; ++buffers) {
+    for (int buffers = 0; buffers < 4; ++buffers)
+    {
         auto* out = static_cast<std::uint16_t*>(get_audio_stream_buffer(myAudio));
         if (!out)
             return;
-        while (myPcm.size() - myPcmRead < wanted && myTracks->feedAudio && DecodeAudioBlock()) {
-        }
+        while (myPcm.size() - myPcmRead < wanted && myTracks->feedAudio && DecodeAudioBlock())
+        {}
         const std::size_t available = std::min(wanted, myPcm.size() - myPcmRead);
         std::copy_n(myPcm.begin() + static_cast<std::ptrdiff_t>(myPcmRead), available, out);
         std::fill(out + available, out + wanted, 0x8000);
         myPcmRead += available;
-        if (myPcmRead > wanted * 4) {
+        if (myPcmRead > wanted * 4)
+        {
             myPcm.erase(myPcm.begin(), myPcm.begin() + static_cast<std::ptrdiff_t>(myPcmRead));
             myPcmRead = 0;
         }

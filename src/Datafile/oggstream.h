@@ -17,7 +17,8 @@ struct OggTracks;
 // The default clock of streams: CLOCK_MONOTONIC.
 const DfClock& DfMonotonicClock();
 
-class OggStream {
+class OggStream
+{
 public:
     // decodeAudio: play the Vorbis track through Allegro (needs a sound driver); otherwise it is
     // never decoded. A buffer that cannot be read gives a broken stream (Advance returns -1).
@@ -62,18 +63,18 @@ private:
     double myLength = 0.0;
     int myWidth = 0;
     int myHeight = 0;
-    BITMAP* myFrame = nullptr;          // owned
+    BITMAP* myFrame = nullptr;  // owned
 
     bool myStarted = false;
-    double myStartSeconds = 0.0;        // clock reading at the last (re)start or rate change
-    double myPlayedBefore = 0.0;        // play time up to myStartSeconds
+    double myStartSeconds = 0.0;  // clock reading at the last (re)start or rate change
+    double myPlayedBefore = 0.0;  // play time up to myStartSeconds
     double myRate = 1.0;
 
-    AUDIOSTREAM* myAudio = nullptr;     // owned
-    int myAudioFrames = 0;              // frames per Allegro buffer
+    AUDIOSTREAM* myAudio = nullptr;  // owned
+    int myAudioFrames = 0;           // frames per Allegro buffer
     int myChannels = 0;
     int myAudioRate = 0;
     int myVolume = 255;
-    std::vector<std::uint16_t> myPcm;   // decoded, not yet queued; unsigned as Allegro wants
+    std::vector<std::uint16_t> myPcm;  // decoded, not yet queued; unsigned as Allegro wants
     std::size_t myPcmRead = 0;
 };

@@ -12,7 +12,10 @@ namespace {
 std::atomic<const DfClock*> theStreamClock{nullptr};
 
 // What DfAudioAlloc hands out while there is no sound.
-DfAudio SilentAudio() { return reinterpret_cast<DfAudio>(static_cast<std::uintptr_t>(0xCAFEBABE)); }
+DfAudio SilentAudio()
+{
+    return reinterpret_cast<DfAudio>(static_cast<std::uintptr_t>(0xCAFEBABE));
+}
 
 DfVideo Open(const char* name, bool decodeAudio)
 {
@@ -31,13 +34,22 @@ OggStream& Checked(DfVideo video)
     return *video;
 }
 
-} // namespace
+}  // namespace
 
-void DfSetStreamClock(const DfClock* clock) { theStreamClock.store(clock); }
+void DfSetStreamClock(const DfClock* clock)
+{
+    theStreamClock.store(clock);
+}
 
-DfVideo DfVideoAlloc(const char* name) { return Open(name, !DfIsAudioDisabled()); }
+DfVideo DfVideoAlloc(const char* name)
+{
+    return Open(name, !DfIsAudioDisabled());
+}
 
-void DfVideoFree(DfVideo video) { delete &Checked(video); }
+void DfVideoFree(DfVideo video)
+{
+    delete &Checked(video);
+}
 
 int DfVideoStart(DfVideo video, int volume)
 {
@@ -51,12 +63,30 @@ int DfVideoStop(DfVideo video)
     return 0;
 }
 
-int DfVideoAdvance(DfVideo video, int loop) { return Checked(video).Advance(loop != 0); }
-int DfVideoIsFrameUpdated(DfVideo video) { return Checked(video).IsFrameUpdated() ? 1 : 0; }
-DfBitmap DfVideoGetBitmap(DfVideo video) { return reinterpret_cast<DfBitmap>(Checked(video).Frame()); }
-int DfVideoGetWidth(DfVideo video) { return Checked(video).Width(); }
-int DfVideoGetHeight(DfVideo video) { return Checked(video).Height(); }
-double DfVideoGetLength(DfVideo video) { return Checked(video).Length(); }
+int DfVideoAdvance(DfVideo video, int loop)
+{
+    return Checked(video).Advance(loop != 0);
+}
+int DfVideoIsFrameUpdated(DfVideo video)
+{
+    return Checked(video).IsFrameUpdated() ? 1 : 0;
+}
+DfBitmap DfVideoGetBitmap(DfVideo video)
+{
+    return reinterpret_cast<DfBitmap>(Checked(video).Frame());
+}
+int DfVideoGetWidth(DfVideo video)
+{
+    return Checked(video).Width();
+}
+int DfVideoGetHeight(DfVideo video)
+{
+    return Checked(video).Height();
+}
+double DfVideoGetLength(DfVideo video)
+{
+    return Checked(video).Length();
+}
 
 double DfVideoGetLength(const char* name)
 {
@@ -66,11 +96,23 @@ double DfVideoGetLength(const char* name)
     return length;
 }
 
-int DfVideoGetVolume(DfVideo video) { return Checked(video).Volume(); }
-int DfVideoSetVolume(DfVideo video, int volume) { return Checked(video).SetVolume(volume); }
-void DfVideoSetRate(DfVideo video, double rate) { Checked(video).SetRate(rate); }
+int DfVideoGetVolume(DfVideo video)
+{
+    return Checked(video).Volume();
+}
+int DfVideoSetVolume(DfVideo video, int volume)
+{
+    return Checked(video).SetVolume(volume);
+}
+void DfVideoSetRate(DfVideo video, double rate)
+{
+    Checked(video).SetRate(rate);
+}
 
-DfAudio DfAudioAlloc(const char* name) { return DfIsAudioDisabled() ? SilentAudio() : DfVideoAlloc(name); }
+DfAudio DfAudioAlloc(const char* name)
+{
+    return DfIsAudioDisabled() ? SilentAudio() : DfVideoAlloc(name);
+}
 
 void DfAudioFree(DfAudio audio)
 {
@@ -78,11 +120,26 @@ void DfAudioFree(DfAudio audio)
         DfVideoFree(audio);
 }
 
-int DfAudioStart(DfAudio audio, int volume) { return DfIsAudioDisabled() ? 0 : DfVideoStart(audio, volume); }
-int DfAudioStop(DfAudio audio) { return DfIsAudioDisabled() ? 0 : DfVideoStop(audio); }
-int DfAudioAdvance(DfAudio audio, int loop) { return DfIsAudioDisabled() ? 0 : DfVideoAdvance(audio, loop); }
-int DfAudioGetVolume(DfAudio audio) { return DfIsAudioDisabled() ? 0 : DfVideoGetVolume(audio); }
-int DfAudioSetVolume(DfAudio audio, int volume) { return DfIsAudioDisabled() ? -1 : DfVideoSetVolume(audio, volume); }
+int DfAudioStart(DfAudio audio, int volume)
+{
+    return DfIsAudioDisabled() ? 0 : DfVideoStart(audio, volume);
+}
+int DfAudioStop(DfAudio audio)
+{
+    return DfIsAudioDisabled() ? 0 : DfVideoStop(audio);
+}
+int DfAudioAdvance(DfAudio audio, int loop)
+{
+    return DfIsAudioDisabled() ? 0 : DfVideoAdvance(audio, loop);
+}
+int DfAudioGetVolume(DfAudio audio)
+{
+    return DfIsAudioDisabled() ? 0 : DfVideoGetVolume(audio);
+}
+int DfAudioSetVolume(DfAudio audio, int volume)
+{
+    return DfIsAudioDisabled() ? -1 : DfVideoSetVolume(audio, volume);
+}
 
 void DfAudioSetRate(DfAudio audio, double rate)
 {
@@ -91,9 +148,18 @@ void DfAudioSetRate(DfAudio audio, double rate)
         DfVideoSetRate(audio, rate);
 }
 
-double DfAudioGetLength(DfAudio audio) { return DfIsAudioDisabled() ? 0.0 : DfVideoGetLength(audio); }
-double DfAudioGetLength(const char* name) { return DfIsAudioDisabled() ? 0.0 : DfVideoGetLength(name); }
-int DfAudioReset(DfAudio audio) { return DfIsAudioDisabled() ? 0 : Checked(audio).Reset(); }
+double DfAudioGetLength(DfAudio audio)
+{
+    return DfIsAudioDisabled() ? 0.0 : DfVideoGetLength(audio);
+}
+double DfAudioGetLength(const char* name)
+{
+    return DfIsAudioDisabled() ? 0.0 : DfVideoGetLength(name);
+}
+int DfAudioReset(DfAudio audio)
+{
+    return DfIsAudioDisabled() ? 0 : Checked(audio).Reset();
+}
 
 int DfAudioGetGlobalVolume()
 {

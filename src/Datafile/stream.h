@@ -11,7 +11,8 @@ using DfVideo = OggStream*;
 using DfAudio = OggStream*;
 
 // Seconds on some monotonic time line.
-class DfClock {
+class DfClock
+{
 public:
     virtual ~DfClock() = default;
     virtual double Seconds() const = 0;

@@ -9,7 +9,8 @@ namespace {
 constexpr uint32_t kSaveTerminator = 0xFFFFFFFF;
 }
 
-EgCalendar::EgCalendar() : mySerdes(nullptr), myStartDate(), myEndDate(), myCurrentDate(0, 1, 1) {}
+EgCalendar::EgCalendar() : mySerdes(nullptr), myStartDate(), myEndDate(), myCurrentDate(0, 1, 1)
+{}
 
 EgCalendar::~EgCalendar()
 {
@@ -23,13 +24,17 @@ int EgCalendar::Init(EgSerdes* serdes, EgDate start, EgDate end)
     myStartDate = start;
     myEndDate = end;
     myCurrentDate = start;
-    try {
+    try
+    {
         int dayOfWeek = EG_DAY_SUNDAY;
-        for (EgDate d = start; d <= end; d = d + 1) {
+        for (EgDate d = start; d <= end; d = d + 1)
+        {
             myCalendarMap.emplace(d, EgCalendarSlot(static_cast<EgDayOfWeek>(dayOfWeek)));
             dayOfWeek = dayOfWeek % 7 + 1;
         }
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         Deinit();
         return -1;
     }
@@ -43,12 +48,15 @@ void EgCalendar::Deinit()
 
 int EgCalendar::Save(SerdesContext* ctx)
 {
-    if (SerdesWriteU32(ctx, static_cast<uint32_t>(myCurrentDate.GetScalar())) != 0) {
+    if (SerdesWriteU32(ctx, static_cast<uint32_t>(myCurrentDate.GetScalar())) != 0)
+    {
         return -1;
     }
-    for (const auto& [date, slot] : myCalendarMap) {
+    for (const auto& [date, slot] : myCalendarMap)
+    {
         if (SerdesWriteU32(ctx, static_cast<uint32_t>(date.GetScalar())) != 0 ||
-            SerdesWriteU32(ctx, slot.GetEventId()) != 0 || SerdesWriteI16(ctx, slot.GetTag()) != 0) {
+            SerdesWriteU32(ctx, slot.GetEventId()) != 0 || SerdesWriteI16(ctx, slot.GetTag()) != 0)
+        {
             return -1;
         }
     }
@@ -58,21 +66,26 @@ int EgCalendar::Save(SerdesContext* ctx)
 int EgCalendar::Load(SerdesContext* ctx)
 {
     uint32_t word = 0;
-    if (SerdesReadU32(ctx, &word) != 0) {
+    if (SerdesReadU32(ctx, &word) != 0)
+    {
         return -1;
     }
     myCurrentDate = EgDate(static_cast<int32_t>(word));
-    for (;;) {
-        if (SerdesReadU32(ctx, &word) != 0) {
+    for (;;)
+    {
+        if (SerdesReadU32(ctx, &word) != 0)
+        {
             return -1;
         }
-        if (word == kSaveTerminator) {
+        if (word == kSaveTerminator)
+        {
             return 0;
         }
         uint32_t eventId = 0;
         int16_t tag = 0;
         EgCalendarSlot* slot = FindSlot(EgDate(static_cast<int32_t>(word)));
-        if (SerdesReadU32(ctx, &eventId) != 0 || SerdesReadI16(ctx, &tag) != 0 || slot == nullptr) {
+        if (SerdesReadU32(ctx, &eventId) != 0 || SerdesReadI16(ctx, &tag) != 0 || slot == nullptr)
+        {
             return -1;
         }
         slot->AddEventId(eventId);
@@ -82,13 +95,16 @@ int EgCalendar::Load(SerdesContext* ctx)
 
 int EgCalendar::Normalize()
 {
-    for (auto& [date, slot] : myCalendarMap) {
+    for (auto& [date, slot] : myCalendarMap)
+    {
         const uint32_t id = slot.GetEventId();
-        if (id == 0) {
+        if (id == 0)
+        {
             continue;
         }
         const SerdesEvent* event = mySerdes ? mySerdes->GetEvent(id) : nullptr;
-        if (event == nullptr || event->scalars.type == 0) {
+        if (event == nullptr || event->scalars.type == 0)
+        {
             slot.AddEventId(0);
         }
     }
@@ -105,24 +121,40 @@ void EgCalendar::RemoveEventId(uint32_t id)
 {
     // A current date outside the range (set by a script or a save) clears nothing before the
     // start and nothing after the end.
-    for (auto it = myCalendarMap.lower_bound(myCurrentDate); it != myCalendarMap.end(); ++it) {
-        if (it->second.GetEventId() == id) {
+    for (auto it = myCalendarMap.lower_bound(myCurrentDate); it != myCalendarMap.end(); ++it)
+    {
+        if (it->second.GetEventId() == id)
+        {
             it->second.AddEventId(0);
         }
     }
 }
 
-EgDate EgCalendar::GetStartDate() const { return myStartDate; }
-EgDate EgCalendar::GetEndDate() const { return myEndDate; }
-EgDate EgCalendar::GetCurrentDate() const { return myCurrentDate; }
-void EgCalendar::SetCurrentDate(EgDate date) { myCurrentDate = date; }
+EgDate EgCalendar::GetStartDate() const
+{
+    return myStartDate;
+}
+EgDate EgCalendar::GetEndDate() const
+{
+    return myEndDate;
+}
+EgDate EgCalendar::GetCurrentDate() const
+{
+    return myCurrentDate;
+}
+void EgCalendar::SetCurrentDate(EgDate date)
+{
+    myCurrentDate = date;
+}
 
 template <class Change>
 int EgCalendar::WalkDays(EgDate first, EgDate last, Change change)
 {
-    for (EgDate d = first; d <= last; d = d + 1) {
+    for (EgDate d = first; d <= last; d = d + 1)
+    {
         EgCalendarSlot* slot = FindSlot(d);
-        if (slot == nullptr) {
+        if (slot == nullptr)
+        {
             return -1;
         }
         change(*slot);

@@ -13,7 +13,8 @@
 class EgSerdes;
 struct SerdesContext;
 
-class EgCalendar {
+class EgCalendar
+{
 public:
     EgCalendar();
     virtual ~EgCalendar();

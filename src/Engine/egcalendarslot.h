@@ -5,7 +5,8 @@
 
 #include "Engine/egdate.h"
 
-class EgCalendarSlot {
+class EgCalendarSlot
+{
 public:
     explicit EgCalendarSlot(EgDayOfWeek dayOfWeek);
     virtual ~EgCalendarSlot();

@@ -2,10 +2,11 @@
 
 #include <tuple>
 
-const int EgDate::theDaysOfMonth[16] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0};
+const int EgDate::theDaysOfMonth[16] = {31, 31, 28, 31, 30, 31, 30, 31,
+                                        31, 30, 31, 30, 31, 0,  0,  0};
 
 const char EgDate::theMonthNames[13][10] = {
-    "Invalid", "January", "February", "March",     "April",   "May",      "June",
+    "Invalid", "January", "February",  "March",   "April",    "May",      "June",
     "July",    "August",  "September", "October", "November", "December",
 };
 
@@ -40,7 +41,8 @@ bool IsValid(const EgDate& d)
 int64_t DaysBeforeMonth(int32_t month)
 {
     int64_t sum = 0;
-    for (int32_t m = 1; m < month && m <= 12; ++m) {
+    for (int32_t m = 1; m < month && m <= 12; ++m)
+    {
         sum += daysOfMonth[m];
     }
     return sum;
@@ -55,10 +57,12 @@ int64_t ToScalar64(int32_t year, int32_t month, int32_t day)
 // scalar has exactly one date and converts back to itself.
 void FromScalar64(int64_t scalar, EgDate* out)
 {
-    int64_t year = scalar - 1 >= 0 ? (scalar - 1) / kDaysPerYear : -((kDaysPerYear - scalar) / kDaysPerYear);
+    int64_t year =
+        scalar - 1 >= 0 ? (scalar - 1) / kDaysPerYear : -((kDaysPerYear - scalar) / kDaysPerYear);
     int64_t r = scalar - year * kDaysPerYear;  // 1..365
     int32_t month = 1;
-    while (month < 12 && daysOfMonth[month] < r) {
+    while (month < 12 && daysOfMonth[month] < r)
+    {
         r -= daysOfMonth[month];
         ++month;
     }
@@ -70,10 +74,12 @@ void FromScalar64(int64_t scalar, EgDate* out)
 void StepForward(EgDate& d)
 {
     d.day += 1;
-    if (d.day > MonthLength(d.month)) {
+    if (d.day > MonthLength(d.month))
+    {
         d.day = 1;
         d.month += 1;
-        if (d.month > 12) {
+        if (d.month > 12)
+        {
             d.month = 1;
             d.year += 1;
         }
@@ -82,13 +88,17 @@ void StepForward(EgDate& d)
 
 void StepBack(EgDate& d)
 {
-    if (d.day == 1) {
+    if (d.day == 1)
+    {
         d.day = MonthLength(d.month - 1);
         d.month -= 1;
-    } else {
+    }
+    else
+    {
         d.day -= 1;
     }
-    if (d.month == 0) {
+    if (d.month == 0)
+    {
         d.month = 12;
         d.year -= 1;
     }
@@ -98,29 +108,35 @@ void StepBack(EgDate& d)
 // day 0) is stepped by the day rules until it becomes valid, then moved the same way.
 EgDate Move(EgDate date, int64_t days)
 {
-    while (days != 0 && !IsValid(date)) {
-        if (days > 0) {
+    while (days != 0 && !IsValid(date))
+    {
+        if (days > 0)
+        {
             StepForward(date);
             --days;
-        } else {
+        }
+        else
+        {
             StepBack(date);
             ++days;
         }
     }
-    if (days != 0) {
+    if (days != 0)
+    {
         FromScalar64(ToScalar64(date.year, date.month, date.day) + days, &date);
     }
     return date;
 }
 
-struct SunSignRange {
+struct SunSignRange
+{
     int sign;
     int fromMonth, fromDay, toMonth, toDay;
 };
 
 const SunSignRange theSunSignRanges[] = {
-    {1, 3, 21, 4, 20},   {2, 4, 21, 5, 21},   {3, 5, 22, 6, 21},   {4, 6, 22, 7, 22},
-    {5, 7, 23, 8, 21},   {6, 8, 22, 9, 23},   {7, 9, 24, 10, 23},  {8, 10, 24, 11, 22},
+    {1, 3, 21, 4, 20},   {2, 4, 21, 5, 21},    {3, 5, 22, 6, 21},  {4, 6, 22, 7, 22},
+    {5, 7, 23, 8, 21},   {6, 8, 22, 9, 23},    {7, 9, 24, 10, 23}, {8, 10, 24, 11, 22},
     {9, 11, 23, 12, 22}, {10, 12, 23, 12, 31}, {10, 1, 1, 1, 20},  {11, 1, 21, 2, 19},
     {12, 2, 20, 3, 20},
 };
@@ -136,14 +152,19 @@ void SerdesScalarToDate(int32_t scalar, int32_t* year, int32_t* month, int32_t* 
 {
     EgDate d;
     FromScalar64(scalar, &d);
-    if (year) *year = d.year;
-    if (month) *month = d.month;
-    if (day) *day = d.day;
+    if (year)
+        *year = d.year;
+    if (month)
+        *month = d.month;
+    if (day)
+        *day = d.day;
 }
 
-EgDate::EgDate() : year(0), month(0), day(0) {}
+EgDate::EgDate() : year(0), month(0), day(0)
+{}
 
-EgDate::EgDate(int32_t y, int32_t m, int32_t d) : year(y), month(m), day(d) {}
+EgDate::EgDate(int32_t y, int32_t m, int32_t d) : year(y), month(m), day(d)
+{}
 
 EgDate::EgDate(int32_t scalar) : EgDate()
 {
@@ -165,11 +186,13 @@ int32_t EgDate::GetScalar() const
 
 int EgDate::GetSunSign() const
 {
-    for (const SunSignRange& r : theSunSignRanges) {
+    for (const SunSignRange& r : theSunSignRanges)
+    {
         auto from = std::make_tuple(r.fromMonth, r.fromDay);
         auto to = std::make_tuple(r.toMonth, r.toDay);
         auto self = std::make_tuple(int(month), int(day));
-        if (from <= self && self <= to) {
+        if (from <= self && self <= to)
+        {
             return r.sign;
         }
     }
@@ -206,14 +229,26 @@ bool operator<(const EgDate& a, const EgDate& b)
 {
     return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
 }
-bool operator<=(const EgDate& a, const EgDate& b) { return !(b < a); }
-bool operator>(const EgDate& a, const EgDate& b) { return b < a; }
-bool operator>=(const EgDate& a, const EgDate& b) { return !(a < b); }
+bool operator<=(const EgDate& a, const EgDate& b)
+{
+    return !(b < a);
+}
+bool operator>(const EgDate& a, const EgDate& b)
+{
+    return b < a;
+}
+bool operator>=(const EgDate& a, const EgDate& b)
+{
+    return !(a < b);
+}
 bool operator==(const EgDate& a, const EgDate& b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
-bool operator!=(const EgDate& a, const EgDate& b) { return !(a == b); }
+bool operator!=(const EgDate& a, const EgDate& b)
+{
+    return !(a == b);
+}
 
 EgDate operator+(const EgDate& date, int32_t days)
 {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-enum EgDayOfWeek {
+enum EgDayOfWeek
+{
     EG_DAY_NONE = 0,
     EG_DAY_MONDAY = 1,
     EG_DAY_TUESDAY = 2,
@@ -15,7 +16,8 @@ enum EgDayOfWeek {
     EG_DAY_SUNDAY = 7,
 };
 
-class EgDate {
+class EgDate
+{
 public:
     EgDate();
     EgDate(int32_t year, int32_t month, int32_t day);

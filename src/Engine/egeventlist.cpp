@@ -16,8 +16,10 @@ constexpr uint32_t kListEnd = 0xFFFFFFFFu;
 
 bool IdListContains(const SerdesList& list, uint32_t id)
 {
-    for (const SerdesListNode* node = list.head; node != nullptr; node = node->next) {
-        if (node->id == id) {
+    for (const SerdesListNode* node = list.head; node != nullptr; node = node->next)
+    {
+        if (node->id == id)
+        {
             return true;
         }
     }
@@ -32,7 +34,8 @@ bool Contains(const std::list<uint32_t>& list, uint32_t id)
 // An id only in `from` moves to the front of `to`; -1 otherwise.
 int MoveToFront(std::list<uint32_t>& from, std::list<uint32_t>& to, uint32_t id)
 {
-    if (!Contains(from, id) || Contains(to, id)) {
+    if (!Contains(from, id) || Contains(to, id))
+    {
         return -1;
     }
     from.remove(id);
@@ -42,8 +45,10 @@ int MoveToFront(std::list<uint32_t>& from, std::list<uint32_t>& to, uint32_t id)
 
 int WriteIds(SerdesContext* ctx, const std::list<uint32_t>& ids)
 {
-    for (uint32_t id : ids) {
-        if (SerdesWriteU32(ctx, id) != 0) {
+    for (uint32_t id : ids)
+    {
+        if (SerdesWriteU32(ctx, id) != 0)
+        {
             return -1;
         }
     }
@@ -53,12 +58,15 @@ int WriteIds(SerdesContext* ctx, const std::list<uint32_t>& ids)
 // Reads ids up to the terminator; an id of 0 names no event and fails the read.
 int ReadIds(SerdesContext* ctx, std::list<uint32_t>& ids)
 {
-    for (;;) {
+    for (;;)
+    {
         uint32_t id = 0;
-        if (SerdesReadU32(ctx, &id) != 0 || id == SERDES_INVALID_ID) {
+        if (SerdesReadU32(ctx, &id) != 0 || id == SERDES_INVALID_ID)
+        {
             return -1;
         }
-        if (id == kListEnd) {
+        if (id == kListEnd)
+        {
             return 0;
         }
         ids.push_back(id);
@@ -67,7 +75,8 @@ int ReadIds(SerdesContext* ctx, std::list<uint32_t>& ids)
 
 }  // namespace
 
-EgEventList::EgEventList() : myEngine(nullptr) {}
+EgEventList::EgEventList() : myEngine(nullptr)
+{}
 
 EgEventList::~EgEventList() = default;
 
@@ -106,7 +115,8 @@ int EgEventList::FindDiscard(uint32_t eventId)
 
 int EgEventList::Save(SerdesContext* ctx)
 {
-    if (WriteIds(ctx, myAvailable) != 0 || WriteIds(ctx, myDiscard) != 0) {
+    if (WriteIds(ctx, myAvailable) != 0 || WriteIds(ctx, myDiscard) != 0)
+    {
         return -1;
     }
     return 0;
@@ -114,7 +124,8 @@ int EgEventList::Save(SerdesContext* ctx)
 
 int EgEventList::Load(SerdesContext* ctx)
 {
-    if (ReadIds(ctx, myAvailable) != 0 || ReadIds(ctx, myDiscard) != 0) {
+    if (ReadIds(ctx, myAvailable) != 0 || ReadIds(ctx, myDiscard) != 0)
+    {
         return -1;
     }
     return 0;
@@ -140,7 +151,8 @@ int EgEventList::CheckSanity()
 int EgEventList::Shuffle()
 {
     std::vector<uint32_t> ids(myAvailable.begin(), myAvailable.end());
-    for (size_t i = 1; i < ids.size(); ++i) {
+    for (size_t i = 1; i < ids.size(); ++i)
+    {
         std::swap(ids[i], ids[Rng32() % (i + 1)]);
     }
     myAvailable.assign(ids.begin(), ids.end());
@@ -186,12 +198,14 @@ int EgEventList::IsActorInEvent(SerdesEvent* event, uint32_t characterId)
 
 int EgEventList::AllCharactersHasMet(SerdesEvent* event)
 {
-    if (event->scalars.waiveHasMet != 0) {
+    if (event->scalars.waiveHasMet != 0)
+    {
         return 1;
     }
-    for (const auto& [id, character] : myEngine->GetCharacterMap()) {
-        if (character != nullptr && character->stats.hasMet == 0 &&
-            IsActorInEvent(event, id)) {
+    for (const auto& [id, character] : myEngine->GetCharacterMap())
+    {
+        if (character != nullptr && character->stats.hasMet == 0 && IsActorInEvent(event, id))
+        {
             return 0;
         }
     }
@@ -200,9 +214,10 @@ int EgEventList::AllCharactersHasMet(SerdesEvent* event)
 
 int EgEventList::AllCharactersNonZeroEventFrequency(SerdesEvent* event)
 {
-    for (const auto& [id, character] : myEngine->GetCharacterMap()) {
-        if (character != nullptr && character->stats.frequency <= 0 &&
-            IsActorInEvent(event, id)) {
+    for (const auto& [id, character] : myEngine->GetCharacterMap())
+    {
+        if (character != nullptr && character->stats.frequency <= 0 && IsActorInEvent(event, id))
+        {
             return 0;
         }
     }
@@ -215,21 +230,26 @@ int EgEventList::PickEvent(uint32_t characterId, SerdesArc* arc, bool needFreque
     *event = nullptr;
     SerdesCharacter* character = myEngine->GetCharacter(characterId);
     EgDate today = myEngine->GetCalendar()->GetCurrentDate();
-    for (auto it = myAvailable.begin(); it != myAvailable.end(); ++it) {
+    for (auto it = myAvailable.begin(); it != myAvailable.end(); ++it)
+    {
         SerdesEvent* candidate = myEngine->GetEvent(*it);
         RENAI_ASSERT(candidate);
-        if (arc != nullptr && !IsEventInArc(arc, candidate)) {
+        if (arc != nullptr && !IsEventInArc(arc, candidate))
+        {
             continue;
         }
-        if (!AllCharactersHasMet(candidate)) {
+        if (!AllCharactersHasMet(candidate))
+        {
             continue;
         }
-        if (needFrequency && !AllCharactersNonZeroEventFrequency(candidate)) {
+        if (needFrequency && !AllCharactersNonZeroEventFrequency(candidate))
+        {
             continue;
         }
         double value = 0.0;
         myEngine->EvaluateExp(character, today, &candidate->condition, &value);
-        if (EgRoundToInt(value) != 0) {
+        if (EgRoundToInt(value) != 0)
+        {
             myDiscard.push_front(*it);
             myAvailable.erase(it);
             *event = candidate;

@@ -10,7 +10,8 @@ struct SerdesArc;
 struct SerdesContext;
 struct SerdesEvent;
 
-class EgEventList {
+class EgEventList
+{
 public:
     EgEventList();
     EgEventList(const EgEventList&) = default;
@@ -43,7 +44,7 @@ protected:
     // The walk shared by both kinds of list; random lists add the frequency rule.
     int PickEvent(uint32_t characterId, SerdesArc* arc, bool needFrequency, SerdesEvent** event);
 
-    EgSerdes* myEngine;              // not owned
+    EgSerdes* myEngine;  // not owned
     std::list<uint32_t> myAvailable;
     std::list<uint32_t> myDiscard;
 };

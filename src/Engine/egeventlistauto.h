@@ -3,7 +3,8 @@
 
 #include "Engine/egeventlist.h"
 
-class EgEventListAuto : public EgEventList {
+class EgEventListAuto : public EgEventList
+{
 public:
     int GetAnEvent(uint32_t characterId, SerdesArc* arc, SerdesEvent** event) override;
 };

@@ -4,7 +4,8 @@
 
 #include "Engine/egeventlist.h"
 
-class EgEventListRandom : public EgEventList {
+class EgEventListRandom : public EgEventList
+{
 public:
     int GetAnEvent(uint32_t characterId, SerdesArc* arc, SerdesEvent** event) override;
 };

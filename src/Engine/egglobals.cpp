@@ -41,12 +41,16 @@ SerdesOmake* EgGlobals::GetOmakeFromResource(const char* name) const
 void EgGlobals::PutOmake(SerdesOmake* item)
 {
     auto it = myOmakeMap.find(item->id);
-    if (it == myOmakeMap.end()) {
+    if (it == myOmakeMap.end())
+    {
         myOmakeMap.emplace(item->id, item);
         myOmakeWellOrderedList.push_back(item->id);
-    } else {
+    }
+    else
+    {
         SerdesOmake* old = it->second;
-        if (old->resource && *old->resource) {
+        if (old->resource && *old->resource)
+        {
             auto named = myOmakeResourceMap.find(old->resource);
             if (named != myOmakeResourceMap.end() && named->second == old)
                 myOmakeResourceMap.erase(named);
@@ -62,7 +66,8 @@ int EgGlobals::Read(const char* path, uint32_t expectedCrc, bool verify)
 {
     Purge();
     return SerdesReadFile(path, verify, expectedCrc, [this](uint32_t tag, void* record) {
-        switch (tag) {
+        switch (tag)
+        {
         case SERDES_TAG_GLOBAL:
             EgRecordMapPut(myGlobalMap, static_cast<SerdesGlobal*>(record), SerdesFreeGlobal);
             return true;
@@ -93,8 +98,10 @@ void EgGlobals::Merge(const EgGlobals& other)
     for (const auto& [id, theirs] : other.myGlobalMap)
         if (SerdesGlobal* mine = EgRecordMapGet(myGlobalMap, id))
             mine->value = theirs->value;
-    for (const auto& [id, theirs] : other.myOmakeMap) {
-        if (SerdesOmake* mine = EgRecordMapGet(myOmakeMap, id)) {
+    for (const auto& [id, theirs] : other.myOmakeMap)
+    {
+        if (SerdesOmake* mine = EgRecordMapGet(myOmakeMap, id))
+        {
             mine->counter = std::min(mine->counter, theirs->counter);
             mine->seen = theirs->seen;
         }
@@ -126,7 +133,8 @@ int EgGlobals::MergeGlobalsFile(const char* path)
     EgGlobals saved;
     const int read = saved.Read(path, 0, false);
     Merge(saved);
-    if (read != 0 && access(path, F_OK) == 0) {
+    if (read != 0 && access(path, F_OK) == 0)
+    {
         const std::string kept = std::string(path) + ".bad";
         std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path, kept.c_str());
         if (std::rename(path, kept.c_str()) != 0)

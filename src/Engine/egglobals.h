@@ -16,7 +16,8 @@ using EgOmakeMap = EgRecordMap<SerdesOmake>;
 using EgOmakeList = std::vector<uint32_t>;
 using EgOmakeResourceMap = std::map<std::string, SerdesOmake*>;  // not owned
 
-class EgGlobals {
+class EgGlobals
+{
 public:
     EgGlobals() = default;
     EgGlobals(const EgGlobals&) = delete;

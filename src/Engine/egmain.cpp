@@ -15,13 +15,8 @@ namespace {
 // 0: the story data should never bring these together.
 constexpr int kPolicyTypes = 7;
 constexpr int collisionPolicyTable[kPolicyTypes][kPolicyTypes] = {
-    {0, 0, 0, 0, 0, 0, 0},
-    {0, 3, 3, 2, 4, 0, 2},
-    {0, 3, 3, 2, 4, 0, 2},
-    {0, 4, 4, 2, 4, 0, 2},
-    {0, 3, 3, 2, 0, 0, 2},
-    {0, 3, 3, 2, 0, 0, 2},
-    {0, 1, 1, 1, 0, 0, 1},
+    {0, 0, 0, 0, 0, 0, 0}, {0, 3, 3, 2, 4, 0, 2}, {0, 3, 3, 2, 4, 0, 2}, {0, 4, 4, 2, 4, 0, 2},
+    {0, 3, 3, 2, 0, 0, 2}, {0, 3, 3, 2, 0, 0, 2}, {0, 1, 1, 1, 0, 0, 1},
 };
 
 constexpr int32_t kMaxDateOffset = 1000000;
@@ -80,20 +75,23 @@ int EgMain::New(const char* volatilesPath, uint32_t volatilesCrc, EgDate start, 
 {
     EgSerdes::New();
     int result = InitVolatiles(volatilesPath, volatilesCrc, true);
-    if (result != 0) {
+    if (result != 0)
+    {
         return result;
     }
     ResetStateMachine();
     delete myCalendar;
     myCalendar = new EgCalendar();
-    if (myCalendar->Init(this, start, end) != 0) {
+    if (myCalendar->Init(this, start, end) != 0)
+    {
         delete myCalendar;
         myCalendar = nullptr;
         return -1;
     }
     delete myScheduler;
     myScheduler = new EgScheduler();
-    if (myScheduler->Init(this) != 0) {
+    if (myScheduler->Init(this) != 0)
+    {
         delete myScheduler;
         myScheduler = nullptr;
         return -1;
@@ -103,10 +101,12 @@ int EgMain::New(const char* volatilesPath, uint32_t volatilesCrc, EgDate start, 
 
 int EgMain::Save(SerdesContext* ctx)
 {
-    if (myCalendar == nullptr || myScheduler == nullptr) {
+    if (myCalendar == nullptr || myScheduler == nullptr)
+    {
         return -1;
     }
-    if (myCalendar->Save(ctx) != 0 || myScheduler->Save(ctx) != 0) {
+    if (myCalendar->Save(ctx) != 0 || myScheduler->Save(ctx) != 0)
+    {
         return -1;
     }
     return EgSerdes::Save(ctx);
@@ -114,7 +114,8 @@ int EgMain::Save(SerdesContext* ctx)
 
 int EgMain::Load(SerdesContext* ctx)
 {
-    if (myCalendar == nullptr) {
+    if (myCalendar == nullptr)
+    {
         return -1;
     }
     EgDate start = myCalendar->GetStartDate();
@@ -124,23 +125,29 @@ int EgMain::Load(SerdesContext* ctx)
     auto* scheduler = new EgScheduler();
     auto* volatiles = new EgVolatiles();
     int result = calendar->Init(this, start, end);
-    if (result == 0) {
+    if (result == 0)
+    {
         result = calendar->Load(ctx);
     }
-    if (result == 0) {
+    if (result == 0)
+    {
         EgDate today = calendar->GetCurrentDate();
         result = (today < start || today > end) ? -1 : calendar->Normalize();
     }
-    if (result == 0) {
+    if (result == 0)
+    {
         result = scheduler->Load(this, ctx);
     }
-    if (result == 0) {
+    if (result == 0)
+    {
         result = scheduler->Normalize();
     }
-    if (result == 0) {
+    if (result == 0)
+    {
         result = volatiles->Read(ctx);
     }
-    if (result != 0) {
+    if (result != 0)
+    {
         delete volatiles;
         delete scheduler;
         delete calendar;
@@ -209,8 +216,10 @@ SerdesEvent* EgMain::GetEventOnDate(EgDate date)
 
 SerdesListNodeDialogue_t* EgMain::GetDialogueById(SerdesEvent* event, int dialogueId)
 {
-    for (SerdesListNode* node = event->dialogues.head; node != nullptr; node = node->next) {
-        if (node->dialogue.dialogueId == dialogueId) {
+    for (SerdesListNode* node = event->dialogues.head; node != nullptr; node = node->next)
+    {
+        if (node->dialogue.dialogueId == dialogueId)
+        {
             return &node->dialogue;
         }
     }
@@ -221,7 +230,8 @@ int EgMain::GetCollisionPolicy(SerdesEvent* existing, SerdesEvent* candidate)
 {
     int row = existing->scalars.type;
     int column = candidate->scalars.type;
-    if (row >= kPolicyTypes || column >= kPolicyTypes) {
+    if (row >= kPolicyTypes || column >= kPolicyTypes)
+    {
         return 0;
     }
     return collisionPolicyTable[row][column];
@@ -231,11 +241,13 @@ int EgMain::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
 {
     SerdesCharacter* character = GetCharacter(characterId);
     SerdesEvent* candidate = GetEvent(eventId);
-    if (character == nullptr || candidate == nullptr) {
+    if (character == nullptr || candidate == nullptr)
+    {
         return -1;
     }
     // Type-0 events never go onto the calendar.
-    if (candidate->scalars.type == 0) {
+    if (candidate->scalars.type == 0)
+    {
         return 0;
     }
     double offset = 0.0;
@@ -247,37 +259,45 @@ int EgMain::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
     const EgDate start = myCalendar->GetStartDate();
     const EgDate end = myCalendar->GetEndDate();
     // Days before the calendar's start have no slot: the search begins at the start.
-    if (date < start) {
+    if (date < start)
+    {
         date = start;
     }
     SerdesEvent* placed = nullptr;
-    while (date <= end) {
+    while (date <= end)
+    {
         SerdesEvent* existing = GetEventOnDate(date);
         double acceptable = 0.0;
         RENAI_ASSERT(EvaluateExp(character, date, &candidate->dateAcceptable, &acceptable) == 0);
-        if (EgRoundToInt(acceptable) == 0) {
+        if (EgRoundToInt(acceptable) == 0)
+        {
             date = date + 1;
             continue;
         }
-        if (existing == nullptr) {
+        if (existing == nullptr)
+        {
             placed = candidate;
             break;
         }
         int policy = GetCollisionPolicy(existing, candidate);
-        if (policy == 1) {
+        if (policy == 1)
+        {
             myScheduler->PutAnEvent(existing);
             placed = candidate;
             break;
         }
-        if (policy == 2) {
+        if (policy == 2)
+        {
             myScheduler->PutAnEvent(candidate);
             break;
         }
-        if (policy == 3) {
+        if (policy == 3)
+        {
             date = date + 1;
             continue;
         }
-        if (policy == 4) {
+        if (policy == 4)
+        {
             RENAI_ASSERT(myCalendar->AddEventId(date, candidate->id) == 0);
             date = date + 1;
             candidate = existing;
@@ -285,9 +305,12 @@ int EgMain::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
         }
         RENAI_ASSERT(0);
     }
-    if (date > end) {
+    if (date > end)
+    {
         myScheduler->PutAnEvent(candidate);
-    } else if (placed != nullptr && myCalendar->AddEventId(date, placed->id) != 0) {
+    }
+    else if (placed != nullptr && myCalendar->AddEventId(date, placed->id) != 0)
+    {
         return -1;
     }
     return 0;
@@ -295,25 +318,30 @@ int EgMain::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t eventId)
 
 int EgMain::DateAdvance(uint32_t characterId, bool pickEvent)
 {
-    if (myCalendar == nullptr || myScheduler == nullptr) {
+    if (myCalendar == nullptr || myScheduler == nullptr)
+    {
         return -1;
     }
     // The game ends on the calendar's last day: there is no day after it to play.
-    if (myCalendar->GetCurrentDate() >= myCalendar->GetEndDate()) {
+    if (myCalendar->GetCurrentDate() >= myCalendar->GetEndDate())
+    {
         return -1;
     }
     myCalendar->SetCurrentDate(myCalendar->GetCurrentDate() + 1);
     EgDate today = myCalendar->GetCurrentDate();
-    if (pickEvent) {
+    if (pickEvent)
+    {
         SerdesEvent* event = nullptr;
         int result = myScheduler->GetAnEvent(characterId, &myNonVolatiles, GetArc(GetAutoArc()),
                                              GetArc(GetRandomArc()), &event);
         RENAI_ASSERT(result == 0);
-        if (event != nullptr) {
+        if (event != nullptr)
+        {
             ScheduleEvent(characterId, today, event->id);
         }
     }
-    if (GetEventOnDate(today) != nullptr) {
+    if (GetEventOnDate(today) != nullptr)
+    {
         myEngineState = EG_STATE_EVENT_PENDING;
     }
     NotifyDateChanged(today);
@@ -324,28 +352,35 @@ int EgMain::ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegi
 {
     SerdesCharacter* character = GetCharacter(characterId);
     SerdesEvent* event = GetEvent(eventId);
-    if (character == nullptr || event == nullptr) {
+    if (character == nullptr || event == nullptr)
+    {
         return -1;
     }
     // Arcs entered or left at an event's start change without notifications.
-    if (SerdesArc* arc = FindEventArcEnter(eventId)) {
+    if (SerdesArc* arc = FindEventArcEnter(eventId))
+    {
         MakeArcCurrent(arc);
     }
-    if (SerdesArc* arc = FindEventArcExit(eventId)) {
+    if (SerdesArc* arc = FindEventArcExit(eventId))
+    {
         EndCurrentArc(arc);
     }
     myCurrentEvent = event;
     myCurrentDialogue = nullptr;
-    if (notifyBegin) {
+    if (notifyBegin)
+    {
         NotifyEventBegin(eventId);
     }
-    if (immediate) {
+    if (immediate)
+    {
         EgDate today = GetCurrentDate();
-        if (!SerdesListIsEmpty(&event->cmds) && ExecuteCmds(character, today, &event->cmds) != 0) {
+        if (!SerdesListIsEmpty(&event->cmds) && ExecuteCmds(character, today, &event->cmds) != 0)
+        {
             return -1;
         }
         int result = 0;
-        if (!SerdesListIsEmpty(&event->cleanupCmds)) {
+        if (!SerdesListIsEmpty(&event->cleanupCmds))
+        {
             NotifyEventPreCleanup(eventId);
             result = ExecuteCmds(character, today, &event->cleanupCmds);
         }
@@ -353,10 +388,12 @@ int EgMain::ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegi
         return result;
     }
     myCleanup = false;
-    if (!SerdesListIsEmpty(&event->cmds)) {
+    if (!SerdesListIsEmpty(&event->cmds))
+    {
         return BuildSteps(&event->cmds);
     }
-    if (SerdesListIsEmpty(&event->cleanupCmds)) {
+    if (SerdesListIsEmpty(&event->cleanupCmds))
+    {
         // Nothing to run: the event is over at once; it stays current until the next one.
         myEngineState = EG_STATE_IDLE;
         NotifyEventEnd(eventId);
@@ -385,7 +422,8 @@ int EgMain::CreateCmdList(SerdesListNode* firstNode)
 
 int EgMain::AppendCmdList(SerdesListNode* firstNode)
 {
-    for (SerdesListNode* node = firstNode; node != nullptr; node = node->next) {
+    for (SerdesListNode* node = firstNode; node != nullptr; node = node->next)
+    {
         mySteps.push_back(&node->cmd);
     }
     return 0;
@@ -394,13 +432,15 @@ int EgMain::AppendCmdList(SerdesListNode* firstNode)
 int EgMain::ExpandCmdListConditionals(uint32_t characterId)
 {
     SerdesCharacter* character = GetCharacter(characterId);
-    while (myCursor != mySteps.end() && (*myCursor)->opcode == 3) {
+    while (myCursor != mySteps.end() && (*myCursor)->opcode == 3)
+    {
         SerdesListNodeCmd_t* branch = *myCursor;
         double value = 0.0;
         RENAI_ASSERT(EvaluateExp(character, GetCurrentDate(), &branch->exp[0], &value) == 0);
         SerdesList& chosen = EgRoundToInt(value) != 0 ? branch->cmds[0] : branch->cmds[1];
         auto insertAt = std::next(myCursor);
-        for (SerdesListNode* node = chosen.head; node != nullptr; node = node->next) {
+        for (SerdesListNode* node = chosen.head; node != nullptr; node = node->next)
+        {
             mySteps.insert(insertAt, &node->cmd);
         }
         ++myCursor;
@@ -411,12 +451,14 @@ int EgMain::ExpandCmdListConditionals(uint32_t characterId)
 int EgMain::ExpandCmdListProcedures(uint32_t characterId)
 {
     int expansions = 0;
-    while (myCursor != mySteps.end() && (*myCursor)->opcode == 34) {
+    while (myCursor != mySteps.end() && (*myCursor)->opcode == 34)
+    {
         SerdesProcedure* procedure = GetProcedure((*myCursor)->id);
         RENAI_ASSERT(procedure != nullptr);
         RENAI_ASSERT(++expansions <= kMaxProcedureExpansions);
         auto insertAt = std::next(myCursor);
-        for (SerdesListNode* node = procedure->cmds.head; node != nullptr; node = node->next) {
+        for (SerdesListNode* node = procedure->cmds.head; node != nullptr; node = node->next)
+        {
             mySteps.insert(insertAt, &node->cmd);
         }
         ++myCursor;
@@ -446,11 +488,13 @@ int EgMain::EndEvent()
 
 void EgMain::DeliverEndFlags()
 {
-    if (myEndCycle != 0) {
+    if (myEndCycle != 0)
+    {
         myEndCycle = 0;
         NotifyCmdEndCycle();
     }
-    if (myEndGame != 0) {
+    if (myEndGame != 0)
+    {
         myEndGame = 0;
         NotifyCmdEndGame();
     }
@@ -458,24 +502,30 @@ void EgMain::DeliverEndFlags()
 
 int EgMain::EventAdvance(uint32_t characterId)
 {
-    if (myCurrentEvent == nullptr || myCursor == mySteps.end()) {
+    if (myCurrentEvent == nullptr || myCursor == mySteps.end())
+    {
         return -1;
     }
     ++myCursor;
-    if (myCursor != mySteps.end()) {
+    if (myCursor != mySteps.end())
+    {
         ExpandCmdListConditionals(characterId);
         ExpandCmdListProcedures(characterId);
     }
-    if (myCursor == mySteps.end()) {
-        if (myCurrentDialogue != nullptr && !SerdesListIsEmpty(&myCurrentDialogue->entries)) {
+    if (myCursor == mySteps.end())
+    {
+        if (myCurrentDialogue != nullptr && !SerdesListIsEmpty(&myCurrentDialogue->entries))
+        {
             UpdateCurrentDialogueEntryList(characterId);
             // A dialogue whose entries are all hidden ends like one without entries.
-            if (!myCurrentDialogueEntryList.empty()) {
+            if (!myCurrentDialogueEntryList.empty())
+            {
                 myEngineState = EG_STATE_DIALOGUE_PENDING;
                 return 0;
             }
         }
-        if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds)) {
+        if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds))
+        {
             return EndEvent();
         }
         BeginCleanup();
@@ -486,26 +536,33 @@ int EgMain::EventAdvance(uint32_t characterId)
 
 int EgMain::ExecuteDialogue(SerdesCharacter* character, int dialogueId)
 {
-    if (character == nullptr || myCurrentEvent == nullptr) {
+    if (character == nullptr || myCurrentEvent == nullptr)
+    {
         return -1;
     }
     SerdesListNodeDialogue_t* dialogue = GetDialogueById(myCurrentEvent, dialogueId);
     RENAI_ASSERT(dialogue);
     myCurrentDialogue = dialogue;
-    if (SerdesListIsEmpty(&dialogue->cmds)) {
-        if (!SerdesListIsEmpty(&dialogue->entries)) {
+    if (SerdesListIsEmpty(&dialogue->cmds))
+    {
+        if (!SerdesListIsEmpty(&dialogue->entries))
+        {
             UpdateCurrentDialogueEntryList(character->id);
-            if (!myCurrentDialogueEntryList.empty()) {
+            if (!myCurrentDialogueEntryList.empty())
+            {
                 myEngineState = EG_STATE_DIALOGUE_PENDING;
                 return 0;
             }
         }
-        if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds)) {
+        if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds))
+        {
             myEngineState = EG_STATE_IDLE;
             return EndEvent();
         }
         BeginCleanup();
-    } else {
+    }
+    else
+    {
         CreateCmdList(dialogue->cmds.head);
         myCursor = mySteps.begin();
     }
@@ -516,18 +573,21 @@ int EgMain::ExecuteDialogue(SerdesCharacter* character, int dialogueId)
 int EgMain::UpdateCurrentDialogueEntryList(uint32_t characterId)
 {
     myCurrentDialogueEntryList.clear();
-    if (myCurrentDialogue == nullptr) {
+    if (myCurrentDialogue == nullptr)
+    {
         return 0;
     }
     SerdesListNode* node = myCurrentDialogue->entries.head;
     RENAI_ASSERT(node);
     SerdesCharacter* character = GetCharacter(characterId);
     EgDate today = GetCurrentDate();
-    for (; node != nullptr; node = node->next) {
+    for (; node != nullptr; node = node->next)
+    {
         double value = 0.0;
         int retval = EvaluateExp(character, today, &node->entry.condition, &value);
         RENAI_ASSERT(retval == EG_OK);
-        if (EgRoundToInt(value) != 0) {
+        if (EgRoundToInt(value) != 0)
+        {
             myCurrentDialogueEntryList.push_back(&node->entry);
         }
     }
@@ -537,7 +597,8 @@ int EgMain::UpdateCurrentDialogueEntryList(uint32_t characterId)
 int EgMain::ChooseDialogueEntry(uint32_t characterId, SerdesListNodeDialogueEntry_t* entry)
 {
     SerdesCharacter* character = GetCharacter(characterId);
-    if (character == nullptr || entry == nullptr) {
+    if (character == nullptr || entry == nullptr)
+    {
         return -1;
     }
     int retval = ExecuteCmds(character, GetCurrentDate(), &entry->cmds);
@@ -547,12 +608,14 @@ int EgMain::ChooseDialogueEntry(uint32_t characterId, SerdesListNodeDialogueEntr
 
 int EgMain::EventFinish(uint32_t characterId)
 {
-    if (myCurrentEvent == nullptr) {
+    if (myCurrentEvent == nullptr)
+    {
         return 0;
     }
     myCurrentDialogue = nullptr;
     UpdateCurrentDialogueEntryList(characterId);
-    if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds)) {
+    if (myCleanup || SerdesListIsEmpty(&myCurrentEvent->cleanupCmds))
+    {
         return EndEvent();
     }
     BeginCleanup();

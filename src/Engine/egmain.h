@@ -11,7 +11,8 @@
 #include "Engine/egserdes.h"
 #include "SerDes/serdestypes.h"
 
-enum EgEngineState {
+enum EgEngineState
+{
     EG_STATE_IDLE = 1,
     EG_STATE_EVENT_PENDING = 2,
     EG_STATE_EVENT_NOTIFIED = 3,
@@ -21,7 +22,8 @@ enum EgEngineState {
     EG_STATE_DIALOGUE_NOTIFIED = 7,
 };
 
-class EgMain : public EgSerdes {
+class EgMain : public EgSerdes
+{
 public:
     using StepList = std::list<SerdesListNodeCmd_t*>;
     using EntryList = std::vector<SerdesListNodeDialogueEntry_t*>;
@@ -71,7 +73,7 @@ private:
     void ResetStateMachine();
 
     EgEngineState myEngineState;
-    SerdesEvent* myCurrentEvent;                  // not owned (story data)
+    SerdesEvent* myCurrentEvent;  // not owned (story data)
     StepList::iterator myCursor;
     SerdesListNodeCmd_t myFirstStep;              // opcode 1, heads every step list
     SerdesListNodeDialogue_t* myCurrentDialogue;  // not owned

@@ -30,34 +30,36 @@ EgNonVolatiles::~EgNonVolatiles()
 int EgNonVolatiles::Init(const char* path, uint32_t expectedCrc, bool verify)
 {
     Purge();
-    const int result = SerdesReadFile(path, verify, expectedCrc, [this](uint32_t tag, void* record) {
-        switch (tag) {
-        case SERDES_TAG_EVENT:
-            EgRecordMapPut(myEventMap, static_cast<SerdesEvent*>(record), SerdesFreeEvent);
-            return true;
-        case SERDES_TAG_PROCEDURE:
-            EgRecordMapPut(myProcedureMap, static_cast<SerdesProcedure*>(record),
-                           SerdesFreeProcedure);
-            return true;
-        case SERDES_TAG_FUNCTION:
-            EgRecordMapPut(myFunctionMap, static_cast<SerdesFunction*>(record),
-                           SerdesFreeFunction);
-            return true;
-        case SERDES_TAG_LOCATION:
-            EgRecordMapPut(myLocationMap, static_cast<SerdesLocation*>(record),
-                           SerdesFreeLocation);
-            return true;
-        case SERDES_TAG_ARC:
-            EgRecordMapPut(myArcMap, static_cast<SerdesArc*>(record), SerdesFreeArc);
-            return true;
-        case SERDES_TAG_ACTIVITY:
-            EgRecordMapPut(myActivityMap, static_cast<SerdesActivity*>(record),
-                           SerdesFreeActivity);
-            return true;
-        default:
-            return false;
-        }
-    });
+    const int result =
+        SerdesReadFile(path, verify, expectedCrc, [this](uint32_t tag, void* record) {
+            switch (tag)
+            {
+            case SERDES_TAG_EVENT:
+                EgRecordMapPut(myEventMap, static_cast<SerdesEvent*>(record), SerdesFreeEvent);
+                return true;
+            case SERDES_TAG_PROCEDURE:
+                EgRecordMapPut(myProcedureMap, static_cast<SerdesProcedure*>(record),
+                               SerdesFreeProcedure);
+                return true;
+            case SERDES_TAG_FUNCTION:
+                EgRecordMapPut(myFunctionMap, static_cast<SerdesFunction*>(record),
+                               SerdesFreeFunction);
+                return true;
+            case SERDES_TAG_LOCATION:
+                EgRecordMapPut(myLocationMap, static_cast<SerdesLocation*>(record),
+                               SerdesFreeLocation);
+                return true;
+            case SERDES_TAG_ARC:
+                EgRecordMapPut(myArcMap, static_cast<SerdesArc*>(record), SerdesFreeArc);
+                return true;
+            case SERDES_TAG_ACTIVITY:
+                EgRecordMapPut(myActivityMap, static_cast<SerdesActivity*>(record),
+                               SerdesFreeActivity);
+                return true;
+            default:
+                return false;
+            }
+        });
     if (result == -1)
         Purge();
     return result;

@@ -13,7 +13,8 @@ using EgFunctionMap = EgRecordMap<SerdesFunction>;
 using EgArcMap = EgRecordMap<SerdesArc>;
 using EgActivityMap = EgRecordMap<SerdesActivity>;
 
-class EgNonVolatiles {
+class EgNonVolatiles
+{
 public:
     EgNonVolatiles() = default;
     EgNonVolatiles(const EgNonVolatiles&) = delete;
@@ -43,7 +44,7 @@ public:
     virtual EgActivityMap& GetActivityMap();
 
 private:
-    EgLocationMap myLocationMap;    // owned records
+    EgLocationMap myLocationMap;  // owned records
     EgEventMap myEventMap;
     EgProcedureMap myProcedureMap;
     EgFunctionMap myFunctionMap;

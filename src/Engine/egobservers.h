@@ -13,7 +13,8 @@
 
 struct SerdesCharacter;
 
-class EgObserverEvent {
+class EgObserverEvent
+{
 public:
     virtual void EventBegin(uint32_t eventId) = 0;
     virtual void EventPreCleanup(uint32_t eventId) = 0;
@@ -28,7 +29,8 @@ protected:
     ~EgObserverEvent() = default;
 };
 
-class EgObserverArc {
+class EgObserverArc
+{
 public:
     virtual void CmdEnterArc(uint32_t arcId) = 0;
     virtual void CmdExitArc(uint32_t arcId) = 0;
@@ -39,7 +41,8 @@ protected:
     ~EgObserverArc() = default;
 };
 
-class EgObserverActivity {
+class EgObserverActivity
+{
 public:
     virtual void CmdAddActivity(uint32_t activityId) = 0;
     virtual void CmdRemoveActivity(uint32_t activityId) = 0;
@@ -50,7 +53,8 @@ protected:
     ~EgObserverActivity() = default;
 };
 
-class EgObserverCalendar {
+class EgObserverCalendar
+{
 public:
     virtual void CmdSetDate(EgDate date) = 0;
     virtual void DateChanged(EgDate date) = 0;
@@ -62,15 +66,18 @@ protected:
     ~EgObserverCalendar() = default;
 };
 
-class EgObserverText {
+class EgObserverText
+{
 public:
-    virtual void CmdSayText(uint32_t characterId, const char* name, const char* text, const char* voice) = 0;
+    virtual void CmdSayText(uint32_t characterId, const char* name, const char* text,
+                            const char* voice) = 0;
 
 protected:
     ~EgObserverText() = default;
 };
 
-class EgObserverAudio {
+class EgObserverAudio
+{
 public:
     virtual void CmdPlaySound(const char* name, int value) = 0;
     virtual void CmdPlaySoundLoop(const char* name, int kind) = 0;
@@ -80,7 +87,8 @@ protected:
     ~EgObserverAudio() = default;
 };
 
-class EgObserverBackground {
+class EgObserverBackground
+{
 public:
     virtual void CmdDrawTiledBackground(const char* name) = 0;
     virtual void CmdDrawBackground(const char* name) = 0;
@@ -91,7 +99,8 @@ protected:
     ~EgObserverBackground() = default;
 };
 
-class EgObserverPaperdoll {
+class EgObserverPaperdoll
+{
 public:
     virtual void CmdSetCharacterOutfit(uint32_t characterId, int outfit) = 0;
     virtual void CmdSetCharacterExpression(uint32_t characterId, int expression, bool flag) = 0;
@@ -107,7 +116,8 @@ protected:
     ~EgObserverPaperdoll() = default;
 };
 
-class EgObserverWidget {
+class EgObserverWidget
+{
 public:
     virtual void CmdShowMap() = 0;
     virtual void CmdShowCalendar() = 0;
@@ -117,7 +127,8 @@ protected:
     ~EgObserverWidget() = default;
 };
 
-class EgObserverAnimation {
+class EgObserverAnimation
+{
 public:
     virtual void CmdShowAnimation(const char* name) = 0;
     virtual void CmdShowCutscene(const char* name) = 0;
@@ -126,7 +137,8 @@ protected:
     ~EgObserverAnimation() = default;
 };
 
-class EgObserverVariable {
+class EgObserverVariable
+{
 public:
     virtual void CmdSetGlobal(uint32_t id, int oldValue, int newValue) = 0;
     virtual void CmdTouchOmake(uint32_t id, int oldCounter, int newCounter) = 0;
@@ -136,7 +148,8 @@ protected:
     ~EgObserverVariable() = default;
 };
 
-class EgObserverStat {
+class EgObserverStat
+{
 public:
     virtual void CmdModifyStat(uint32_t characterId, int selector, int oldValue, int newValue) = 0;
 
@@ -144,7 +157,8 @@ protected:
     ~EgObserverStat() = default;
 };
 
-class EgObserverDebug {
+class EgObserverDebug
+{
 public:
     virtual void CmdPrint(const char* text) = 0;
 
@@ -152,7 +166,8 @@ protected:
     ~EgObserverDebug() = default;
 };
 
-class EgObserverResource {
+class EgObserverResource
+{
 public:
     virtual void CmdLoadResource(const char* name) = 0;
     virtual void CmdFreeResource(const char* name) = 0;
@@ -161,7 +176,8 @@ protected:
     ~EgObserverResource() = default;
 };
 
-class EgObserverCustom {
+class EgObserverCustom
+{
 public:
     virtual void CmdCustom(int a, int b, int c) = 0;
 
@@ -169,7 +185,8 @@ protected:
     ~EgObserverCustom() = default;
 };
 
-class EgObserverFlowControl {
+class EgObserverFlowControl
+{
 public:
     virtual void CmdGoto(SerdesCharacter* character, int dialogueId) = 0;
     virtual void CmdEndGame() = 0;
@@ -179,7 +196,8 @@ protected:
     ~EgObserverFlowControl() = default;
 };
 
-class EgObserverDecal {
+class EgObserverDecal
+{
 public:
     virtual void CmdShowDecal(const char* name, int where, int numTicks, float x, float y) = 0;
     virtual void CmdHideDecal(const char* name, int where, int numTicks) = 0;
@@ -189,7 +207,8 @@ protected:
     ~EgObserverDecal() = default;
 };
 
-class EgObserverMiscellaneous {
+class EgObserverMiscellaneous
+{
 public:
     virtual void CmdPause(int duration, bool flag) = 0;
 
@@ -200,15 +219,18 @@ protected:
 // One interface's observers. The list may change during a walk: observers added during a walk
 // are not called in it, observers removed during it are not called after their removal.
 template <class Observer>
-class EgObserverList {
+class EgObserverList
+{
 public:
     void Register(Observer* observer) { myObservers.push_back(observer); }
 
     // Removes every occurrence.
     void Deregister(Observer* observer)
     {
-        for (Observer*& entry : myObservers) {
-            if (entry == observer) {
+        for (Observer*& entry : myObservers)
+        {
+            if (entry == observer)
+            {
                 entry = nullptr;
             }
         }
@@ -220,8 +242,10 @@ public:
     {
         ++myWalkDepth;
         const size_t count = myObservers.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (Observer* observer = myObservers[i]) {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (Observer* observer = myObservers[i])
+            {
                 call(observer);
             }
         }
@@ -233,7 +257,8 @@ private:
     // Removed entries stay as null until no walk is running.
     void Compact()
     {
-        if (myWalkDepth == 0) {
+        if (myWalkDepth == 0)
+        {
             std::erase(myObservers, nullptr);
         }
     }

@@ -13,7 +13,8 @@ template <typename T>
 void EgRecordMapPut(EgRecordMap<T>& map, T* record, void (*freeRecord)(T*))
 {
     auto [it, inserted] = map.try_emplace(record->id, record);
-    if (!inserted) {
+    if (!inserted)
+    {
         freeRecord(it->second);
         it->second = record;
     }

@@ -10,7 +10,8 @@
 
 class EgNonVolatiles;
 
-class EgScheduler {
+class EgScheduler
+{
 public:
     EgScheduler();
     virtual ~EgScheduler();
@@ -42,8 +43,8 @@ private:
     EgEventList* ListOf(SerdesEvent* event);
     void AdvanceRoundRobin();
 
-    EgSerdes* myEngine;                                  // not owned
+    EgSerdes* myEngine;  // not owned
     EgEventListAuto myAutoList;
-    std::map<uint32_t, EgEventListRandom> myRandomLists; // by character id, ascending
+    std::map<uint32_t, EgEventListRandom> myRandomLists;  // by character id, ascending
     uint32_t myRoundRobinCharacterId;
 };

@@ -23,12 +23,14 @@ constexpr int64_t kMaxDiceDraws = 100000;
 constexpr size_t kTextBufferSize = 255;
 
 // Counts one level of nesting for the lifetime of the object.
-class CallDepthGuard {
+class CallDepthGuard
+{
 public:
     explicit CallDepthGuard(int& depth) : myDepth(depth)
     {
         ++myDepth;
-        RENAI_ASSERT(myDepth <= kMaxCallDepth && "story procedures or functions recurse too deeply");
+        RENAI_ASSERT(myDepth <= kMaxCallDepth &&
+                     "story procedures or functions recurse too deeply");
     }
     ~CallDepthGuard() { --myDepth; }
 
@@ -38,7 +40,8 @@ private:
 
 float ToFloat(double value)
 {
-    if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+    {
         return value > 0 ? FLT_MAX : -FLT_MAX;
     }
     return static_cast<float>(value);
@@ -46,21 +49,26 @@ float ToFloat(double value)
 
 double Divide(double a, double b)
 {
-    if (b != 0.0) {
+    if (b != 0.0)
+    {
         return a / b;
     }
-    if (a == 0.0 || std::isnan(a)) {
+    if (a == 0.0 || std::isnan(a))
+    {
         return std::numeric_limits<double>::quiet_NaN();
     }
     const bool negative = std::signbit(a) != std::signbit(b);
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
 }
 
 int32_t ToScalar(double value)
 {
     const int64_t v = EgRound(value);
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
@@ -73,13 +81,16 @@ EgDate DateOf(double scalar)
 
 int64_t EgRound(double value)
 {
-    if (std::isnan(value)) {
+    if (std::isnan(value))
+    {
         return 0;
     }
     const double r = std::round(value);
     // 2^63 is exactly representable; anything at or beyond it saturates.
-    if (r >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
-    if (r < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    if (r >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (r < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(r);
 }
 
@@ -89,10 +100,14 @@ int EgRoundToInt(double value)
 }
 
 EgSerdes::EgSerdes()
-    : myCalendar(nullptr), myScheduler(nullptr), myAutoArc(0), myRandomArc(0), myEndGame(0), myEndCycle(0),
+    : myCalendar(nullptr),
+      myScheduler(nullptr),
+      myAutoArc(0),
+      myRandomArc(0),
+      myEndGame(0),
+      myEndCycle(0),
       myCallDepth(0)
-{
-}
+{}
 
 EgSerdes::~EgSerdes()
 {
@@ -107,23 +122,28 @@ int EgSerdes::Init(const char* nonVolatilesPath, uint32_t nonVolatilesCrc, const
 {
     delete myCalendar;
     myCalendar = new (std::nothrow) EgCalendar();
-    if (myCalendar == nullptr) {
+    if (myCalendar == nullptr)
+    {
         return EG_FAIL;
     }
     int result = myCalendar->Init(this, start, end);
-    if (result != EG_OK) {
+    if (result != EG_OK)
+    {
         return result;
     }
     myCalendar->SetCurrentDate(start);
     result = InitNonVolatiles(nonVolatilesPath, nonVolatilesCrc, true);
-    if (result != EG_OK) {
+    if (result != EG_OK)
+    {
         return result;
     }
     result = InitGlobals(globalsPath, globalsCrc, true);
-    if (result != EG_OK) {
+    if (result != EG_OK)
+    {
         return result;
     }
-    if (globalsFilePath != nullptr) {
+    if (globalsFilePath != nullptr)
+    {
         // Read unverified and merged; a missing file merges nothing. The result is not fatal.
         myGlobals.MergeGlobalsFile(globalsFilePath);
     }
@@ -147,47 +167,130 @@ int EgSerdes::InitGlobals(const char* path, uint32_t crc, bool verify)
 
 void EgSerdes::Deinit()
 {
-    if (myCalendar != nullptr) {
+    if (myCalendar != nullptr)
+    {
         myCalendar->Deinit();
         delete myCalendar;
         myCalendar = nullptr;
     }
 }
 
-void EgSerdes::DeinitNonVolatiles() { myNonVolatiles.Purge(); }
-void EgSerdes::DeinitVolatiles() { myVolatiles.Purge(); }
-void EgSerdes::DeinitGlobals() { myGlobals.Purge(); }
+void EgSerdes::DeinitNonVolatiles()
+{
+    myNonVolatiles.Purge();
+}
+void EgSerdes::DeinitVolatiles()
+{
+    myVolatiles.Purge();
+}
+void EgSerdes::DeinitGlobals()
+{
+    myGlobals.Purge();
+}
 
-EgCalendar* EgSerdes::GetCalendar() { return myCalendar; }
-EgScheduler* EgSerdes::GetScheduler() { return myScheduler; }
-SerdesGlobal* EgSerdes::GetGlobal(uint32_t id) { return myGlobals.GetGlobal(id); }
-SerdesOmake* EgSerdes::GetOmake(uint32_t id) { return myGlobals.GetOmake(id); }
-SerdesVariable* EgSerdes::GetVariable(uint32_t id) { return myVolatiles.GetVariable(id); }
-SerdesLocation* EgSerdes::GetLocation(uint32_t id) { return myNonVolatiles.GetLocation(id); }
-SerdesCharacter* EgSerdes::GetCharacter(uint32_t id) { return myVolatiles.GetCharacter(id); }
-SerdesEvent* EgSerdes::GetEvent(uint32_t id) { return myNonVolatiles.GetEvent(id); }
-SerdesProcedure* EgSerdes::GetProcedure(uint32_t id) { return myNonVolatiles.GetProcedure(id); }
-SerdesFunction* EgSerdes::GetFunction(uint32_t id) { return myNonVolatiles.GetFunction(id); }
-SerdesArc* EgSerdes::GetArc(uint32_t id) { return myNonVolatiles.GetArc(id); }
-SerdesArc* EgSerdes::FindEventArcEnter(uint32_t eventId) { return myNonVolatiles.FindEventArcEnter(eventId); }
-SerdesArc* EgSerdes::FindEventArcExit(uint32_t eventId) { return myNonVolatiles.FindEventArcExit(eventId); }
-SerdesActivity* EgSerdes::GetActivity(uint32_t id) { return myNonVolatiles.GetActivity(id); }
-uint32_t EgSerdes::GetAutoArc() { return myAutoArc; }
-void EgSerdes::SetAutoArc(uint32_t id) { myAutoArc = id; }
-uint32_t EgSerdes::GetRandomArc() { return myRandomArc; }
-void EgSerdes::SetRandomArc(uint32_t id) { myRandomArc = id; }
-EgOmakeMap& EgSerdes::GetOmakeMap() { return myGlobals.GetOmakeMap(); }
-EgOmakeList& EgSerdes::GetOmakeWellOrderedList() { return myGlobals.GetOmakeWellOrderedList(); }
-EgCharacterMap& EgSerdes::GetCharacterMap() { return myVolatiles.GetCharacterMap(); }
-EgEventMap& EgSerdes::GetEventMap() { return myNonVolatiles.GetEventMap(); }
-EgActivityMap& EgSerdes::GetActivityMap() { return myNonVolatiles.GetActivityMap(); }
-std::vector<double>& EgSerdes::GetEvaluationStack() { return myEvaluationStack; }
+EgCalendar* EgSerdes::GetCalendar()
+{
+    return myCalendar;
+}
+EgScheduler* EgSerdes::GetScheduler()
+{
+    return myScheduler;
+}
+SerdesGlobal* EgSerdes::GetGlobal(uint32_t id)
+{
+    return myGlobals.GetGlobal(id);
+}
+SerdesOmake* EgSerdes::GetOmake(uint32_t id)
+{
+    return myGlobals.GetOmake(id);
+}
+SerdesVariable* EgSerdes::GetVariable(uint32_t id)
+{
+    return myVolatiles.GetVariable(id);
+}
+SerdesLocation* EgSerdes::GetLocation(uint32_t id)
+{
+    return myNonVolatiles.GetLocation(id);
+}
+SerdesCharacter* EgSerdes::GetCharacter(uint32_t id)
+{
+    return myVolatiles.GetCharacter(id);
+}
+SerdesEvent* EgSerdes::GetEvent(uint32_t id)
+{
+    return myNonVolatiles.GetEvent(id);
+}
+SerdesProcedure* EgSerdes::GetProcedure(uint32_t id)
+{
+    return myNonVolatiles.GetProcedure(id);
+}
+SerdesFunction* EgSerdes::GetFunction(uint32_t id)
+{
+    return myNonVolatiles.GetFunction(id);
+}
+SerdesArc* EgSerdes::GetArc(uint32_t id)
+{
+    return myNonVolatiles.GetArc(id);
+}
+SerdesArc* EgSerdes::FindEventArcEnter(uint32_t eventId)
+{
+    return myNonVolatiles.FindEventArcEnter(eventId);
+}
+SerdesArc* EgSerdes::FindEventArcExit(uint32_t eventId)
+{
+    return myNonVolatiles.FindEventArcExit(eventId);
+}
+SerdesActivity* EgSerdes::GetActivity(uint32_t id)
+{
+    return myNonVolatiles.GetActivity(id);
+}
+uint32_t EgSerdes::GetAutoArc()
+{
+    return myAutoArc;
+}
+void EgSerdes::SetAutoArc(uint32_t id)
+{
+    myAutoArc = id;
+}
+uint32_t EgSerdes::GetRandomArc()
+{
+    return myRandomArc;
+}
+void EgSerdes::SetRandomArc(uint32_t id)
+{
+    myRandomArc = id;
+}
+EgOmakeMap& EgSerdes::GetOmakeMap()
+{
+    return myGlobals.GetOmakeMap();
+}
+EgOmakeList& EgSerdes::GetOmakeWellOrderedList()
+{
+    return myGlobals.GetOmakeWellOrderedList();
+}
+EgCharacterMap& EgSerdes::GetCharacterMap()
+{
+    return myVolatiles.GetCharacterMap();
+}
+EgEventMap& EgSerdes::GetEventMap()
+{
+    return myNonVolatiles.GetEventMap();
+}
+EgActivityMap& EgSerdes::GetActivityMap()
+{
+    return myNonVolatiles.GetActivityMap();
+}
+std::vector<double>& EgSerdes::GetEvaluationStack()
+{
+    return myEvaluationStack;
+}
 
 int EgSerdes::New()
 {
     // A seed that is a multiple of 2^31 - 1 would lock the generator on one value.
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    if (seed % 2147483647u == 0) {
+    if (seed % 2147483647u == 0)
+    {
         seed = 1;
     }
     Rng32SetSeed(seed);
@@ -196,20 +299,31 @@ int EgSerdes::New()
     return EG_OK;
 }
 
-int EgSerdes::Save(SerdesContext* ctx) { return myVolatiles.Write(ctx); }
-int EgSerdes::Load(SerdesContext* ctx) { return myVolatiles.Read(ctx); }
+int EgSerdes::Save(SerdesContext* ctx)
+{
+    return myVolatiles.Write(ctx);
+}
+int EgSerdes::Load(SerdesContext* ctx)
+{
+    return myVolatiles.Read(ctx);
+}
 
 int EgSerdes::Delete(const char* path)
 {
     return (path != nullptr && std::remove(path) == 0) ? EG_OK : EG_FAIL;
 }
 
-int EgSerdes::WriteGlobalsFile(const char* path) { return myGlobals.Write(path); }
+int EgSerdes::WriteGlobalsFile(const char* path)
+{
+    return myGlobals.Write(path);
+}
 
 double EgSerdes::AssignRangeBounded(double value, double min, double max)
 {
-    if (value < min) return min;
-    if (value > max) return max;
+    if (value < min)
+        return min;
+    if (value > max)
+        return max;
     return value;
 }
 
@@ -220,7 +334,8 @@ int EgSerdes::DoFunction(uint32_t characterId, EgDate date, uint32_t functionId,
 {
     SerdesCharacter* character = GetCharacter(characterId);
     SerdesFunction* function = GetFunction(functionId);
-    if (character == nullptr || function == nullptr) {
+    if (character == nullptr || function == nullptr)
+    {
         return EG_FAIL;
     }
     return EvaluateExp(character, date, &function->exp, out);
@@ -234,24 +349,28 @@ double EgSerdes::Pop(size_t base)
     return value;
 }
 
-int EgSerdes::EvaluateExp(SerdesCharacter* character, EgDate date, SerdesList* expression, double* out)
+int EgSerdes::EvaluateExp(SerdesCharacter* character, EgDate date, SerdesList* expression,
+                          double* out)
 {
     RENAI_ASSERT(expression != nullptr);
     CallDepthGuard guard(myCallDepth);
     const size_t base = myEvaluationStack.size();
-    for (SerdesListNode* node = expression->head; node != nullptr; node = node->next) {
+    for (SerdesListNode* node = expression->head; node != nullptr; node = node->next)
+    {
         RENAI_ASSERT(node->kind == SERDES_NODE_EXP);
         ApplyExpOp(character, date, node->exp, base);
     }
     const double result = Pop(base);
     RENAI_ASSERT(myEvaluationStack.size() == base && "expression leaves values on the stack");
-    if (out != nullptr) {
+    if (out != nullptr)
+    {
         *out = result;
     }
     return EG_OK;
 }
 
-void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesListNodeExp_t& node, size_t base)
+void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesListNodeExp_t& node,
+                          size_t base)
 {
     std::vector<double>& stack = myEvaluationStack;
     auto characterWithId = [this](uint32_t id) {
@@ -259,11 +378,13 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
         RENAI_ASSERT(c != nullptr && "false");
         return c;
     };
-    switch (node.op) {
+    switch (node.op)
+    {
     case 1:
         stack.push_back(node.number);
         break;
-    case 2: {
+    case 2:
+    {
         SerdesCharacter* c = node.id != 0 ? GetCharacter(node.id) : character;
         RENAI_ASSERT(c != nullptr && "false");
         int32_t value = 0;
@@ -272,30 +393,73 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
         stack.push_back(value);
         break;
     }
-    case 3: {
+    case 3:
+    {
         const double c = Pop(base), b = Pop(base), a = Pop(base);
         stack.push_back(a != 0.0 ? b : c);  // NaN counts as not 0
         break;
     }
-    case 4: case 5: case 6: case 7: case 8: case 9:
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: {
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    {
         const double b = Pop(base), a = Pop(base);
         double r = 0.0;
-        switch (node.op) {
-        case 4: r = a + b; break;
-        case 5: r = a - b; break;
-        case 6: r = a * b; break;
-        case 7: r = Divide(a, b); break;
-        case 8: r = std::fmod(a, b); break;
-        case 9: r = std::pow(a, b); break;
-        case 10: r = (EgRound(a) != 0 || EgRound(b) != 0) ? 1.0 : 0.0; break;
-        case 11: r = (EgRound(a) != 0 && EgRound(b) != 0) ? 1.0 : 0.0; break;
-        case 12: r = a == b ? 1.0 : 0.0; break;
-        case 13: r = a != b ? 1.0 : 0.0; break;
-        case 14: r = a < b ? 1.0 : 0.0; break;
-        case 15: r = a <= b ? 1.0 : 0.0; break;
-        case 16: r = a > b ? 1.0 : 0.0; break;
-        case 17: r = a >= b ? 1.0 : 0.0; break;
+        switch (node.op)
+        {
+        case 4:
+            r = a + b;
+            break;
+        case 5:
+            r = a - b;
+            break;
+        case 6:
+            r = a * b;
+            break;
+        case 7:
+            r = Divide(a, b);
+            break;
+        case 8:
+            r = std::fmod(a, b);
+            break;
+        case 9:
+            r = std::pow(a, b);
+            break;
+        case 10:
+            r = (EgRound(a) != 0 || EgRound(b) != 0) ? 1.0 : 0.0;
+            break;
+        case 11:
+            r = (EgRound(a) != 0 && EgRound(b) != 0) ? 1.0 : 0.0;
+            break;
+        case 12:
+            r = a == b ? 1.0 : 0.0;
+            break;
+        case 13:
+            r = a != b ? 1.0 : 0.0;
+            break;
+        case 14:
+            r = a < b ? 1.0 : 0.0;
+            break;
+        case 15:
+            r = a <= b ? 1.0 : 0.0;
+            break;
+        case 16:
+            r = a > b ? 1.0 : 0.0;
+            break;
+        case 17:
+            r = a >= b ? 1.0 : 0.0;
+            break;
         }
         stack.push_back(r);
         break;
@@ -306,26 +470,31 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
     case 19:
         stack.push_back(EgRound(Pop(base)) == 0 ? 1.0 : 0.0);
         break;
-    case 20: {
+    case 20:
+    {
         const EgDate day = DateOf(Pop(base));
-        bool free = myCalendar != nullptr && day >= myCalendar->GetStartDate() && day <= myCalendar->GetEndDate() &&
-                    myCalendar->GetDateEventId(day) == 0;
+        bool free = myCalendar != nullptr && day >= myCalendar->GetStartDate() &&
+                    day <= myCalendar->GetEndDate() && myCalendar->GetDateEventId(day) == 0;
         stack.push_back(free ? 1.0 : 0.0);
         break;
     }
-    case 21: {
+    case 21:
+    {
         const EgDate day = DateOf(Pop(base));
         stack.push_back(myCalendar != nullptr ? myCalendar->GetDateTag(day) : 0);
         break;
     }
-    case 22: {
+    case 22:
+    {
         const int64_t sides = EgRound(Pop(base));
         const int64_t count = EgRound(Pop(base));
         double sum = 0.0;
-        if (sides >= 1) {
+        if (sides >= 1)
+        {
             const uint32_t modulus = sides > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sides);
             const int64_t draws = count < kMaxDiceDraws ? count : kMaxDiceDraws;
-            for (int64_t i = 0; i < draws; ++i) {
+            for (int64_t i = 0; i < draws; ++i)
+            {
                 sum += Rng32() % modulus;
             }
         }
@@ -338,21 +507,33 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
     case 24:
         stack.push_back(GetOmake(node.id)->counter);
         break;
-    case 25: {
+    case 25:
+    {
         SerdesVariable* variable = GetVariable(node.id);
         RENAI_ASSERT(variable != nullptr && "false");
         stack.push_back(variable->value);
         break;
     }
-    case 26: stack.push_back(characterWithId(node.id)->stats.outfit); break;
-    case 27: stack.push_back(characterWithId(node.id)->stats.expression); break;
-    case 28: stack.push_back(characterWithId(node.id)->stats.position); break;
-    case 29: stack.push_back(characterWithId(node.id)->stats.orientation); break;
-    case 30: stack.push_back(characterWithId(node.id)->stats.alpha); break;
+    case 26:
+        stack.push_back(characterWithId(node.id)->stats.outfit);
+        break;
+    case 27:
+        stack.push_back(characterWithId(node.id)->stats.expression);
+        break;
+    case 28:
+        stack.push_back(characterWithId(node.id)->stats.position);
+        break;
+    case 29:
+        stack.push_back(characterWithId(node.id)->stats.orientation);
+        break;
+    case 30:
+        stack.push_back(characterWithId(node.id)->stats.alpha);
+        break;
     case 31:
         stack.push_back(myScheduler != nullptr && myScheduler->IsEventAlive(node.id) ? 1.0 : 0.0);
         break;
-    case 32: {
+    case 32:
+    {
         SerdesFunction* function = GetFunction(node.id);
         RENAI_ASSERT(function != nullptr && "false");
         double result = 0.0;
@@ -360,11 +541,21 @@ void EgSerdes::ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesL
         stack.push_back(result);
         break;
     }
-    case 33: stack.push_back(date.GetScalar()); break;
-    case 34: stack.push_back(myCalendar != nullptr ? myCalendar->GetDayOfWeek(date) : 0); break;
-    case 35: stack.push_back(date.day); break;
-    case 36: stack.push_back(date.month); break;
-    case 37: stack.push_back(date.year); break;
+    case 33:
+        stack.push_back(date.GetScalar());
+        break;
+    case 34:
+        stack.push_back(myCalendar != nullptr ? myCalendar->GetDayOfWeek(date) : 0);
+        break;
+    case 35:
+        stack.push_back(date.day);
+        break;
+    case 36:
+        stack.push_back(date.month);
+        break;
+    case 37:
+        stack.push_back(date.year);
+        break;
     default:
         RENAI_ASSERT(false && "expression op outside 1..37");
     }
@@ -377,7 +568,8 @@ int EgSerdes::DoProcedure(uint32_t characterId, EgDate date, uint32_t procedureI
 {
     SerdesCharacter* character = GetCharacter(characterId);
     SerdesProcedure* procedure = GetProcedure(procedureId);
-    if (character == nullptr || procedure == nullptr) {
+    if (character == nullptr || procedure == nullptr)
+    {
         return EG_FAIL;
     }
     return ExecuteCmds(character, date, &procedure->cmds);
@@ -387,9 +579,11 @@ int EgSerdes::ExecuteCmds(SerdesCharacter* character, EgDate date, SerdesList* c
 {
     RENAI_ASSERT(cmds != nullptr);
     CallDepthGuard guard(myCallDepth);
-    for (SerdesListNode* node = cmds->head; node != nullptr; node = node->next) {
+    for (SerdesListNode* node = cmds->head; node != nullptr; node = node->next)
+    {
         RENAI_ASSERT(node->kind == SERDES_NODE_CMD);
-        if (ExecuteCmd(character, date, &node->cmd) != EG_OK) {
+        if (ExecuteCmd(character, date, &node->cmd) != EG_OK)
+        {
             return EG_FAIL;
         }
     }
@@ -406,7 +600,8 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
     };
     const char* name = cmd->str[0];
 
-    switch (cmd->opcode) {
+    switch (cmd->opcode)
+    {
     case 1:
         return EG_OK;
     case 2:
@@ -428,33 +623,48 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
     case 7:
         NotifyCmdRestoreBackground(false);
         return EG_OK;
-    case 8: case 9: case 10: {
+    case 8:
+    case 9:
+    case 10:
+    {
         const int64_t rounded = EgRound(value(0));
         SerdesCharacter* target = GetCharacter(cmd->id);
-        if (target == nullptr) {
+        if (target == nullptr)
+        {
             return EG_FAIL;
         }
-        if (cmd->opcode == 8) {
+        if (cmd->opcode == 8)
+        {
             target->stats.outfit = static_cast<uint8_t>(rounded);
             NotifyCmdSetCharacterOutfit(cmd->id, EgRoundToInt(static_cast<double>(rounded)));
-        } else if (cmd->opcode == 9) {
+        }
+        else if (cmd->opcode == 9)
+        {
             target->stats.expression = static_cast<uint8_t>(rounded);
             NotifyCmdSetCharacterExpression(cmd->id, target->stats.expression, cmd->flag != 0);
-        } else {
+        }
+        else
+        {
             target->stats.position = static_cast<int16_t>(rounded);
             NotifyCmdSetCharacterPosition(cmd->id, target->stats.position, cmd->flag != 0);
         }
         return EG_OK;
     }
-    case 11: case 12: {
+    case 11:
+    case 12:
+    {
         SerdesCharacter* target = GetCharacter(cmd->id);
-        if (target == nullptr) {
+        if (target == nullptr)
+        {
             return EG_FAIL;
         }
-        if (cmd->opcode == 11) {
+        if (cmd->opcode == 11)
+        {
             target->stats.orientation = cmd->flag;
             NotifyCmdSetCharacterOrientation(cmd->id, cmd->flag, cmd->flag2 != 0);
-        } else {
+        }
+        else
+        {
             target->stats.alpha = cmd->alpha;
             NotifyCmdSetCharacterAlpha(cmd->id, cmd->alpha, cmd->flag != 0);
         }
@@ -494,7 +704,8 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         TouchOmakeResource(character, date, name);
         NotifyCmdShowCutscene(name);
         return EG_OK;
-    case 23: {
+    case 23:
+    {
         SerdesGlobal* global = GetGlobal(cmd->id);
         const int64_t rounded = EgRound(value(0));
         const int old = global->value;
@@ -502,9 +713,11 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSetGlobal(cmd->id, old, global->value);
         return EG_OK;
     }
-    case 24: {
+    case 24:
+    {
         SerdesVariable* variable = GetVariable(cmd->id);
-        if (variable == nullptr) {
+        if (variable == nullptr)
+        {
             return EG_FAIL;
         }
         const int64_t rounded = EgRound(value(0));
@@ -516,98 +729,127 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
     case 25:
         return ModifyStat(character, date, cmd);
     case 26:
-        if (character == nullptr) {
+        if (character == nullptr)
+        {
             return EG_FAIL;  // no acting character to start a dialogue for
         }
         NotifyCmdGoto(character, cmd->dialogueId);
         return EG_OK;
-    case 27: {
-        if (GetEvent(cmd->id) == nullptr) {
+    case 27:
+    {
+        if (GetEvent(cmd->id) == nullptr)
+        {
             return EG_FAIL;
         }
         NotifyCmdScheduleEvent(cmd->id, DateOf(value(0)));
         return EG_OK;
     }
     case 28:
-        if (GetEvent(cmd->id) == nullptr) {
+        if (GetEvent(cmd->id) == nullptr)
+        {
             return EG_FAIL;
         }
-        if (myCalendar != nullptr) {
+        if (myCalendar != nullptr)
+        {
             myCalendar->RemoveEventId(cmd->id);
         }
         NotifyCmdUnscheduleEvent(cmd->id);
         return EG_OK;
-    case 29: {
+    case 29:
+    {
         SerdesEvent* event = GetEvent(cmd->id);
-        if (event == nullptr || character == nullptr) {
+        if (event == nullptr || character == nullptr)
+        {
             return EG_FAIL;
         }
-        if (event->scalars.type != 0 && myCalendar != nullptr) {
+        if (event->scalars.type != 0 && myCalendar != nullptr)
+        {
             myCalendar->AddEventId(myCalendar->GetCurrentDate(), cmd->id);
         }
-        const int retval = ExecuteEvent(character->id, cmd->id, GetCurrentEvent() == nullptr, false);
+        const int retval =
+            ExecuteEvent(character->id, cmd->id, GetCurrentEvent() == nullptr, false);
         RENAI_ASSERT(retval == EG_OK && "0");
         NotifyCmdSwitchEvent(character, cmd->id);
         return EG_OK;
     }
-    case 30: case 55: {
+    case 30:
+    case 55:
+    {
         SerdesEvent* event = GetEvent(cmd->id);
-        if (event == nullptr || myScheduler == nullptr) {
+        if (event == nullptr || myScheduler == nullptr)
+        {
             return EG_FAIL;
         }
         RENAI_ASSERT((event->scalars.type == SERDES_EVENT_TYPE_AUTO) ||
                      (event->scalars.type == SERDES_EVENT_TYPE_RANDOM));
         const bool revive = cmd->opcode == 30;
-        if ((revive ? myScheduler->PutAnEvent(event) : myScheduler->RemoveAnEvent(event)) != 0) {
+        if ((revive ? myScheduler->PutAnEvent(event) : myScheduler->RemoveAnEvent(event)) != 0)
+        {
             return EG_OK;
         }
-        if (revive) {
+        if (revive)
+        {
             NotifyCmdReviveEvent(cmd->id);
-        } else {
+        }
+        else
+        {
             NotifyCmdCancelEvent(cmd->id);
         }
         return EG_OK;
     }
-    case 31: {
+    case 31:
+    {
         const int duration = EgRoundToInt(value(0));
         NotifyCmdPause(duration, cmd->flag != 0);
         return EG_OK;
     }
-    case 32: {
+    case 32:
+    {
         const int a = EgRoundToInt(value(0));
         const int b = EgRoundToInt(value(1));
         const int c = EgRoundToInt(value(2));
         NotifyCmdCustom(a, b, c);
         return EG_OK;
     }
-    case 33: {
+    case 33:
+    {
         const EgDate newDate = DateOf(value(0));
-        if (myCalendar != nullptr) {
+        if (myCalendar != nullptr)
+        {
             myCalendar->SetCurrentDate(newDate);
         }
         NotifyCmdSetDate(newDate);
         return EG_OK;
     }
-    case 34: {
+    case 34:
+    {
         SerdesProcedure* procedure = GetProcedure(cmd->id);
-        if (procedure == nullptr) {
+        if (procedure == nullptr)
+        {
             return EG_FAIL;
         }
         return ExecuteCmds(character, date, &procedure->cmds) == EG_OK ? EG_OK : EG_FAIL;
     }
-    case 35: case 44: {
+    case 35:
+    case 44:
+    {
         char text[kTextBufferSize];
-        if (FormatText(character, date, *cmd, text, sizeof text) != EG_OK) {
+        if (FormatText(character, date, *cmd, text, sizeof text) != EG_OK)
+        {
             return EG_FAIL;
         }
-        if (cmd->opcode == 35) {
+        if (cmd->opcode == 35)
+        {
             NotifyCmdPrint(text);
-        } else {
+        }
+        else
+        {
             NotifyCmdPopup(text);
         }
         return EG_OK;
     }
-    case 36: {
+    case 36:
+    {
         const int a = EgRoundToInt(value(0));
         const int b = EgRoundToInt(value(1));
         TouchOmakeResource(character, date, name);
@@ -620,27 +862,32 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
     case 38:
         NotifyCmdFreeResource(name);
         return EG_OK;
-    case 39: {
+    case 39:
+    {
         const EgDate first = DateOf(value(0));
         const EgDate last = DateOf(value(1));
-        if (myCalendar == nullptr || myCalendar->ClearCalendar(first, last) != EG_OK) {
+        if (myCalendar == nullptr || myCalendar->ClearCalendar(first, last) != EG_OK)
+        {
             return EG_FAIL;
         }
         NotifyCmdClearCalendar(first, last);
         return EG_OK;
     }
-    case 40: {
+    case 40:
+    {
         const EgDate first = DateOf(value(0));
         const EgDate last = DateOf(value(1));
         const int16_t tag = static_cast<int16_t>(EgRound(value(2)));
-        if (myCalendar == nullptr || myCalendar->TagCalendar(first, last, tag) != EG_OK) {
+        if (myCalendar == nullptr || myCalendar->TagCalendar(first, last, tag) != EG_OK)
+        {
             return EG_FAIL;
         }
         NotifyCmdTagCalendar(first, last, tag);
         return EG_OK;
     }
     case 41:
-        if (myScheduler == nullptr) {
+        if (myScheduler == nullptr)
+        {
             return EG_FAIL;
         }
         myScheduler->ClearEventLists();
@@ -653,13 +900,18 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
     case 43:
         myEndCycle = 1;
         return EG_OK;
-    case 45: case 47: {
+    case 45:
+    case 47:
+    {
         const int ticks = EgRoundToInt(value(0));
         const float x = ToFloat(value(1));
         const float y = ToFloat(value(2));
-        if (cmd->opcode == 45) {
+        if (cmd->opcode == 45)
+        {
             NotifyCmdShowDecal(name, cmd->flag, ticks, x, y);
-        } else {
+        }
+        else
+        {
             NotifyCmdMoveDecal(name, cmd->flag, ticks, x, y);
         }
         return EG_OK;
@@ -705,20 +957,24 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
 int EgSerdes::ModifyStat(SerdesCharacter* character, EgDate date, SerdesListNodeCmd_t* cmd)
 {
     SerdesCharacter* target = cmd->id != 0 ? GetCharacter(cmd->id) : character;
-    if (target == nullptr) {
+    if (target == nullptr)
+    {
         return EG_FAIL;
     }
     double value = 0.0;
     EvaluateExp(target, date, &cmd->exp[0], &value);
     const int selector = cmd->flag;
     const SerdesStatInfo* info = SerdesStatGetInfo(selector);
-    if (info == nullptr) {
+    if (info == nullptr)
+    {
         return EG_FAIL;
     }
-    if (std::isnan(value)) {
+    if (std::isnan(value))
+    {
         value = 0.0;  // counts as 0, then clamped like any other value
     }
-    if (info->size == 2) {
+    if (info->size == 2)
+    {
         value = AssignRangeBounded(value, info->min, info->max);
     }
     int32_t old = 0;
@@ -733,7 +989,8 @@ int EgSerdes::ModifyStat(SerdesCharacter* character, EgDate date, SerdesListNode
 // Story text is a printf-style format with up to three integer arguments. Only integer
 // conversions (with flags, width and precision) and "%%" are formatted; anything else,
 // "%s" and "%n" included, is copied as text. The result is cut to fit the buffer.
-static void FormatStoryText(const char* format, const int* args, int argCount, char* out, size_t size)
+static void FormatStoryText(const char* format, const int* args, int argCount, char* out,
+                            size_t size)
 {
     size_t length = 0;
     int nextArg = 0;
@@ -744,12 +1001,15 @@ static void FormatStoryText(const char* format, const int* args, int argCount, c
         length += n;
     };
     const char* p = format != nullptr ? format : "";
-    while (*p != '\0' && length + 1 < size) {
-        if (*p != '%') {
+    while (*p != '\0' && length + 1 < size)
+    {
+        if (*p != '%')
+        {
             append(p++, 1);
             continue;
         }
-        if (p[1] == '%') {
+        if (p[1] == '%')
+        {
             append("%", 1);
             p += 2;
             continue;
@@ -757,52 +1017,64 @@ static void FormatStoryText(const char* format, const int* args, int argCount, c
         // Parse "%[flags][width][.precision][length]conversion" into a safe conversion.
         const char* start = p++;
         std::string conversion = "%";
-        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) {
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr)
+        {
             conversion += *p++;
         }
         auto digits = [&]() {
             int n = 0;
-            while (*p >= '0' && *p <= '9') {
+            while (*p >= '0' && *p <= '9')
+            {
                 n = n < 1000 ? n * 10 + (*p - '0') : n;
                 ++p;
             }
             return n < 1000 ? n : 1000;
         };
-        if (*p >= '1' && *p <= '9') {
+        if (*p >= '1' && *p <= '9')
+        {
             conversion += std::to_string(digits());
         }
-        if (*p == '.') {
+        if (*p == '.')
+        {
             ++p;
             conversion += "." + std::to_string(digits());
         }
-        while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) {
+        while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr)
+        {
             ++p;  // the argument is always an int
         }
-        if (*p != '\0' && std::strchr("diouxXc", *p) != nullptr) {
+        if (*p != '\0' && std::strchr("diouxXc", *p) != nullptr)
+        {
             conversion += *p++;
             const int arg = nextArg < argCount ? args[nextArg] : 0;
             ++nextArg;
             char piece[1100];
             const int n = std::snprintf(piece, sizeof piece, conversion.c_str(), arg);
-            if (n > 0) {
-                append(piece, static_cast<size_t>(n) < sizeof piece ? static_cast<size_t>(n) : sizeof piece - 1);
+            if (n > 0)
+            {
+                append(piece, static_cast<size_t>(n) < sizeof piece ? static_cast<size_t>(n)
+                                                                    : sizeof piece - 1);
             }
-        } else {
+        }
+        else
+        {
             append(start, static_cast<size_t>(p - start));  // not ours to interpret: shown as text
         }
     }
     out[length] = '\0';
 }
 
-int EgSerdes::FormatText(SerdesCharacter* character, EgDate date, const SerdesListNodeCmd_t& cmd, char* out,
-                         size_t size)
+int EgSerdes::FormatText(SerdesCharacter* character, EgDate date, const SerdesListNodeCmd_t& cmd,
+                         char* out, size_t size)
 {
     const int count = cmd.flag;
-    if (count > 3) {
+    if (count > 3)
+    {
         return EG_FAIL;
     }
     int args[3] = {0, 0, 0};
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         double value = 0.0;
         EvaluateExp(character, date, const_cast<SerdesList*>(&cmd.exp[i]), &value);
         args[i] = EgRoundToInt(value);
@@ -817,13 +1089,15 @@ int EgSerdes::FormatText(SerdesCharacter* character, EgDate date, const SerdesLi
 void EgSerdes::TouchOmake(SerdesCharacter* character, EgDate date, SerdesOmake* item)
 {
     // A counter at or below 0 is unlocked already.
-    if (item == nullptr || item->counter <= 0) {
+    if (item == nullptr || item->counter <= 0)
+    {
         return;
     }
     const int old = item->counter;
     item->counter = static_cast<int16_t>(old - 1);
     NotifyCmdTouchOmake(item->id, old, item->counter);
-    if (item->counter == 0) {
+    if (item->counter == 0)
+    {
         const int retval = ExecuteCmds(character, date, &item->cmds);
         RENAI_ASSERT(retval == EG_OK);
     }
@@ -831,7 +1105,8 @@ void EgSerdes::TouchOmake(SerdesCharacter* character, EgDate date, SerdesOmake* 
 
 void EgSerdes::TouchOmakeResource(SerdesCharacter* character, EgDate date, const char* name)
 {
-    if (name != nullptr) {
+    if (name != nullptr)
+    {
         TouchOmake(character, date, myGlobals.GetOmakeFromResource(name));
     }
 }
@@ -839,13 +1114,18 @@ void EgSerdes::TouchOmakeResource(SerdesCharacter* character, EgDate date, const
 void EgSerdes::MakeArcCurrent(SerdesArc* arc)
 {
     RENAI_ASSERT(arc);
-    if (arc->type == SERDES_ARC_TYPE_AUTO) {
+    if (arc->type == SERDES_ARC_TYPE_AUTO)
+    {
         RENAI_ASSERT(!GetAutoArc());
         SetAutoArc(arc->id);
-    } else if (arc->type == SERDES_ARC_TYPE_RANDOM) {
+    }
+    else if (arc->type == SERDES_ARC_TYPE_RANDOM)
+    {
         RENAI_ASSERT(!GetRandomArc());
         SetRandomArc(arc->id);
-    } else {
+    }
+    else
+    {
         RENAI_ASSERT(false);
     }
 }
@@ -853,13 +1133,18 @@ void EgSerdes::MakeArcCurrent(SerdesArc* arc)
 void EgSerdes::EndCurrentArc(SerdesArc* arc)
 {
     RENAI_ASSERT(arc);
-    if (arc->type == SERDES_ARC_TYPE_AUTO) {
+    if (arc->type == SERDES_ARC_TYPE_AUTO)
+    {
         RENAI_ASSERT(GetAutoArc() == arc->id);
         SetAutoArc(0);
-    } else if (arc->type == SERDES_ARC_TYPE_RANDOM) {
+    }
+    else if (arc->type == SERDES_ARC_TYPE_RANDOM)
+    {
         RENAI_ASSERT(GetRandomArc() == arc->id);
         SetRandomArc(0);
-    } else {
+    }
+    else
+    {
         RENAI_ASSERT(false);
     }
 }
@@ -914,15 +1199,20 @@ int EgSerdes::UpdateActivityAvailability(uint32_t activityId, uint32_t character
     RENAI_ASSERT(activity);
     SerdesVariable* activityButtonVariable = GetVariable(activity->buttonVariable);
     RENAI_ASSERT(activityButtonVariable);
-    if (activityButtonVariable->value == 0) {
+    if (activityButtonVariable->value == 0)
+    {
         return EG_OK;
     }
     RENAI_ASSERT(myCalendar != nullptr);
     double available = 0.0;
-    EvaluateExp(GetCharacter(characterId), myCalendar->GetCurrentDate() + 1, &activity->available, &available);
-    if (EgRound(available) != 0) {
+    EvaluateExp(GetCharacter(characterId), myCalendar->GetCurrentDate() + 1, &activity->available,
+                &available);
+    if (EgRound(available) != 0)
+    {
         EnableActivity(activity);
-    } else {
+    }
+    else
+    {
         DisableActivity(activity);
     }
     return EG_OK;
@@ -931,42 +1221,150 @@ int EgSerdes::UpdateActivityAvailability(uint32_t activityId, uint32_t character
 // ---------------------------------------------------------------------------------------------
 // Observers
 
-void EgSerdes::RegisterObserverEvent(EgObserverEvent* observer) { myObserversEvent.Register(observer); }
-void EgSerdes::DeregisterObserverEvent(EgObserverEvent* observer) { myObserversEvent.Deregister(observer); }
-void EgSerdes::RegisterObserverArc(EgObserverArc* observer) { myObserversArc.Register(observer); }
-void EgSerdes::DeregisterObserverArc(EgObserverArc* observer) { myObserversArc.Deregister(observer); }
-void EgSerdes::RegisterObserverActivity(EgObserverActivity* observer) { myObserversActivity.Register(observer); }
-void EgSerdes::DeregisterObserverActivity(EgObserverActivity* observer) { myObserversActivity.Deregister(observer); }
-void EgSerdes::RegisterObserverCalendar(EgObserverCalendar* observer) { myObserversCalendar.Register(observer); }
-void EgSerdes::DeregisterObserverCalendar(EgObserverCalendar* observer) { myObserversCalendar.Deregister(observer); }
-void EgSerdes::RegisterObserverText(EgObserverText* observer) { myObserversText.Register(observer); }
-void EgSerdes::DeregisterObserverText(EgObserverText* observer) { myObserversText.Deregister(observer); }
-void EgSerdes::RegisterObserverAudio(EgObserverAudio* observer) { myObserversAudio.Register(observer); }
-void EgSerdes::DeregisterObserverAudio(EgObserverAudio* observer) { myObserversAudio.Deregister(observer); }
-void EgSerdes::RegisterObserverBackground(EgObserverBackground* observer) { myObserversBackground.Register(observer); }
-void EgSerdes::DeregisterObserverBackground(EgObserverBackground* observer) { myObserversBackground.Deregister(observer); }
-void EgSerdes::RegisterObserverPaperdoll(EgObserverPaperdoll* observer) { myObserversPaperdoll.Register(observer); }
-void EgSerdes::DeregisterObserverPaperdoll(EgObserverPaperdoll* observer) { myObserversPaperdoll.Deregister(observer); }
-void EgSerdes::RegisterObserverWidget(EgObserverWidget* observer) { myObserversWidget.Register(observer); }
-void EgSerdes::DeregisterObserverWidget(EgObserverWidget* observer) { myObserversWidget.Deregister(observer); }
-void EgSerdes::RegisterObserverAnimation(EgObserverAnimation* observer) { myObserversAnimation.Register(observer); }
-void EgSerdes::DeregisterObserverAnimation(EgObserverAnimation* observer) { myObserversAnimation.Deregister(observer); }
-void EgSerdes::RegisterObserverVariable(EgObserverVariable* observer) { myObserversVariable.Register(observer); }
-void EgSerdes::DeregisterObserverVariable(EgObserverVariable* observer) { myObserversVariable.Deregister(observer); }
-void EgSerdes::RegisterObserverStat(EgObserverStat* observer) { myObserversStat.Register(observer); }
-void EgSerdes::DeregisterObserverStat(EgObserverStat* observer) { myObserversStat.Deregister(observer); }
-void EgSerdes::RegisterObserverDebug(EgObserverDebug* observer) { myObserversDebug.Register(observer); }
-void EgSerdes::DeregisterObserverDebug(EgObserverDebug* observer) { myObserversDebug.Deregister(observer); }
-void EgSerdes::RegisterObserverResource(EgObserverResource* observer) { myObserversResource.Register(observer); }
-void EgSerdes::DeregisterObserverResource(EgObserverResource* observer) { myObserversResource.Deregister(observer); }
-void EgSerdes::RegisterObserverCustom(EgObserverCustom* observer) { myObserversCustom.Register(observer); }
-void EgSerdes::DeregisterObserverCustom(EgObserverCustom* observer) { myObserversCustom.Deregister(observer); }
-void EgSerdes::RegisterObserverFlowControl(EgObserverFlowControl* observer) { myObserversFlowControl.Register(observer); }
-void EgSerdes::DeregisterObserverFlowControl(EgObserverFlowControl* observer) { myObserversFlowControl.Deregister(observer); }
-void EgSerdes::RegisterObserverDecal(EgObserverDecal* observer) { myObserversDecal.Register(observer); }
-void EgSerdes::DeregisterObserverDecal(EgObserverDecal* observer) { myObserversDecal.Deregister(observer); }
-void EgSerdes::RegisterObserverMiscellaneous(EgObserverMiscellaneous* observer) { myObserversMiscellaneous.Register(observer); }
-void EgSerdes::DeregisterObserverMiscellaneous(EgObserverMiscellaneous* observer) { myObserversMiscellaneous.Deregister(observer); }
+void EgSerdes::RegisterObserverEvent(EgObserverEvent* observer)
+{
+    myObserversEvent.Register(observer);
+}
+void EgSerdes::DeregisterObserverEvent(EgObserverEvent* observer)
+{
+    myObserversEvent.Deregister(observer);
+}
+void EgSerdes::RegisterObserverArc(EgObserverArc* observer)
+{
+    myObserversArc.Register(observer);
+}
+void EgSerdes::DeregisterObserverArc(EgObserverArc* observer)
+{
+    myObserversArc.Deregister(observer);
+}
+void EgSerdes::RegisterObserverActivity(EgObserverActivity* observer)
+{
+    myObserversActivity.Register(observer);
+}
+void EgSerdes::DeregisterObserverActivity(EgObserverActivity* observer)
+{
+    myObserversActivity.Deregister(observer);
+}
+void EgSerdes::RegisterObserverCalendar(EgObserverCalendar* observer)
+{
+    myObserversCalendar.Register(observer);
+}
+void EgSerdes::DeregisterObserverCalendar(EgObserverCalendar* observer)
+{
+    myObserversCalendar.Deregister(observer);
+}
+void EgSerdes::RegisterObserverText(EgObserverText* observer)
+{
+    myObserversText.Register(observer);
+}
+void EgSerdes::DeregisterObserverText(EgObserverText* observer)
+{
+    myObserversText.Deregister(observer);
+}
+void EgSerdes::RegisterObserverAudio(EgObserverAudio* observer)
+{
+    myObserversAudio.Register(observer);
+}
+void EgSerdes::DeregisterObserverAudio(EgObserverAudio* observer)
+{
+    myObserversAudio.Deregister(observer);
+}
+void EgSerdes::RegisterObserverBackground(EgObserverBackground* observer)
+{
+    myObserversBackground.Register(observer);
+}
+void EgSerdes::DeregisterObserverBackground(EgObserverBackground* observer)
+{
+    myObserversBackground.Deregister(observer);
+}
+void EgSerdes::RegisterObserverPaperdoll(EgObserverPaperdoll* observer)
+{
+    myObserversPaperdoll.Register(observer);
+}
+void EgSerdes::DeregisterObserverPaperdoll(EgObserverPaperdoll* observer)
+{
+    myObserversPaperdoll.Deregister(observer);
+}
+void EgSerdes::RegisterObserverWidget(EgObserverWidget* observer)
+{
+    myObserversWidget.Register(observer);
+}
+void EgSerdes::DeregisterObserverWidget(EgObserverWidget* observer)
+{
+    myObserversWidget.Deregister(observer);
+}
+void EgSerdes::RegisterObserverAnimation(EgObserverAnimation* observer)
+{
+    myObserversAnimation.Register(observer);
+}
+void EgSerdes::DeregisterObserverAnimation(EgObserverAnimation* observer)
+{
+    myObserversAnimation.Deregister(observer);
+}
+void EgSerdes::RegisterObserverVariable(EgObserverVariable* observer)
+{
+    myObserversVariable.Register(observer);
+}
+void EgSerdes::DeregisterObserverVariable(EgObserverVariable* observer)
+{
+    myObserversVariable.Deregister(observer);
+}
+void EgSerdes::RegisterObserverStat(EgObserverStat* observer)
+{
+    myObserversStat.Register(observer);
+}
+void EgSerdes::DeregisterObserverStat(EgObserverStat* observer)
+{
+    myObserversStat.Deregister(observer);
+}
+void EgSerdes::RegisterObserverDebug(EgObserverDebug* observer)
+{
+    myObserversDebug.Register(observer);
+}
+void EgSerdes::DeregisterObserverDebug(EgObserverDebug* observer)
+{
+    myObserversDebug.Deregister(observer);
+}
+void EgSerdes::RegisterObserverResource(EgObserverResource* observer)
+{
+    myObserversResource.Register(observer);
+}
+void EgSerdes::DeregisterObserverResource(EgObserverResource* observer)
+{
+    myObserversResource.Deregister(observer);
+}
+void EgSerdes::RegisterObserverCustom(EgObserverCustom* observer)
+{
+    myObserversCustom.Register(observer);
+}
+void EgSerdes::DeregisterObserverCustom(EgObserverCustom* observer)
+{
+    myObserversCustom.Deregister(observer);
+}
+void EgSerdes::RegisterObserverFlowControl(EgObserverFlowControl* observer)
+{
+    myObserversFlowControl.Register(observer);
+}
+void EgSerdes::DeregisterObserverFlowControl(EgObserverFlowControl* observer)
+{
+    myObserversFlowControl.Deregister(observer);
+}
+void EgSerdes::RegisterObserverDecal(EgObserverDecal* observer)
+{
+    myObserversDecal.Register(observer);
+}
+void EgSerdes::DeregisterObserverDecal(EgObserverDecal* observer)
+{
+    myObserversDecal.Deregister(observer);
+}
+void EgSerdes::RegisterObserverMiscellaneous(EgObserverMiscellaneous* observer)
+{
+    myObserversMiscellaneous.Register(observer);
+}
+void EgSerdes::DeregisterObserverMiscellaneous(EgObserverMiscellaneous* observer)
+{
+    myObserversMiscellaneous.Deregister(observer);
+}
 
 void EgSerdes::NotifyEventBegin(uint32_t eventId)
 {
@@ -1073,9 +1471,11 @@ void EgSerdes::NotifyCmdSetupEventLists()
     myObserversCalendar.Notify([&](EgObserverCalendar* o) { o->CmdSetupEventLists(); });
 }
 
-void EgSerdes::NotifyCmdSayText(uint32_t characterId, const char* name, const char* text, const char* voice)
+void EgSerdes::NotifyCmdSayText(uint32_t characterId, const char* name, const char* text,
+                                const char* voice)
 {
-    myObserversText.Notify([&](EgObserverText* o) { o->CmdSayText(characterId, name, text, voice); });
+    myObserversText.Notify(
+        [&](EgObserverText* o) { o->CmdSayText(characterId, name, text, voice); });
 }
 
 void EgSerdes::NotifyCmdPlaySound(const char* name, int value)
@@ -1105,7 +1505,8 @@ void EgSerdes::NotifyCmdDrawBackground(const char* name)
 
 void EgSerdes::NotifyCmdCrossfadeBackground(const char* name, int a, int b)
 {
-    myObserversBackground.Notify([&](EgObserverBackground* o) { o->CmdCrossfadeBackground(name, a, b); });
+    myObserversBackground.Notify(
+        [&](EgObserverBackground* o) { o->CmdCrossfadeBackground(name, a, b); });
 }
 
 void EgSerdes::NotifyCmdRestoreBackground(bool flag)
@@ -1115,42 +1516,52 @@ void EgSerdes::NotifyCmdRestoreBackground(bool flag)
 
 void EgSerdes::NotifyCmdSetCharacterOutfit(uint32_t characterId, int outfit)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdSetCharacterOutfit(characterId, outfit); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdSetCharacterOutfit(characterId, outfit); });
 }
 
 void EgSerdes::NotifyCmdSetCharacterExpression(uint32_t characterId, int expression, bool flag)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdSetCharacterExpression(characterId, expression, flag); });
+    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) {
+        o->CmdSetCharacterExpression(characterId, expression, flag);
+    });
 }
 
 void EgSerdes::NotifyCmdSetCharacterPosition(uint32_t characterId, short position, bool flag)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdSetCharacterPosition(characterId, position, flag); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdSetCharacterPosition(characterId, position, flag); });
 }
 
 void EgSerdes::NotifyCmdSetCharacterOrientation(uint32_t characterId, int orientation, bool flag)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdSetCharacterOrientation(characterId, orientation, flag); });
+    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) {
+        o->CmdSetCharacterOrientation(characterId, orientation, flag);
+    });
 }
 
 void EgSerdes::NotifyCmdSetCharacterAlpha(uint32_t characterId, double alpha, bool flag)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdSetCharacterAlpha(characterId, alpha, flag); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdSetCharacterAlpha(characterId, alpha, flag); });
 }
 
 void EgSerdes::NotifyCmdFadeCharacter(uint32_t characterId, bool flag, bool flag2)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdFadeCharacter(characterId, flag, flag2); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdFadeCharacter(characterId, flag, flag2); });
 }
 
 void EgSerdes::NotifyCmdPlaceInBackOf(uint32_t characterId, uint32_t otherId)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdPlaceInBackOf(characterId, otherId); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdPlaceInBackOf(characterId, otherId); });
 }
 
 void EgSerdes::NotifyCmdPlaceInFrontOf(uint32_t characterId, uint32_t otherId)
 {
-    myObserversPaperdoll.Notify([&](EgObserverPaperdoll* o) { o->CmdPlaceInFrontOf(characterId, otherId); });
+    myObserversPaperdoll.Notify(
+        [&](EgObserverPaperdoll* o) { o->CmdPlaceInFrontOf(characterId, otherId); });
 }
 
 void EgSerdes::NotifyCmdResetPaperdolls()
@@ -1185,22 +1596,26 @@ void EgSerdes::NotifyCmdShowCutscene(const char* name)
 
 void EgSerdes::NotifyCmdSetGlobal(uint32_t id, int oldValue, int newValue)
 {
-    myObserversVariable.Notify([&](EgObserverVariable* o) { o->CmdSetGlobal(id, oldValue, newValue); });
+    myObserversVariable.Notify(
+        [&](EgObserverVariable* o) { o->CmdSetGlobal(id, oldValue, newValue); });
 }
 
 void EgSerdes::NotifyCmdTouchOmake(uint32_t id, int oldCounter, int newCounter)
 {
-    myObserversVariable.Notify([&](EgObserverVariable* o) { o->CmdTouchOmake(id, oldCounter, newCounter); });
+    myObserversVariable.Notify(
+        [&](EgObserverVariable* o) { o->CmdTouchOmake(id, oldCounter, newCounter); });
 }
 
 void EgSerdes::NotifyCmdSetVariable(uint32_t id, int oldValue, int newValue)
 {
-    myObserversVariable.Notify([&](EgObserverVariable* o) { o->CmdSetVariable(id, oldValue, newValue); });
+    myObserversVariable.Notify(
+        [&](EgObserverVariable* o) { o->CmdSetVariable(id, oldValue, newValue); });
 }
 
 void EgSerdes::NotifyCmdModifyStat(uint32_t characterId, int selector, int oldValue, int newValue)
 {
-    myObserversStat.Notify([&](EgObserverStat* o) { o->CmdModifyStat(characterId, selector, oldValue, newValue); });
+    myObserversStat.Notify(
+        [&](EgObserverStat* o) { o->CmdModifyStat(characterId, selector, oldValue, newValue); });
 }
 
 void EgSerdes::NotifyCmdPrint(const char* text)
@@ -1225,7 +1640,8 @@ void EgSerdes::NotifyCmdCustom(int a, int b, int c)
 
 void EgSerdes::NotifyCmdGoto(SerdesCharacter* character, int dialogueId)
 {
-    myObserversFlowControl.Notify([&](EgObserverFlowControl* o) { o->CmdGoto(character, dialogueId); });
+    myObserversFlowControl.Notify(
+        [&](EgObserverFlowControl* o) { o->CmdGoto(character, dialogueId); });
 }
 
 void EgSerdes::NotifyCmdEndGame()
@@ -1240,7 +1656,8 @@ void EgSerdes::NotifyCmdEndCycle()
 
 void EgSerdes::NotifyCmdShowDecal(const char* name, int where, int numTicks, float x, float y)
 {
-    myObserversDecal.Notify([&](EgObserverDecal* o) { o->CmdShowDecal(name, where, numTicks, x, y); });
+    myObserversDecal.Notify(
+        [&](EgObserverDecal* o) { o->CmdShowDecal(name, where, numTicks, x, y); });
 }
 
 void EgSerdes::NotifyCmdHideDecal(const char* name, int where, int numTicks)
@@ -1250,11 +1667,12 @@ void EgSerdes::NotifyCmdHideDecal(const char* name, int where, int numTicks)
 
 void EgSerdes::NotifyCmdMoveDecal(const char* name, int where, int numTicks, float x, float y)
 {
-    myObserversDecal.Notify([&](EgObserverDecal* o) { o->CmdMoveDecal(name, where, numTicks, x, y); });
+    myObserversDecal.Notify(
+        [&](EgObserverDecal* o) { o->CmdMoveDecal(name, where, numTicks, x, y); });
 }
 
 void EgSerdes::NotifyCmdPause(int duration, bool flag)
 {
-    myObserversMiscellaneous.Notify([&](EgObserverMiscellaneous* o) { o->CmdPause(duration, flag); });
+    myObserversMiscellaneous.Notify(
+        [&](EgObserverMiscellaneous* o) { o->CmdPause(duration, flag); });
 }
-

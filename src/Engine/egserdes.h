@@ -20,7 +20,6 @@
 class EgScheduler;
 struct SerdesContext;
 
-
 constexpr int EG_OK = 0;
 constexpr int EG_FAIL = -1;
 constexpr int EG_CRC_MISMATCH = -2;
@@ -34,13 +33,15 @@ int64_t EgRound(double value);
 // EgRound saturated to the int range.
 int EgRoundToInt(double value);
 
-class EgSerdes {
+class EgSerdes
+{
 public:
     EgSerdes();
     virtual ~EgSerdes();
 
-    virtual int Init(const char* nonVolatilesPath, uint32_t nonVolatilesCrc, const char* globalsPath,
-                     uint32_t globalsCrc, const char* globalsFilePath, EgDate start, EgDate end);
+    virtual int Init(const char* nonVolatilesPath, uint32_t nonVolatilesCrc,
+                     const char* globalsPath, uint32_t globalsCrc, const char* globalsFilePath,
+                     EgDate start, EgDate end);
     virtual int InitNonVolatiles(const char* path, uint32_t crc, bool verify);
     virtual int InitVolatiles(const char* path, uint32_t crc, bool verify);
     virtual int InitGlobals(const char* path, uint32_t crc, bool verify);
@@ -85,12 +86,14 @@ public:
     virtual int DoFunction(uint32_t characterId, EgDate date, uint32_t functionId, double* out);
     virtual int DoProcedure(uint32_t characterId, EgDate date, uint32_t procedureId);
     // Evaluates a postfix expression list; faults of the story data stop the program.
-    virtual int EvaluateExp(SerdesCharacter* character, EgDate date, SerdesList* expression, double* out);
+    virtual int EvaluateExp(SerdesCharacter* character, EgDate date, SerdesList* expression,
+                            double* out);
     virtual int ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNodeCmd_t* cmd);
     // Stops at the first failing command and returns -1.
     virtual int ExecuteCmds(SerdesCharacter* character, EgDate date, SerdesList* cmds);
     virtual SerdesEvent* GetCurrentEvent() = 0;
-    virtual int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin, bool immediate) = 0;
+    virtual int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin,
+                             bool immediate) = 0;
     virtual std::vector<double>& GetEvaluationStack();
     virtual double AssignRangeBounded(double value, double min, double max);
     virtual void TouchOmake(SerdesCharacter* character, EgDate date, SerdesOmake* item);
@@ -160,7 +163,8 @@ public:
     void NotifyCmdClearCalendar(EgDate first, EgDate last);
     void NotifyCmdTagCalendar(EgDate first, EgDate last, short tag);
     void NotifyCmdSetupEventLists();
-    void NotifyCmdSayText(uint32_t characterId, const char* name, const char* text, const char* voice);
+    void NotifyCmdSayText(uint32_t characterId, const char* name, const char* text,
+                          const char* voice);
     void NotifyCmdPlaySound(const char* name, int value);
     void NotifyCmdPlaySoundLoop(const char* name, int kind);
     void NotifyCmdStopSoundLoop();
@@ -235,8 +239,10 @@ protected:
 private:
     double Pop(size_t base);
     int ModifyStat(SerdesCharacter* character, EgDate date, SerdesListNodeCmd_t* cmd);
-    void ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesListNodeExp_t& node, size_t base);
-    int FormatText(SerdesCharacter* character, EgDate date, const SerdesListNodeCmd_t& cmd, char* out, size_t size);
+    void ApplyExpOp(SerdesCharacter* character, EgDate date, const SerdesListNodeExp_t& node,
+                    size_t base);
+    int FormatText(SerdesCharacter* character, EgDate date, const SerdesListNodeCmd_t& cmd,
+                   char* out, size_t size);
 
     int myCallDepth;  // nested command lists and expressions, bounded against runaway recursion
 };

@@ -35,10 +35,10 @@ int EgVolatiles::Read(SerdesContext* ctx)
 {
     Purge();
     return SerdesReadObjects(ctx, [this](uint32_t tag, void* record) {
-        switch (tag) {
+        switch (tag)
+        {
         case SERDES_TAG_VARIABLE:
-            EgRecordMapPut(myVariableMap, static_cast<SerdesVariable*>(record),
-                           SerdesFreeVariable);
+            EgRecordMapPut(myVariableMap, static_cast<SerdesVariable*>(record), SerdesFreeVariable);
             return true;
         case SERDES_TAG_CHARACTER:
             EgRecordMapPut(myCharacterMap, static_cast<SerdesCharacter*>(record),
@@ -63,9 +63,11 @@ int EgVolatiles::Write(SerdesContext* ctx) const
 
 void EgVolatiles::Merge(EgVolatiles& other)
 {
-    for (auto it = other.myCharacterMap.begin(); it != other.myCharacterMap.end();) {
+    for (auto it = other.myCharacterMap.begin(); it != other.myCharacterMap.end();)
+    {
         SerdesCharacter* mine = GetCharacter(it->first);
-        if (!mine) {
+        if (!mine)
+        {
             ++it;
             continue;
         }
@@ -77,9 +79,11 @@ void EgVolatiles::Merge(EgVolatiles& other)
         SerdesFreeCharacter(saved);
         it = other.myCharacterMap.erase(it);
     }
-    for (auto it = other.myVariableMap.begin(); it != other.myVariableMap.end();) {
+    for (auto it = other.myVariableMap.begin(); it != other.myVariableMap.end();)
+    {
         SerdesVariable* mine = GetVariable(it->first);
-        if (!mine) {
+        if (!mine)
+        {
             ++it;
             continue;
         }

@@ -11,7 +11,8 @@ struct SerdesContext;
 using EgVariableMap = EgRecordMap<SerdesVariable>;
 using EgCharacterMap = EgRecordMap<SerdesCharacter>;
 
-class EgVolatiles {
+class EgVolatiles
+{
 public:
     EgVolatiles() = default;
     EgVolatiles(const EgVolatiles&) = delete;

@@ -9,7 +9,7 @@ float EaseInOutQuintic(float t)
 {
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
-}
+}  // namespace
 
 RenaiBackground::~RenaiBackground()
 {
@@ -72,8 +72,8 @@ void RenaiBackground::Tick()
     myImage->SetAlpha(1.0f);
 }
 
-void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop, float srcRight,
-                           float srcBottom)
+void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
+                           float srcRight, float srcBottom)
 {
     if (myImage != nullptr)
         myImage->Draw(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom);

@@ -20,8 +20,8 @@ public:
     // Fades the named bitmap in over the current picture after delay ticks, over duration ticks.
     // A crossfade still running completes at once first.
     bool CrossfadeImage(const std::string& name, int delay, int duration);
-    void Draw(float x, float y, float w, float h, float srcLeft = 0, float srcTop = 0, float srcRight = 0,
-              float srcBottom = 0);
+    void Draw(float x, float y, float w, float h, float srcLeft = 0, float srcTop = 0,
+              float srcRight = 0, float srcBottom = 0);
     void Tick();
 
     bool IsCrossfading() const { return myNextImage != nullptr; }

@@ -13,13 +13,14 @@ int CountImages(const std::string& imageset)
 {
     const CEGUI::String prefix = imageset + "/";
     int count = 0;
-    for (auto it = CEGUI::ImageManager::getSingleton().getIterator(); !it.isAtEnd(); ++it) {
+    for (auto it = CEGUI::ImageManager::getSingleton().getIterator(); !it.isAtEnd(); ++it)
+    {
         if (it.getCurrentKey().compare(0, prefix.length(), prefix) == 0)
             ++count;
     }
     return count;
 }
-}
+}  // namespace
 
 RenaiButtonAnimationManager::RenaiButtonAnimationManager()
 {
@@ -29,11 +30,12 @@ RenaiButtonAnimationManager::RenaiButtonAnimationManager()
 
 RenaiButtonAnimationManager::~RenaiButtonAnimationManager()
 {
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiButtonAnimationManager deinitialized.");
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO,
+                                       "RenaiButtonAnimationManager deinitialized.");
 }
 
-void RenaiButtonAnimationManager::AddButton(CEGUI::PushButton* button, const std::string& imageset, bool loop,
-                                            bool activeDriven, bool alwaysAnimate)
+void RenaiButtonAnimationManager::AddButton(CEGUI::PushButton* button, const std::string& imageset,
+                                            bool loop, bool activeDriven, bool alwaysAnimate)
 {
     RenaiButtonInformation info;
     info.myLoop = loop;
@@ -45,22 +47,28 @@ void RenaiButtonAnimationManager::AddButton(CEGUI::PushButton* button, const std
     info.myHovered = false;
     info.myActiveDriven = activeDriven;
     info.myActive = false;
-    info.myTicksBetween = static_cast<int>(
-        CEGUI::ImageManager::getSingleton().get(imageset + "/ticksBetween").getRenderedSize().d_width);
+    info.myTicksBetween = static_cast<int>(CEGUI::ImageManager::getSingleton()
+                                               .get(imageset + "/ticksBetween")
+                                               .getRenderedSize()
+                                               .d_width);
     info.myTickCounter = 0;
     info.myAlwaysAnimate = alwaysAnimate;
 
     SetImage(info, 1);
-    button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
-                           CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseEnter, this));
-    button->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
-                           CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseLeave, this));
+    button->subscribeEvent(
+        CEGUI::Window::EventMouseEntersSurface,
+        CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseEnter, this));
+    button->subscribeEvent(
+        CEGUI::Window::EventMouseLeavesSurface,
+        CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseLeave, this));
     myButtons.push_back(info);
 }
 
-RenaiButtonAnimationManager::RenaiButtonInformation* RenaiButtonAnimationManager::Find(const CEGUI::Window* button)
+RenaiButtonAnimationManager::RenaiButtonInformation* RenaiButtonAnimationManager::Find(
+    const CEGUI::Window* button)
 {
-    for (auto& info : myButtons) {
+    for (auto& info : myButtons)
+    {
         if (info.myButton == button)
             return &info;
     }
@@ -75,14 +83,16 @@ void RenaiButtonAnimationManager::SetActive(CEGUI::PushButton* button, bool acti
 
 bool RenaiButtonAnimationManager::HandleMouseEnter(const CEGUI::EventArgs& args)
 {
-    if (RenaiButtonInformation* info = Find(static_cast<const CEGUI::WindowEventArgs&>(args).window))
+    if (RenaiButtonInformation* info =
+            Find(static_cast<const CEGUI::WindowEventArgs&>(args).window))
         info->myHovered = true;
     return true;
 }
 
 bool RenaiButtonAnimationManager::HandleMouseLeave(const CEGUI::EventArgs& args)
 {
-    if (RenaiButtonInformation* info = Find(static_cast<const CEGUI::WindowEventArgs&>(args).window))
+    if (RenaiButtonInformation* info =
+            Find(static_cast<const CEGUI::WindowEventArgs&>(args).window))
         info->myHovered = false;
     return true;
 }
@@ -97,7 +107,8 @@ void RenaiButtonAnimationManager::SetImage(RenaiButtonInformation& info, int n)
 
 void RenaiButtonAnimationManager::IncFrame(RenaiButtonInformation& info, int step)
 {
-    if (++info.myTickCounter >= info.myTicksBetween) {
+    if (++info.myTickCounter >= info.myTicksBetween)
+    {
         info.myTickCounter = 0;
         info.myFrame += step;
     }
@@ -126,21 +137,26 @@ void RenaiButtonAnimationManager::Step(RenaiButtonInformation& info)
         cycle();
     else if (on)
         forward();
-    else if (!info.myActiveDriven && info.myLoop) {
+    else if (!info.myActiveDriven && info.myLoop)
+    {
         if (info.myFrame > 0)
             cycle();
-    } else
+    }
+    else
         backward();
 }
 
 void RenaiButtonAnimationManager::Tick()
 {
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
-    for (size_t i = 0; i < myButtons.size();) {
+    for (size_t i = 0; i < myButtons.size();)
+    {
         RenaiButtonInformation& info = myButtons[i];
         // A destroyed button, or another window that took its place, ends the record; the
         // pass goes on with the next one.
-        if (!windows.isAlive(info.myButton) || info.myButton->getNamePath() != info.myWindowName.c_str()) {
+        if (!windows.isAlive(info.myButton) ||
+            info.myButton->getNamePath() != info.myWindowName.c_str())
+        {
             RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Removing button.");
             myButtons.erase(myButtons.begin() + static_cast<std::ptrdiff_t>(i));
             continue;

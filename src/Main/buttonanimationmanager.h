@@ -12,7 +12,7 @@ namespace CEGUI {
 class EventArgs;
 class Window;
 class PushButton;
-}
+}  // namespace CEGUI
 
 class RenaiButtonAnimationManager : public RenaiSingleton<RenaiButtonAnimationManager>
 {
@@ -35,8 +35,8 @@ public:
 
     ~RenaiButtonAnimationManager();
 
-    void AddButton(CEGUI::PushButton* button, const std::string& imageset, bool loop, bool activeDriven,
-                   bool alwaysAnimate);
+    void AddButton(CEGUI::PushButton* button, const std::string& imageset, bool loop,
+                   bool activeDriven, bool alwaysAnimate);
     void SetActive(CEGUI::PushButton* button, bool active);
     bool HandleMouseEnter(const CEGUI::EventArgs& args);
     bool HandleMouseLeave(const CEGUI::EventArgs& args);

@@ -6,7 +6,7 @@ namespace {
 
 const RenaiScreenSize theSupportedSizes[] = {{1024, 768}, {800, 600}, {640, 480}};
 
-} // namespace
+}  // namespace
 
 RenaiScreenSize RenaiSupportedScreenSize(int width)
 {

@@ -57,18 +57,25 @@ struct FontGroup
 };
 
 const FontGroup theFontGroups[] = {
-    {"Fontin Regular", 25,
-     {"/fonts/Fontin-Regular-10.font", "/fonts/Fontin-Regular-12.font", "/fonts/Fontin-Regular-14.font",
-      "/fonts/Fontin-Regular-16.font", "/fonts/Fontin-Regular-18.font", "/fonts/Fontin-Regular-20.font",
+    {"Fontin Regular",
+     25,
+     {"/fonts/Fontin-Regular-10.font", "/fonts/Fontin-Regular-12.font",
+      "/fonts/Fontin-Regular-14.font", "/fonts/Fontin-Regular-16.font",
+      "/fonts/Fontin-Regular-18.font", "/fonts/Fontin-Regular-20.font",
       "/fonts/Fontin-Regular-42.font", "/fonts/Fontin-Regular-45.font"}},
-    {"Fontin Smallcaps", 26,
-     {"/fonts/Fontin-SmallCaps-10.font", "/fonts/Fontin-SmallCaps-12.font", "/fonts/Fontin-SmallCaps-14.font",
-      "/fonts/Fontin-SmallCaps-16.font", "/fonts/Fontin-SmallCaps-20.font"}},
+    {"Fontin Smallcaps",
+     26,
+     {"/fonts/Fontin-SmallCaps-10.font", "/fonts/Fontin-SmallCaps-12.font",
+      "/fonts/Fontin-SmallCaps-14.font", "/fonts/Fontin-SmallCaps-16.font",
+      "/fonts/Fontin-SmallCaps-20.font"}},
     {"Fontin Bold", 27, {"/fonts/Fontin-Bold-8.font", "/fonts/Fontin-Bold-16.font"}},
     {"Fontin Italics", 28, {"/fonts/Fontin-Italic-12.font", "/fonts/Fontin-Italic-14.font"}},
-    {"Delicious Heavy", 29,
-     {"/fonts/Delicious-Heavy-16.font", "/fonts/Delicious-Heavy-18.font", "/fonts/Delicious-Heavy-28.font"}},
-    {"DejaVu Sans Regular", 30,
+    {"Delicious Heavy",
+     29,
+     {"/fonts/Delicious-Heavy-16.font", "/fonts/Delicious-Heavy-18.font",
+      "/fonts/Delicious-Heavy-28.font"}},
+    {"DejaVu Sans Regular",
+     30,
      {"/fonts/DejaVuSans-Regular-12.font", "/fonts/DejaVuSans-Regular-14.font",
       "/fonts/DejaVuSans-Regular-16.font"}},
     {"DejaVu Sans Bold", 31, {"/fonts/DejaVuSans-Bold-14.font", "/fonts/DejaVuSans-Bold-16.font"}},
@@ -91,7 +98,8 @@ const ScreenEntry theScreens[] = {
     {"Main screen", 98, "MainWindow", RENAI_SCREEN_TYPE_MAIN_WINDOW},
 };
 
-const char* const theScreenCleanupOrder[] = {"SplashMovie", "MainWindow", "File", "Omake", "MainMenu"};
+const char* const theScreenCleanupOrder[] = {"SplashMovie", "MainWindow", "File", "Omake",
+                                             "MainMenu"};
 
 constexpr uint32_t theOpeningMovieOmakeId = 0x5dd8c065;
 
@@ -148,7 +156,7 @@ int ScreenHeight()
 {
     return RenaiConfig::GetSingleton()->GetInt("ScreenHeight");
 }
-}
+}  // namespace
 
 RenaiClient::RenaiClient() : myProgressMutex(MutexCreate())
 {
@@ -183,7 +191,8 @@ void RenaiClient::SetTickFunctions(std::vector<TickFunction> ticks)
     };
 }
 
-void RenaiClient::SetFrameFunctions(std::function<void()> render, std::function<bool()> redrawPending,
+void RenaiClient::SetFrameFunctions(std::function<void()> render,
+                                    std::function<bool()> redrawPending,
                                     std::function<void(float)> timePulse)
 {
     myRender = render ? std::move(render) : [this] { RenderScene(); };
@@ -269,7 +278,8 @@ int RenaiClient::Run()
     CheckConfig();
     RenaiConfig* config = RenaiConfig::GetSingleton();
     PlatSetLogSink(&PlatformLog);
-    if (!PlatInit() || !PlatCreateWindows("Brenmoor Quennary", ScreenWidth(), ScreenHeight(), nullptr))
+    if (!PlatInit() ||
+        !PlatCreateWindows("Brenmoor Quennary", ScreenWidth(), ScreenHeight(), nullptr))
     {
         PlatShutdown();
         return -1;
@@ -291,7 +301,8 @@ int RenaiClient::Run()
         }
         const Thread thread = ThreadCreate(&RenaiClient::LoadThreadFunction, this);
         RENAI_ASSERT(ThreadIsValid(thread));
-        PlatRunLoop(&RenaiClient::EventHandler, &RenaiClient::TimerHandler, this, theTimerIntervalMs);
+        PlatRunLoop(&RenaiClient::EventHandler, &RenaiClient::TimerHandler, this,
+                    theTimerIntervalMs);
         CleanupGameState();
         PlatMakeCurrent();
         PlatDestroyContext();
@@ -311,7 +322,8 @@ void RenaiClient::Quit()
         {
             // The load thread still builds what the clean-up would take down.
             if (!myQuitPending)
-                Log()->Write(RENAI_LOG_INFO, "Quit requested while loading; quitting once loading has finished.");
+                Log()->Write(RENAI_LOG_INFO,
+                             "Quit requested while loading; quitting once loading has finished.");
             myQuitPending = true;
             return;
         }
@@ -330,10 +342,17 @@ void RenaiClient::InitGameStatePre()
     int resolution = 0;
     switch (ScreenWidth())
     {
-    case 1024: resolution = 1; break;
-    case 800: resolution = 2; break;
-    case 640: resolution = 3; break;
-    default: RENAI_ASSERT(false);
+    case 1024:
+        resolution = 1;
+        break;
+    case 800:
+        resolution = 2;
+        break;
+    case 640:
+        resolution = 3;
+        break;
+    default:
+        RENAI_ASSERT(false);
     }
     myTickDuration = 20;
     myRenderInterval = 20;
@@ -429,11 +448,13 @@ int RenaiClient::InitGameState()
 
         SetProgressTextMinor("Base graphics engine");
         SetProgressBar(23);
-        mySystem = &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
+        mySystem =
+            &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
 
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");
         SetProgressTextMinor("Scheme manager");
-        CEGUI::SchemeManager::getSingleton().createFromFile(skinFolder + "/schemes/skin.scheme", "");
+        CEGUI::SchemeManager::getSingleton().createFromFile(skinFolder + "/schemes/skin.scheme",
+                                                            "");
 
         SetProgressTextMajor("Loading fonts...");
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Font.");
@@ -456,7 +477,8 @@ int RenaiClient::InitGameState()
     }
     catch (const CEGUI::Exception& e)
     {
-        log->Write(RENAI_LOG_ERROR, "Could not start the interface toolkit: %s", e.getMessage().c_str());
+        log->Write(RENAI_LOG_ERROR, "Could not start the interface toolkit: %s",
+                   e.getMessage().c_str());
     }
 
     SetProgressTextMajor("Loading main datafile...");
@@ -509,14 +531,16 @@ void RenaiClient::DataFileLoadCallback(DfObject*, void* user)
     RenaiClient* client = static_cast<RenaiClient*>(user);
     ++client->myProgressCount;
     const double share = static_cast<double>(client->myProgressCount) / client->myProgressTotal;
-    int value = client->myProgressStart + static_cast<int>(share * (client->myProgressEnd - client->myProgressStart));
+    int value = client->myProgressStart +
+                static_cast<int>(share * (client->myProgressEnd - client->myProgressStart));
     // More objects than expected leave the bar at its end.
     if (value > client->myProgressEnd)
         value = client->myProgressEnd;
     if (value <= client->myProgressThreshold)
         return;
     char text[80];
-    std::snprintf(text, sizeof(text), "%d out of %d", client->myProgressCount, client->myProgressTotal);
+    std::snprintf(text, sizeof(text), "%d out of %d", client->myProgressCount,
+                  client->myProgressTotal);
     client->SetProgressTextMinor(text);
     client->SetProgressBar(value);
 }
@@ -616,14 +640,21 @@ void RenaiClient::OnTimer()
     }
     switch (loadAction)
     {
-    case 0: break;
-    case 1: PlatShowLoadWindow(true); break;
-    case 2: PlatShowLoadWindow(false); break;
-    default: RENAI_ASSERT(false);
+    case 0:
+        break;
+    case 1:
+        PlatShowLoadWindow(true);
+        break;
+    case 2:
+        PlatShowLoadWindow(false);
+        break;
+    default:
+        RENAI_ASSERT(false);
     }
     switch (mainAction)
     {
-    case 0: break;
+    case 0:
+        break;
     case 1:
         if (!RenaiConfig::GetSingleton()->GetBool("FullScreen"))
             PlatCentreMainWindow();
@@ -635,7 +666,8 @@ void RenaiClient::OnTimer()
         myDoUpdate = false;
         PlatShowMainWindow(false);
         break;
-    default: RENAI_ASSERT(false);
+    default:
+        RENAI_ASSERT(false);
     }
     if (PlatIsLoadWindowVisible())
     {
@@ -695,7 +727,8 @@ void RenaiClient::RunTick()
         tick();
 
     ++myTicksShown;
-    if (myTestOptions.screenshotAfterTicks > 0 && myTicksShown == myTestOptions.screenshotAfterTicks)
+    if (myTestOptions.screenshotAfterTicks > 0 &&
+        myTicksShown == myTestOptions.screenshotAfterTicks)
         myScreenshotDue = true;
     if (myTestOptions.quitAfterTicks > 0 && myTicksShown == myTestOptions.quitAfterTicks)
     {
@@ -731,7 +764,8 @@ void RenaiClient::TakeScreenshotIfDue()
         return;
     myScreenshotDue = false;
     if (!RenaiWriteScreenshot(myTestOptions.screenshotPath.c_str(), ScreenWidth(), ScreenHeight()))
-        Log()->Write(RENAI_LOG_WARNING, "Could not write the screenshot %s.", myTestOptions.screenshotPath.c_str());
+        Log()->Write(RENAI_LOG_WARNING, "Could not write the screenshot %s.",
+                     myTestOptions.screenshotPath.c_str());
     else
         Log()->Write(RENAI_LOG_INFO, "Screenshot written.");
 }
@@ -853,7 +887,8 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             return;
         if (event.button == PlatButtonPrimary)
         {
-            const bool activation = myFocusGainedAt >= 0 && PlatNowMs() - myFocusGainedAt <= theActivationClickMs;
+            const bool activation =
+                myFocusGainedAt >= 0 && PlatNowMs() - myFocusGainedAt <= theActivationClickMs;
             myFocusGainedAt = -1;
             if (activation)
                 return;  // its release is dropped too

@@ -18,7 +18,7 @@
 namespace CEGUI {
 class OpenGLRenderer;
 class System;
-}
+}  // namespace CEGUI
 class RenaiResourceProvider;
 struct DfObject;
 
@@ -156,8 +156,8 @@ private:
     char myProgressTextMinor[80] = {};
     int myLoadWindowAction = 0;
     int myMainWindowAction = 0;
-    bool myLoading = false;       // a load thread runs and has not posted its last actions
-    bool myQuitPending = false;   // a quit asked for while loading
+    bool myLoading = false;      // a load thread runs and has not posted its last actions
+    bool myQuitPending = false;  // a quit asked for while loading
 
     // Main thread only.
     bool myDoUpdate = false;
@@ -175,7 +175,7 @@ private:
     std::function<void(float)> myTimePulse;
 
     TestOptions myTestOptions;
-    int myTicksShown = 0;          // ticks since the main window was shown in this run
+    int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
     bool myRerunDone = false;
 };

@@ -18,20 +18,13 @@ struct Default
 
 // In the order they are written to an empty store.
 const Default theDefaults[] = {
-    {"ScreenWidth", false, 1024},
-    {"ScreenHeight", false, 768},
-    {"ScreenDepth", false, 32},
-    {"FullScreen", true, 0},
-    {"AudioMasterVolume", false, 255},
-    {"AudioBgMusicVolume", false, 128},
-    {"AudioBgMusicMuted", true, 0},
-    {"AudioSoundFXVolume", false, 128},
-    {"AudioSoundFXMuted", true, 0},
-    {"AudioVoiceVolume", false, 128},
-    {"AudioVoiceMuted", true, 0},
-    {"MuteOnLostFocus", true, 1},
-    {"TextBoxScrollSpeed", false, 1},
-    {"TextBoxScrollAuto", true, 0},
+    {"ScreenWidth", false, 1024},      {"ScreenHeight", false, 768},
+    {"ScreenDepth", false, 32},        {"FullScreen", true, 0},
+    {"AudioMasterVolume", false, 255}, {"AudioBgMusicVolume", false, 128},
+    {"AudioBgMusicMuted", true, 0},    {"AudioSoundFXVolume", false, 128},
+    {"AudioSoundFXMuted", true, 0},    {"AudioVoiceVolume", false, 128},
+    {"AudioVoiceMuted", true, 0},      {"MuteOnLostFocus", true, 1},
+    {"TextBoxScrollSpeed", false, 1},  {"TextBoxScrollAuto", true, 0},
 };
 
 void Log(int level, const char* message)
@@ -52,7 +45,8 @@ bool ReadNumber(const std::string& key, std::uint32_t* out)
 
 // The cached value, else the stored one; an absent key reads as the type's empty value.
 template <class Value, class Reader>
-Value CachedRead(std::map<std::string, Value>& cache, const std::string& key, const char* warning, Reader read)
+Value CachedRead(std::map<std::string, Value>& cache, const std::string& key, const char* warning,
+                 Reader read)
 {
     const auto cached = cache.find(key);
     if (cached != cache.end())
@@ -69,21 +63,23 @@ Value CachedRead(std::map<std::string, Value>& cache, const std::string& key, co
 
 // The cache takes the value even when the store refused it.
 template <class Value>
-void CachedWrite(std::map<std::string, Value>& cache, const std::string& key, const Value& value, int storeResult)
+void CachedWrite(std::map<std::string, Value>& cache, const std::string& key, const Value& value,
+                 int storeResult)
 {
     if (storeResult != 0)
         Log(RENAI_LOG_WARNING, "Could not set variable.");
     cache[key] = value;
 }
 
-} // namespace
+}  // namespace
 
 RenaiConfig::RenaiConfig()
 {
     RegisterDestructor(CONFIG_PHASE);
     SettingsSetWarningHandler(LogSettingsWarning);
     if (SettingsInit("Tavoni Studios", "Brenmoor", "Quennary") != 0)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Failed initializing settings facility.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
+                                           "Failed initializing settings facility.");
     PopulateDefaults();
     Log(RENAI_LOG_INFO, "RenaiConfig initialized.");
 }
@@ -120,7 +116,8 @@ int RenaiConfig::GetInt(const std::string& key)
 void RenaiConfig::SetInt(const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    CachedWrite(myIntCache, key, value, SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)));
+    CachedWrite(myIntCache, key, value,
+                SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)));
 }
 
 bool RenaiConfig::GetBool(const std::string& key)

@@ -34,7 +34,7 @@ private:
     friend class RenaiSingleton<RenaiConfig>;
     RenaiConfig();
 
-    std::mutex myMutex;   // guards the caches
+    std::mutex myMutex;  // guards the caches
     std::map<std::string, int> myIntCache;
     std::map<std::string, std::string> myStringCache;
     std::map<std::string, bool> myBoolCache;

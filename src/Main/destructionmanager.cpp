@@ -47,10 +47,9 @@ void DestructionManager::destroy_objects()
             if (myDestructors.empty())
                 break;
             // max_element yields the first of equal phases, i.e. the earliest registered.
-            auto it = std::max_element(myDestructors.begin(), myDestructors.end(),
-                                       [](const Destructor* a, const Destructor* b) {
-                                           return a->myPhase < b->myPhase;
-                                       });
+            auto it = std::max_element(
+                myDestructors.begin(), myDestructors.end(),
+                [](const Destructor* a, const Destructor* b) { return a->myPhase < b->myPhase; });
             next = *it;
             myDestructors.erase(it);
         }

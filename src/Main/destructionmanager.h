@@ -47,6 +47,6 @@ public:
     ~DestructionManager();
 
 private:
-    std::mutex myMutex;                       // registrations may come from the load thread
-    std::vector<Destructor*> myDestructors;   // owned, registration order
+    std::mutex myMutex;                      // registrations may come from the load thread
+    std::vector<Destructor*> myDestructors;  // owned, registration order
 };

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr const char* kNonVolatilesPath = "datafiles/media/datanv.ven";
 constexpr const char* kGlobalsPath = "datafiles/media/datag.ven";
@@ -31,7 +30,8 @@ EgDate CurrentGameDate()
 
 void ReleaseDateSource(const RenaiEngine* engine)
 {
-    if (theDateEngine == engine) {
+    if (theDateEngine == engine)
+    {
         RenaiParticleGroup::SetCurrentDateSource(nullptr);
         theDateEngine = nullptr;
     }
@@ -86,8 +86,8 @@ int RenaiEngine::Init(const char* appDataPath)
     myAppDataPath = appDataPath ? appDataPath : "";
     myHasAppDataPath = true;
     const std::string globalsFile = myAppDataPath + "/" + kGlobalsFileName;
-    const int result = EgMain::Init(kNonVolatilesPath, myNonVolatilesCrc, kGlobalsPath, myGlobalsCrc,
-                                    globalsFile.c_str(), StartDate(), EndDate());
+    const int result = EgMain::Init(kNonVolatilesPath, myNonVolatilesCrc, kGlobalsPath,
+                                    myGlobalsCrc, globalsFile.c_str(), StartDate(), EndDate());
     if (result != 0)
         return result;
     if (GetCalendar() != nullptr)
@@ -139,7 +139,8 @@ void RenaiEngine::Tick()
 {
     if (GetEngineState() == EG_STATE_IDLE)
         myIsIdle = DateAdvance() == -1;
-    switch (GetEngineState()) {
+    switch (GetEngineState())
+    {
     case EG_STATE_EVENT_PENDING:
         SetEngineState(EG_STATE_EVENT_NOTIFIED);
         NotifyEvent();
@@ -172,11 +173,20 @@ void RenaiEngine::UpdatePeriodEnd()
         myPeriodEnd = std::min(today + days, GetCalendar()->GetEndDate());
 }
 
-EgDate RenaiEngine::GetPeriodEnd() { return myPeriodEnd; }
+EgDate RenaiEngine::GetPeriodEnd()
+{
+    return myPeriodEnd;
+}
 
-bool RenaiEngine::IsInPeriod() { return myInPeriod; }
+bool RenaiEngine::IsInPeriod()
+{
+    return myInPeriod;
+}
 
-bool RenaiEngine::GetIdle() { return myIsIdle; }
+bool RenaiEngine::GetIdle()
+{
+    return myIsIdle;
+}
 
 int RenaiEngine::ScheduleActivity(uint32_t activity)
 {
@@ -195,7 +205,8 @@ void RenaiEngine::RunProcedure(uint32_t procedure)
 
 int RenaiEngine::DateAdvance()
 {
-    if (GetCurrentDate() >= myPeriodEnd) {
+    if (GetCurrentDate() >= myPeriodEnd)
+    {
         if (!myInPeriod)
             return -1;
         myActivityId = 0;
@@ -206,12 +217,14 @@ int RenaiEngine::DateAdvance()
         return -1;
     }
 
-    if (myActivityId != 0) {
+    if (myActivityId != 0)
+    {
         SerdesActivity* activity = GetActivity(myActivityId);
         RENAI_ASSERT(activity && "activity");
         SerdesVariable* variable = GetVariable(activity->buttonVariable);
         RENAI_ASSERT(variable && "variable");
-        if (variable->value == 0 && activity->replacementActivity != 0) {
+        if (variable->value == 0 && activity->replacementActivity != 0)
+        {
             activity = GetActivity(activity->replacementActivity);
             RENAI_ASSERT(activity && "activity");
         }
@@ -244,25 +257,41 @@ int RenaiEngine::ScheduleEvent(uint32_t characterId, EgDate date, uint32_t event
     return EgMain::ScheduleEvent(characterId, date, eventId);
 }
 
-void RenaiEngine::DisableAutoEvents() { myAutoEventsDisabled = true; }
+void RenaiEngine::DisableAutoEvents()
+{
+    myAutoEventsDisabled = true;
+}
 
-void RenaiEngine::EnableAutoEvents() { myAutoEventsDisabled = false; }
+void RenaiEngine::EnableAutoEvents()
+{
+    myAutoEventsDisabled = false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Engine observer faces
 
-void RenaiEngine::CmdSetGlobal(uint32_t, int, int) { WriteGlobalsFile(); }
+void RenaiEngine::CmdSetGlobal(uint32_t, int, int)
+{
+    WriteGlobalsFile();
+}
 
-void RenaiEngine::CmdTouchOmake(uint32_t, int, int) { WriteGlobalsFile(); }
+void RenaiEngine::CmdTouchOmake(uint32_t, int, int)
+{
+    WriteGlobalsFile();
+}
 
-void RenaiEngine::CmdSetVariable(uint32_t, int, int) {}
+void RenaiEngine::CmdSetVariable(uint32_t, int, int)
+{}
 
 void RenaiEngine::CmdGoto(SerdesCharacter* character, int dialogueId)
 {
     ExecuteDialogue(character, dialogueId);
 }
 
-void RenaiEngine::CmdEndGame() { myPeriodEnd = StartDate(); }
+void RenaiEngine::CmdEndGame()
+{
+    myPeriodEnd = StartDate();
+}
 
 void RenaiEngine::CmdEndCycle()
 {
@@ -272,24 +301,33 @@ void RenaiEngine::CmdEndCycle()
     myPeriodEnd = StartDate();
 }
 
-void RenaiEngine::EventBegin(uint32_t) { myHasUnsavedChanges = true; }
+void RenaiEngine::EventBegin(uint32_t)
+{
+    myHasUnsavedChanges = true;
+}
 
-void RenaiEngine::EventPreCleanup(uint32_t) {}
+void RenaiEngine::EventPreCleanup(uint32_t)
+{}
 
-void RenaiEngine::EventEnd(uint32_t) {}
+void RenaiEngine::EventEnd(uint32_t)
+{}
 
 void RenaiEngine::CmdScheduleEvent(uint32_t eventId, EgDate date)
 {
     ScheduleEvent(EG_PLAYER_ID, date, eventId);
 }
 
-void RenaiEngine::CmdUnscheduleEvent(uint32_t) {}
+void RenaiEngine::CmdUnscheduleEvent(uint32_t)
+{}
 
-void RenaiEngine::CmdSwitchEvent(SerdesCharacter*, uint32_t) {}
+void RenaiEngine::CmdSwitchEvent(SerdesCharacter*, uint32_t)
+{}
 
-void RenaiEngine::CmdReviveEvent(uint32_t) {}
+void RenaiEngine::CmdReviveEvent(uint32_t)
+{}
 
-void RenaiEngine::CmdCancelEvent(uint32_t) {}
+void RenaiEngine::CmdCancelEvent(uint32_t)
+{}
 
 // ---------------------------------------------------------------------------------------------
 // Busy counter
@@ -320,7 +358,10 @@ bool RenaiEngine::IsBusy() const
 // ---------------------------------------------------------------------------------------------
 // Save slots
 
-std::string RenaiEngine::SlotPath(int slot) const { return SaveSlotPath(myAppDataPath.c_str(), slot); }
+std::string RenaiEngine::SlotPath(int slot) const
+{
+    return SaveSlotPath(myAppDataPath.c_str(), slot);
+}
 
 int RenaiEngine::GetSlotMetaDataFromCurrentGame(SfMetaData_t* metaData)
 {
@@ -352,11 +393,14 @@ int RenaiEngine::Save(const char* path, SfMetaData_t* metaData, bool keepBackup)
     if (metaData == nullptr)
         return -1;
     metaData->randSeed = Rng32GetSeed();
-    return SaveFileWrite(path, *metaData, [this](SerdesContext* ctx) { return EgMain::Save(ctx); },
-                         keepBackup);
+    return SaveFileWrite(
+        path, *metaData, [this](SerdesContext* ctx) { return EgMain::Save(ctx); }, keepBackup);
 }
 
-void RenaiEngine::AutoSave() { SaveSlot(0, SAVE_AUTOSAVE_MEMO, true); }
+void RenaiEngine::AutoSave()
+{
+    SaveSlot(0, SAVE_AUTOSAVE_MEMO, true);
+}
 
 int RenaiEngine::LoadSlot(int slot)
 {
@@ -402,21 +446,30 @@ int RenaiEngine::CheckCrc32(const char* path, bool wholeFile)
     return SaveFileCheckCrc32(path, wholeFile);
 }
 
-int RenaiEngine::DeleteSlot(int slot) { return Delete(SlotPath(slot).c_str()); }
+int RenaiEngine::DeleteSlot(int slot)
+{
+    return Delete(SlotPath(slot).c_str());
+}
 
 int RenaiEngine::WriteGlobalsFile()
 {
     return EgMain::WriteGlobalsFile((myAppDataPath + "/" + kGlobalsFileName).c_str());
 }
 
-bool RenaiEngine::HasUnsavedChanges() { return myHasUnsavedChanges; }
+bool RenaiEngine::HasUnsavedChanges()
+{
+    return myHasUnsavedChanges;
+}
 
 int RenaiEngine::GetSaveFileTime(int slot, long* time)
 {
     return SaveFileTime(SlotPath(slot).c_str(), time);
 }
 
-bool RenaiEngine::DoesExistSaveFile(int slot) { return SaveFileExists(SlotPath(slot).c_str()); }
+bool RenaiEngine::DoesExistSaveFile(int slot)
+{
+    return SaveFileExists(SlotPath(slot).c_str());
+}
 
 bool RenaiEngine::DoesExistSaveFile(int first, int last)
 {
@@ -426,9 +479,15 @@ bool RenaiEngine::DoesExistSaveFile(int first, int last)
     return false;
 }
 
-void RenaiEngine::SetBuildString(const char* build) { SaveFileCopyString(myBuildString, build); }
+void RenaiEngine::SetBuildString(const char* build)
+{
+    SaveFileCopyString(myBuildString, build);
+}
 
-const char* RenaiEngine::GetBuildString() { return myBuildString; }
+const char* RenaiEngine::GetBuildString()
+{
+    return myBuildString;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Client notifications
@@ -515,7 +574,10 @@ void RenaiEngine::DeregisterObserverEngineExtras(RenaiObserverEngineExtras* obse
     myObserversEngineExtras.Deregister(observer);
 }
 
-void RenaiEngine::RegisterObserverGui(RenaiObserverGui* observer) { myObserversGui.Register(observer); }
+void RenaiEngine::RegisterObserverGui(RenaiObserverGui* observer)
+{
+    myObserversGui.Register(observer);
+}
 
 void RenaiEngine::DeregisterObserverGui(RenaiObserverGui* observer)
 {

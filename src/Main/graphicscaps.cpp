@@ -36,7 +36,7 @@ const char* YesNo(bool value)
     return value ? "yes" : "no";
 }
 
-} // namespace
+}  // namespace
 
 void RenaiGraphicsCaps::SetGlInfoSource(RenaiGlInfoSource source)
 {
@@ -53,10 +53,10 @@ RenaiGraphicsCaps::RenaiGraphicsCaps()
         myVersion = static_cast<std::uint16_t>(config->GetInt("ForceOpenglVersion"));
     else
         myVersion = ParseVersion(info.version);
-    myMaxTextureSize = info.maxTextureSize > 0 ? static_cast<std::uint32_t>(info.maxTextureSize) : 0;
+    myMaxTextureSize =
+        info.maxTextureSize > 0 ? static_cast<std::uint32_t>(info.maxTextureSize) : 0;
 
-    auto any = [&](std::initializer_list<const char*> names)
-    {
+    auto any = [&](std::initializer_list<const char*> names) {
         for (const char* name : names)
             if (HasExtension(info.extensions, name))
                 return true;
@@ -64,8 +64,8 @@ RenaiGraphicsCaps::RenaiGraphicsCaps()
     };
     myNpotTextures = any({"GL_ARB_texture_non_power_of_two"});
     myTextureRectangle = any({"GL_ARB_texture_rectangle", "GL_EXT_texture_rectangle"});
-    myTextureEdgeClamp =
-        any({"GL_ARB_texture_edge_clamp", "GL_EXT_texture_edge_clamp", "GL_SGIS_texture_edge_clamp"});
+    myTextureEdgeClamp = any(
+        {"GL_ARB_texture_edge_clamp", "GL_EXT_texture_edge_clamp", "GL_SGIS_texture_edge_clamp"});
     myVertexShader = any({"GL_ARB_vertex_shader"});
     myFragmentShader = any({"GL_ARB_fragment_shader"});
 

@@ -12,7 +12,7 @@
 struct RenaiGlInfo
 {
     std::string version;
-    std::string extensions;   // space-separated names
+    std::string extensions;  // space-separated names
     std::int32_t maxTextureSize = 0;
 };
 
@@ -37,7 +37,7 @@ public:
     // Null restores the real GL query. Set it before the first GetSingleton().
     static void SetGlInfoSource(RenaiGlInfoSource source);
 
-    std::uint16_t myVersion = 0;         // ForceOpenglVersion when that setting exists
+    std::uint16_t myVersion = 0;  // ForceOpenglVersion when that setting exists
     std::uint32_t myMaxTextureSize = 0;
     bool myNpotTextures = false;
     bool myTextureRectangle = false;

@@ -43,30 +43,48 @@ GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int byte
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
     return texture;
 }
 
 bool theDrawWarningShown = false;
-}
+}  // namespace
 
 RenaiImage::RenaiImage()
     : myScreenWidth(RenaiConfig::GetSingleton()->GetInt("ScreenWidth")),
       myScreenHeight(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"))
-{
-}
+{}
 
 RenaiImage::~RenaiImage()
 {
     EmptyImages();
 }
 
-float RenaiImage::GetAlpha() const { return myAlpha; }
-void RenaiImage::SetAlpha(float alpha) { myAlpha = alpha; }
-void RenaiImage::SetAlphaPtr(float* alpha) { myAlphaPtr = alpha; }
-void RenaiImage::Show() { myVisible = true; }
-void RenaiImage::Hide() { myVisible = false; }
-bool RenaiImage::IsVisible() const { return myVisible; }
+float RenaiImage::GetAlpha() const
+{
+    return myAlpha;
+}
+void RenaiImage::SetAlpha(float alpha)
+{
+    myAlpha = alpha;
+}
+void RenaiImage::SetAlphaPtr(float* alpha)
+{
+    myAlphaPtr = alpha;
+}
+void RenaiImage::Show()
+{
+    myVisible = true;
+}
+void RenaiImage::Hide()
+{
+    myVisible = false;
+}
+bool RenaiImage::IsVisible() const
+{
+    return myVisible;
+}
 
 void RenaiImage::EmptyImages()
 {
@@ -114,7 +132,8 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
         std::uint8_t* buffer = nullptr;
         try
         {
-            buffer = new std::uint8_t[static_cast<size_t>(pane.width) * pane.height * bytesPerPixel]();
+            buffer =
+                new std::uint8_t[static_cast<size_t>(pane.width) * pane.height * bytesPerPixel]();
         }
         catch (...)
         {
@@ -126,8 +145,10 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
         const size_t rowBytes = static_cast<size_t>(copyWidth) * bytesPerPixel;
         for (int row = 0; row < copyHeight; ++row)
         {
-            const std::uint8_t* from = pixels + (static_cast<size_t>(y + row) * width + x) * bytesPerPixel;
-            std::memcpy(buffer + static_cast<size_t>(row) * pane.width * bytesPerPixel, from, rowBytes);
+            const std::uint8_t* from =
+                pixels + (static_cast<size_t>(y + row) * width + x) * bytesPerPixel;
+            std::memcpy(buffer + static_cast<size_t>(row) * pane.width * bytesPerPixel, from,
+                        rowBytes);
         }
         pane.texture = UploadTexture(buffer, pane.width, pane.height, bytesPerPixel);
         delete[] buffer;
@@ -153,7 +174,8 @@ int RenaiImage::LoadImageFromResource(const char* name)
 int RenaiImage::LoadImageFromFont(const char* fontFile, int pointSize, const char* text)
 {
     RenaiLogger* log = RenaiLogger::GetSingleton();
-    if (fontFile == nullptr || *fontFile == '\0' || text == nullptr || *text == '\0' || pointSize <= 0)
+    if (fontFile == nullptr || *fontFile == '\0' || text == nullptr || *text == '\0' ||
+        pointSize <= 0)
     {
         log->Write(RENAI_LOG_ERROR, "Invalid parameters.");
         return 0;
@@ -210,8 +232,11 @@ int RenaiImage::LoadImageFromFont(const char* fontFile, int pointSize, const cha
             {
                 for (int col = 0; col < w; ++col)
                 {
-                    const std::uint8_t value = glyph->bitmap.buffer[row * glyph->bitmap.pitch + col];
-                    std::uint8_t* p = &pixels[(static_cast<size_t>(y0 + row - top) * width + (x0 + col - left)) * 4];
+                    const std::uint8_t value =
+                        glyph->bitmap.buffer[row * glyph->bitmap.pitch + col];
+                    std::uint8_t* p =
+                        &pixels[(static_cast<size_t>(y0 + row - top) * width + (x0 + col - left)) *
+                                4];
                     const std::uint8_t covered = std::max(p[0], value);
                     p[0] = p[1] = p[2] = p[3] = covered;
                 }
@@ -241,11 +266,12 @@ float RenaiImage::GetRelativeHeight() const
     return static_cast<float>(myHeight) / myScreenHeight * DfPaperdollGetScaleY();
 }
 
-void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom, float s0,
-                          float t0, float s1, float t1, float screenWidth, float screenHeight) const
+void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, float right,
+                          float bottom, float s0, float t0, float s1, float t1, float screenWidth,
+                          float screenHeight) const
 {
-    const GLfloat vertices[8] = {left * screenWidth,  top * screenHeight,    right * screenWidth,
-                                 top * screenHeight,  left * screenWidth,    bottom * screenHeight,
+    const GLfloat vertices[8] = {left * screenWidth,  top * screenHeight,   right * screenWidth,
+                                 top * screenHeight,  left * screenWidth,   bottom * screenHeight,
                                  right * screenWidth, bottom * screenHeight};
     const GLfloat coords[8] = {s0, t0, s1, t0, s0, t1, s1, t1};
     const float alpha = myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha;
@@ -261,16 +287,17 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop, float srcRight,
-                      float srcBottom) const
+void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
+                      float srcRight, float srcBottom) const
 {
     if (myWidth < 1 || myHeight < 1)
     {
         if (!theDrawWarningShown)
         {
             theDrawWarningShown = true;
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
-                                               "Draw width or height invalid. This error will only appear once.");
+            RenaiLogger::GetSingleton()->Write(
+                RENAI_LOG_WARNING,
+                "Draw width or height invalid. This error will only appear once.");
         }
         return;
     }
@@ -284,8 +311,10 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
     if (myPanes.empty() || !myVisible)
         return;
 
-    const float screenWidth = static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));
-    const float screenHeight = static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"));
+    const float screenWidth =
+        static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));
+    const float screenHeight =
+        static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"));
 
     if (srcLeft == 0 && srcTop == 0 && srcRight == 0 && srcBottom == 0)
     {
@@ -294,7 +323,8 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
         for (const RenaiImagePane& pane : myPanes)
         {
             DrawQuad(pane, pane.x * sx + x, pane.y * sy + y, (pane.x + pane.width) * sx + x,
-                     (pane.y + pane.height) * sy + y, pane.s0, pane.t0, pane.s1, pane.t1, screenWidth, screenHeight);
+                     (pane.y + pane.height) * sy + y, pane.s0, pane.t0, pane.s1, pane.t1,
+                     screenWidth, screenHeight);
         }
         return;
     }
@@ -309,14 +339,16 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
     {
         const float paneRight = static_cast<float>(pane.x + pane.width);
         const float paneBottom = static_cast<float>(pane.y + pane.height);
-        if (!(srcLeft < paneRight && srcTop < paneBottom && srcRight >= pane.x && srcBottom >= pane.y))
+        if (!(srcLeft < paneRight && srcTop < paneBottom && srcRight >= pane.x &&
+              srcBottom >= pane.y))
             continue;
         const float cutLeft = std::max(srcLeft, static_cast<float>(pane.x));
         const float cutTop = std::max(srcTop, static_cast<float>(pane.y));
         const float cutRight = std::min(srcRight, paneRight);
         const float cutBottom = std::min(srcBottom, paneBottom);
         DrawQuad(pane, cutLeft * sx + ox, cutTop * sy + oy, cutRight * sx + ox, cutBottom * sy + oy,
-                 (cutLeft - pane.x) / pane.width, (cutTop - pane.y) / pane.height, (cutRight - pane.x) / pane.width,
-                 (cutBottom - pane.y) / pane.height, screenWidth, screenHeight);
+                 (cutLeft - pane.x) / pane.width, (cutTop - pane.y) / pane.height,
+                 (cutRight - pane.x) / pane.width, (cutBottom - pane.y) / pane.height, screenWidth,
+                 screenHeight);
     }
 }

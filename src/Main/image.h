@@ -47,8 +47,8 @@ public:
 
     // x, y, w, h in fractions of the screen; the source is a pixel rectangle of the image, all
     // four 0 for the whole image.
-    void Draw(float x, float y, float w, float h, float srcLeft = 0, float srcTop = 0, float srcRight = 0,
-              float srcBottom = 0) const;
+    void Draw(float x, float y, float w, float h, float srcLeft = 0, float srcTop = 0,
+              float srcRight = 0, float srcBottom = 0) const;
 
     float GetRelativeWidth() const;
     float GetRelativeHeight() const;
@@ -60,8 +60,9 @@ public:
     int myHeight = 0;
 
 private:
-    void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom, float s0, float t0,
-                  float s1, float t1, float screenWidth, float screenHeight) const;
+    void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom,
+                  float s0, float t0, float s1, float t1, float screenWidth,
+                  float screenHeight) const;
 
     std::vector<RenaiImagePane> myPanes;
     int myScreenWidth;

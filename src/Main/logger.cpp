@@ -13,7 +13,7 @@ constexpr std::size_t LOG_BUFFER_SIZE = 1024;
 
 const char* const theLevelPrefixes[] = {"ERROR: ", "WARNING: ", "LOG: "};
 
-} // namespace
+}  // namespace
 
 RenaiLogger::RenaiLogger()
 {

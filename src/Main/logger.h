@@ -33,5 +33,5 @@ private:
     void AppendLine(const std::string& line) const;
 
     std::string myLogFilePath;
-    mutable std::mutex myFileMutex;   // keeps lines from several threads whole
+    mutable std::mutex myFileMutex;  // keeps lines from several threads whole
 };

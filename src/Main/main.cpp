@@ -20,14 +20,15 @@
 namespace {
 void Usage(FILE* out)
 {
-    std::fprintf(out,
-                 "usage: brenmoor [--resources DIR] [--license | --release-notes]\n"
-                 "  --resources DIR   the folder holding datafiles/ and doc/ (default: %s)\n"
-                 "  --license         open the end-user license agreement\n"
-                 "  --release-notes   open the release notes\n"
-                 "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
-                 "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n",
-                 BQ_DEFAULT_RESOURCES);
+    std::fprintf(
+        out,
+        "usage: brenmoor [--resources DIR] [--license | --release-notes]\n"
+        "  --resources DIR   the folder holding datafiles/ and doc/ (default: %s)\n"
+        "  --license         open the end-user license agreement\n"
+        "  --release-notes   open the release notes\n"
+        "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
+        "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n",
+        BQ_DEFAULT_RESOURCES);
 }
 
 bool ParseCount(const char* text, int* out)
@@ -40,7 +41,7 @@ bool ParseCount(const char* text, int* out)
     *out = static_cast<int>(value);
     return true;
 }
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,11 +60,14 @@ int main(int argc, char** argv)
             document = "doc/releasenotes.txt";
         else if (arg == "--test-screenshot" && hasValue)
             test.screenshotPath = argv[++i];
-        else if (arg == "--test-screenshot-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.screenshotAfterTicks))
+        else if (arg == "--test-screenshot-after-ticks" && hasValue &&
+                 ParseCount(argv[i + 1], &test.screenshotAfterTicks))
             ++i;
-        else if (arg == "--test-quit-after-ticks" && hasValue && ParseCount(argv[i + 1], &test.quitAfterTicks))
+        else if (arg == "--test-quit-after-ticks" && hasValue &&
+                 ParseCount(argv[i + 1], &test.quitAfterTicks))
             ++i;
-        else if (arg == "--test-load-delay-ms" && hasValue && ParseCount(argv[i + 1], &test.loadDelayMs))
+        else if (arg == "--test-load-delay-ms" && hasValue &&
+                 ParseCount(argv[i + 1], &test.loadDelayMs))
             ++i;
         else if (arg == "--test-rerun-once")
             test.rerunOnce = true;
@@ -81,8 +85,8 @@ int main(int argc, char** argv)
 
     if (resources.size() >= 1024 || chdir(resources.c_str()) != 0)
     {
-        std::fprintf(stderr, "brenmoor: cannot use the resources folder %s: %s\n", resources.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "brenmoor: cannot use the resources folder %s: %s\n",
+                     resources.c_str(), std::strerror(errno));
         return 1;
     }
     if (document != nullptr)

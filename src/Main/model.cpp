@@ -5,7 +5,8 @@
 #include "Main/logger.h"
 #include "Utilities/assertion.h"
 
-RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const char* picture, long primitive)
+RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const char* picture,
+                       long primitive)
     : myPrimitive(primitive), myVertexCount(count)
 {
     DfBitmap dfbImage = DfFindBitmap(picture);
@@ -14,12 +15,15 @@ RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const cha
     glGenTextures(1, &myTexture);
     glBindTexture(GL_TEXTURE_2D, myTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp) {
+    if (RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp)
+    {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
+    }
+    else
+    {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -29,20 +33,26 @@ RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const cha
     // The pixel bytes are red, green, blue (and alpha): the format follows the depth, so a
     // 24-bit picture is not read past its end.
     const int depth = DfBitmapGetDepth(dfbImage);
-    if (depth == 3 || depth == 4) {
+    if (depth == 3 || depth == 4)
+    {
         const GLenum format = depth == 4 ? GL_RGBA : GL_RGB;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, DfBitmapGetWidth(dfbImage), DfBitmapGetHeight(dfbImage), 0, format,
-                     GL_UNSIGNED_BYTE, DfBitmapGetData(dfbImage));
-    } else {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Particle picture %s has %d bytes per pixel; not uploaded.",
-                                           picture, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, DfBitmapGetWidth(dfbImage),
+                     DfBitmapGetHeight(dfbImage), 0, format, GL_UNSIGNED_BYTE,
+                     DfBitmapGetData(dfbImage));
+    }
+    else
+    {
+        RenaiLogger::GetSingleton()->Write(
+            RENAI_LOG_WARNING, "Particle picture %s has %d bytes per pixel; not uploaded.", picture,
+            depth);
     }
 
     const int n = count > 0 ? count : 0;
     myPositions = new float[3 * n];
     myTexCoords = new float[2 * n];
     myNormals = new float[3 * n];
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const RenaiParticleVertex& v = vertices[i];
         myTexCoords[2 * i] = v.s;
         myTexCoords[2 * i + 1] = v.t;

@@ -29,7 +29,7 @@ public:
     const float* GetNormals() const { return myNormals; }
 
 private:
-    GLuint myTexture = 0;          // owned
+    GLuint myTexture = 0;  // owned
     long myPrimitive;
     int myVertexCount;
     float* myPositions = nullptr;  // owned, 3 per vertex

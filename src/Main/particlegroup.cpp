@@ -25,12 +25,14 @@ RenaiParticleGroup::RenaiParticleGroup() = default;
 
 RenaiParticleGroup::~RenaiParticleGroup()
 {
-    if (myInitialised) {
+    if (myInitialised)
+    {
         myContext->DeleteGroup(myGroupHandle);
     }
 }
 
-int RenaiParticleGroup::Init(int maxParticles, RenaiModel* model, bool lit, bool spin, unsigned long lifespan)
+int RenaiParticleGroup::Init(int maxParticles, RenaiModel* model, bool lit, bool spin,
+                             unsigned long lifespan)
 {
     // The kit group lives in the context of the list the group was added to.
     RENAI_ASSERT(myContext != nullptr);
@@ -63,7 +65,8 @@ void RenaiParticleGroup::Tick()
 {
     ++myTickCount;
     rpart::Group* group = GetKitGroup();
-    if (myLifespan != 0 && group != nullptr) {
+    if (myLifespan != 0 && group != nullptr)
+    {
         group->KillOld(static_cast<float>(myLifespan));
     }
 }
@@ -71,29 +74,36 @@ void RenaiParticleGroup::Tick()
 void RenaiParticleGroup::Draw()
 {
     const rpart::Group* group = GetKitGroup();
-    if (group == nullptr || group->Size() == 0 || myModel == nullptr) {
+    if (group == nullptr || group->Size() == 0 || myModel == nullptr)
+    {
         return;
     }
     Switch3D(myLit);
     const rpart::Particle* particles = group->Data();
-    for (size_t i = 0; i < group->Size(); ++i) {
+    for (size_t i = 0; i < group->Size(); ++i)
+    {
         const rpart::Particle& p = particles[i];
         glPushMatrix();
         glLoadIdentity();
         glTranslatef(p.pos.x, p.pos.y, p.pos.z);
         const float speed = p.rvel.Length();
-        if (mySpin && speed > 0.0f) {
+        if (mySpin && speed > 0.0f)
+        {
             glRotatef(static_cast<float>(myTickCount) * speed, p.rvel.x, p.rvel.y, p.rvel.z);
         }
-        if (myLifespan != 0) {
+        if (myLifespan != 0)
+        {
             const float fade = 1.0f - p.age / static_cast<float>(myLifespan);
-            glColor4f(myColor.getRed(), myColor.getGreen(), myColor.getBlue(), myColor.getAlpha() * fade);
+            glColor4f(myColor.getRed(), myColor.getGreen(), myColor.getBlue(),
+                      myColor.getAlpha() * fade);
         }
-        if (myLit) {
+        if (myLit)
+        {
             glEnable(GL_LIGHTING);
         }
         myModel->Draw();
-        if (myLit) {
+        if (myLit)
+        {
             glDisable(GL_LIGHTING);
         }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -109,7 +119,8 @@ void RenaiParticleGroup::SetCurrentDateSource(EgDate (*source)())
 
 CEGUI::Colour RenaiParticleGroup::theSeasonalColor()
 {
-    if (theCurrentDateSource == nullptr) {
+    if (theCurrentDateSource == nullptr)
+    {
         return CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f);
     }
     return SeasonalColorFor(theCurrentDateSource());
@@ -122,7 +133,8 @@ CEGUI::Colour RenaiParticleGroup::SeasonalColorFor(const EgDate& date)
     d.year = 1;
     const int scalar = d.GetScalar();
 
-    struct Interval {
+    struct Interval
+    {
         EgDate start;
         EgDate end;
         const CEGUI::Colour* from;
@@ -135,10 +147,12 @@ CEGUI::Colour RenaiParticleGroup::SeasonalColorFor(const EgDate& date)
         {theAutumnEquinox, theWinterSolstice, &theColorAutumn, &theColorWinter},
         {theWinterSolstice, EgDate(2, 3, 21), &theColorWinter, &theColorSpring},
     };
-    for (const Interval& in : intervals) {
+    for (const Interval& in : intervals)
+    {
         const int start = in.start.GetScalar();
         const int end = in.end.GetScalar();
-        if (scalar > start && scalar <= end) {
+        if (scalar > start && scalar <= end)
+        {
             const float f = static_cast<float>(scalar - start) / static_cast<float>(end - start);
             const CEGUI::Colour& a = *in.from;
             const CEGUI::Colour& b = *in.to;

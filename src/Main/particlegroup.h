@@ -19,7 +19,8 @@ public:
     virtual ~RenaiParticleGroup();
 
     // Creates the kit group of capacity maxParticles in the context the group was added to.
-    virtual int Init(int maxParticles, RenaiModel* model, bool lit, bool spin, unsigned long lifespan);
+    virtual int Init(int maxParticles, RenaiModel* model, bool lit, bool spin,
+                     unsigned long lifespan);
     virtual void SetColor(const CEGUI::Colour& color);
     virtual rpart::Context* GetContext();
     virtual void Draw();
@@ -55,10 +56,10 @@ private:
 protected:
     bool myInitialised = false;
     int myGroupHandle = 0;
-    RenaiModel* myModel = nullptr;     // not owned
+    RenaiModel* myModel = nullptr;  // not owned
     bool mySpin = false;
-    unsigned long myLifespan = 0;      // ticks; 0: particles neither age out nor fade
-    rpart::Context* myContext = nullptr;   // the manager's context this group was added to
+    unsigned long myLifespan = 0;         // ticks; 0: particles neither age out nor fade
+    rpart::Context* myContext = nullptr;  // the manager's context this group was added to
     unsigned myTickCount = 0;
     bool myLit = false;
     CEGUI::Colour myColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -10,9 +10,10 @@ class RenaiParticleGroupBurst : public RenaiParticleGroupOneShot
 public:
     using RenaiParticleGroupOneShot::Init;
     // (x, y) screen-relative, at depth 0.
-    virtual int Init(float x, float y, int count, RenaiModel* model, bool lit, bool spin, int lifespan, bool lockEngine);
+    virtual int Init(float x, float y, int count, RenaiModel* model, bool lit, bool spin,
+                     int lifespan, bool lockEngine);
     void Tick() override;
 
 private:
-    rpart::Vec3 myCentre;   // model space
+    rpart::Vec3 myCentre;  // model space
 };

@@ -8,11 +8,12 @@ RenaiParticleGroupOneShot::~RenaiParticleGroupOneShot()
     ReleaseEngine();
 }
 
-int RenaiParticleGroupOneShot::Init(int maxParticles, RenaiModel* model, bool lit, bool spin, int lifespan,
-                                    bool lockEngine)
+int RenaiParticleGroupOneShot::Init(int maxParticles, RenaiModel* model, bool lit, bool spin,
+                                    int lifespan, bool lockEngine)
 {
     myLockEngine = lockEngine;
-    if (myLockEngine) {
+    if (myLockEngine)
+    {
         RenaiEngine::GetSingleton()->SetBusy(nullptr);
     }
     return RenaiParticleGroup::Init(maxParticles, model, lit, spin,
@@ -21,7 +22,8 @@ int RenaiParticleGroupOneShot::Init(int maxParticles, RenaiModel* model, bool li
 
 bool RenaiParticleGroupOneShot::Done()
 {
-    if (myTickCount < myLifespan) {
+    if (myTickCount < myLifespan)
+    {
         return false;
     }
     ReleaseEngine();
@@ -30,9 +32,11 @@ bool RenaiParticleGroupOneShot::Done()
 
 void RenaiParticleGroupOneShot::ReleaseEngine()
 {
-    if (myLockEngine) {
+    if (myLockEngine)
+    {
         myLockEngine = false;
-        if (RenaiEngine* engine = RenaiEngine::GetSingleton()) {
+        if (RenaiEngine* engine = RenaiEngine::GetSingleton())
+        {
             engine->UnsetBusy(nullptr);
         }
     }

@@ -10,7 +10,8 @@ public:
     ~RenaiParticleGroupOneShot() override;
 
     using RenaiParticleGroup::Init;
-    virtual int Init(int maxParticles, RenaiModel* model, bool lit, bool spin, int lifespan, bool lockEngine);
+    virtual int Init(int maxParticles, RenaiModel* model, bool lit, bool spin, int lifespan,
+                     bool lockEngine);
     bool Done() override;
 
 protected:

@@ -15,8 +15,8 @@ public:
     ~RenaiParticleGroupShower() override;
 
     using RenaiParticleGroupContinuous::Init;
-    virtual int Init(int maxParticles, float spawnPerTick, float nearDepth, float farDepth, RenaiModel* model,
-                     bool lit, bool spin, unsigned long lifespan);
+    virtual int Init(int maxParticles, float spawnPerTick, float nearDepth, float farDepth,
+                     RenaiModel* model, bool lit, bool spin, unsigned long lifespan);
     // Takes ownership of the domain (no copy); null restores the default.
     virtual void SetRotVelocityDomain(rpart::Domain* domain);
 
@@ -31,12 +31,12 @@ public:
     static const float theWindStep;
 
 protected:
-    std::unique_ptr<rpart::Domain> myRotVelocityDomain;   // owned, or null
+    std::unique_ptr<rpart::Domain> myRotVelocityDomain;  // owned, or null
     float myNearDepth = 1.0f;
     float myFarDepth = -1.0f;
     float myWindTarget = theWindStrong;
     float myWind = theWindGentle;
 
 private:
-    rpart::Rng myWindRandom;   // the wind's gusts; seeded, so runs replay
+    rpart::Rng myWindRandom;  // the wind's gusts; seeded, so runs replay
 };

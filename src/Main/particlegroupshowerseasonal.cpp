@@ -4,11 +4,13 @@
 
 const float RenaiParticleGroupShowerSeasonal::thePeakSpawnPerTick = 0.008f;
 
-int RenaiParticleGroupShowerSeasonal::Init(float nearDepth, float farDepth, RenaiModel* model, EgDate seasonDate,
-                                           bool lit, bool spin, unsigned long lifespan)
+int RenaiParticleGroupShowerSeasonal::Init(float nearDepth, float farDepth, RenaiModel* model,
+                                           EgDate seasonDate, bool lit, bool spin,
+                                           unsigned long lifespan)
 {
     mySeasonDate = seasonDate;
-    return RenaiParticleGroupShower::Init(theMaxParticles, 0.0f, nearDepth, farDepth, model, lit, spin, lifespan);
+    return RenaiParticleGroupShower::Init(theMaxParticles, 0.0f, nearDepth, farDepth, model, lit,
+                                          spin, lifespan);
 }
 
 void RenaiParticleGroupShowerSeasonal::SetDate(EgDate date)
@@ -22,13 +24,16 @@ float RenaiParticleGroupShowerSeasonal::SpawnRateFor(const EgDate& seasonDate, c
     const EgDate day(date.GetScalar());
     const int season = seasonDate.GetScalar();
     int distance = -1;
-    for (int year = 0; year <= 2; ++year) {
+    for (int year = 0; year <= 2; ++year)
+    {
         const int d = std::abs(EgDate(year, day.month, day.day).GetScalar() - season);
-        if (distance < 0 || d < distance) {
+        if (distance < 0 || d < distance)
+        {
             distance = d;
         }
     }
-    if (distance >= 90) {
+    if (distance >= 90)
+    {
         return 0.0f;
     }
     return (static_cast<float>(distance) / -90.0f + 1.0f) * thePeakSpawnPerTick;

@@ -10,8 +10,8 @@ class RenaiParticleGroupShowerSeasonal : public RenaiParticleGroupShower
 public:
     using RenaiParticleGroupShower::Init;
     // 100 particles and no emission until SetDate.
-    virtual int Init(float nearDepth, float farDepth, RenaiModel* model, EgDate seasonDate, bool lit, bool spin,
-                     unsigned long lifespan);
+    virtual int Init(float nearDepth, float farDepth, RenaiModel* model, EgDate seasonDate,
+                     bool lit, bool spin, unsigned long lifespan);
     // Recomputes the spawn rate for the current game date.
     virtual void SetDate(EgDate date);
 

@@ -12,7 +12,8 @@ void RenaiParticleGroupShowerSeasonalManager::Activate()
 {
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Activating main screen shower.");
     RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
-    for (int season = 0; season < 3; ++season) {
+    for (int season = 0; season < 3; ++season)
+    {
         manager->AddGroupToBackground(Backgrounds()[season]);
         manager->AddGroupToForeground(Foregrounds()[season]);
     }
@@ -21,11 +22,13 @@ void RenaiParticleGroupShowerSeasonalManager::Activate()
 
 void RenaiParticleGroupShowerSeasonalManager::InitializeParticleGroups()
 {
-    if (myInitialised) {
+    if (myInitialised)
+    {
         return;
     }
     RenaiModels* models = RenaiModels::GetSingleton();
-    struct Pair {
+    struct Pair
+    {
         RenaiParticleGroupShowerSeasonal* background;
         RenaiParticleGroupShowerSeasonal* foreground;
         RenaiModel* model;
@@ -33,11 +36,15 @@ void RenaiParticleGroupShowerSeasonalManager::InitializeParticleGroups()
         bool lit;
     };
     const Pair pairs[] = {
-        {&mySpringBackground, &mySpringForeground, models->myPetal, RenaiParticleGroup::theSpringEquinox, true},
-        {&mySummerBackground, &mySummerForeground, models->myGreenLeaf, RenaiParticleGroup::theSummerSolstice, true},
-        {&myAutumnBackground, &myAutumnForeground, models->myLeaf, RenaiParticleGroup::theAutumnEquinox, false},
+        {&mySpringBackground, &mySpringForeground, models->myPetal,
+         RenaiParticleGroup::theSpringEquinox, true},
+        {&mySummerBackground, &mySummerForeground, models->myGreenLeaf,
+         RenaiParticleGroup::theSummerSolstice, true},
+        {&myAutumnBackground, &myAutumnForeground, models->myLeaf,
+         RenaiParticleGroup::theAutumnEquinox, false},
     };
-    for (const Pair& p : pairs) {
+    for (const Pair& p : pairs)
+    {
         p.background->Init(0.3f, -0.2f, p.model, p.season, p.lit, true, 0);
         p.foreground->Init(0.8f, 0.3f, p.model, p.season, p.lit, true, 0);
     }
@@ -48,7 +55,8 @@ void RenaiParticleGroupShowerSeasonalManager::Deactivate()
 {
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Deactivating main screen shower.");
     RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
-    for (int season = 0; season < 3; ++season) {
+    for (int season = 0; season < 3; ++season)
+    {
         manager->RemoveGroupFromBackground(Backgrounds()[season]);
         manager->RemoveGroupFromForeground(Foregrounds()[season]);
     }
@@ -56,18 +64,21 @@ void RenaiParticleGroupShowerSeasonalManager::Deactivate()
 
 void RenaiParticleGroupShowerSeasonalManager::SetDate(EgDate date)
 {
-    for (int season = 0; season < 3; ++season) {
+    for (int season = 0; season < 3; ++season)
+    {
         Backgrounds()[season]->SetDate(date);
         Foregrounds()[season]->SetDate(date);
     }
 }
 
-std::array<RenaiParticleGroupShowerSeasonal*, 3> RenaiParticleGroupShowerSeasonalManager::Backgrounds()
+std::array<RenaiParticleGroupShowerSeasonal*, 3>
+RenaiParticleGroupShowerSeasonalManager::Backgrounds()
 {
     return {&mySpringBackground, &mySummerBackground, &myAutumnBackground};
 }
 
-std::array<RenaiParticleGroupShowerSeasonal*, 3> RenaiParticleGroupShowerSeasonalManager::Foregrounds()
+std::array<RenaiParticleGroupShowerSeasonal*, 3>
+RenaiParticleGroupShowerSeasonalManager::Foregrounds()
 {
     return {&mySpringForeground, &mySummerForeground, &myAutumnForeground};
 }

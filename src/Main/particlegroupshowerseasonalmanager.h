@@ -13,8 +13,10 @@ class RenaiParticleGroupShowerSeasonalManager
 public:
     RenaiParticleGroupShowerSeasonalManager();
     virtual ~RenaiParticleGroupShowerSeasonalManager();
-    RenaiParticleGroupShowerSeasonalManager(const RenaiParticleGroupShowerSeasonalManager&) = delete;
-    RenaiParticleGroupShowerSeasonalManager& operator=(const RenaiParticleGroupShowerSeasonalManager&) = delete;
+    RenaiParticleGroupShowerSeasonalManager(const RenaiParticleGroupShowerSeasonalManager&) =
+        delete;
+    RenaiParticleGroupShowerSeasonalManager& operator=(
+        const RenaiParticleGroupShowerSeasonalManager&) = delete;
 
     virtual void Activate();
     virtual void Deactivate();

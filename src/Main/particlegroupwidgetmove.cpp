@@ -9,21 +9,22 @@
 #include "Utilities/assertion.h"
 
 RenaiParticleGroupWidgetMove::RenaiParticleGroupWidgetMove(bool seasonal)
-    : mySeasonal(seasonal), myVelocityDomain(std::make_unique<rpart::SphereDomain>(rpart::Vec3(0, 0.04f, 0), 0.08f, 0.0f))
-{
-}
+    : mySeasonal(seasonal),
+      myVelocityDomain(std::make_unique<rpart::SphereDomain>(rpart::Vec3(0, 0.04f, 0), 0.08f, 0.0f))
+{}
 
 RenaiParticleGroupWidgetMove::~RenaiParticleGroupWidgetMove() = default;
 
-int RenaiParticleGroupWidgetMove::Init(int maxParticles, float spawnPerTick, float nearDepth, float farDepth,
-                                       RenaiWidgetMover* mover, RenaiModel* model, bool lit, bool spin,
-                                       unsigned long lifespan)
+int RenaiParticleGroupWidgetMove::Init(int maxParticles, float spawnPerTick, float nearDepth,
+                                       float farDepth, RenaiWidgetMover* mover, RenaiModel* model,
+                                       bool lit, bool spin, unsigned long lifespan)
 {
     myNearDepth = nearDepth;
     myFarDepth = farDepth;
     myMover = mover;
     myStopped = false;
-    return RenaiParticleGroupContinuous::Init(maxParticles, spawnPerTick, model, lit, spin, lifespan);
+    return RenaiParticleGroupContinuous::Init(maxParticles, spawnPerTick, model, lit, spin,
+                                              lifespan);
 }
 
 void RenaiParticleGroupWidgetMove::Stop()
@@ -41,10 +42,12 @@ void RenaiParticleGroupWidgetMove::Tick()
 {
     RenaiParticleGroupContinuous::Tick();
     rpart::Group* group = GetKitGroup();
-    if (group == nullptr) {
+    if (group == nullptr)
+    {
         return;
     }
-    if (!myStopped) {
+    if (!myStopped)
+    {
         group->SetVelocity(*myVelocityDomain);
         group->SetRotVelocity(rpart::SphereDomain({0, 0, 0}, 2.0f, 0.4f));
         group->SetUp({0, 1, 0});
@@ -59,9 +62,9 @@ void RenaiParticleGroupWidgetMove::Tick()
         const float y = area.top() / screenHeight;
         const float w = area.getWidth() / screenWidth;
         const float h = area.getHeight() / screenHeight;
-        const rpart::RectangleDomain source({ScreenTo3DX(x, 0.0f), ScreenTo3DY(y, 0.0f), ScreenTo3DZ(0.0f)},
-                                           {ScreenTo3DWidth(w, 0.0f), 0.0f, 0.0f},
-                                           {0.0f, ScreenTo3DHeight(-h, 0.0f), 0.0f});
+        const rpart::RectangleDomain source(
+            {ScreenTo3DX(x, 0.0f), ScreenTo3DY(y, 0.0f), ScreenTo3DZ(0.0f)},
+            {ScreenTo3DWidth(w, 0.0f), 0.0f, 0.0f}, {0.0f, ScreenTo3DHeight(-h, 0.0f), 0.0f});
         group->Source(mySpawnPerTick, source);
     }
     group->Gravity({0, theGravity, 0});
@@ -71,7 +74,9 @@ void RenaiParticleGroupWidgetMove::Tick()
 void RenaiParticleGroupWidgetMove::Draw()
 {
     // Nothing shows while the screen is faded; the particles keep moving meanwhile.
-    if (RenaiScreenFader* fader = RenaiScreenFader::GetSingleton(); fader != nullptr && fader->IsFaded()) {
+    if (RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+        fader != nullptr && fader->IsFaded())
+    {
         return;
     }
     SetColor(mySeasonal ? theSeasonalColor() : CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));

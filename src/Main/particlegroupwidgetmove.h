@@ -17,8 +17,9 @@ public:
     ~RenaiParticleGroupWidgetMove() override;
 
     using RenaiParticleGroupContinuous::Init;
-    virtual int Init(int maxParticles, float spawnPerTick, float nearDepth, float farDepth, RenaiWidgetMover* mover,
-                     RenaiModel* model, bool lit, bool spin, unsigned long lifespan);
+    virtual int Init(int maxParticles, float spawnPerTick, float nearDepth, float farDepth,
+                     RenaiWidgetMover* mover, RenaiModel* model, bool lit, bool spin,
+                     unsigned long lifespan);
     // No new particles from now on; the mover is about to finish or go.
     virtual void Stop();
     // Stores a copy of the domain.
@@ -32,9 +33,9 @@ public:
 
 private:
     bool mySeasonal;
-    float myNearDepth = 1.0f;   // kept from Init; emission is always at depth 0
+    float myNearDepth = 1.0f;  // kept from Init; emission is always at depth 0
     float myFarDepth = -1.0f;
-    RenaiWidgetMover* myMover = nullptr;   // not owned
+    RenaiWidgetMover* myMover = nullptr;  // not owned
     bool myStopped = true;
-    std::unique_ptr<rpart::Domain> myVelocityDomain;   // owned
+    std::unique_ptr<rpart::Domain> myVelocityDomain;  // owned
 };

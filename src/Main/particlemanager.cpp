@@ -16,14 +16,17 @@ RenaiParticleManager::~RenaiParticleManager()
 {
     // Groups still listed belong to their owners, who delete them; their kit groups go with the
     // contexts, so a group destroyed later must not reach into them.
-    for (auto* list : {&myBackgroundGroups, &myForegroundGroups}) {
-        for (RenaiParticleGroup* group : *list) {
+    for (auto* list : {&myBackgroundGroups, &myForegroundGroups})
+    {
+        for (RenaiParticleGroup* group : *list)
+        {
             group->myInitialised = false;
             group->myContext = nullptr;
         }
         list->clear();
     }
-    if (RenaiLogger* logger = RenaiLogger::GetSingleton()) {
+    if (RenaiLogger* logger = RenaiLogger::GetSingleton())
+    {
         logger->Write(RENAI_LOG_INFO, "RenaiParticleManager deinitialized.");
     }
 }
@@ -61,23 +64,29 @@ void RenaiParticleManager::RemoveGroupFromForeground(RenaiParticleGroup* group)
 void RenaiParticleManager::Clear()
 {
     std::set<RenaiParticleGroup*> groups;
-    for (auto* list : {&myBackgroundGroups, &myForegroundGroups}) {
+    for (auto* list : {&myBackgroundGroups, &myForegroundGroups})
+    {
         groups.insert(list->begin(), list->end());
         list->clear();
     }
-    for (RenaiParticleGroup* group : groups) {
+    for (RenaiParticleGroup* group : groups)
+    {
         delete group;
     }
 }
 
 void RenaiParticleManager::TickList(std::list<RenaiParticleGroup*>& list)
 {
-    for (auto it = list.begin(); it != list.end();) {
+    for (auto it = list.begin(); it != list.end();)
+    {
         RenaiParticleGroup* group = *it;
-        if (group->Done()) {
+        if (group->Done())
+        {
             it = list.erase(it);
             delete group;
-        } else {
+        }
+        else
+        {
             group->Tick();
             ++it;
         }
@@ -93,14 +102,16 @@ void RenaiParticleManager::Tick()
 
 void RenaiParticleManager::RenderBackground()
 {
-    for (RenaiParticleGroup* group : myBackgroundGroups) {
+    for (RenaiParticleGroup* group : myBackgroundGroups)
+    {
         group->Draw();
     }
 }
 
 void RenaiParticleManager::RenderForeground()
 {
-    for (RenaiParticleGroup* group : myForegroundGroups) {
+    for (RenaiParticleGroup* group : myForegroundGroups)
+    {
         group->Draw();
     }
 }

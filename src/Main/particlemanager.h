@@ -37,12 +37,13 @@ private:
     friend class RenaiSingleton<RenaiParticleManager>;
     RenaiParticleManager();
 
-    void Add(rpart::Context& context, std::list<RenaiParticleGroup*>& list, RenaiParticleGroup* group);
+    void Add(rpart::Context& context, std::list<RenaiParticleGroup*>& list,
+             RenaiParticleGroup* group);
     static void TickList(std::list<RenaiParticleGroup*>& list);
 
     rpart::Context myBackgroundContext;
     rpart::Context myForegroundContext;
-    std::list<RenaiParticleGroup*> myBackgroundGroups;   // in the order added
+    std::list<RenaiParticleGroup*> myBackgroundGroups;  // in the order added
     std::list<RenaiParticleGroup*> myForegroundGroups;
     int myGlobalTickCount = 0;
 };

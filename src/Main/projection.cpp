@@ -13,9 +13,12 @@ void Switch3D(bool lit)
     glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 40.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (lit) {
+    if (lit)
+    {
         glEnable(GL_LIGHTING);
-    } else {
+    }
+    else
+    {
         glDisable(GL_LIGHTING);
     }
 }

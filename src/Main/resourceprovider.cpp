@@ -16,14 +16,15 @@ const void* FindInDatafiles(const char* name, std::size_t* size)
 
 RenaiResourceProvider::RawDataLookup theRawDataLookup = FindInDatafiles;
 
-} // namespace
+}  // namespace
 
 void RenaiResourceProvider::SetRawDataLookup(RawDataLookup lookup)
 {
     theRawDataLookup = lookup ? lookup : FindInDatafiles;
 }
 
-void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
+void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
+                                                 CEGUI::RawDataContainer& output,
                                                  const CEGUI::String& resourceGroup)
 {
     if (filename.empty())

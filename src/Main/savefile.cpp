@@ -13,15 +13,15 @@
 #include <memory>
 #include <system_error>
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kPlayerId = 0xcf3ff705;
 constexpr uint32_t kCycleVariable = 0x801ac39e;
 constexpr uint32_t kBirthdayVariable = 0x1ca6133c;
 constexpr uint32_t kBloodTypeVariable = 0x937a6770;
 
-struct BitVariable {
+struct BitVariable
+{
     uint32_t bit;
     uint32_t variable;
 };
@@ -37,7 +37,8 @@ constexpr BitVariable kQuirks[] = {
     {0x100, 0x8c161c65},  // encyclopaedic
 };
 
-struct EndingBits {
+struct EndingBits
+{
     uint32_t bit;
     uint32_t first;
     uint32_t second;
@@ -56,7 +57,8 @@ constexpr EndingBits kEndings[] = {
     {0x400, 0xac512b2e, 0xd2704277},  // Yui
 };
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -85,11 +87,13 @@ bool KeepBackup(const std::string& path, const std::string& backup)
         return !error;
     const std::string temporary = backup + ".tmp";
     if (!std::filesystem::copy_file(path, temporary,
-                                    std::filesystem::copy_options::overwrite_existing, error)) {
+                                    std::filesystem::copy_options::overwrite_existing, error))
+    {
         std::filesystem::remove(temporary, error);
         return false;
     }
-    if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), backup.c_str()) != 0)
+    {
         std::remove(temporary.c_str());
         return false;
     }
@@ -103,7 +107,10 @@ std::string SaveSlotPath(const char* folder, int slot)
     return std::string(folder ? folder : "") + "/" + std::to_string(slot) + ".sav";
 }
 
-std::string SaveBackupPath(const std::string& slotPath) { return slotPath + ".backup"; }
+std::string SaveBackupPath(const std::string& slotPath)
+{
+    return slotPath + ".backup";
+}
 
 void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
 {
@@ -147,13 +154,15 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
     auto bytes = std::make_unique<uint8_t[]>(SAVE_FILE_HEADER_SIZE);
     SfMetaDataToBytes(&meta, bytes.get());
     bool ok = SerdesWriteMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0;
-    if (ok) {
+    if (ok)
+    {
         const uint32_t crc = SerdesGetCrc32ValueFromContext(ctx);
         const uint8_t word[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
                                  uint8_t(crc >> 24)};
         ok = SerdesWriteRaw(ctx, word, 1, 4) == 4;
     }
-    if (ok) {
+    if (ok)
+    {
         SerdesCrc32Reset(ctx);
         ok = body(ctx) == 0;
     }
@@ -175,7 +184,8 @@ int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body)
     uint8_t word[4];
     bool ok = SerdesReadMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0 &&
               SerdesReadRaw(ctx, word, 1, 4) == 4;
-    if (ok) {
+    if (ok)
+    {
         SfMetaDataFromBytes(record.get(), bytes.get());
         ok = record->magic == SaveFileMagic && body(ctx) == 0;
     }
@@ -197,7 +207,10 @@ int SaveFileReadMetaData(const char* path, SfMetaData_t* out)
     return 0;
 }
 
-bool SaveFileExists(const char* path) { return SaveFileCheckCrc32(path, false) == 0; }
+bool SaveFileExists(const char* path)
+{
+    return SaveFileCheckCrc32(path, false) == 0;
+}
 
 int SaveFileTime(const char* path, long* time)
 {
@@ -234,7 +247,8 @@ int SaveFileFillMetaData(EgSerdes& engine, EgDate currentDate, EgDate periodEnd,
             out->quirks |= quirk.bit;
     out->birthday = birthday->value;
     out->bloodType = bloodType->value;
-    for (const EndingBits& ending : kEndings) {
+    for (const EndingBits& ending : kEndings)
+    {
         if (IsSet(engine, ending.first))
             out->endingBits1 |= ending.bit;
         if (IsSet(engine, ending.second))

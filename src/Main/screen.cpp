@@ -38,15 +38,16 @@ CEGUI::Window* LoadLayout(const std::string& file, const std::string& prefix)
 {
     try
     {
-        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(SkinPath(file), "");
+        CEGUI::Window* root =
+            CEGUI::WindowManager::getSingleton().loadLayoutFromFile(SkinPath(file), "");
         if (root != nullptr && !prefix.empty())
             root->setName(prefix + root->getName());
         return root;
     }
     catch (const CEGUI::Exception& e)
     {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not load layout %s: %s", file.c_str(),
-                                           e.getMessage().c_str());
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not load layout %s: %s",
+                                           file.c_str(), e.getMessage().c_str());
         return nullptr;
     }
 }
@@ -63,7 +64,7 @@ void SetHovering(CEGUI::Window* window, bool hovering)
     if (auto* button = dynamic_cast<RenaiPushButton*>(window))
         button->setHovering(hovering);
 }
-}
+}  // namespace
 
 RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std::move(layout))
 {
@@ -86,12 +87,14 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
     myQuitBox = LoadLayout("layouts/quitbox.layout", "");
     RENAI_ASSERT(myQuitBox);
     myQuitBox->setName(prefix + suffix);
-    log->Write(RENAI_LOG_INFO, "Finished creating screen's quit box: %p", static_cast<void*>(myQuitBox));
+    log->Write(RENAI_LOG_INFO, "Finished creating screen's quit box: %p",
+               static_cast<void*>(myQuitBox));
 
     myWindow->addChild(myQuitBox);
     const CEGUI::USize size = myQuitBox->getSize();
-    myQuitBox->setPosition(CEGUI::UVector2(CEGUI::UDim((1.0f - size.d_width.d_scale) / 2.0f, 0.0f),
-                                           CEGUI::UDim((1.0f - size.d_height.d_scale) / 2.0f, 0.0f)));
+    myQuitBox->setPosition(
+        CEGUI::UVector2(CEGUI::UDim((1.0f - size.d_width.d_scale) / 2.0f, 0.0f),
+                        CEGUI::UDim((1.0f - size.d_height.d_scale) / 2.0f, 0.0f)));
 
     const char* const buttons[] = {"ok", "cancel"};
     for (const char* name : buttons)
@@ -107,10 +110,11 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
                                CEGUI::Event::Subscriber(&RenaiScreen::HandleEnter, this));
         button->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
                                CEGUI::Event::Subscriber(&RenaiScreen::HandleLeave, this));
-        button->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
-                               CEGUI::Event::Subscriber(name[0] == 'o' ? &RenaiScreen::HandleQuitOk
-                                                                       : &RenaiScreen::HandleQuitCancel,
-                                                        this));
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseButtonUp,
+            CEGUI::Event::Subscriber(
+                name[0] == 'o' ? &RenaiScreen::HandleQuitOk : &RenaiScreen::HandleQuitCancel,
+                this));
     }
     log->Write(RENAI_LOG_INFO, "Finished creating screen: %s", myLayout.c_str());
 }
@@ -162,13 +166,14 @@ void RenaiScreen::DrawBackground()
         for (int j = -1; j <= 4; ++j)
         {
             myTiledBackground.Draw(static_cast<float>(myTileOffsetX + theTileSize * i),
-                                   static_cast<float>(myTileOffsetY + j * tileHeight), static_cast<float>(theTileSize),
-                                   static_cast<float>(tileHeight));
+                                   static_cast<float>(myTileOffsetY + j * tileHeight),
+                                   static_cast<float>(theTileSize), static_cast<float>(tileHeight));
         }
     }
 }
 
-void RenaiScreen::DrawForeground() {}
+void RenaiScreen::DrawForeground()
+{}
 
 void RenaiScreen::FadeIn(bool instant)
 {
@@ -179,7 +184,8 @@ void RenaiScreen::FadeIn(bool instant)
     RenaiClient::GetSingleton()->ResetTicks();
 }
 
-void RenaiScreen::FadeInComplete() {}
+void RenaiScreen::FadeInComplete()
+{}
 
 void RenaiScreen::FadeOut(bool instant)
 {
@@ -200,10 +206,14 @@ bool RenaiScreen::IsFaded()
     return RenaiScreenFader::GetSingleton()->IsFaded();
 }
 
-void RenaiScreen::HandleKeyDown(int) {}
-void RenaiScreen::HandleKeyUp(int) {}
-void RenaiScreen::HandleMouseDown(int) {}
-void RenaiScreen::HandleMouseUp(int) {}
+void RenaiScreen::HandleKeyDown(int)
+{}
+void RenaiScreen::HandleKeyUp(int)
+{}
+void RenaiScreen::HandleMouseDown(int)
+{}
+void RenaiScreen::HandleMouseUp(int)
+{}
 
 void RenaiScreen::Tick()
 {
@@ -236,9 +246,18 @@ void RenaiScreen::Tick()
     }
 }
 
-CEGUI::Window* RenaiScreen::GetWindow() { return myWindow; }
-void RenaiScreen::SetMode(int mode) { myMode = mode; }
-int RenaiScreen::GetMode() { return myMode; }
+CEGUI::Window* RenaiScreen::GetWindow()
+{
+    return myWindow;
+}
+void RenaiScreen::SetMode(int mode)
+{
+    myMode = mode;
+}
+int RenaiScreen::GetMode()
+{
+    return myMode;
+}
 
 void RenaiScreen::NextScreen(const std::string& name, int mode, bool fade, bool fadeIn)
 {
@@ -286,7 +305,8 @@ void RenaiScreen::OnMouseMove(float x, float y)
 void RenaiScreen::SetTiledBackground(const std::string& name)
 {
     if (myTiledBackground.LoadImageFromResource(name.c_str()) != 1)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load tiled background image.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
+                                           "Could not load tiled background image.");
     myBackgroundIsTiled = true;
 }
 
@@ -311,7 +331,10 @@ void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int du
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load background image.");
 }
 
-RenaiBackground* RenaiScreen::GetBackground() { return &myBackground; }
+RenaiBackground* RenaiScreen::GetBackground()
+{
+    return &myBackground;
+}
 
 void RenaiScreen::QuitBoxShow()
 {
@@ -340,9 +363,9 @@ void RenaiScreen::QuitBoxHide()
 bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* grower = new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window) * theGrowFactor,
-                                              getRememberedRelativeHeight(window) * theGrowFactor, theGrowTicks, 0,
-                                              true);
+    auto* grower = new RenaiWidgetMoverGrower(
+        window, getRememberedRelativeWidth(window) * theGrowFactor,
+        getRememberedRelativeHeight(window) * theGrowFactor, theGrowTicks, 0, true);
     grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
     grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, window, nullptr);
     RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
@@ -355,8 +378,9 @@ bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
 bool RenaiScreen::HandleLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* grower = new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window),
-                                              getRememberedRelativeHeight(window), theGrowTicks, 0, true);
+    auto* grower =
+        new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window),
+                                   getRememberedRelativeHeight(window), theGrowTicks, 0, true);
     grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
     grower->RegisterEndCallback(&RenaiWidgetMover::DeactivateWindow, window, nullptr);
     RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);

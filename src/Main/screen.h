@@ -13,7 +13,7 @@
 namespace CEGUI {
 class EventArgs;
 class Window;
-}
+}  // namespace CEGUI
 class RenaiParticleGroupTrail;
 
 class RenaiScreen

@@ -50,8 +50,8 @@ private:
 
     Callback myCallback = nullptr;
     void* myCallbackData = nullptr;
-    float myLevel = 1.0f;            // 1 picture fully visible, 0 black
+    float myLevel = 1.0f;  // 1 picture fully visible, 0 black
     int myState = STATE_IDLE;
     bool myBlackFramePending = false;
-    bool myHoldsEngine = false;      // the one busy count a fade holds
+    bool myHoldsEngine = false;  // the one busy count a fade holds
 };

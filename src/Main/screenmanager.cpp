@@ -23,7 +23,7 @@ const ScreenType theScreenTypes[] = {
     {RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload"},
     {RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", ""},
 };
-}
+}  // namespace
 
 RenaiScreenManager::RenaiScreenManager()
 {
@@ -43,7 +43,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
 {
     if (myMap.count(name) != 0)
     {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Attempted to register same screen twice.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Attempted to register same screen twice.");
         return;
     }
     const ScreenType* found = nullptr;
@@ -59,7 +60,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
                               ? new (std::nothrow) RenaiScreenSplashMovie()
                               : new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not allocate memory for screen.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
+                                           "Could not allocate memory for screen.");
     AddScreen(name, screen);
 }
 
@@ -67,7 +69,8 @@ void RenaiScreenManager::AddScreen(const std::string& name, RenaiScreen* screen)
 {
     if (myMap.count(name) != 0)
     {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Attempted to register same screen twice.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Attempted to register same screen twice.");
         delete screen;
         return;
     }

@@ -2,8 +2,7 @@
 
 #include "Main/logger.h"
 
-RenaiScreenSplashMovie::RenaiScreenSplashMovie()
-    : RenaiScreen("layouts/splashMovie.layout", "")
+RenaiScreenSplashMovie::RenaiScreenSplashMovie() : RenaiScreen("layouts/splashMovie.layout", "")
 {
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenSplashMovie initialized.");
 }
@@ -16,6 +15,7 @@ RenaiScreenSplashMovie::~RenaiScreenSplashMovie()
 void RenaiScreenSplashMovie::Show()
 {
     RenaiScreen::Show();
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Opening movie not available; going to the main menu.");
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                       "Opening movie not available; going to the main menu.");
     NextScreen("MainMenu", 0, false, true);
 }

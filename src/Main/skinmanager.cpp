@@ -6,7 +6,7 @@ namespace {
 
 constexpr DestructionPhase SKIN_MANAGER_PHASE = 10;
 
-} // namespace
+}  // namespace
 
 RenaiSkinManager::RenaiSkinManager()
 {

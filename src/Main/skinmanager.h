@@ -11,7 +11,7 @@ class RenaiSkinManager : public RenaiSingleton<RenaiSkinManager>
 public:
     ~RenaiSkinManager();
 
-    std::string mySkinName;   // read and written directly by its users
+    std::string mySkinName;  // read and written directly by its users
 
 private:
     friend class RenaiSingleton<RenaiSkinManager>;

@@ -5,7 +5,8 @@
 
 #include <CEGUI/Window.h>
 
-RenaiWidgetMover::RenaiWidgetMover(CEGUI::Window* window, int tickDuration, int delay, bool lockEngine)
+RenaiWidgetMover::RenaiWidgetMover(CEGUI::Window* window, int tickDuration, int delay,
+                                   bool lockEngine)
     : myWindow(window),
       myTickDuration(tickDuration),
       myDelay(delay),
@@ -44,18 +45,23 @@ bool RenaiWidgetMover::IsDone()
 
 void RenaiWidgetMover::MsgTick()
 {
-    if (myDelay > 0) {
+    if (myDelay > 0)
+    {
         --myDelay;
         return;
     }
-    if (!myStarted) {
+    if (!myStarted)
+    {
         RunCallback(CALLBACK_BEGIN);
         OnInit();
         myStarted = true;
     }
-    if (IsDone()) {
+    if (IsDone())
+    {
         OnDone();
-    } else {
+    }
+    else
+    {
         RENAI_ASSERT(myTickCount >= 0);
         RENAI_ASSERT(myTickCount <= myTickDuration);
         myValue = myEasingFunction(myTickCount, myTickDuration);
@@ -67,8 +73,7 @@ void RenaiWidgetMover::MsgTick()
 }
 
 void RenaiWidgetMover::OnDone()
-{
-}
+{}
 
 void RenaiWidgetMover::DisableTickCount()
 {
@@ -180,7 +185,7 @@ float Quintic(int tick, int duration, float a5, float a4, float a3, float a2, fl
     const float t = static_cast<float>(tick) / static_cast<float>(duration);
     return (((a5 * t + a4) * t + a3) * t + a2) * t * t + a1 * t;
 }
-}
+}  // namespace
 
 float RenaiWidgetMover::EasingFunctionLinear(int tick, int duration)
 {

@@ -2,7 +2,9 @@
 // client tick; the mover manager owns it once it is added (a composite owns its children).
 #pragma once
 
-namespace CEGUI { class Window; }
+namespace CEGUI {
+class Window;
+}
 
 class RenaiWidgetMover
 {
@@ -65,7 +67,14 @@ public:
     static float EasingFunctionOutQuinticEndElasticExtreme(int tick, int duration);
 
 protected:
-    enum CallbackSlot { CALLBACK_BEGIN, CALLBACK_END, CALLBACK_TICK, CALLBACK_SURPRISE_REMOVAL, CALLBACK_COUNT };
+    enum CallbackSlot
+    {
+        CALLBACK_BEGIN,
+        CALLBACK_END,
+        CALLBACK_TICK,
+        CALLBACK_SURPRISE_REMOVAL,
+        CALLBACK_COUNT
+    };
 
     void SetCallback(CallbackSlot slot, CallbackFunction fn, void* data, void* extra);
     void RunCallback(CallbackSlot slot);

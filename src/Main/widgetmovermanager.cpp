@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-RenaiWidgetMoverManager::RenaiWidgetMoverManager()
-    : myWalking(0)
+RenaiWidgetMoverManager::RenaiWidgetMoverManager() : myWalking(0)
 {
     RegisterDestructor(9);
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetMoverManager initialized.");
@@ -29,8 +28,10 @@ void RenaiWidgetMoverManager::Add(RenaiWidgetMover* mover, void* tag, bool repla
 void RenaiWidgetMoverManager::Remove(RenaiWidgetMover* mover)
 {
     auto it = mover ? std::find(myMovers.begin(), myMovers.end(), mover) : myMovers.end();
-    if (it == myMovers.end()) {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Removing a mover the manager does not hold.");
+    if (it == myMovers.end())
+    {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Removing a mover the manager does not hold.");
         return;
     }
     // Walked like RemoveByTag: the surprise-removal callback may add or remove movers, so the
@@ -49,9 +50,11 @@ void RenaiWidgetMoverManager::RemoveByTag(void* tag)
         return;
     // A walk of its own: a surprise-removal callback may add or remove movers.
     ++myWalking;
-    for (size_t i = 0; i < myMovers.size(); ++i) {
+    for (size_t i = 0; i < myMovers.size(); ++i)
+    {
         RenaiWidgetMover* mover = myMovers[i];
-        if (mover && mover->GetUniquenessTag() == tag) {
+        if (mover && mover->GetUniquenessTag() == tag)
+        {
             mover->PrepareSurpriseRemoval();
             if (myMovers[i] == mover)
                 Discard(i);
@@ -70,7 +73,8 @@ bool RenaiWidgetMoverManager::IsMoving(void* tag) const
 
 bool RenaiWidgetMoverManager::IsEmpty() const
 {
-    return std::none_of(myMovers.begin(), myMovers.end(), [](RenaiWidgetMover* m) { return m != nullptr; });
+    return std::none_of(myMovers.begin(), myMovers.end(),
+                        [](RenaiWidgetMover* m) { return m != nullptr; });
 }
 
 void RenaiWidgetMoverManager::Tick()
@@ -78,17 +82,22 @@ void RenaiWidgetMoverManager::Tick()
     ++myWalking;
     // The successor is known before a mover acts: what is appended before the walk reaches the
     // old end is reached in this walk, what the last mover appends waits for the next tick.
-    for (size_t i = 0; i < myMovers.size(); ++i) {
+    for (size_t i = 0; i < myMovers.size(); ++i)
+    {
         RenaiWidgetMover* mover = myMovers[i];
         if (!mover)
             continue;
-        const bool last = std::none_of(myMovers.begin() + static_cast<std::ptrdiff_t>(i) + 1, myMovers.end(),
-                                       [](RenaiWidgetMover* m) { return m != nullptr; });
-        if (mover->IsDone()) {
+        const bool last =
+            std::none_of(myMovers.begin() + static_cast<std::ptrdiff_t>(i) + 1, myMovers.end(),
+                         [](RenaiWidgetMover* m) { return m != nullptr; });
+        if (mover->IsDone())
+        {
             myMovers[i] = nullptr;
             mover->OnDone();
             delete mover;
-        } else {
+        }
+        else
+        {
             mover->MsgTick();
         }
         if (last)
@@ -100,8 +109,10 @@ void RenaiWidgetMoverManager::Tick()
 void RenaiWidgetMoverManager::Clear()
 {
     ++myWalking;
-    for (size_t i = 0; i < myMovers.size(); ++i) {
-        if (RenaiWidgetMover* mover = myMovers[i]) {
+    for (size_t i = 0; i < myMovers.size(); ++i)
+    {
+        if (RenaiWidgetMover* mover = myMovers[i])
+        {
             mover->ClearCallbacks();
             Discard(i);
         }
@@ -126,7 +137,8 @@ void RenaiWidgetMoverManager::Compact()
 {
     myMovers.erase(std::remove(myMovers.begin(), myMovers.end(), nullptr), myMovers.end());
     // Deleting may run end callbacks that remove more movers; take the batch first.
-    while (!myRemoved.empty()) {
+    while (!myRemoved.empty())
+    {
         std::vector<RenaiWidgetMover*> batch;
         batch.swap(myRemoved);
         for (RenaiWidgetMover* mover : batch)

@@ -33,7 +33,7 @@ private:
 
     // Movers in the order of Add. While a tick walks the list, removed entries become null
     // and their movers wait in myRemoved, so nothing the walk may still touch is deleted.
-    std::vector<RenaiWidgetMover*> myMovers;     // owned
-    std::vector<RenaiWidgetMover*> myRemoved;    // owned, deleted after the walk
+    std::vector<RenaiWidgetMover*> myMovers;   // owned
+    std::vector<RenaiWidgetMover*> myRemoved;  // owned, deleted after the walk
     int myWalking;
 };

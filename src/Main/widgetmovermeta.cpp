@@ -15,8 +15,7 @@ int RenaiWidgetMoverMeta::NumTicksUntilDone()
 
 RenaiWidgetMoverComposite::RenaiWidgetMoverComposite(int delay, bool lockEngine)
     : RenaiWidgetMoverMeta(nullptr, delay, lockEngine)
-{
-}
+{}
 
 RenaiWidgetMoverComposite::~RenaiWidgetMoverComposite()
 {
@@ -53,28 +52,31 @@ bool RenaiWidgetMoverComposite::IsDone()
 }
 
 void RenaiWidgetMoverComposite::OnInit()
-{
-}
+{}
 
 void RenaiWidgetMoverComposite::OnTick()
 {
-    for (size_t i = 0; i < myMovers.size();) {
+    for (size_t i = 0; i < myMovers.size();)
+    {
         RenaiWidgetMover* child = myMovers[i];
-        if (child->IsDone()) {
+        if (child->IsDone())
+        {
             myMovers.erase(myMovers.begin() + static_cast<std::ptrdiff_t>(i));
             child->OnDone();
             delete child;
-        } else {
+        }
+        else
+        {
             child->MsgTick();
             ++i;
         }
     }
 }
 
-RenaiWidgetMoverTrigger::RenaiWidgetMoverTrigger(CEGUI::Window* window, TriggerFunction fn, void* data, int delay)
+RenaiWidgetMoverTrigger::RenaiWidgetMoverTrigger(CEGUI::Window* window, TriggerFunction fn,
+                                                 void* data, int delay)
     : RenaiWidgetMoverMeta(window, delay, false), myFunction(fn), myData(data), myDone(false)
-{
-}
+{}
 
 bool RenaiWidgetMoverTrigger::IsDone()
 {

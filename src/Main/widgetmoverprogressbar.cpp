@@ -21,10 +21,11 @@ CEGUI::Colour Scaled(const CEGUI::Colour& c, float s)
 {
     return CEGUI::Colour(c.getRed() * s, c.getGreen() * s, c.getBlue() * s, c.getAlpha() * s);
 }
-}
+}  // namespace
 
-RenaiWidgetMoverProgressBar::RenaiWidgetMoverProgressBar(CEGUI::ProgressBar* bar, int from, int to, int wrap,
-                                                         float speed, int delay, bool lockEngine)
+RenaiWidgetMoverProgressBar::RenaiWidgetMoverProgressBar(CEGUI::ProgressBar* bar, int from, int to,
+                                                         int wrap, float speed, int delay,
+                                                         bool lockEngine)
     : RenaiWidgetMover(bar, 1, delay, lockEngine),
       myFrom(from),
       myTo(to),
@@ -74,7 +75,8 @@ void RenaiWidgetMoverProgressBar::SetColorSpeed(float speed)
     myColorSpeed = speed;
 }
 
-CEGUI::Colour RenaiWidgetMoverProgressBar::CalculateColorIncrement(const CEGUI::Colour& from, const CEGUI::Colour& to)
+CEGUI::Colour RenaiWidgetMoverProgressBar::CalculateColorIncrement(const CEGUI::Colour& from,
+                                                                   const CEGUI::Colour& to)
 {
     return Scaled(to - from, myColorSpeed);
 }
@@ -87,7 +89,8 @@ void RenaiWidgetMoverProgressBar::RecomputeSteps()
     myDecreaseFrameStep = CalculateColorIncrement(myNeutralFrameColor, myDecreaseFrameColor);
 }
 
-void RenaiWidgetMoverProgressBar::SetNeutralColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame)
+void RenaiWidgetMoverProgressBar::SetNeutralColor(const CEGUI::Colour& bar,
+                                                  const CEGUI::Colour& frame)
 {
     myNeutralBarColor = bar;
     myNeutralFrameColor = frame;
@@ -98,14 +101,16 @@ void RenaiWidgetMoverProgressBar::SetNeutralColor(const CEGUI::Colour& bar, cons
     SetFrameColor(myFrameColor);
 }
 
-void RenaiWidgetMoverProgressBar::SetIncreaseColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame)
+void RenaiWidgetMoverProgressBar::SetIncreaseColor(const CEGUI::Colour& bar,
+                                                   const CEGUI::Colour& frame)
 {
     myIncreaseBarColor = bar;
     myIncreaseFrameColor = frame;
     RecomputeSteps();
 }
 
-void RenaiWidgetMoverProgressBar::SetDecreaseColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame)
+void RenaiWidgetMoverProgressBar::SetDecreaseColor(const CEGUI::Colour& bar,
+                                                   const CEGUI::Colour& frame)
 {
     myDecreaseBarColor = bar;
     myDecreaseFrameColor = frame;
@@ -116,10 +121,13 @@ std::string RenaiWidgetMoverProgressBar::FormatColour(const CEGUI::Colour& colou
 {
     // Components outside 0..1 print as their 32-bit two's complement, as an unsigned
     // conversion of the truncated value would.
-    auto component = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f)); };
+    auto component = [](float v) {
+        return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f));
+    };
     char text[40];
     std::snprintf(text, sizeof text, "%.2X%.2X%.2X%.2X", component(colour.getAlpha()),
-                  component(colour.getRed()), component(colour.getGreen()), component(colour.getBlue()));
+                  component(colour.getRed()), component(colour.getGreen()),
+                  component(colour.getBlue()));
     return text;
 }
 
@@ -143,10 +151,13 @@ void RenaiWidgetMoverProgressBar::OnInit()
     myBarColor = myNeutralBarColor;
     myFrameColor = myNeutralFrameColor;
     const int k = static_cast<int>(1.0f / myColorSpeed);
-    if (n > k) {
+    if (n > k)
+    {
         myRampUpEnd = k;
         myRampDownStart = n - k + 1;
-    } else {
+    }
+    else
+    {
         myRampUpEnd = n / 2;
         myRampDownStart = n / 2 + 1;
     }
@@ -161,13 +172,16 @@ void RenaiWidgetMoverProgressBar::OnTick()
 
     CEGUI::Colour barStep;
     CEGUI::Colour frameStep;
-    if (myTo > myFrom) {
+    if (myTo > myFrom)
+    {
         myCurrent += mySpeed;
         if (myCurrent > static_cast<float>(myTo))
             myCurrent = static_cast<float>(myTo);
         barStep = myIncreaseBarStep;
         frameStep = myIncreaseFrameStep;
-    } else {
+    }
+    else
+    {
         myCurrent -= mySpeed;
         if (myCurrent < static_cast<float>(myTo))
             myCurrent = static_cast<float>(myTo);
@@ -175,12 +189,15 @@ void RenaiWidgetMoverProgressBar::OnTick()
         frameStep = myDecreaseFrameStep;
     }
 
-    if (rampUp) {
+    if (rampUp)
+    {
         myBarColor = myBarColor + barStep;
         SetBarColor(myBarColor);
         myFrameColor = myFrameColor + frameStep;
         SetFrameColor(myFrameColor);
-    } else if (rampDown) {
+    }
+    else if (rampDown)
+    {
         myBarColor = myBarColor - barStep;
         SetBarColor(myBarColor);
         myFrameColor = myFrameColor - frameStep;
@@ -191,7 +208,8 @@ void RenaiWidgetMoverProgressBar::OnTick()
     const int value = static_cast<int>(myCurrent);
     Bar()->setProgress(static_cast<float>(value % myWrap) / static_cast<float>(myWrap));
 
-    if (myCurrent == static_cast<float>(myTo)) {
+    if (myCurrent == static_cast<float>(myTo))
+    {
         myDone = true;
         SetBarColor(myNeutralBarColor);
         SetFrameColor(myNeutralFrameColor);
@@ -242,7 +260,8 @@ void RenaiWidgetMoverStat::OnDone()
     setRelativeXPosition(floating, circleX - 0.5f * getRelativeWidth(floating));
     setRelativeYPosition(floating, circleY - 0.5f * getRelativeHeight(floating));
 
-    composite->AddMover(new RenaiWidgetMoverLinear(floating, circleX, circleY - 1.5f, 90, 0, true, true, nullptr, true));
+    composite->AddMover(new RenaiWidgetMoverLinear(floating, circleX, circleY - 1.5f, 90, 0, true,
+                                                   true, nullptr, true));
     composite->AddMover(new RenaiWidgetMoverFader(floating, 0.0f, 90, 0, true));
     composite->RegisterBeginCallback(ShowWindow, floating, nullptr);
     composite->RegisterEndCallback(HideWindow, floating, nullptr);

@@ -7,13 +7,15 @@
 
 #include <CEGUI/Colour.h>
 
-namespace CEGUI { class ProgressBar; }
+namespace CEGUI {
+class ProgressBar;
+}
 
 class RenaiWidgetMoverProgressBar : public RenaiWidgetMover
 {
 public:
-    RenaiWidgetMoverProgressBar(CEGUI::ProgressBar* bar, int from, int to, int wrap, float speed, int delay,
-                                bool lockEngine);
+    RenaiWidgetMoverProgressBar(CEGUI::ProgressBar* bar, int from, int to, int wrap, float speed,
+                                int delay, bool lockEngine);
 
     int NumTicksUntilDone() override;
     bool IsDone() override;
@@ -24,7 +26,8 @@ public:
     virtual void SetNeutralColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame);
     virtual void SetIncreaseColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame);
     virtual void SetDecreaseColor(const CEGUI::Colour& bar, const CEGUI::Colour& frame);
-    virtual CEGUI::Colour CalculateColorIncrement(const CEGUI::Colour& from, const CEGUI::Colour& to);
+    virtual CEGUI::Colour CalculateColorIncrement(const CEGUI::Colour& from,
+                                                  const CEGUI::Colour& to);
     virtual void SetBarColor(const CEGUI::Colour& colour);
     virtual void SetFrameColor(const CEGUI::Colour& colour);
 
@@ -74,5 +77,9 @@ public:
     void OnTick() override;
     void OnDone() override;
 
-    enum { CIRCLE_ID = 3, FLOATING_ID = 2 };
+    enum
+    {
+        CIRCLE_ID = 3,
+        FLOATING_ID = 2
+    };
 };

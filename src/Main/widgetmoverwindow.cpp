@@ -8,9 +8,11 @@
 
 #include <CEGUI/Window.h>
 
-RenaiWidgetMoverFader::RenaiWidgetMoverFader(CEGUI::Window* widget, float alpha, int tickDuration, int delay,
-                                             bool lockEngine)
-    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine), myStartAlpha(0.0f), myTargetAlpha(alpha)
+RenaiWidgetMoverFader::RenaiWidgetMoverFader(CEGUI::Window* widget, float alpha, int tickDuration,
+                                             int delay, bool lockEngine)
+    : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),
+      myStartAlpha(0.0f),
+      myTargetAlpha(alpha)
 {
     RENAI_ASSERT(widget);
 }
@@ -25,8 +27,8 @@ void RenaiWidgetMoverFader::OnTick()
     myWindow->setAlpha(myStartAlpha + (myTargetAlpha - myStartAlpha) * myValue);
 }
 
-RenaiWidgetMoverGrower::RenaiWidgetMoverGrower(CEGUI::Window* widget, float width, float height, int tickDuration,
-                                               int delay, bool lockEngine)
+RenaiWidgetMoverGrower::RenaiWidgetMoverGrower(CEGUI::Window* widget, float width, float height,
+                                               int tickDuration, int delay, bool lockEngine)
     : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),
       myStartWidth(0.0f),
       myStartHeight(0.0f),
@@ -55,8 +57,9 @@ void RenaiWidgetMoverGrower::OnTick()
     setRelativeYPosition(myWindow, getRelativeYPosition(myWindow) - 0.5f * (h - oldH));
 }
 
-RenaiWidgetMoverLinear::RenaiWidgetMoverLinear(CEGUI::Window* widget, float x, float y, int tickDuration, int delay,
-                                               bool lockEngine, bool particles, RenaiModel* model, bool seasonal)
+RenaiWidgetMoverLinear::RenaiWidgetMoverLinear(CEGUI::Window* widget, float x, float y,
+                                               int tickDuration, int delay, bool lockEngine,
+                                               bool particles, RenaiModel* model, bool seasonal)
     : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),
       myParticleGroup(nullptr),
       myParticles(particles && tickDuration != 1),
@@ -89,8 +92,10 @@ void RenaiWidgetMoverLinear::OnInit()
 
 void RenaiWidgetMoverLinear::OnTick()
 {
-    setRelativeXPosition(myWindow, myStartX + (myTargetX - myStartX) * myValue - 0.5f * getRelativeWidth(myWindow));
-    setRelativeYPosition(myWindow, myStartY + (myTargetY - myStartY) * myValue - 0.5f * getRelativeHeight(myWindow));
+    setRelativeXPosition(
+        myWindow, myStartX + (myTargetX - myStartX) * myValue - 0.5f * getRelativeWidth(myWindow));
+    setRelativeYPosition(
+        myWindow, myStartY + (myTargetY - myStartY) * myValue - 0.5f * getRelativeHeight(myWindow));
 }
 
 void RenaiWidgetMoverLinear::OnDone()
@@ -119,16 +124,18 @@ void RenaiWidgetMoverLinear::SetVelocityDomain(const rpart::Domain& domain)
 }
 
 RenaiWidgetMoverLinearCorner::RenaiWidgetMoverLinearCorner(CEGUI::Window* widget, float x, float y,
-                                                           int tickDuration, int delay, bool lockEngine,
-                                                           bool particles, RenaiModel* model, bool seasonal)
-    : RenaiWidgetMoverLinear(widget, x, y, tickDuration, delay, lockEngine, particles, model, seasonal)
+                                                           int tickDuration, int delay,
+                                                           bool lockEngine, bool particles,
+                                                           RenaiModel* model, bool seasonal)
+    : RenaiWidgetMoverLinear(widget, x, y, tickDuration, delay, lockEngine, particles, model,
+                             seasonal)
 {
     myTargetX = x + 0.5f * getRelativeWidth(widget);
     myTargetY = y + 0.5f * getRelativeHeight(widget);
 }
 
-RenaiWidgetMoverBlinker::RenaiWidgetMoverBlinker(CEGUI::Window* widget, int blinks, int tickDuration, int delay,
-                                                 bool lockEngine)
+RenaiWidgetMoverBlinker::RenaiWidgetMoverBlinker(CEGUI::Window* widget, int blinks,
+                                                 int tickDuration, int delay, bool lockEngine)
     : RenaiWidgetMover(widget, tickDuration, delay, lockEngine), myBlinkPeriod(blinks)
 {
     RENAI_ASSERT(widget);
@@ -160,7 +167,8 @@ void RenaiWidgetMoverLinear::StartTrail()
     RENAI_ASSERT(myParticleGroup);
     RenaiParticleManager::GetSingleton()->AddGroupToForeground(myParticleGroup);
     RenaiModel* model = myModel != nullptr ? myModel : RenaiModels::GetSingleton()->mySparkle;
-    myParticleGroup->Init(myNumParticles, mySpawnPerTick, 0.0f, 0.0f, this, model, false, true, myParticleLifespan);
+    myParticleGroup->Init(myNumParticles, mySpawnPerTick, 0.0f, 0.0f, this, model, false, true,
+                          myParticleLifespan);
     if (myVelocityDomain)
         myParticleGroup->SetVelocityDomain(*myVelocityDomain);
 }
@@ -168,7 +176,8 @@ void RenaiWidgetMoverLinear::StartTrail()
 void RenaiWidgetMoverLinear::StopTrail()
 {
     // The particle manager deletes the group once its last particle has died.
-    if (myParticleGroup != nullptr) {
+    if (myParticleGroup != nullptr)
+    {
         myParticleGroup->Stop();
         myParticleGroup = nullptr;
     }

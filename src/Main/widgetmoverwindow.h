@@ -13,7 +13,8 @@ class RenaiParticleGroupWidgetMove;
 class RenaiWidgetMoverFader : public RenaiWidgetMover
 {
 public:
-    RenaiWidgetMoverFader(CEGUI::Window* window, float alpha, int tickDuration, int delay, bool lockEngine);
+    RenaiWidgetMoverFader(CEGUI::Window* window, float alpha, int tickDuration, int delay,
+                          bool lockEngine);
     void OnInit() override;
     void OnTick() override;
 
@@ -25,8 +26,8 @@ private:
 class RenaiWidgetMoverGrower : public RenaiWidgetMover
 {
 public:
-    RenaiWidgetMoverGrower(CEGUI::Window* window, float width, float height, int tickDuration, int delay,
-                           bool lockEngine);
+    RenaiWidgetMoverGrower(CEGUI::Window* window, float width, float height, int tickDuration,
+                           int delay, bool lockEngine);
     void OnInit() override;
     void OnTick() override;
 
@@ -40,8 +41,8 @@ private:
 class RenaiWidgetMoverLinear : public RenaiWidgetMover
 {
 public:
-    RenaiWidgetMoverLinear(CEGUI::Window* window, float x, float y, int tickDuration, int delay, bool lockEngine,
-                           bool particles, RenaiModel* model, bool seasonal);
+    RenaiWidgetMoverLinear(CEGUI::Window* window, float x, float y, int tickDuration, int delay,
+                           bool lockEngine, bool particles, RenaiModel* model, bool seasonal);
     ~RenaiWidgetMoverLinear() override;
 
     void OnInit() override;
@@ -55,7 +56,6 @@ public:
     virtual void SetVelocityDomain(const rpart::Domain& domain);
 
     bool HasParticles() const { return myParticles; }
-
 
 protected:
     void StartTrail();
@@ -72,20 +72,23 @@ protected:
     int myNumParticles;
     float mySpawnPerTick;
     unsigned long myParticleLifespan;
-    std::unique_ptr<rpart::Domain> myVelocityDomain;  // owned copy; overrides the trail's velocities
+    std::unique_ptr<rpart::Domain>
+        myVelocityDomain;  // owned copy; overrides the trail's velocities
 };
 
 class RenaiWidgetMoverLinearCorner : public RenaiWidgetMoverLinear
 {
 public:
-    RenaiWidgetMoverLinearCorner(CEGUI::Window* window, float x, float y, int tickDuration, int delay,
-                                 bool lockEngine, bool particles, RenaiModel* model, bool seasonal);
+    RenaiWidgetMoverLinearCorner(CEGUI::Window* window, float x, float y, int tickDuration,
+                                 int delay, bool lockEngine, bool particles, RenaiModel* model,
+                                 bool seasonal);
 };
 
 class RenaiWidgetMoverBlinker : public RenaiWidgetMover
 {
 public:
-    RenaiWidgetMoverBlinker(CEGUI::Window* window, int blinks, int tickDuration, int delay, bool lockEngine);
+    RenaiWidgetMoverBlinker(CEGUI::Window* window, int blinks, int tickDuration, int delay,
+                            bool lockEngine);
     void OnInit() override;
     void OnTick() override;
     void OnDone() override;

@@ -7,21 +7,46 @@
 #include "Main/config.h"
 #include "Main/projection.h"
 
-RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::Window(type, name)
+RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name)
+    : CEGUI::Window(type, name)
 {
     myCustomDraw.Set(&RenaiWidgetOpenGL::CustomDraw, this);
 }
 
 RenaiWidgetOpenGL::~RenaiWidgetOpenGL() = default;
 
-float RenaiWidgetOpenGL::GetRed() { return myRed; }
-void RenaiWidgetOpenGL::SetRed(float red) { myRed = red; }
-float RenaiWidgetOpenGL::GetGreen() { return myGreen; }
-void RenaiWidgetOpenGL::SetGreen(float green) { myGreen = green; }
-float RenaiWidgetOpenGL::GetBlue() { return myBlue; }
-void RenaiWidgetOpenGL::SetBlue(float blue) { myBlue = blue; }
-float RenaiWidgetOpenGL::GetAlpha() { return getAlpha(); }
-void RenaiWidgetOpenGL::SetAlpha(float alpha) { setAlpha(alpha); }
+float RenaiWidgetOpenGL::GetRed()
+{
+    return myRed;
+}
+void RenaiWidgetOpenGL::SetRed(float red)
+{
+    myRed = red;
+}
+float RenaiWidgetOpenGL::GetGreen()
+{
+    return myGreen;
+}
+void RenaiWidgetOpenGL::SetGreen(float green)
+{
+    myGreen = green;
+}
+float RenaiWidgetOpenGL::GetBlue()
+{
+    return myBlue;
+}
+void RenaiWidgetOpenGL::SetBlue(float blue)
+{
+    myBlue = blue;
+}
+float RenaiWidgetOpenGL::GetAlpha()
+{
+    return getAlpha();
+}
+void RenaiWidgetOpenGL::SetAlpha(float alpha)
+{
+    setAlpha(alpha);
+}
 
 void RenaiWidgetOpenGL::SetColor(float red, float green, float blue, float alpha)
 {
@@ -31,10 +56,22 @@ void RenaiWidgetOpenGL::SetColor(float red, float green, float blue, float alpha
     SetAlpha(alpha);
 }
 
-float RenaiWidgetOpenGL::GetZ() { return myZ; }
-void RenaiWidgetOpenGL::SetZ(float z) { myZ = z; }
-float RenaiWidgetOpenGL::GetRotationAngle() { return myRotationAngle; }
-void RenaiWidgetOpenGL::SetRotationAngle(float degrees) { myRotationAngle = degrees; }
+float RenaiWidgetOpenGL::GetZ()
+{
+    return myZ;
+}
+void RenaiWidgetOpenGL::SetZ(float z)
+{
+    myZ = z;
+}
+float RenaiWidgetOpenGL::GetRotationAngle()
+{
+    return myRotationAngle;
+}
+void RenaiWidgetOpenGL::SetRotationAngle(float degrees)
+{
+    myRotationAngle = degrees;
+}
 
 void RenaiWidgetOpenGL::SetRotationAxisVector(float x, float y, float z)
 {
@@ -43,12 +80,30 @@ void RenaiWidgetOpenGL::SetRotationAxisVector(float x, float y, float z)
     myRotationAxisZ = z;
 }
 
-float RenaiWidgetOpenGL::GetRotationAngleX() { return myRotationAngleX; }
-void RenaiWidgetOpenGL::SetRotationAngleX(float degrees) { myRotationAngleX = degrees; }
-float RenaiWidgetOpenGL::GetRotationAngleY() { return myRotationAngleY; }
-void RenaiWidgetOpenGL::SetRotationAngleY(float degrees) { myRotationAngleY = degrees; }
-float RenaiWidgetOpenGL::GetRotationAngleZ() { return myRotationAngleZ; }
-void RenaiWidgetOpenGL::SetRotationAngleZ(float degrees) { myRotationAngleZ = degrees; }
+float RenaiWidgetOpenGL::GetRotationAngleX()
+{
+    return myRotationAngleX;
+}
+void RenaiWidgetOpenGL::SetRotationAngleX(float degrees)
+{
+    myRotationAngleX = degrees;
+}
+float RenaiWidgetOpenGL::GetRotationAngleY()
+{
+    return myRotationAngleY;
+}
+void RenaiWidgetOpenGL::SetRotationAngleY(float degrees)
+{
+    myRotationAngleY = degrees;
+}
+float RenaiWidgetOpenGL::GetRotationAngleZ()
+{
+    return myRotationAngleZ;
+}
+void RenaiWidgetOpenGL::SetRotationAngleZ(float degrees)
+{
+    myRotationAngleZ = degrees;
+}
 
 void RenaiWidgetOpenGL::SetScale(float x, float y, float z)
 {
@@ -57,10 +112,22 @@ void RenaiWidgetOpenGL::SetScale(float x, float y, float z)
     SetScaleZ(z);
 }
 
-void RenaiWidgetOpenGL::SetScaleX(float x) { myScaleX = x; }
-void RenaiWidgetOpenGL::SetScaleY(float y) { myScaleY = y; }
-void RenaiWidgetOpenGL::SetScaleZ(float z) { myScaleZ = z; }
-void RenaiWidgetOpenGL::SetUseFixedAxes(bool use) { myUseFixedAxes = use; }
+void RenaiWidgetOpenGL::SetScaleX(float x)
+{
+    myScaleX = x;
+}
+void RenaiWidgetOpenGL::SetScaleY(float y)
+{
+    myScaleY = y;
+}
+void RenaiWidgetOpenGL::SetScaleZ(float z)
+{
+    myScaleZ = z;
+}
+void RenaiWidgetOpenGL::SetUseFixedAxes(bool use)
+{
+    myUseFixedAxes = use;
+}
 
 void RenaiWidgetOpenGL::ApplyFixedAxisRotations()
 {
@@ -75,16 +142,21 @@ void RenaiWidgetOpenGL::ApplyOpenGLTransformTranslate()
     // displaced toward or away from the screen centre by perspective.
     RenaiConfig* config = RenaiConfig::GetSingleton();
     const CEGUI::Rectf area = getUnclippedOuterRect().get();
-    const float cx = (area.left() + area.getWidth() / 2.0f) / static_cast<float>(config->GetInt("ScreenWidth"));
-    const float cy = (area.top() + area.getHeight() / 2.0f) / static_cast<float>(config->GetInt("ScreenHeight"));
+    const float cx =
+        (area.left() + area.getWidth() / 2.0f) / static_cast<float>(config->GetInt("ScreenWidth"));
+    const float cy =
+        (area.top() + area.getHeight() / 2.0f) / static_cast<float>(config->GetInt("ScreenHeight"));
     glTranslatef(ScreenTo3DX(cx, 0.0f), ScreenTo3DY(cy, 0.0f), ScreenTo3DZ(myZ));
 }
 
 void RenaiWidgetOpenGL::ApplyOpenGLTransformRotate()
 {
-    if (myUseFixedAxes) {
+    if (myUseFixedAxes)
+    {
         ApplyFixedAxisRotations();
-    } else if (myRotationAxisX != 0.0f || myRotationAxisY != 0.0f || myRotationAxisZ != 0.0f) {
+    }
+    else if (myRotationAxisX != 0.0f || myRotationAxisY != 0.0f || myRotationAxisZ != 0.0f)
+    {
         glRotatef(myRotationAngle, myRotationAxisX, myRotationAxisY, myRotationAxisZ);
     }
 }
@@ -96,7 +168,8 @@ void RenaiWidgetOpenGL::ApplyOpenGLTransformScale()
     const CEGUI::Sizef size = getPixelSize();
     const float w = size.d_width / static_cast<float>(config->GetInt("ScreenWidth"));
     const float h = size.d_height / static_cast<float>(config->GetInt("ScreenHeight"));
-    glScalef(ScreenTo3DWidth(0.5f * w, 0.0f) * myScaleX, -ScreenTo3DHeight(0.5f * h, 0.0f) * myScaleY, myScaleZ);
+    glScalef(ScreenTo3DWidth(0.5f * w, 0.0f) * myScaleX,
+             -ScreenTo3DHeight(0.5f * h, 0.0f) * myScaleY, myScaleZ);
 }
 
 void RenaiWidgetOpenGL::ApplyOpenGLTransforms()
@@ -119,7 +192,8 @@ void RenaiWidgetOpenGL::drawSelf(const CEGUI::RenderingContext& ctx)
     myCustomDraw.Queue(ctx);
 }
 
-void RenaiWidgetOpenGL::DrawOpenGL() {}
+void RenaiWidgetOpenGL::DrawOpenGL()
+{}
 
 void RenaiWidgetOpenGL::CustomDraw(void* window)
 {
@@ -128,12 +202,15 @@ void RenaiWidgetOpenGL::CustomDraw(void* window)
 
 void SetChildTypeAlpha(CEGUI::Window* window, const std::string& type, float alpha)
 {
-    if (window == nullptr) {
+    if (window == nullptr)
+    {
         return;
     }
-    for (size_t i = 0; i < window->getChildCount(); ++i) {
+    for (size_t i = 0; i < window->getChildCount(); ++i)
+    {
         CEGUI::Window* child = window->getChildAtIdx(i);
-        if (child->getType() == CEGUI::String(type)) {
+        if (child->getType() == CEGUI::String(type))
+        {
             child->setAlpha(alpha);
         }
     }
@@ -148,7 +225,7 @@ CEGUI::Sizef MetricsBase(const CEGUI::Window* window)
     return parent != nullptr ? parent->getPixelSize() : window->getPixelSize();
 }
 
-} // namespace
+}  // namespace
 
 void CheckWindowAspect(CEGUI::Window* window, float want)
 {

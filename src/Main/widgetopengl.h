@@ -58,7 +58,7 @@ protected:
     float myRed = 1.0f;
     float myGreen = 1.0f;
     float myBlue = 1.0f;
-    float myAlpha = 1.0f;   // copy of the window's own alpha
+    float myAlpha = 1.0f;  // copy of the window's own alpha
     float myZ = 0.0f;
     float myScaleX = 1.0f;
     float myScaleY = 1.0f;

@@ -5,7 +5,8 @@ namespace rpart {
 int Context::GenGroup(size_t capacity)
 {
     const int handle = myNextHandle++;
-    myGroups.emplace(handle, std::make_unique<Group>(capacity, mySeed + static_cast<uint32_t>(handle)));
+    myGroups.emplace(handle,
+                     std::make_unique<Group>(capacity, mySeed + static_cast<uint32_t>(handle)));
     return handle;
 }
 
@@ -15,4 +16,4 @@ Group* Context::Get(int handle) const
     return it == myGroups.end() ? nullptr : it->second.get();
 }
 
-} // namespace rpart
+}  // namespace rpart

@@ -10,7 +10,8 @@
 
 namespace rpart {
 
-class Context {
+class Context
+{
 public:
     explicit Context(uint32_t seed = 1) : mySeed(seed) {}
 
@@ -27,4 +28,4 @@ private:
     std::map<int, std::unique_ptr<Group>> myGroups;
 };
 
-} // namespace rpart
+}  // namespace rpart

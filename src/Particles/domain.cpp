@@ -11,7 +11,10 @@ namespace {
 // Tolerance for points that lie on a line or a surface.
 constexpr float theOnSurface = 1e-4f;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // Barycentric coordinates (u along e1, v along e2) of p's projection on the plane of the two
 // edges; false when p is off the plane or the edges are degenerate.
@@ -20,12 +23,14 @@ bool PlaneCoordinates(const Vec3& origin, const Vec3& e1, const Vec3& e2, const 
 {
     const Vec3 n = e1.Cross(e2);
     const float nn = n.LengthSquared();
-    if (nn <= 0.0f) {
+    if (nn <= 0.0f)
+    {
         return false;
     }
     const Vec3 d = p - origin;
     const float off = d.Dot(n) / std::sqrt(nn);
-    if (std::fabs(off) > theOnSurface) {
+    if (std::fabs(off) > theOnSurface)
+    {
         return false;
     }
     const float d11 = e1.Dot(e1), d12 = e1.Dot(e2), d22 = e2.Dot(e2);
@@ -36,7 +41,7 @@ bool PlaneCoordinates(const Vec3& origin, const Vec3& e1, const Vec3& e2, const 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool PointDomain::Within(const Vec3& p) const
 {
@@ -44,7 +49,9 @@ bool PointDomain::Within(const Vec3& p) const
 }
 
 SphereDomain::SphereDomain(const Vec3& centre, float outerRadius, float innerRadius)
-    : myCentre(centre), myOuter(std::max(outerRadius, innerRadius)), myInner(std::min(outerRadius, innerRadius))
+    : myCentre(centre),
+      myOuter(std::max(outerRadius, innerRadius)),
+      myInner(std::min(outerRadius, innerRadius))
 {
     myInner = std::max(myInner, 0.0f);
 }
@@ -89,8 +96,7 @@ bool LineDomain::Within(const Vec3& p) const
 BoxDomain::BoxDomain(const Vec3& a, const Vec3& b)
     : myMin(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
       myMax(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z))
-{
-}
+{}
 
 Vec3 BoxDomain::Generate(Rng& rng) const
 {
@@ -115,7 +121,8 @@ Vec3 TriangleDomain::Generate(Rng& rng) const
 {
     // Uniform over the area: fold the unit square onto the triangle.
     float u = rng.Uniform(), v = rng.Uniform();
-    if (u + v > 1.0f) {
+    if (u + v > 1.0f)
+    {
         u = 1.0f - u;
         v = 1.0f - v;
     }
@@ -126,8 +133,8 @@ bool TriangleDomain::Within(const Vec3& p) const
 {
     float u = 0.0f, v = 0.0f;
     constexpr float slack = 1e-5f;
-    return PlaneCoordinates(myP0, myP1 - myP0, myP2 - myP0, p, u, v) && u >= -slack && v >= -slack &&
-           u + v <= 1.0f + slack;
+    return PlaneCoordinates(myP0, myP1 - myP0, myP2 - myP0, p, u, v) && u >= -slack &&
+           v >= -slack && u + v <= 1.0f + slack;
 }
 
 Vec3 RectangleDomain::Generate(Rng& rng) const
@@ -146,25 +153,31 @@ bool RectangleDomain::Within(const Vec3& p) const
 
 UnionDomain::UnionDomain(const UnionDomain& other)
 {
-    for (const auto& m : other.myMembers) {
+    for (const auto& m : other.myMembers)
+    {
         myMembers.push_back(m->Clone());
     }
 }
 
 Vec3 UnionDomain::Generate(Rng& rng) const
 {
-    if (myMembers.empty()) {
+    if (myMembers.empty())
+    {
         return {};
     }
     const float total = Size();
-    if (total <= 0.0f) {
-        const size_t i = std::min(myMembers.size() - 1, static_cast<size_t>(rng.Uniform() * myMembers.size()));
+    if (total <= 0.0f)
+    {
+        const size_t i =
+            std::min(myMembers.size() - 1, static_cast<size_t>(rng.Uniform() * myMembers.size()));
         return myMembers[i]->Generate(rng);
     }
     float pick = rng.Uniform() * total;
-    for (const auto& m : myMembers) {
+    for (const auto& m : myMembers)
+    {
         pick -= m->Size();
-        if (pick < 0.0f) {
+        if (pick < 0.0f)
+        {
             return m->Generate(rng);
         }
     }
@@ -173,16 +186,18 @@ Vec3 UnionDomain::Generate(Rng& rng) const
 
 bool UnionDomain::Within(const Vec3& p) const
 {
-    return std::any_of(myMembers.begin(), myMembers.end(), [&](const auto& m) { return m->Within(p); });
+    return std::any_of(myMembers.begin(), myMembers.end(),
+                       [&](const auto& m) { return m->Within(p); });
 }
 
 float UnionDomain::Size() const
 {
     float total = 0.0f;
-    for (const auto& m : myMembers) {
+    for (const auto& m : myMembers)
+    {
         total += m->Size();
     }
     return total;
 }
 
-} // namespace rpart
+}  // namespace rpart

@@ -11,10 +11,12 @@ namespace {
 // missing a whole particle by a rounding error.
 constexpr double theCarrySlack = 1e-5;
 
-} // namespace
+}  // namespace
 
 Group::Group(size_t capacity, uint32_t seed)
-    : myCapacity(capacity), myRng(seed), myVelocity(std::make_unique<PointDomain>(Vec3{})),
+    : myCapacity(capacity),
+      myRng(seed),
+      myVelocity(std::make_unique<PointDomain>(Vec3{})),
       myRotVelocity(std::make_unique<PointDomain>(Vec3{}))
 {
     myParticles.reserve(capacity);
@@ -23,12 +25,14 @@ Group::Group(size_t capacity, uint32_t seed)
 template <typename Pred>
 void Group::RemoveIf(Pred pred)
 {
-    myParticles.erase(std::remove_if(myParticles.begin(), myParticles.end(), pred), myParticles.end());
+    myParticles.erase(std::remove_if(myParticles.begin(), myParticles.end(), pred),
+                      myParticles.end());
 }
 
 void Group::Source(float rate, const Domain& positions)
 {
-    if (!(rate > 0.0f) || !std::isfinite(rate)) {
+    if (!(rate > 0.0f) || !std::isfinite(rate))
+    {
         return;
     }
     const double total = myCarry + static_cast<double>(rate);
@@ -36,10 +40,12 @@ void Group::Source(float rate, const Domain& positions)
     myCarry = std::max(0.0, total - whole);
     const size_t room = myCapacity - myParticles.size();
     size_t count = whole >= static_cast<double>(room) ? room : static_cast<size_t>(whole);
-    if (whole > static_cast<double>(room)) {
+    if (whole > static_cast<double>(room))
+    {
         myCarry = 0.0;
     }
-    for (; count > 0; --count) {
+    for (; count > 0; --count)
+    {
         Particle p;
         p.pos = positions.Generate(myRng);
         p.vel = myVelocity->Generate(myRng);
@@ -51,16 +57,19 @@ void Group::Source(float rate, const Domain& positions)
 
 void Group::Gravity(const Vec3& acceleration)
 {
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         p.vel += acceleration;
     }
 }
 
 void Group::Move(bool rotations)
 {
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         p.pos += p.vel;
-        if (rotations) {
+        if (rotations)
+        {
             p.rot += p.rvel;
         }
         p.age += 1.0f;
@@ -79,11 +88,15 @@ void Group::Sink(bool killInside, const Domain& d)
 
 void Group::SpeedLimit(float minSpeed, float maxSpeed)
 {
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         const float speed = p.vel.Length();
-        if (speed > maxSpeed) {
+        if (speed > maxSpeed)
+        {
             p.vel = p.vel * (maxSpeed / speed);
-        } else if (speed < minSpeed && speed > 0.0f) {
+        }
+        else if (speed < minSpeed && speed > 0.0f)
+        {
             p.vel = p.vel * (minSpeed / speed);
         }
     }
@@ -92,10 +105,12 @@ void Group::SpeedLimit(float minSpeed, float maxSpeed)
 void Group::Explosion(const Vec3& centre, float radius, float magnitude, float stdev, float epsilon)
 {
     const float twoVariance = 2.0f * stdev * stdev;
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         const Vec3 dir = p.pos - centre;
         const float dist = dir.Length();
-        if (dist <= 0.0f || twoVariance <= 0.0f) {
+        if (dist <= 0.0f || twoVariance <= 0.0f)
+        {
             continue;
         }
         const float wave = (dist - radius) * (dist - radius);
@@ -106,7 +121,8 @@ void Group::Explosion(const Vec3& centre, float radius, float magnitude, float s
 
 void Group::TargetColor(float r, float g, float b, float a, float rate)
 {
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         p.r += (r - p.r) * rate;
         p.g += (g - p.g) * rate;
         p.b += (b - p.b) * rate;
@@ -116,14 +132,16 @@ void Group::TargetColor(float r, float g, float b, float a, float rate)
 
 void Group::OrbitPoint(const Vec3& centre, float magnitude, float epsilon, float maxRadius)
 {
-    for (auto& p : myParticles) {
+    for (auto& p : myParticles)
+    {
         const Vec3 dir = centre - p.pos;
         const float dist = dir.Length();
-        if (dist <= 0.0f || dist > maxRadius) {
+        if (dist <= 0.0f || dist > maxRadius)
+        {
             continue;
         }
         p.vel += dir * (magnitude / ((dist * dist + epsilon) * dist));
     }
 }
 
-} // namespace rpart
+}  // namespace rpart

@@ -13,17 +13,19 @@
 
 namespace rpart {
 
-struct Particle {
+struct Particle
+{
     Vec3 pos;
     Vec3 vel;
-    Vec3 rvel;      // rotational velocity: axis times degrees per tick
-    Vec3 rot;       // accumulated rotation (advanced by Move with rotations)
+    Vec3 rvel;  // rotational velocity: axis times degrees per tick
+    Vec3 rot;   // accumulated rotation (advanced by Move with rotations)
     Vec3 up;
     float age = 0.0f;
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
 };
 
-class Group {
+class Group
+{
 public:
     explicit Group(size_t capacity, uint32_t seed = 1);
     Group(const Group&) = delete;
@@ -67,4 +69,4 @@ private:
     Vec3 myUp{0.0f, 1.0f, 0.0f};
 };
 
-} // namespace rpart
+}  // namespace rpart

@@ -5,7 +5,8 @@
 
 namespace rpart {
 
-class Rng {
+class Rng
+{
 public:
     explicit Rng(uint32_t seed = 1) { Seed(seed); }
 
@@ -13,7 +14,8 @@ public:
     {
         // xorshift has a fixed point at 0: spread the seed first.
         myState = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull;
-        if (myState == 0) {
+        if (myState == 0)
+        {
             myState = 1;
         }
     }
@@ -33,4 +35,4 @@ private:
     uint64_t myState = 1;
 };
 
-} // namespace rpart
+}  // namespace rpart

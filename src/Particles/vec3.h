@@ -5,7 +5,8 @@
 
 namespace rpart {
 
-struct Vec3 {
+struct Vec3
+{
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     constexpr Vec3() = default;
@@ -14,7 +15,13 @@ struct Vec3 {
     constexpr Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    Vec3& operator+=(const Vec3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     constexpr float Dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
@@ -26,4 +33,4 @@ struct Vec3 {
     float Length() const { return std::sqrt(LengthSquared()); }
 };
 
-} // namespace rpart
+}  // namespace rpart

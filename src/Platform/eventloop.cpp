@@ -36,7 +36,8 @@ uint32_t ModifiersFrom(uint16_t mod)
 
 bool IsModifierKey(SDL_Scancode key)
 {
-    switch (key) {
+    switch (key)
+    {
     case SDL_SCANCODE_LCTRL:
     case SDL_SCANCODE_RCTRL:
     case SDL_SCANCODE_LSHIFT:
@@ -64,13 +65,15 @@ bool IsMainWindow(Uint32 windowID)
 bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
 {
     *out = PlatEvent{};
-    switch (event.type) {
+    switch (event.type)
+    {
     case SDL_QUIT:
         out->kind = PlatEventKind::Quit;
         return true;
 
     case SDL_WINDOWEVENT:
-        if (!IsMainWindow(event.window.windowID)) {
+        if (!IsMainWindow(event.window.windowID))
+        {
             // The load window only needs repainting; its close box does nothing.
             SDL_Window* load = PlatInternalLoadWindow();
             if (load && SDL_GetWindowID(load) == event.window.windowID &&
@@ -79,12 +82,22 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
                 PlatInternalRedrawLoadWindow();
             return false;
         }
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = PlatEventKind::FocusGained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = PlatEventKind::FocusLost; return true;
-        case SDL_WINDOWEVENT_CLOSE: out->kind = PlatEventKind::Close; return true;
-        case SDL_WINDOWEVENT_LEAVE: out->kind = PlatEventKind::PointerLeft; return true;
-        default: return false;
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->kind = PlatEventKind::FocusGained;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->kind = PlatEventKind::FocusLost;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out->kind = PlatEventKind::Close;
+            return true;
+        case SDL_WINDOWEVENT_LEAVE:
+            out->kind = PlatEventKind::PointerLeft;
+            return true;
+        default:
+            return false;
         }
 
     case SDL_MOUSEMOTION:
@@ -99,8 +112,8 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
     case SDL_MOUSEBUTTONUP:
         if (!IsMainWindow(event.button.windowID))
             return false;
-        out->kind = event.type == SDL_MOUSEBUTTONDOWN ? PlatEventKind::MouseDown
-                                                      : PlatEventKind::MouseUp;
+        out->kind =
+            event.type == SDL_MOUSEBUTTONDOWN ? PlatEventKind::MouseDown : PlatEventKind::MouseUp;
         out->x = event.button.x;
         out->y = event.button.y;
         out->button = event.button.button == SDL_BUTTON_LEFT    ? PlatButtonPrimary
@@ -109,7 +122,8 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
         out->modifiers = ModifiersFrom(SDL_GetModState());
         return true;
 
-    case SDL_MOUSEWHEEL: {
+    case SDL_MOUSEWHEEL:
+    {
         if (!IsMainWindow(event.wheel.windowID))
             return false;
         float steps = event.wheel.preciseY;
@@ -137,14 +151,16 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
         out->modifiers = ModifiersFrom(event.key.keysym.mod);
         return true;
 
-    case SDL_TEXTINPUT: {
+    case SDL_TEXTINPUT:
+    {
         if (!IsMainWindow(event.text.windowID))
             return false;
         out->kind = PlatEventKind::Text;
         size_t pos = 0;
         out->modifiers = ModifiersFrom(SDL_GetModState());
-        return PlatInternalDecodeUtf8(event.text.text, strnlen(event.text.text, sizeof event.text.text),
-                                      &pos, &out->codePoint) &&
+        return PlatInternalDecodeUtf8(event.text.text,
+                                      strnlen(event.text.text, sizeof event.text.text), &pos,
+                                      &out->codePoint) &&
                out->codePoint != 0;
     }
 
@@ -159,7 +175,8 @@ bool PlatInternalDecodeUtf8(const char* text, size_t length, size_t* pos, uint32
     if (*pos >= length)
         return false;
     const unsigned lead = s[(*pos)++];
-    if (lead < 0x80) {
+    if (lead < 0x80)
+    {
         *codePoint = lead;
         return true;
     }
@@ -167,7 +184,8 @@ bool PlatInternalDecodeUtf8(const char* text, size_t length, size_t* pos, uint32
     if (extra == 0 || lead > 0xf4 || *pos + extra > length)
         return false;
     uint32_t cp = lead & (0x3f >> extra);
-    for (size_t i = 0; i < extra; ++i) {
+    for (size_t i = 0; i < extra; ++i)
+    {
         if ((s[*pos + i] & 0xc0) != 0x80)
             return false;
         cp = (cp << 6) | (s[*pos + i] & 0x3f);
@@ -181,9 +199,11 @@ void PlatRunLoop(PlatEventHandler onEvent, PlatTimerHandler onTimer, void* data,
 {
     theQuitRequested = false;
     int64_t next = LoopNowMs();
-    while (!theQuitRequested) {
+    while (!theQuitRequested)
+    {
         int64_t now = LoopNowMs();
-        if (now >= next) {
+        if (now >= next)
+        {
             if (onTimer)
                 onTimer(data);
             // A late call is made up by at most one call at once, never by a burst.

@@ -50,7 +50,8 @@ void Fill(int x, int y, int w, int h, uint32_t colour)
 uint32_t Blend(uint32_t under, uint32_t over, unsigned coverage)
 {
     uint32_t result = 0xff000000;
-    for (int shift = 0; shift < 24; shift += 8) {
+    for (int shift = 0; shift < 24; shift += 8)
+    {
         unsigned a = (under >> shift) & 0xff;
         unsigned b = (over >> shift) & 0xff;
         result |= ((a * (255 - coverage) + b * coverage) / 255) << shift;
@@ -65,7 +66,8 @@ void DrawText(const std::string& text, int baseline, int pixels, uint32_t colour
     auto* rows = static_cast<uint8_t*>(theCanvas->pixels);
     int penX = theMargin;
     size_t pos = 0;
-    while (pos < text.size() && penX < theWidth - theMargin) {
+    while (pos < text.size() && penX < theWidth - theMargin)
+    {
         uint32_t cp = 0;
         if (!PlatInternalDecodeUtf8(text.data(), text.size(), &pos, &cp))
             cp = 0xfffd;
@@ -73,13 +75,16 @@ void DrawText(const std::string& text, int baseline, int pixels, uint32_t colour
             continue;
         const FT_GlyphSlot glyph = theFace->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+        {
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+            {
                 int y = baseline - glyph->bitmap_top + static_cast<int>(row);
                 if (y < 0 || y >= theHeight)
                     continue;
                 auto* line = reinterpret_cast<uint32_t*>(rows + y * theCanvas->pitch);
-                for (unsigned col = 0; col < bitmap.width; ++col) {
+                for (unsigned col = 0; col < bitmap.width; ++col)
+                {
                     int x = penX + glyph->bitmap_left + static_cast<int>(col);
                     unsigned coverage = bitmap.buffer[row * bitmap.pitch + col];
                     if (x >= 0 && x < theWidth - theMargin / 2 && coverage)
@@ -120,15 +125,17 @@ bool PlatInternalCreateLoadWindow(const char* title, const char* fontPath)
 {
     theWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, theWidth,
                                  theHeight, SDL_WINDOW_HIDDEN);
-    theCanvas = SDL_CreateRGBSurfaceWithFormat(0, theWidth, theHeight, 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
-    if (!theWindow || !theCanvas) {
+    theCanvas =
+        SDL_CreateRGBSurfaceWithFormat(0, theWidth, theHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!theWindow || !theCanvas)
+    {
         PlatLog(PlatLogWarning, "Could not create the load window: %s", SDL_GetError());
         PlatInternalDestroyLoadWindow();
         return false;
     }
     const char* path = fontPath ? fontPath : theDefaultFont;
-    if (FT_Init_FreeType(&theFreeType) != 0 || FT_New_Face(theFreeType, path, 0, &theFace) != 0) {
+    if (FT_Init_FreeType(&theFreeType) != 0 || FT_New_Face(theFreeType, path, 0, &theFace) != 0)
+    {
         PlatLog(PlatLogWarning, "Could not load the load window's font %s.", path);
         theFace = nullptr;
     }
@@ -169,10 +176,13 @@ void PlatShowLoadWindow(bool show)
 {
     if (!theWindow)
         return;
-    if (show) {
+    if (show)
+    {
         SDL_ShowWindow(theWindow);
         Draw();
-    } else {
+    }
+    else
+    {
         SDL_HideWindow(theWindow);
     }
 }
@@ -198,12 +208,17 @@ void PlatSetLoadWindowProgress(int value, const char* major, const char* minor)
 void PlatGetLoadWindowGeometry(int* x, int* y, int* w, int* h)
 {
     int px = 0, py = 0, pw = 0, ph = 0;
-    if (theWindow) {
+    if (theWindow)
+    {
         SDL_GetWindowPosition(theWindow, &px, &py);
         SDL_GetWindowSize(theWindow, &pw, &ph);
     }
-    if (x) *x = px;
-    if (y) *y = py;
-    if (w) *w = pw;
-    if (h) *h = ph;
+    if (x)
+        *x = px;
+    if (y)
+        *y = py;
+    if (w)
+        *w = pw;
+    if (h)
+        *h = ph;
 }

@@ -31,7 +31,8 @@ void PlatSetDocumentOpener(const char* program)
 bool PlatOpenDocument(const char* path)
 {
     char absolute[PATH_MAX];
-    if (!path || !realpath(path, absolute)) {
+    if (!path || !realpath(path, absolute))
+    {
         PlatLog(PlatLogWarning, "Could not open document %s: %s", path ? path : "(null)",
                 std::strerror(errno));
         return false;
@@ -46,7 +47,8 @@ bool PlatOpenDocument(const char* path)
     char* argv[] = {opener.data(), absolute, nullptr};
     pid_t pid = 0;
     int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
-    if (error != 0) {
+    if (error != 0)
+    {
         PlatLog(PlatLogWarning, "Could not start %s to open %s: %s", opener.c_str(), absolute,
                 std::strerror(error));
         return false;
@@ -54,8 +56,8 @@ bool PlatOpenDocument(const char* path)
     // The opener may run as long as the viewer does; reap it without holding up the game.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {}
     }).detach();
     return true;
 }

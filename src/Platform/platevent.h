@@ -16,9 +16,9 @@ enum class PlatEventKind
     MouseDown,
     MouseUp,
     MouseWheel,
-    KeyDown,      // `repeat` tells a held key's repeats apart
+    KeyDown,  // `repeat` tells a held key's repeats apart
     KeyUp,
-    Text,         // one character of typed text in `codePoint`
+    Text,  // one character of typed text in `codePoint`
 };
 
 enum PlatButton
@@ -41,13 +41,13 @@ enum PlatModifier : uint32_t
 struct PlatEvent
 {
     PlatEventKind kind = PlatEventKind::MouseMove;
-    int x = 0, y = 0;          // mouse events
+    int x = 0, y = 0;  // mouse events
     int button = PlatButtonOther;
-    float wheel = 0.0f;        // vertical wheel steps
-    int scanCode = 0;          // key events: the toolkit's scan code
+    float wheel = 0.0f;  // vertical wheel steps
+    int scanCode = 0;    // key events: the toolkit's scan code
     bool repeat = false;
-    uint32_t modifiers = 0;    // key and text events: PlatModifier bits held
-    uint32_t codePoint = 0;    // text events: the first character typed (Unicode)
+    uint32_t modifiers = 0;  // key and text events: PlatModifier bits held
+    uint32_t codePoint = 0;  // text events: the first character typed (Unicode)
 };
 
 // Toolkit scan codes the game itself relies on.

@@ -16,7 +16,8 @@ bool FindDisplayMode(int display, int w, int h, SDL_DisplayMode* found)
 {
     bool any = false;
     const int count = SDL_GetNumDisplayModes(display);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != w || mode.h != h)
             continue;
@@ -42,7 +43,8 @@ bool PlatInit()
         return true;
     // The load window must stay a plain software surface, never a second GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
         PlatLog(PlatLogWarning, "Could not start the video subsystem: %s", SDL_GetError());
         return false;
     }
@@ -65,7 +67,8 @@ bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFo
     if (!theInitialized || theMainWindow)
         return false;
     // The depth buffer belongs to the window's pixel format, so the fall-back happens here.
-    for (int depth : {32, 24, 16}) {
+    for (int depth : {32, 24, 16})
+    {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -74,7 +77,8 @@ bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFo
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
         theMainWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                          h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (theMainWindow) {
+        if (theMainWindow)
+        {
             theDepthBits = depth;
             break;
         }
@@ -83,7 +87,8 @@ bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFo
     }
     if (!theMainWindow)
         return false;
-    if (!PlatInternalCreateLoadWindow(title, loadWindowFont)) {
+    if (!PlatInternalCreateLoadWindow(title, loadWindowFont))
+    {
         SDL_DestroyWindow(theMainWindow);
         theMainWindow = nullptr;
         return false;
@@ -112,8 +117,10 @@ void PlatGetMainWindowSize(int* w, int* h)
     int ww = 0, wh = 0;
     if (theMainWindow)
         SDL_GetWindowSize(theMainWindow, &ww, &wh);
-    if (w) *w = ww;
-    if (h) *h = wh;
+    if (w)
+        *w = ww;
+    if (h)
+        *h = wh;
 }
 
 void PlatCentreMainWindow()
@@ -159,8 +166,10 @@ void PlatGetDisplaySize(int* w, int* h)
     const int display = theMainWindow ? SDL_GetWindowDisplayIndex(theMainWindow) : 0;
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
         mode = SDL_DisplayMode{};
-    if (w) *w = mode.w;
-    if (h) *h = mode.h;
+    if (w)
+        *w = mode.w;
+    if (h)
+        *h = mode.h;
 }
 
 void PlatShowSystemCursor(bool show)
@@ -176,14 +185,18 @@ PlatContextResult PlatCreateContext(int w, int h, bool fullScreen)
 
     SDL_SetWindowFullscreen(theMainWindow, 0);
     SDL_SetWindowSize(theMainWindow, w, h);
-    if (fullScreen) {
+    if (fullScreen)
+    {
         const int display = SDL_GetWindowDisplayIndex(theMainWindow);
         SDL_DisplayMode mode;
         if (FindDisplayMode(display < 0 ? 0 : display, w, h, &mode) &&
             SDL_SetWindowDisplayMode(theMainWindow, &mode) == 0 &&
-            SDL_SetWindowFullscreen(theMainWindow, SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_SetWindowFullscreen(theMainWindow, SDL_WINDOW_FULLSCREEN) == 0)
+        {
             result.fullScreen = true;
-        } else {
+        }
+        else
+        {
             PlatLog(PlatLogWarning, "No %dx%d display mode for full screen; running in a window.",
                     w, h);
             SDL_SetWindowFullscreen(theMainWindow, 0);
@@ -191,11 +204,13 @@ PlatContextResult PlatCreateContext(int w, int h, bool fullScreen)
     }
 
     theContext = SDL_GL_CreateContext(theMainWindow);
-    if (!theContext) {
+    if (!theContext)
+    {
         PlatLog(PlatLogWarning, "Could not create an OpenGL context: %s", SDL_GetError());
         return result;
     }
-    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0) {
+    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0)
+    {
         PlatLog(PlatLogWarning, "Could not make the OpenGL context current: %s", SDL_GetError());
         SDL_GL_DeleteContext(theContext);
         theContext = nullptr;
@@ -229,7 +244,8 @@ bool PlatMakeCurrent()
 {
     if (!theContext)
         return false;
-    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0) {
+    if (SDL_GL_MakeCurrent(theMainWindow, theContext) != 0)
+    {
         PlatLog(PlatLogWarning, "Could not make the OpenGL context current: %s", SDL_GetError());
         return false;
     }
@@ -238,7 +254,8 @@ bool PlatMakeCurrent()
 
 bool PlatReleaseCurrent()
 {
-    if (SDL_GL_MakeCurrent(theMainWindow, nullptr) != 0) {
+    if (SDL_GL_MakeCurrent(theMainWindow, nullptr) != 0)
+    {
         PlatLog(PlatLogWarning, "Could not release the OpenGL context: %s", SDL_GetError());
         return false;
     }

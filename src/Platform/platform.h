@@ -27,8 +27,8 @@ void PlatGetMainWindowSize(int* w, int* h);  // client area in pixels
 void PlatCentreMainWindow();                 // on the main display, then brought to the front
 void PlatShowMainWindow(bool show);
 bool PlatIsMainWindowVisible();
-bool PlatIsMainWindowActive();               // has the keyboard focus
-void PlatRaiseMainWindow();                  // to the front, and activated
+bool PlatIsMainWindowActive();  // has the keyboard focus
+void PlatRaiseMainWindow();     // to the front, and activated
 
 // Load window: a progress bar (0..100) and a major text above a minor text beneath it.
 void PlatShowLoadWindow(bool show);
@@ -37,7 +37,7 @@ void PlatSetLoadWindowProgress(int value, const char* major, const char* minor);
 void PlatGetLoadWindowGeometry(int* x, int* y, int* w, int* h);  // screen position and size
 
 // Display.
-void PlatGetDisplaySize(int* w, int* h);    // the main display's current mode
+void PlatGetDisplaySize(int* w, int* h);  // the main display's current mode
 void PlatShowSystemCursor(bool show);
 
 // OpenGL context of the main window. Full screen needs a display mode of exactly w x h (50 Hz

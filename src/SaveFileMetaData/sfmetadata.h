@@ -12,7 +12,8 @@ constexpr uint32_t SaveFileMagic = 0xC0DEBABE;
 constexpr int32_t SaveFileVersion = 2;
 constexpr size_t SF_STRING_SIZE = 512;  // memo, names and build: at most 511 characters
 
-struct SfMetaData_t {
+struct SfMetaData_t
+{
     uint32_t magic;
     int32_t version;
     char memo[SF_STRING_SIZE];

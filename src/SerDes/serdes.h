@@ -14,7 +14,8 @@
 struct CryptoContext;
 
 // One open file and its cipher state. Created and destroyed only by the functions below.
-struct SerdesContext {
+struct SerdesContext
+{
     FILE* file;
     CryptoContext* crypto;
     uint64_t offset;  // bytes moved through the file so far
@@ -116,7 +117,8 @@ size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t 
 // skipped) goes to take, which keeps it and returns true, or returns false for a kind it does
 // not hold: the object is then freed and reading stops. 0 when the objects ended at the end of
 // the file; -1 after a refused kind or a malformed or cut object (what take kept stays).
-int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t tag, void* record)>& take);
+int SerdesReadObjects(SerdesContext* ctx,
+                      const std::function<bool(uint32_t tag, void* record)>& take);
 
 // Opens path (with a CRC register when verify), reads its objects with SerdesReadObjects and
 // closes it. 0; -1 when it cannot be opened or the read fails; -2 when verify and the register

@@ -109,7 +109,8 @@ int ReadCount(SerdesContext* ctx, uint32_t* count, uint32_t minElementSize)
 {
     if (ReadU32(ctx, count) != 0)
         return -1;
-    if (ctx->size != UINT64_MAX) {
+    if (ctx->size != UINT64_MAX)
+    {
         const uint64_t left = ctx->size > ctx->offset ? ctx->size - ctx->offset : 0;
         if (static_cast<uint64_t>(*count) * minElementSize > left)
             return -1;
@@ -135,9 +136,11 @@ int ReadList(SerdesContext* ctx, SerdesList* list, uint32_t kind, uint32_t minEl
     uint32_t count;
     if (ReadCount(ctx, &count, minElementSize) != 0)
         return -1;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         SerdesListNode* node = SerdesListAppendNew(list, kind);
-        if (!node || readElement(node) != 0) {
+        if (!node || readElement(node) != 0)
+        {
             SerdesListRemoveAllNodes(list);
             return -1;
         }
@@ -158,7 +161,14 @@ int WriteList(SerdesContext* ctx, const SerdesList* list, WriteElement writeElem
 }
 
 // Expression operand groups.
-enum class ExpOperands { Number, Stat, Id, None, Reserved };
+enum class ExpOperands
+{
+    Number,
+    Stat,
+    Id,
+    None,
+    Reserved
+};
 
 ExpOperands ExpOperandsOf(uint8_t op)
 {
@@ -177,13 +187,18 @@ int ReadExp(SerdesContext* ctx, SerdesListNodeExp_t* e)
 {
     if (ReadU8(ctx, &e->op) != 0)
         return -1;
-    switch (ExpOperandsOf(e->op)) {
-    case ExpOperands::Number: return ReadF32(ctx, &e->number);
+    switch (ExpOperandsOf(e->op))
+    {
+    case ExpOperands::Number:
+        return ReadF32(ctx, &e->number);
     case ExpOperands::Stat:
         return ReadU32(ctx, &e->id) == 0 && ReadI16(ctx, &e->selector) == 0 ? 0 : -1;
-    case ExpOperands::Id: return ReadU32(ctx, &e->id);
-    case ExpOperands::None: return 0;
-    case ExpOperands::Reserved: return ReadField(ctx, e->reserved, 2);
+    case ExpOperands::Id:
+        return ReadU32(ctx, &e->id);
+    case ExpOperands::None:
+        return 0;
+    case ExpOperands::Reserved:
+        return ReadField(ctx, e->reserved, 2);
     }
     return -1;
 }
@@ -192,13 +207,18 @@ int WriteExp(SerdesContext* ctx, const SerdesListNodeExp_t* e)
 {
     if (WriteU8(ctx, e->op) != 0)
         return -1;
-    switch (ExpOperandsOf(e->op)) {
-    case ExpOperands::Number: return WriteF32(ctx, e->number);
+    switch (ExpOperandsOf(e->op))
+    {
+    case ExpOperands::Number:
+        return WriteF32(ctx, e->number);
     case ExpOperands::Stat:
         return WriteU32(ctx, e->id) == 0 && WriteI16(ctx, e->selector) == 0 ? 0 : -1;
-    case ExpOperands::Id: return WriteU32(ctx, e->id);
-    case ExpOperands::None: return 0;
-    case ExpOperands::Reserved: return WriteField(ctx, e->reserved, 2);
+    case ExpOperands::Id:
+        return WriteU32(ctx, e->id);
+    case ExpOperands::None:
+        return 0;
+    case ExpOperands::Reserved:
+        return WriteField(ctx, e->reserved, 2);
     }
     return -1;
 }
@@ -218,17 +238,24 @@ int WriteExpListAt(SerdesContext* ctx, const SerdesList* list)
 
 // Command operands in stream order. The table is the one place that knows the layout of each
 // opcode; reader and writer both walk it.
-enum Operand : uint8_t {
+enum Operand : uint8_t
+{
     End,
     Id,          // id
     OtherId,     // otherId
     DialogueId,  // dialogueId
-    Str0, Str1, Str2,
-    Flag, Flag2,
+    Str0,
+    Str1,
+    Str2,
+    Flag,
+    Flag2,
     Alpha,
-    Exp0, Exp1, Exp2,
-    Cmds0, Cmds1,
-    Args,        // 35, 44: argument count n (in flag), then the first n expression lists
+    Exp0,
+    Exp1,
+    Exp2,
+    Cmds0,
+    Cmds1,
+    Args,  // 35, 44: argument count n (in flag), then the first n expression lists
 };
 
 constexpr int kMaxOperands = 6;
@@ -305,22 +332,38 @@ bool ValidOpcode(uint8_t opcode)
 
 int ReadOperand(SerdesContext* ctx, SerdesListNodeCmd_t* c, Operand op, int depth)
 {
-    switch (op) {
-    case End: return 0;
-    case Id: return ReadU32(ctx, &c->id);
-    case OtherId: return ReadU32(ctx, &c->otherId);
-    case DialogueId: return ReadU16(ctx, &c->dialogueId);
-    case Str0: return SerdesReadString(ctx, &c->str[0]);
-    case Str1: return SerdesReadString(ctx, &c->str[1]);
-    case Str2: return SerdesReadString(ctx, &c->str[2]);
-    case Flag: return ReadU8(ctx, &c->flag);
-    case Flag2: return ReadU8(ctx, &c->flag2);
-    case Alpha: return ReadF32(ctx, &c->alpha);
-    case Exp0: return ReadExpListAt(ctx, &c->exp[0]);
-    case Exp1: return ReadExpListAt(ctx, &c->exp[1]);
-    case Exp2: return ReadExpListAt(ctx, &c->exp[2]);
-    case Cmds0: return ReadCmdListAt(ctx, &c->cmds[0], depth + 1);
-    case Cmds1: return ReadCmdListAt(ctx, &c->cmds[1], depth + 1);
+    switch (op)
+    {
+    case End:
+        return 0;
+    case Id:
+        return ReadU32(ctx, &c->id);
+    case OtherId:
+        return ReadU32(ctx, &c->otherId);
+    case DialogueId:
+        return ReadU16(ctx, &c->dialogueId);
+    case Str0:
+        return SerdesReadString(ctx, &c->str[0]);
+    case Str1:
+        return SerdesReadString(ctx, &c->str[1]);
+    case Str2:
+        return SerdesReadString(ctx, &c->str[2]);
+    case Flag:
+        return ReadU8(ctx, &c->flag);
+    case Flag2:
+        return ReadU8(ctx, &c->flag2);
+    case Alpha:
+        return ReadF32(ctx, &c->alpha);
+    case Exp0:
+        return ReadExpListAt(ctx, &c->exp[0]);
+    case Exp1:
+        return ReadExpListAt(ctx, &c->exp[1]);
+    case Exp2:
+        return ReadExpListAt(ctx, &c->exp[2]);
+    case Cmds0:
+        return ReadCmdListAt(ctx, &c->cmds[0], depth + 1);
+    case Cmds1:
+        return ReadCmdListAt(ctx, &c->cmds[1], depth + 1);
     case Args:
         if (ReadU8(ctx, &c->flag) != 0 || c->flag > kMaxArgs)
             return -1;
@@ -334,22 +377,38 @@ int ReadOperand(SerdesContext* ctx, SerdesListNodeCmd_t* c, Operand op, int dept
 
 int WriteOperand(SerdesContext* ctx, const SerdesListNodeCmd_t* c, Operand op, int depth)
 {
-    switch (op) {
-    case End: return 0;
-    case Id: return WriteU32(ctx, c->id);
-    case OtherId: return WriteU32(ctx, c->otherId);
-    case DialogueId: return WriteU16(ctx, c->dialogueId);
-    case Str0: return SerdesWriteString(ctx, c->str[0]);
-    case Str1: return SerdesWriteString(ctx, c->str[1]);
-    case Str2: return SerdesWriteString(ctx, c->str[2]);
-    case Flag: return WriteU8(ctx, c->flag);
-    case Flag2: return WriteU8(ctx, c->flag2);
-    case Alpha: return WriteF32(ctx, c->alpha);
-    case Exp0: return WriteExpListAt(ctx, &c->exp[0]);
-    case Exp1: return WriteExpListAt(ctx, &c->exp[1]);
-    case Exp2: return WriteExpListAt(ctx, &c->exp[2]);
-    case Cmds0: return WriteCmdListAt(ctx, &c->cmds[0], depth + 1);
-    case Cmds1: return WriteCmdListAt(ctx, &c->cmds[1], depth + 1);
+    switch (op)
+    {
+    case End:
+        return 0;
+    case Id:
+        return WriteU32(ctx, c->id);
+    case OtherId:
+        return WriteU32(ctx, c->otherId);
+    case DialogueId:
+        return WriteU16(ctx, c->dialogueId);
+    case Str0:
+        return SerdesWriteString(ctx, c->str[0]);
+    case Str1:
+        return SerdesWriteString(ctx, c->str[1]);
+    case Str2:
+        return SerdesWriteString(ctx, c->str[2]);
+    case Flag:
+        return WriteU8(ctx, c->flag);
+    case Flag2:
+        return WriteU8(ctx, c->flag2);
+    case Alpha:
+        return WriteF32(ctx, c->alpha);
+    case Exp0:
+        return WriteExpListAt(ctx, &c->exp[0]);
+    case Exp1:
+        return WriteExpListAt(ctx, &c->exp[1]);
+    case Exp2:
+        return WriteExpListAt(ctx, &c->exp[2]);
+    case Cmds0:
+        return WriteCmdListAt(ctx, &c->cmds[0], depth + 1);
+    case Cmds1:
+        return WriteCmdListAt(ctx, &c->cmds[1], depth + 1);
     case Args:
         if (c->flag > kMaxArgs || WriteU8(ctx, c->flag) != 0)
             return -1;
@@ -366,7 +425,8 @@ int ReadCmd(SerdesContext* ctx, SerdesListNodeCmd_t* c, int depth)
 {
     if (ReadU8(ctx, &c->opcode) != 0 || !ValidOpcode(c->opcode))
         return -1;
-    for (Operand op : kCmdLayout[c->opcode]) {
+    for (Operand op : kCmdLayout[c->opcode])
+    {
         if (op == End)
             break;
         if (ReadOperand(ctx, c, op, depth) != 0)
@@ -379,7 +439,8 @@ int WriteCmd(SerdesContext* ctx, const SerdesListNodeCmd_t* c, int depth)
 {
     if (!ValidOpcode(c->opcode) || WriteU8(ctx, c->opcode) != 0)
         return -1;
-    for (Operand op : kCmdLayout[c->opcode]) {
+    for (Operand op : kCmdLayout[c->opcode])
+    {
         if (op == End)
             break;
         if (WriteOperand(ctx, c, op, depth) != 0)
@@ -390,7 +451,8 @@ int WriteCmd(SerdesContext* ctx, const SerdesListNodeCmd_t* c, int depth)
 
 int ReadCmdListAt(SerdesContext* ctx, SerdesList* list, int depth)
 {
-    if (depth > SERDES_NESTING_MAX) {
+    if (depth > SERDES_NESTING_MAX)
+    {
         SerdesListInit(list);
         return -1;
     }
@@ -414,15 +476,14 @@ constexpr uint32_t kMinEntrySize = 4 + 5 + 4;
 
 int ReadEntryListAt(SerdesContext* ctx, SerdesList* list, int depth)
 {
-    return ReadList(ctx, list, SERDES_NODE_DIALOGUE_ENTRY, kMinEntrySize,
-                    [ctx, depth](SerdesListNode* n) {
-                        SerdesListNodeDialogueEntry_t& e = n->entry;
-                        return ReadExpListAt(ctx, &e.condition) == 0 &&
-                                       SerdesReadString(ctx, &e.text) == 0 &&
-                                       ReadCmdListAt(ctx, &e.cmds, depth + 1) == 0
-                                   ? 0
-                                   : -1;
-                    });
+    return ReadList(
+        ctx, list, SERDES_NODE_DIALOGUE_ENTRY, kMinEntrySize, [ctx, depth](SerdesListNode* n) {
+            SerdesListNodeDialogueEntry_t& e = n->entry;
+            return ReadExpListAt(ctx, &e.condition) == 0 && SerdesReadString(ctx, &e.text) == 0 &&
+                           ReadCmdListAt(ctx, &e.cmds, depth + 1) == 0
+                       ? 0
+                       : -1;
+        });
 }
 
 int WriteEntryListAt(SerdesContext* ctx, const SerdesList* list, int depth)
@@ -544,8 +605,7 @@ int ReadBody(SerdesContext* ctx, SerdesOmake* r)
     return ReadU32(ctx, &r->id) == 0 && ReadU16(ctx, &r->category) == 0 &&
                    ReadI16(ctx, &r->counter) == 0 && ReadU8(ctx, &r->seen) == 0 &&
                    SerdesReadString(ctx, &r->title) == 0 &&
-                   SerdesReadString(ctx, &r->resource) == 0 &&
-                   ReadCmdListAt(ctx, &r->cmds, 0) == 0
+                   SerdesReadString(ctx, &r->resource) == 0 && ReadCmdListAt(ctx, &r->cmds, 0) == 0
                ? 0
                : -1;
 }
@@ -572,26 +632,55 @@ int ReadBody(SerdesContext* ctx, SerdesActivity* r)
 {
     return ReadU32(ctx, &r->id) == 0 && ReadU32(ctx, &r->event) == 0 &&
                    ReadU32(ctx, &r->buttonVariable) == 0 &&
-                   ReadU32(ctx, &r->replacementActivity) == 0 &&
-                   ReadU16(ctx, &r->buttonId) == 0 && SerdesReadString(ctx, &r->name) == 0 &&
+                   ReadU32(ctx, &r->replacementActivity) == 0 && ReadU16(ctx, &r->buttonId) == 0 &&
+                   SerdesReadString(ctx, &r->name) == 0 &&
                    SerdesReadString(ctx, &r->tooltip) == 0 &&
                    ReadExpListAt(ctx, &r->available) == 0 && ReadU8(ctx, &r->display) == 0 &&
-                   ReadExpListAt(ctx, &r->displayExp) == 0 &&
-                   ReadU32(ctx, &r->checkVariable) == 0
+                   ReadExpListAt(ctx, &r->displayExp) == 0 && ReadU32(ctx, &r->checkVariable) == 0
                ? 0
                : -1;
 }
 
-void FreeRecord(SerdesVariable* r) { SerdesFreeVariable(r); }
-void FreeRecord(SerdesGlobal* r) { SerdesFreeGlobal(r); }
-void FreeRecord(SerdesCharacter* r) { SerdesFreeCharacter(r); }
-void FreeRecord(SerdesEvent* r) { SerdesFreeEvent(r); }
-void FreeRecord(SerdesProcedure* r) { SerdesFreeProcedure(r); }
-void FreeRecord(SerdesFunction* r) { SerdesFreeFunction(r); }
-void FreeRecord(SerdesOmake* r) { SerdesFreeOmake(r); }
-void FreeRecord(SerdesLocation* r) { SerdesFreeLocation(r); }
-void FreeRecord(SerdesArc* r) { SerdesFreeArc(r); }
-void FreeRecord(SerdesActivity* r) { SerdesFreeActivity(r); }
+void FreeRecord(SerdesVariable* r)
+{
+    SerdesFreeVariable(r);
+}
+void FreeRecord(SerdesGlobal* r)
+{
+    SerdesFreeGlobal(r);
+}
+void FreeRecord(SerdesCharacter* r)
+{
+    SerdesFreeCharacter(r);
+}
+void FreeRecord(SerdesEvent* r)
+{
+    SerdesFreeEvent(r);
+}
+void FreeRecord(SerdesProcedure* r)
+{
+    SerdesFreeProcedure(r);
+}
+void FreeRecord(SerdesFunction* r)
+{
+    SerdesFreeFunction(r);
+}
+void FreeRecord(SerdesOmake* r)
+{
+    SerdesFreeOmake(r);
+}
+void FreeRecord(SerdesLocation* r)
+{
+    SerdesFreeLocation(r);
+}
+void FreeRecord(SerdesArc* r)
+{
+    SerdesFreeArc(r);
+}
+void FreeRecord(SerdesActivity* r)
+{
+    SerdesFreeActivity(r);
+}
 
 // A new record read from the stream, or null (nothing left allocated).
 template <typename T>
@@ -600,7 +689,8 @@ T* ReadNewRecord(SerdesContext* ctx)
     T* record = static_cast<T*>(std::calloc(1, sizeof(T)));
     if (!record)
         return nullptr;
-    if (ReadBody(ctx, record) != 0) {
+    if (ReadBody(ctx, record) != 0)
+    {
         FreeRecord(record);
         return nullptr;
     }
@@ -628,7 +718,8 @@ bool CanWrite(SerdesContext* ctx, const void* record, SerdesTag tag)
 template <typename T>
 T* FindRecord(SerdesContext* ctx, uint32_t tag, uint32_t id)
 {
-    for (;;) {
+    for (;;)
+    {
         void* record = nullptr;
         const int got = SerdesReadNextObject(ctx, &record);
         if (got <= 0)
@@ -649,7 +740,8 @@ SerdesContext* CreateContext(const char* path, const char* mode, int crcFlag)
     ctx->size = UINT64_MAX;
     ctx->file = std::fopen(path, mode);
     ctx->crypto = ctx->file ? CryptoAllocContext(crcFlag) : nullptr;
-    if (!ctx->crypto) {
+    if (!ctx->crypto)
+    {
         if (ctx->file)
             std::fclose(ctx->file);
         std::free(ctx);
@@ -709,9 +801,10 @@ SerdesContext* SerdesCreateContextForReplace(const char* path, int crcFlag)
     if (!path)
         return nullptr;
     char* target = SerdesStringDuplicate(path);
-    SerdesContext* ctx = target ? CreateContext(TemporaryPath(path).c_str(), "wb", crcFlag)
-                                : nullptr;
-    if (!ctx) {
+    SerdesContext* ctx =
+        target ? CreateContext(TemporaryPath(path).c_str(), "wb", crcFlag) : nullptr;
+    if (!ctx)
+    {
         std::free(target);
         return nullptr;
     }
@@ -723,7 +816,8 @@ int SerdesFinishReplace(SerdesContext* ctx, int success)
 {
     if (!ctx)
         return -1;
-    if (!ctx->target) {
+    if (!ctx->target)
+    {
         SerdesDestroyContext(ctx);
         return -1;
     }
@@ -750,29 +844,55 @@ int SerdesReadNextObject(SerdesContext* ctx, void** record)
     if (ReadU32(ctx, &tag) != 0)
         return -1;
     void* r = nullptr;
-    switch (tag) {
-    case SERDES_TAG_VARIABLE: r = ReadNewRecord<SerdesVariable>(ctx); break;
-    case SERDES_TAG_CHARACTER: r = ReadNewRecord<SerdesCharacter>(ctx); break;
-    case SERDES_TAG_EVENT: r = ReadNewRecord<SerdesEvent>(ctx); break;
-    case SERDES_TAG_PROCEDURE: r = ReadNewRecord<SerdesProcedure>(ctx); break;
-    case SERDES_TAG_FUNCTION: r = ReadNewRecord<SerdesFunction>(ctx); break;
-    case SERDES_TAG_GLOBAL: r = ReadNewRecord<SerdesGlobal>(ctx); break;
-    case SERDES_TAG_OMAKE: r = ReadNewRecord<SerdesOmake>(ctx); break;
-    case SERDES_TAG_LOCATION: r = ReadNewRecord<SerdesLocation>(ctx); break;
-    case SERDES_TAG_ARC: r = ReadNewRecord<SerdesArc>(ctx); break;
-    case SERDES_TAG_ACTIVITY: r = ReadNewRecord<SerdesActivity>(ctx); break;
-    case SERDES_TAG_EPILOGUE: {
+    switch (tag)
+    {
+    case SERDES_TAG_VARIABLE:
+        r = ReadNewRecord<SerdesVariable>(ctx);
+        break;
+    case SERDES_TAG_CHARACTER:
+        r = ReadNewRecord<SerdesCharacter>(ctx);
+        break;
+    case SERDES_TAG_EVENT:
+        r = ReadNewRecord<SerdesEvent>(ctx);
+        break;
+    case SERDES_TAG_PROCEDURE:
+        r = ReadNewRecord<SerdesProcedure>(ctx);
+        break;
+    case SERDES_TAG_FUNCTION:
+        r = ReadNewRecord<SerdesFunction>(ctx);
+        break;
+    case SERDES_TAG_GLOBAL:
+        r = ReadNewRecord<SerdesGlobal>(ctx);
+        break;
+    case SERDES_TAG_OMAKE:
+        r = ReadNewRecord<SerdesOmake>(ctx);
+        break;
+    case SERDES_TAG_LOCATION:
+        r = ReadNewRecord<SerdesLocation>(ctx);
+        break;
+    case SERDES_TAG_ARC:
+        r = ReadNewRecord<SerdesArc>(ctx);
+        break;
+    case SERDES_TAG_ACTIVITY:
+        r = ReadNewRecord<SerdesActivity>(ctx);
+        break;
+    case SERDES_TAG_EPILOGUE:
+    {
         uint32_t* word = SerdesAllocateEpilogue();
         uint8_t b[4];
-        if (word && SerdesReadEpilogue(ctx, b) == 0) {
+        if (word && SerdesReadEpilogue(ctx, b) == 0)
+        {
             *word = SerdesGetU32(b);
             r = word;
-        } else {
+        }
+        else
+        {
             SerdesFreeEpilogue(word);
         }
         break;
     }
-    default: return -1;
+    default:
+        return -1;
     }
     if (!r)
         return -1;
@@ -780,27 +900,59 @@ int SerdesReadNextObject(SerdesContext* ctx, void** record)
     return static_cast<int>(tag);
 }
 
-int SerdesReadVariable(SerdesContext* ctx, SerdesVariable* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadGlobal(SerdesContext* ctx, SerdesGlobal* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadCharacter(SerdesContext* ctx, SerdesCharacter* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadEvent(SerdesContext* ctx, SerdesEvent* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadProcedure(SerdesContext* ctx, SerdesProcedure* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadFunction(SerdesContext* ctx, SerdesFunction* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadOmake(SerdesContext* ctx, SerdesOmake* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadLocation(SerdesContext* ctx, SerdesLocation* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadArc(SerdesContext* ctx, SerdesArc* r) { return ReadIntoCallerRecord(ctx, r); }
-int SerdesReadActivity(SerdesContext* ctx, SerdesActivity* r) { return ReadIntoCallerRecord(ctx, r); }
+int SerdesReadVariable(SerdesContext* ctx, SerdesVariable* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadGlobal(SerdesContext* ctx, SerdesGlobal* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadCharacter(SerdesContext* ctx, SerdesCharacter* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadEvent(SerdesContext* ctx, SerdesEvent* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadProcedure(SerdesContext* ctx, SerdesProcedure* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadFunction(SerdesContext* ctx, SerdesFunction* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadOmake(SerdesContext* ctx, SerdesOmake* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadLocation(SerdesContext* ctx, SerdesLocation* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadArc(SerdesContext* ctx, SerdesArc* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
+int SerdesReadActivity(SerdesContext* ctx, SerdesActivity* r)
+{
+    return ReadIntoCallerRecord(ctx, r);
+}
 
 int SerdesWriteVariable(SerdesContext* ctx, const SerdesVariable* r)
 {
-    return CanWrite(ctx, r, SERDES_TAG_VARIABLE) ? WriteVariableBody(ctx, r->id, r->value, r->reserved)
-                                                 : -1;
+    return CanWrite(ctx, r, SERDES_TAG_VARIABLE)
+               ? WriteVariableBody(ctx, r->id, r->value, r->reserved)
+               : -1;
 }
 
 int SerdesWriteGlobal(SerdesContext* ctx, const SerdesGlobal* r)
 {
-    return CanWrite(ctx, r, SERDES_TAG_GLOBAL) ? WriteVariableBody(ctx, r->id, r->value, r->reserved)
-                                               : -1;
+    return CanWrite(ctx, r, SERDES_TAG_GLOBAL)
+               ? WriteVariableBody(ctx, r->id, r->value, r->reserved)
+               : -1;
 }
 
 int SerdesWriteCharacter(SerdesContext* ctx, const SerdesCharacter* r)
@@ -856,8 +1008,7 @@ int SerdesWriteOmake(SerdesContext* ctx, const SerdesOmake* r)
     return CanWrite(ctx, r, SERDES_TAG_OMAKE) && WriteU32(ctx, r->id) == 0 &&
                    WriteU16(ctx, r->category) == 0 && WriteI16(ctx, r->counter) == 0 &&
                    WriteU8(ctx, r->seen) == 0 && SerdesWriteString(ctx, r->title) == 0 &&
-                   SerdesWriteString(ctx, r->resource) == 0 &&
-                   WriteCmdListAt(ctx, &r->cmds, 0) == 0
+                   SerdesWriteString(ctx, r->resource) == 0 && WriteCmdListAt(ctx, &r->cmds, 0) == 0
                ? 0
                : -1;
 }
@@ -886,12 +1037,11 @@ int SerdesWriteActivity(SerdesContext* ctx, const SerdesActivity* r)
 {
     return CanWrite(ctx, r, SERDES_TAG_ACTIVITY) && WriteU32(ctx, r->id) == 0 &&
                    WriteU32(ctx, r->event) == 0 && WriteU32(ctx, r->buttonVariable) == 0 &&
-                   WriteU32(ctx, r->replacementActivity) == 0 &&
-                   WriteU16(ctx, r->buttonId) == 0 && SerdesWriteString(ctx, r->name) == 0 &&
+                   WriteU32(ctx, r->replacementActivity) == 0 && WriteU16(ctx, r->buttonId) == 0 &&
+                   SerdesWriteString(ctx, r->name) == 0 &&
                    SerdesWriteString(ctx, r->tooltip) == 0 &&
                    WriteExpListAt(ctx, &r->available) == 0 && WriteU8(ctx, r->display) == 0 &&
-                   WriteExpListAt(ctx, &r->displayExp) == 0 &&
-                   WriteU32(ctx, r->checkVariable) == 0
+                   WriteExpListAt(ctx, &r->displayExp) == 0 && WriteU32(ctx, r->checkVariable) == 0
                ? 0
                : -1;
 }
@@ -905,7 +1055,8 @@ int SerdesReadString(SerdesContext* ctx, char** string)
     char* text = static_cast<char*>(std::malloc(length));
     if (!text)
         return -1;
-    if (ReadField(ctx, text, length) != 0 || text[length - 1] != '\0') {
+    if (ReadField(ctx, text, length) != 0 || text[length - 1] != '\0')
+    {
         std::free(text);
         return -1;
     }
@@ -938,10 +1089,22 @@ int SerdesWriteGenericList(SerdesContext* ctx, const SerdesList* list)
     });
 }
 
-int SerdesReadExpList(SerdesContext* ctx, SerdesList* list) { return ReadExpListAt(ctx, list); }
-int SerdesWriteExpList(SerdesContext* ctx, const SerdesList* list) { return WriteExpListAt(ctx, list); }
-int SerdesReadCmdList(SerdesContext* ctx, SerdesList* list) { return ReadCmdListAt(ctx, list, 0); }
-int SerdesWriteCmdList(SerdesContext* ctx, const SerdesList* list) { return WriteCmdListAt(ctx, list, 0); }
+int SerdesReadExpList(SerdesContext* ctx, SerdesList* list)
+{
+    return ReadExpListAt(ctx, list);
+}
+int SerdesWriteExpList(SerdesContext* ctx, const SerdesList* list)
+{
+    return WriteExpListAt(ctx, list);
+}
+int SerdesReadCmdList(SerdesContext* ctx, SerdesList* list)
+{
+    return ReadCmdListAt(ctx, list, 0);
+}
+int SerdesWriteCmdList(SerdesContext* ctx, const SerdesList* list)
+{
+    return WriteCmdListAt(ctx, list, 0);
+}
 
 int SerdesReadDialogueList(SerdesContext* ctx, SerdesList* list)
 {
@@ -963,10 +1126,22 @@ int SerdesWriteDialogueEntryList(SerdesContext* ctx, const SerdesList* list)
     return WriteEntryListAt(ctx, list, 0);
 }
 
-int SerdesReadU32(SerdesContext* ctx, uint32_t* value) { return ReadU32(ctx, value); }
-int SerdesWriteU32(SerdesContext* ctx, uint32_t value) { return WriteU32(ctx, value); }
-int SerdesReadI16(SerdesContext* ctx, int16_t* value) { return ReadI16(ctx, value); }
-int SerdesWriteI16(SerdesContext* ctx, int16_t value) { return WriteI16(ctx, value); }
+int SerdesReadU32(SerdesContext* ctx, uint32_t* value)
+{
+    return ReadU32(ctx, value);
+}
+int SerdesWriteU32(SerdesContext* ctx, uint32_t value)
+{
+    return WriteU32(ctx, value);
+}
+int SerdesReadI16(SerdesContext* ctx, int16_t* value)
+{
+    return ReadI16(ctx, value);
+}
+int SerdesWriteI16(SerdesContext* ctx, int16_t value)
+{
+    return WriteI16(ctx, value);
+}
 
 int SerdesWriteEpilogue(SerdesContext* ctx, uint32_t* crcOut)
 {
@@ -1024,11 +1199,15 @@ int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t, voi
 {
     void* record = nullptr;
     int tag;
-    while ((tag = SerdesReadNextObject(ctx, &record)) > 0) {
+    while ((tag = SerdesReadNextObject(ctx, &record)) > 0)
+    {
         const uint32_t kind = static_cast<uint32_t>(tag);
-        if (kind == SERDES_TAG_EPILOGUE) {
+        if (kind == SERDES_TAG_EPILOGUE)
+        {
             SerdesFreeObject(kind, record);
-        } else if (!take(kind, record)) {
+        }
+        else if (!take(kind, record))
+        {
             SerdesFreeObject(kind, record);
             return -1;
         }

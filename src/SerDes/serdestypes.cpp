@@ -39,23 +39,35 @@ void GroupFromBytes(SerdesStatGroup& g, const uint8_t* p)
 }
 
 // Selector -> place in the block and the range the stat command keeps.
-constexpr SerdesStatInfo kLevel(uint8_t offset) { return {offset, 2, 1, 12}; }
-constexpr SerdesStatInfo kBalance(uint8_t offset) { return {offset, 2, 3, 7}; }
-constexpr SerdesStatInfo kFurther(uint8_t offset) { return {offset, 2, 20, 70}; }
-constexpr SerdesStatInfo kLarge(uint8_t offset) { return {offset, 2, 0, 10000}; }
+constexpr SerdesStatInfo kLevel(uint8_t offset)
+{
+    return {offset, 2, 1, 12};
+}
+constexpr SerdesStatInfo kBalance(uint8_t offset)
+{
+    return {offset, 2, 3, 7};
+}
+constexpr SerdesStatInfo kFurther(uint8_t offset)
+{
+    return {offset, 2, 20, 70};
+}
+constexpr SerdesStatInfo kLarge(uint8_t offset)
+{
+    return {offset, 2, 0, 10000};
+}
 
 constexpr SerdesStatInfo kStatTable[SERDES_STAT_SELECTOR_MAX + 1] = {
-    {0, 0, 0, 0},                                           // 0 does not exist
-    kLevel(0), kBalance(6), kBalance(8),                    // 1 to 3
-    kLevel(10), kBalance(16), kBalance(18),                 // 4 to 6
-    kLevel(20), kBalance(26), kBalance(28),                 // 7 to 9
-    kLevel(30), kBalance(36), kBalance(38),                 // 10 to 12
-    kLarge(40), kLarge(42),                                 // 13, 14
-    kFurther(2), kFurther(4), kFurther(12), kFurther(14),   // 15 to 18
-    kFurther(22), kFurther(24), kFurther(32), kFurther(34), // 19 to 22
-    kLarge(44), kLarge(46), kLarge(48), kLarge(50), kLarge(52),
-    kLarge(54), kLarge(56), kLarge(58), kLarge(60),         // 23 to 31
-    {62, 1, 0, 255},                                        // 32 has met
+    {0, 0, 0, 0},                                               // 0 does not exist
+    kLevel(0),       kBalance(6),  kBalance(8),                 // 1 to 3
+    kLevel(10),      kBalance(16), kBalance(18),                // 4 to 6
+    kLevel(20),      kBalance(26), kBalance(28),                // 7 to 9
+    kLevel(30),      kBalance(36), kBalance(38),                // 10 to 12
+    kLarge(40),      kLarge(42),                                // 13, 14
+    kFurther(2),     kFurther(4),  kFurther(12), kFurther(14),  // 15 to 18
+    kFurther(22),    kFurther(24), kFurther(32), kFurther(34),  // 19 to 22
+    kLarge(44),      kLarge(46),   kLarge(48),   kLarge(50),   kLarge(52),
+    kLarge(54),      kLarge(56),   kLarge(58),   kLarge(60),  // 23 to 31
+    {62, 1, 0, 255},                                          // 32 has met
 };
 
 template <typename T>
@@ -72,9 +84,9 @@ void SerdesStatsToBytes(const SerdesStats* s, uint8_t out[SERDES_STATS_SIZE])
     GroupToBytes(s->intelligence, out + 10);
     GroupToBytes(s->creativity, out + 20);
     GroupToBytes(s->charm, out + 30);
-    const int16_t tail[] = {s->physical, s->mental, s->further23, s->further24, s->literature,
-                            s->sciencemath, s->artmusic, s->fashion, s->sports, s->popularity,
-                            s->frequency};
+    const int16_t tail[] = {s->physical,   s->mental,      s->further23, s->further24,
+                            s->literature, s->sciencemath, s->artmusic,  s->fashion,
+                            s->sports,     s->popularity,  s->frequency};
     for (size_t i = 0; i < sizeof tail / sizeof tail[0]; ++i)
         SerdesPutI16(out + 40 + 2 * i, tail[i]);
     out[62] = s->hasMet;
@@ -93,9 +105,9 @@ void SerdesStatsFromBytes(SerdesStats* s, const uint8_t in[SERDES_STATS_SIZE])
     GroupFromBytes(s->intelligence, in + 10);
     GroupFromBytes(s->creativity, in + 20);
     GroupFromBytes(s->charm, in + 30);
-    int16_t* tail[] = {&s->physical, &s->mental, &s->further23, &s->further24, &s->literature,
-                       &s->sciencemath, &s->artmusic, &s->fashion, &s->sports, &s->popularity,
-                       &s->frequency};
+    int16_t* tail[] = {&s->physical,   &s->mental,      &s->further23, &s->further24,
+                       &s->literature, &s->sciencemath, &s->artmusic,  &s->fashion,
+                       &s->sports,     &s->popularity,  &s->frequency};
     for (size_t i = 0; i < sizeof tail / sizeof tail[0]; ++i)
         *tail[i] = SerdesGetI16(in + 40 + 2 * i);
     s->hasMet = in[62];
@@ -108,8 +120,7 @@ void SerdesStatsFromBytes(SerdesStats* s, const uint8_t in[SERDES_STATS_SIZE])
     s->alpha = SerdesGetF32(in + 72);
 }
 
-void SerdesEventScalarsToBytes(const SerdesEventScalars* s,
-                               uint8_t out[SERDES_EVENT_SCALARS_SIZE])
+void SerdesEventScalarsToBytes(const SerdesEventScalars* s, uint8_t out[SERDES_EVENT_SCALARS_SIZE])
 {
     SerdesPutU32(out + 0, s->character);
     SerdesPutU32(out + 4, s->location);
@@ -122,8 +133,7 @@ void SerdesEventScalarsToBytes(const SerdesEventScalars* s,
     out[23] = s->reserved;
 }
 
-void SerdesEventScalarsFromBytes(SerdesEventScalars* s,
-                                 const uint8_t in[SERDES_EVENT_SCALARS_SIZE])
+void SerdesEventScalarsFromBytes(SerdesEventScalars* s, const uint8_t in[SERDES_EVENT_SCALARS_SIZE])
 {
     s->character = SerdesGetU32(in + 0);
     s->location = SerdesGetU32(in + 4);
@@ -304,7 +314,8 @@ void SerdesListNodeFree(SerdesListNode* node)
 {
     if (!node)
         return;
-    switch (node->kind) {
+    switch (node->kind)
+    {
     case SERDES_NODE_CMD:
         // Operands an opcode does not use are null or empty, so freeing all slots frees
         // exactly what the opcode holds.
@@ -343,21 +354,63 @@ SerdesListNode* SerdesListAppendNew(SerdesList* list, uint32_t kind)
 // ---------------------------------------------------------------------------------------------
 // Records
 
-SerdesVariable* SerdesAllocateVariable() { return AllocateZeroed<SerdesVariable>(); }
-SerdesGlobal* SerdesAllocateGlobal() { return AllocateZeroed<SerdesGlobal>(); }
-SerdesCharacter* SerdesAllocateCharacter() { return AllocateZeroed<SerdesCharacter>(); }
-SerdesLocation* SerdesAllocateLocation() { return AllocateZeroed<SerdesLocation>(); }
-SerdesEvent* SerdesAllocateEvent() { return AllocateZeroed<SerdesEvent>(); }
-SerdesProcedure* SerdesAllocateProcedure() { return AllocateZeroed<SerdesProcedure>(); }
-SerdesFunction* SerdesAllocateFunction() { return AllocateZeroed<SerdesFunction>(); }
-SerdesArc* SerdesAllocateArc() { return AllocateZeroed<SerdesArc>(); }
-SerdesOmake* SerdesAllocateOmake() { return AllocateZeroed<SerdesOmake>(); }
-SerdesActivity* SerdesAllocateActivity() { return AllocateZeroed<SerdesActivity>(); }
-uint32_t* SerdesAllocateEpilogue() { return AllocateZeroed<uint32_t>(); }
+SerdesVariable* SerdesAllocateVariable()
+{
+    return AllocateZeroed<SerdesVariable>();
+}
+SerdesGlobal* SerdesAllocateGlobal()
+{
+    return AllocateZeroed<SerdesGlobal>();
+}
+SerdesCharacter* SerdesAllocateCharacter()
+{
+    return AllocateZeroed<SerdesCharacter>();
+}
+SerdesLocation* SerdesAllocateLocation()
+{
+    return AllocateZeroed<SerdesLocation>();
+}
+SerdesEvent* SerdesAllocateEvent()
+{
+    return AllocateZeroed<SerdesEvent>();
+}
+SerdesProcedure* SerdesAllocateProcedure()
+{
+    return AllocateZeroed<SerdesProcedure>();
+}
+SerdesFunction* SerdesAllocateFunction()
+{
+    return AllocateZeroed<SerdesFunction>();
+}
+SerdesArc* SerdesAllocateArc()
+{
+    return AllocateZeroed<SerdesArc>();
+}
+SerdesOmake* SerdesAllocateOmake()
+{
+    return AllocateZeroed<SerdesOmake>();
+}
+SerdesActivity* SerdesAllocateActivity()
+{
+    return AllocateZeroed<SerdesActivity>();
+}
+uint32_t* SerdesAllocateEpilogue()
+{
+    return AllocateZeroed<uint32_t>();
+}
 
-void SerdesFreeVariable(SerdesVariable* record) { std::free(record); }
-void SerdesFreeGlobal(SerdesGlobal* record) { std::free(record); }
-void SerdesFreeEpilogue(uint32_t* record) { std::free(record); }
+void SerdesFreeVariable(SerdesVariable* record)
+{
+    std::free(record);
+}
+void SerdesFreeGlobal(SerdesGlobal* record)
+{
+    std::free(record);
+}
+void SerdesFreeEpilogue(uint32_t* record)
+{
+    std::free(record);
+}
 
 void SerdesFreeCharacter(SerdesCharacter* record)
 {
@@ -441,19 +494,43 @@ void SerdesFreeActivity(SerdesActivity* record)
 
 void SerdesFreeObject(uint32_t tag, void* record)
 {
-    switch (tag) {
-    case SERDES_TAG_VARIABLE: SerdesFreeVariable(static_cast<SerdesVariable*>(record)); break;
-    case SERDES_TAG_CHARACTER: SerdesFreeCharacter(static_cast<SerdesCharacter*>(record)); break;
-    case SERDES_TAG_EVENT: SerdesFreeEvent(static_cast<SerdesEvent*>(record)); break;
-    case SERDES_TAG_PROCEDURE: SerdesFreeProcedure(static_cast<SerdesProcedure*>(record)); break;
-    case SERDES_TAG_FUNCTION: SerdesFreeFunction(static_cast<SerdesFunction*>(record)); break;
-    case SERDES_TAG_GLOBAL: SerdesFreeGlobal(static_cast<SerdesGlobal*>(record)); break;
-    case SERDES_TAG_OMAKE: SerdesFreeOmake(static_cast<SerdesOmake*>(record)); break;
-    case SERDES_TAG_LOCATION: SerdesFreeLocation(static_cast<SerdesLocation*>(record)); break;
-    case SERDES_TAG_ARC: SerdesFreeArc(static_cast<SerdesArc*>(record)); break;
-    case SERDES_TAG_ACTIVITY: SerdesFreeActivity(static_cast<SerdesActivity*>(record)); break;
-    case SERDES_TAG_EPILOGUE: SerdesFreeEpilogue(static_cast<uint32_t*>(record)); break;
-    default: break;
+    switch (tag)
+    {
+    case SERDES_TAG_VARIABLE:
+        SerdesFreeVariable(static_cast<SerdesVariable*>(record));
+        break;
+    case SERDES_TAG_CHARACTER:
+        SerdesFreeCharacter(static_cast<SerdesCharacter*>(record));
+        break;
+    case SERDES_TAG_EVENT:
+        SerdesFreeEvent(static_cast<SerdesEvent*>(record));
+        break;
+    case SERDES_TAG_PROCEDURE:
+        SerdesFreeProcedure(static_cast<SerdesProcedure*>(record));
+        break;
+    case SERDES_TAG_FUNCTION:
+        SerdesFreeFunction(static_cast<SerdesFunction*>(record));
+        break;
+    case SERDES_TAG_GLOBAL:
+        SerdesFreeGlobal(static_cast<SerdesGlobal*>(record));
+        break;
+    case SERDES_TAG_OMAKE:
+        SerdesFreeOmake(static_cast<SerdesOmake*>(record));
+        break;
+    case SERDES_TAG_LOCATION:
+        SerdesFreeLocation(static_cast<SerdesLocation*>(record));
+        break;
+    case SERDES_TAG_ARC:
+        SerdesFreeArc(static_cast<SerdesArc*>(record));
+        break;
+    case SERDES_TAG_ACTIVITY:
+        SerdesFreeActivity(static_cast<SerdesActivity*>(record));
+        break;
+    case SERDES_TAG_EPILOGUE:
+        SerdesFreeEpilogue(static_cast<uint32_t*>(record));
+        break;
+    default:
+        break;
     }
 }
 

@@ -10,7 +10,8 @@
 constexpr uint32_t SERDES_INVALID_ID = 0;
 
 // Object tags of the story-data stream.
-enum SerdesTag : uint32_t {
+enum SerdesTag : uint32_t
+{
     SERDES_TAG_VARIABLE = 1,
     SERDES_TAG_CHARACTER = 2,
     SERDES_TAG_EVENT = 3,
@@ -25,26 +26,30 @@ enum SerdesTag : uint32_t {
 };
 
 // Event types (SerdesEventScalars::type); 0, 1, 4 and 5 have no list of their own.
-enum : uint8_t {
+enum : uint8_t
+{
     SERDES_EVENT_TYPE_AUTO = 2,
     SERDES_EVENT_TYPE_RANDOM = 3,
     SERDES_EVENT_TYPE_ACTIVITY = 6,
 };
 
 // Arc types (SerdesArc::type).
-enum : uint8_t {
+enum : uint8_t
+{
     SERDES_ARC_TYPE_AUTO = 2,
     SERDES_ARC_TYPE_RANDOM = 3,
 };
 
 // Decal layers (the `where` operand of opcodes 45 to 47).
-enum : uint8_t {
+enum : uint8_t
+{
     SERDES_ORI_BACK = 1,
     SERDES_ORI_FRONT = 2,
 };
 
 // List node kinds.
-enum : uint32_t {
+enum : uint32_t
+{
     SERDES_NODE_EXP = 1,
     SERDES_NODE_CMD = 2,
     SERDES_NODE_DIALOGUE = 3,
@@ -66,7 +71,8 @@ constexpr size_t SERDES_VARIABLE_SIZE = 8;
 
 // One of the four stat groups: level (1..12), two further values (20..70), two balance values
 // (3..7).
-struct SerdesStatGroup {
+struct SerdesStatGroup
+{
     int16_t level;
     int16_t further1;
     int16_t further2;
@@ -76,7 +82,8 @@ struct SerdesStatGroup {
 
 // A character's 76-byte stat block. Stats are addressed by selector (1..32) through
 // SerdesStatGet/SerdesStatSet, or by 1-based 16-bit word position through SerdesStatWord*.
-struct SerdesStats {
+struct SerdesStats
+{
     SerdesStatGroup fitness;       // bytes 0-9: selectors 1, 15, 16, 2, 3
     SerdesStatGroup intelligence;  // 10-19: 4, 17, 18, 5, 6
     SerdesStatGroup creativity;    // 20-29: 7, 19, 20, 8, 9
@@ -102,7 +109,8 @@ struct SerdesStats {
     float alpha;                   // 72
 };
 
-struct SerdesEventScalars {
+struct SerdesEventScalars
+{
     uint32_t character;
     uint32_t location;
     uint32_t previewLocation;
@@ -126,7 +134,8 @@ constexpr int SERDES_STAT_SELECTOR_MAX = 32;
 constexpr int SERDES_STAT_WORD_COUNT = 38;  // 16-bit words in the block
 
 // Where a selector lives and the range the stat command keeps it in.
-struct SerdesStatInfo {
+struct SerdesStatInfo
+{
     uint8_t offset;  // byte position in the block
     uint8_t size;    // 2: int16, 1: uint8 (has met, never clamped)
     int16_t min;
@@ -150,7 +159,8 @@ int SerdesStatWordSet(SerdesStats* stats, int position, int16_t value);
 struct SerdesListNode;
 
 // An empty list has both ends null and count 0.
-struct SerdesList {
+struct SerdesList
+{
     SerdesListNode* head;
     SerdesListNode* tail;
     uint32_t count;
@@ -158,7 +168,8 @@ struct SerdesList {
 
 // Kind 1: expression node. op 1 uses number; op 2 uses id (character, 0 = the acting one) and
 // selector; ops 23 to 32 use id; ops 33 to 37 nothing; every other op carries reserved.
-struct SerdesListNodeExp_t {
+struct SerdesListNodeExp_t
+{
     uint8_t op;
     float number;
     uint32_t id;
@@ -181,7 +192,8 @@ struct SerdesListNodeExp_t {
 //             32, 45, 47: three values; 35, 44: arguments; 36: two values; 39: first, last;
 //             40: first, last, tag; 46: one value
 //   cmds[0..1] 2: body; 3: then, else
-struct SerdesListNodeCmd_t {
+struct SerdesListNodeCmd_t
+{
     uint8_t opcode;
     uint8_t flag;
     uint8_t flag2;
@@ -195,7 +207,8 @@ struct SerdesListNodeCmd_t {
 };
 
 // Kind 3: a dialogue of an event.
-struct SerdesListNodeDialogue_t {
+struct SerdesListNodeDialogue_t
+{
     uint16_t dialogueId;
     uint8_t noShuffle;
     SerdesList cmds;
@@ -203,20 +216,23 @@ struct SerdesListNodeDialogue_t {
 };
 
 // Kind 4: one choice of a dialogue.
-struct SerdesListNodeDialogueEntry_t {
+struct SerdesListNodeDialogueEntry_t
+{
     SerdesList condition;
     SerdesList cmds;
     char* text;
 };
 
-struct SerdesListNode {
+struct SerdesListNode
+{
     uint32_t kind;
-    union {
-        SerdesListNodeExp_t exp;                // kind 1
-        SerdesListNodeCmd_t cmd;                // kind 2
-        SerdesListNodeDialogue_t dialogue;      // kind 3
-        SerdesListNodeDialogueEntry_t entry;    // kind 4
-        uint32_t id;                            // kind 5
+    union
+    {
+        SerdesListNodeExp_t exp;              // kind 1
+        SerdesListNodeCmd_t cmd;              // kind 2
+        SerdesListNodeDialogue_t dialogue;    // kind 3
+        SerdesListNodeDialogueEntry_t entry;  // kind 4
+        uint32_t id;                          // kind 5
     };
     SerdesListNode* next;
     SerdesListNode* prev;
@@ -243,56 +259,64 @@ SerdesListNode* SerdesListAppendNew(SerdesList* list, uint32_t kind);
 // ---------------------------------------------------------------------------------------------
 // Records
 
-struct SerdesVariable {
+struct SerdesVariable
+{
     uint32_t id;
     int16_t value;
     uint8_t reserved[2];
 };
 
-struct SerdesGlobal {
+struct SerdesGlobal
+{
     uint32_t id;
     int16_t value;
     uint8_t reserved[2];
 };
 
-struct SerdesCharacter {
+struct SerdesCharacter
+{
     uint32_t id;
     char* firstName;
     char* lastName;
     SerdesStats stats;
 };
 
-struct SerdesLocation {
+struct SerdesLocation
+{
     uint32_t id;
     char* name;
     char* background;
     uint8_t flag;
 };
 
-struct SerdesEvent {
+struct SerdesEvent
+{
     uint32_t id;
     SerdesEventScalars scalars;
-    SerdesList actors;          // id nodes
+    SerdesList actors;  // id nodes
     char* name;
-    SerdesList dateOffset;      // expressions
+    SerdesList dateOffset;  // expressions
     SerdesList condition;
     SerdesList dateAcceptable;
     SerdesList cmds;
     SerdesList cleanupCmds;
-    SerdesList dialogues;       // dialogue nodes
+    SerdesList dialogues;  // dialogue nodes
 };
 
-struct SerdesProcedure {
+struct SerdesProcedure
+{
     uint32_t id;
     SerdesList cmds;
 };
 
-struct SerdesFunction {
+struct SerdesFunction
+{
     uint32_t id;
     SerdesList exp;
 };
 
-struct SerdesArc {
+struct SerdesArc
+{
     uint32_t id;
     uint8_t type;
     SerdesList enterEvents;
@@ -300,17 +324,19 @@ struct SerdesArc {
     SerdesList memberEvents;
 };
 
-struct SerdesOmake {
+struct SerdesOmake
+{
     uint32_t id;
     uint16_t category;
     int16_t counter;  // touches left until unlocked; 0 = unlocked
     uint8_t seen;
     SerdesList cmds;  // run when the item unlocks
     char* title;
-    char* resource;   // empty = none
+    char* resource;  // empty = none
 };
 
-struct SerdesActivity {
+struct SerdesActivity
+{
     uint32_t id;
     uint32_t event;
     uint32_t buttonVariable;

@@ -23,8 +23,8 @@ std::string HomeFolder()
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr
-        && IsAbsolute(result->pw_dir))
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 &&
+        result != nullptr && IsAbsolute(result->pw_dir))
         return result->pw_dir;
     return "";
 }
@@ -40,15 +40,16 @@ bool MakeFolders(const std::string& path)
         if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat info{};
+    struct stat info
+    {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string ProductFolder(const char* variable, const char* fallback)
 {
     const std::string home = HomeFolder();
-    const std::string base =
-        SettingsResolveBaseFolder(std::getenv(variable), home.empty() ? nullptr : home.c_str(), fallback);
+    const std::string base = SettingsResolveBaseFolder(
+        std::getenv(variable), home.empty() ? nullptr : home.c_str(), fallback);
     if (base.empty())
         return "";
     std::string folder = base;
@@ -60,7 +61,7 @@ std::string ProductFolder(const char* variable, const char* fallback)
     return MakeFolders(folder) ? folder : "";
 }
 
-} // namespace
+}  // namespace
 
 std::string SettingsResolveBaseFolder(const char* xdgValue, const char* home, const char* fallback)
 {

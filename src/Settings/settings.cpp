@@ -25,7 +25,7 @@ using Value = std::variant<std::int32_t, std::string>;
 // One line of the file: a parsed entry, or text kept as it was read.
 struct Line
 {
-    std::string key;   // empty for kept text
+    std::string key;  // empty for kept text
     Value value;
     std::string text;
 };
@@ -35,10 +35,10 @@ char* gblCompanyStr = nullptr;
 char* gblProductStr = nullptr;
 char* gblVersionStr = nullptr;
 bool theLoaded = false;
-bool theWritable = true;         // false when an existing file could not be read
+bool theWritable = true;  // false when an existing file could not be read
 std::string theFilePath;
 std::vector<Line> theLines;
-std::map<std::string, std::size_t> theIndex;   // key -> position in theLines
+std::map<std::string, std::size_t> theIndex;  // key -> position in theLines
 SettingsWarningHandler theWarningHandler = nullptr;
 
 void Warn(const std::string& message)
@@ -55,8 +55,8 @@ bool IsValidKey(const char* key)
         return false;
     for (const char* c = key; *c != '\0'; ++c)
     {
-        const bool ok = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')
-                        || *c == '_' || *c == '.' || *c == '-';
+        const bool ok = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                        (*c >= '0' && *c <= '9') || *c == '_' || *c == '.' || *c == '-';
         if (!ok)
             return false;
     }
@@ -202,8 +202,9 @@ void Load()
         }
     }
     if (malformed > 0)
-        Warn(theFilePath + ": " + std::to_string(malformed) + " line(s) not understood (first: line "
-             + std::to_string(firstMalformed) + "); kept but ignored.");
+        Warn(theFilePath + ": " + std::to_string(malformed) +
+             " line(s) not understood (first: line " + std::to_string(firstMalformed) +
+             "); kept but ignored.");
 }
 
 // Writes the whole file to a temporary file and renames it into place.
@@ -281,7 +282,7 @@ void FreeStrings()
     gblCompanyStr = gblProductStr = gblVersionStr = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void SettingsSetWarningHandler(SettingsWarningHandler handler)
 {

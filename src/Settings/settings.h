@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t SETTINGS_STRING_SIZE = 256;   // caller buffer of SettingsGetString
+inline constexpr std::size_t SETTINGS_STRING_SIZE = 256;  // caller buffer of SettingsGetString
 
 // Where warnings go (a malformed file, a failed write); by default standard error.
 using SettingsWarningHandler = void (*)(const char* message);

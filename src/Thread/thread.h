@@ -4,15 +4,15 @@
 
 #include <pthread.h>
 
-using Mutex = pthread_mutex_t*;   // null: no mutex
-using Thread = pthread_t;         // 0: no thread
+using Mutex = pthread_mutex_t*;  // null: no mutex
+using Thread = pthread_t;        // 0: no thread
 using ThreadFunction = void* (*)(void*);
 
-Mutex MutexCreate();               // null when it cannot be made
-void MutexDestroy(Mutex mutex);    // accepts null
+Mutex MutexCreate();             // null when it cannot be made
+void MutexDestroy(Mutex mutex);  // accepts null
 bool MutexIsValid(Mutex mutex);
-int MutexAcquire(Mutex mutex);     // 0 on success
-int MutexRelease(Mutex mutex);     // 0 on success
+int MutexAcquire(Mutex mutex);  // 0 on success
+int MutexRelease(Mutex mutex);  // 0 on success
 
 // Runs fn(arg) on a new detached thread; 0 when the thread could not be started.
 Thread ThreadCreate(ThreadFunction fn, void* arg);

@@ -3,25 +3,28 @@
 namespace {
 
 const CEGUI::String::size_type theNone = CEGUI::String::npos;
-constexpr CEGUI::String::size_type theColourLength = 8;    // "\C" and six digits
-constexpr CEGUI::String::size_type theResetLength = 2;     // "\c"
+constexpr CEGUI::String::size_type theColourLength = 8;  // "\C" and six digits
+constexpr CEGUI::String::size_type theResetLength = 2;   // "\c"
 
 unsigned HexDigit(CEGUI::utf32 c)
 {
-    if (c >= '0' && c <= '9') {
+    if (c >= '0' && c <= '9')
+    {
         return c - '0';
     }
-    if (c >= 'A' && c <= 'F') {
+    if (c >= 'A' && c <= 'F')
+    {
         return c - 'A' + 10;
     }
-    if (c >= 'a' && c <= 'f') {
+    if (c >= 'a' && c <= 'f')
+    {
         return c - 'a' + 10;
     }
     return 0;
 }
 
-bool Inside(CEGUI::String::size_type i, CEGUI::String::size_type start, CEGUI::String::size_type length,
-            CEGUI::String::size_type lineLength)
+bool Inside(CEGUI::String::size_type i, CEGUI::String::size_type start,
+            CEGUI::String::size_type length, CEGUI::String::size_type lineLength)
 {
     // An escape counts only when one more character follows it on the line.
     return start != theNone && lineLength >= start + length + 1 && i >= start && i < start + length;
@@ -45,24 +48,30 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
     ColourRun current;
 
     auto startRun = [&](const ColourRun& next) {
-        if (!current.text.empty()) {
+        if (!current.text.empty())
+        {
             runs.push_back(current);
         }
         current = next;
         current.text.clear();
     };
 
-    for (CEGUI::String::size_type i = 0; i < length; ++i) {
+    for (CEGUI::String::size_type i = 0; i < length; ++i)
+    {
         // The next escape is searched only once i is more than its length past the current one,
         // so an escape right behind another is drawn as text.
-        if (colourPos != theNone && i > colourPos + theColourLength) {
+        if (colourPos != theNone && i > colourPos + theColourLength)
+        {
             colourPos = line.find("\\C", i);
         }
-        if (resetPos != theNone && i > resetPos + theResetLength) {
+        if (resetPos != theNone && i > resetPos + theResetLength)
+        {
             resetPos = line.find("\\c", i);
         }
-        if (Inside(i, colourPos, theColourLength, length)) {
-            if (i == colourPos) {
+        if (Inside(i, colourPos, theColourLength, length))
+        {
+            if (i == colourPos)
+            {
                 ColourRun next;
                 next.ownColour = true;
                 next.red = hex2dec(line.substr(i + 2, 2)) / 255.0f;
@@ -72,15 +81,18 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
             }
             continue;
         }
-        if (Inside(i, resetPos, theResetLength, length)) {
-            if (i == resetPos) {
+        if (Inside(i, resetPos, theResetLength, length))
+        {
+            if (i == resetPos)
+            {
                 startRun(ColourRun());
             }
             continue;
         }
         current.text.push_back(line[i]);
     }
-    if (!current.text.empty()) {
+    if (!current.text.empty())
+    {
         runs.push_back(current);
     }
     return runs;
@@ -89,7 +101,8 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
 CEGUI::String StripColourEscapes(const CEGUI::String& line)
 {
     CEGUI::String visible;
-    for (const ColourRun& run : SplitColourEscapes(line)) {
+    for (const ColourRun& run : SplitColourEscapes(line))
+    {
         visible += run.text;
     }
     return visible;

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-struct ColourRun {
+struct ColourRun
+{
     CEGUI::String text;
-    bool ownColour = false;         // false: drawn in the given colours
-    float red = 0.0f;               // 0..1, when ownColour
+    bool ownColour = false;  // false: drawn in the given colours
+    float red = 0.0f;        // 0..1, when ownColour
     float green = 0.0f;
     float blue = 0.0f;
 };

@@ -10,7 +10,8 @@ const CEGUI::String RenaiCustomDrawWindow::WidgetTypeName("RenaiCustomDrawWindow
 
 void RenaiCustomDrawEffect::performPreRenderFunctions(int)
 {
-    if (!myCallback) {
+    if (!myCallback)
+    {
         return;
     }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -31,7 +32,8 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
 
 RenaiCustomDraw::~RenaiCustomDraw()
 {
-    if (myBuffer && CEGUI::System::getSingletonPtr()) {
+    if (myBuffer && CEGUI::System::getSingletonPtr())
+    {
         CEGUI::System::getSingleton().getRenderer()->destroyGeometryBuffer(*myBuffer);
     }
 }
@@ -44,7 +46,8 @@ void RenaiCustomDraw::Set(RenaiCustomDrawCallback callback, void* userData)
 
 void RenaiCustomDraw::Queue(const CEGUI::RenderingContext& ctx)
 {
-    if (!myBuffer) {
+    if (!myBuffer)
+    {
         myBuffer = &CEGUI::System::getSingleton().getRenderer()->createGeometryBuffer();
         myBuffer->setRenderEffect(&myEffect);
     }
@@ -53,8 +56,7 @@ void RenaiCustomDraw::Queue(const CEGUI::RenderingContext& ctx)
 
 RenaiCustomDrawWindow::RenaiCustomDrawWindow(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::Window(type, name)
-{
-}
+{}
 
 void RenaiCustomDrawWindow::setCustomDraw(RenaiCustomDrawCallback callback, void* userData)
 {

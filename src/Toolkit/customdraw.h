@@ -10,7 +10,8 @@ using RenaiCustomDrawCallback = void (*)(void* userData);
 
 // Runs the callback between the toolkit's geometry with the OpenGL state saved around it
 // (all attributes, both matrices); scissoring is off inside the callback.
-class RenaiCustomDrawEffect : public CEGUI::RenderEffect {
+class RenaiCustomDrawEffect : public CEGUI::RenderEffect
+{
 public:
     RenaiCustomDrawCallback myCallback = nullptr;
     void* myUserData = nullptr;
@@ -23,7 +24,8 @@ public:
 };
 
 // Queues a custom draw into a rendering context. Owns its geometry buffer.
-class RenaiCustomDraw {
+class RenaiCustomDraw
+{
 public:
     RenaiCustomDraw() = default;
     RenaiCustomDraw(const RenaiCustomDraw&) = delete;
@@ -35,11 +37,12 @@ public:
 
 private:
     RenaiCustomDrawEffect myEffect;
-    CEGUI::GeometryBuffer* myBuffer = nullptr;      // owned, made on first use
+    CEGUI::GeometryBuffer* myBuffer = nullptr;  // owned, made on first use
 };
 
 // A plain window that draws its own imagery, then its custom draw.
-class RenaiCustomDrawWindow : public CEGUI::Window {
+class RenaiCustomDrawWindow : public CEGUI::Window
+{
 public:
     static const CEGUI::String WidgetTypeName;
 

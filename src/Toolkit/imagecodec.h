@@ -3,11 +3,13 @@
 
 #include <CEGUI/ImageCodec.h>
 
-class RenaiImageCodec : public CEGUI::ImageCodec {
+class RenaiImageCodec : public CEGUI::ImageCodec
+{
 public:
     // The toolkit reports a failed load as this identifier followed by
     // " failed to load image '<file>'.".
-    static constexpr const char* theIdentifier = "OpenGLTexture::loadFromFile - internal Targa loader";
+    static constexpr const char* theIdentifier =
+        "OpenGLTexture::loadFromFile - internal Targa loader";
 
     RenaiImageCodec();
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Remembered {
+struct Remembered
+{
     CEGUI::URect area;
     CEGUI::Sizef pixelSize;
     CEGUI::Event::Connection destroyed;
@@ -44,27 +45,31 @@ float Absolute(const CEGUI::UDim& dim, float parent)
 
 float RelativeSpan(const CEGUI::UDim& min, const CEGUI::UDim& max, float parent)
 {
-    return parent == 0.0f ? 0.0f : (max.d_scale - min.d_scale) + (max.d_offset - min.d_offset) / parent;
+    return parent == 0.0f ? 0.0f
+                          : (max.d_scale - min.d_scale) + (max.d_offset - min.d_offset) / parent;
 }
 
 }  // namespace
 
 void rememberArea(CEGUI::Window* window)
 {
-    if (!window) {
+    if (!window)
+    {
         return;
     }
     auto [it, added] = theAreas().try_emplace(window);
     it->second.area = window->getArea();
     it->second.pixelSize = window->getPixelSize();
-    if (added) {
-        it->second.destroyed = window->subscribeEvent(
-            CEGUI::Window::EventDestructionStarted, [window](const CEGUI::EventArgs&) {
-                theAreas().erase(window);
-                return true;
-            });
+    if (added)
+    {
+        it->second.destroyed = window->subscribeEvent(CEGUI::Window::EventDestructionStarted,
+                                                      [window](const CEGUI::EventArgs&) {
+                                                          theAreas().erase(window);
+                                                          return true;
+                                                      });
     }
-    for (size_t i = 0; i < window->getChildCount(); ++i) {
+    for (size_t i = 0; i < window->getChildCount(); ++i)
+    {
         rememberArea(window->getChildAtIdx(i));
     }
 }
@@ -108,12 +113,14 @@ float getRememberedRelativeHeight(const CEGUI::Window* window)
 
 CEGUI::Vector2f getRememberedRelativePosition(const CEGUI::Window* window)
 {
-    return CEGUI::Vector2f(getRememberedRelativeXPosition(window), getRememberedRelativeYPosition(window));
+    return CEGUI::Vector2f(getRememberedRelativeXPosition(window),
+                           getRememberedRelativeYPosition(window));
 }
 
 CEGUI::Vector2f getRememberedAbsolutePosition(const CEGUI::Window* window)
 {
-    return CEGUI::Vector2f(getRememberedAbsoluteXPosition(window), getRememberedAbsoluteYPosition(window));
+    return CEGUI::Vector2f(getRememberedAbsoluteXPosition(window),
+                           getRememberedAbsoluteYPosition(window));
 }
 
 CEGUI::Sizef getRememberedRelativeSize(const CEGUI::Window* window)
@@ -135,11 +142,13 @@ CEGUI::URect getRememberedArea(const CEGUI::Window* window)
 CEGUI::Vector2f TextScale(const CEGUI::Window* window)
 {
     const Remembered* entry = window ? Find(window) : nullptr;
-    if (!entry) {
+    if (!entry)
+    {
         return CEGUI::Vector2f(1.0f, 1.0f);
     }
     const CEGUI::Sizef now = window->getPixelSize();
     const float x = entry->pixelSize.d_width > 0.0f ? now.d_width / entry->pixelSize.d_width : 1.0f;
-    const float y = entry->pixelSize.d_height > 0.0f ? now.d_height / entry->pixelSize.d_height : 1.0f;
+    const float y =
+        entry->pixelSize.d_height > 0.0f ? now.d_height / entry->pixelSize.d_height : 1.0f;
     return CEGUI::Vector2f(x, y);
 }

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-struct TargaImage {
+struct TargaImage
+{
     unsigned width = 0;
     unsigned height = 0;
-    unsigned channels = 0;          // 3 (RGB) or 4 (RGBA)
-    std::vector<uint8_t> pixels;    // width x height x channels, top row first
+    unsigned channels = 0;        // 3 (RGB) or 4 (RGBA)
+    std::vector<uint8_t> pixels;  // width x height x channels, top row first
 };
 
 // Decodes a Targa file held in memory. Returns false (and leaves out empty) for a depth other

@@ -8,15 +8,18 @@
 
 #include "Toolkit/colourescape.h"
 
-class RenaiTextComponent : public CEGUI::RenderedStringTextComponent {
+class RenaiTextComponent : public CEGUI::RenderedStringTextComponent
+{
 public:
     RenaiTextComponent(const ColourRun& run, const CEGUI::Font* font);
 
-    void draw(const CEGUI::Window* ref_wnd, CEGUI::GeometryBuffer& buffer, const CEGUI::Vector2f& position,
-              const CEGUI::ColourRect* mod_colours, const CEGUI::Rectf* clip_rect, float vertical_space,
+    void draw(const CEGUI::Window* ref_wnd, CEGUI::GeometryBuffer& buffer,
+              const CEGUI::Vector2f& position, const CEGUI::ColourRect* mod_colours,
+              const CEGUI::Rectf* clip_rect, float vertical_space,
               float space_extra) const override;
     CEGUI::Sizef getPixelSize(const CEGUI::Window* ref_wnd) const override;
-    RenaiTextComponent* split(const CEGUI::Window* ref_wnd, float split_point, bool first_component) override;
+    RenaiTextComponent* split(const CEGUI::Window* ref_wnd, float split_point,
+                              bool first_component) override;
     RenaiTextComponent* clone() const override;
 
     // The colours the text is drawn in, given the colours the window passes in.
@@ -27,7 +30,8 @@ private:
     float myRed, myGreen, myBlue;
 };
 
-class RenaiTextParser : public CEGUI::RenderedStringParser {
+class RenaiTextParser : public CEGUI::RenderedStringParser
+{
 public:
     // With escapes off the text is shown verbatim (user text), still scaled.
     explicit RenaiTextParser(bool escapes = true);

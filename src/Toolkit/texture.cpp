@@ -9,11 +9,13 @@
 unsigned NextPowerOfTwo(float size)
 {
     const float whole = std::ceil(size);
-    if (!(whole > 1.0f)) {
+    if (!(whole > 1.0f))
+    {
         return whole == 1.0f ? 1u : 2u;
     }
     unsigned value = 1;
-    while (value < whole && value < (1u << 31)) {
+    while (value < whole && value < (1u << 31))
+    {
         value <<= 1;
     }
     return value;
@@ -29,16 +31,17 @@ RenaiTextureBuffer::RenaiTextureBuffer(const CEGUI::Texture& texture)
     : myTexture(texture),
       myWidth(static_cast<unsigned>(texture.getSize().d_width)),
       myHeight(static_cast<unsigned>(texture.getSize().d_height))
-{
-}
+{}
 
 const std::vector<uint8_t>& RenaiTextureBuffer::getBuffer()
 {
-    if (myGrabbed) {
+    if (myGrabbed)
+    {
         return myPixels;
     }
     myPixels.assign(static_cast<std::size_t>(myWidth) * myHeight * 4, 0);
-    if (const auto* gl = dynamic_cast<const CEGUI::OpenGLTexture*>(&myTexture)) {
+    if (const auto* gl = dynamic_cast<const CEGUI::OpenGLTexture*>(&myTexture))
+    {
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);

@@ -9,7 +9,7 @@
 namespace CEGUI {
 class Renderer;
 class Texture;
-}
+}  // namespace CEGUI
 
 // A size that is not a power of two becomes the next power of two above it; 0 becomes 2.
 unsigned NextPowerOfTwo(float size);
@@ -19,7 +19,8 @@ CEGUI::Texture& createTexture(CEGUI::Renderer& renderer, const CEGUI::String& na
 
 // The pixels of a texture as RGBA bytes (width x height x 4, top row first), read back from
 // OpenGL on the first getBuffer and kept. Textures of other renderers read as zeros.
-class RenaiTextureBuffer {
+class RenaiTextureBuffer
+{
 public:
     explicit RenaiTextureBuffer(const CEGUI::Texture& texture);
 
@@ -29,7 +30,7 @@ public:
     bool isGrabbed() const { return myGrabbed; }
 
 private:
-    const CEGUI::Texture& myTexture;    // not owned
+    const CEGUI::Texture& myTexture;  // not owned
     unsigned myWidth;
     unsigned myHeight;
     bool myGrabbed = false;

@@ -20,7 +20,8 @@ template <typename T>
 void Register()
 {
     CEGUI::WindowFactoryManager& factories = CEGUI::WindowFactoryManager::getSingleton();
-    if (!factories.isFactoryPresent(T::WidgetTypeName)) {
+    if (!factories.isFactoryPresent(T::WidgetTypeName))
+    {
         factories.addFactory<CEGUI::TplWindowFactory<T>>();
     }
 }
@@ -33,7 +34,8 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     theCodec = std::make_unique<RenaiImageCodec>();
     theParser = std::make_unique<RenaiTextParser>();
     CEGUI::System::setDefaultXMLParserName("TinyXMLParser");
-    CEGUI::System& system = CEGUI::System::create(renderer, provider, nullptr, theCodec.get(), nullptr, "", logFile);
+    CEGUI::System& system =
+        CEGUI::System::create(renderer, provider, nullptr, theCodec.get(), nullptr, "", logFile);
     system.setDefaultCustomRenderedStringParser(theParser.get());
     Register<RenaiPushButton>();
     Register<RenaiRadioButton>();

@@ -9,7 +9,7 @@ namespace CEGUI {
 class Renderer;
 class ResourceProvider;
 class System;
-}
+}  // namespace CEGUI
 
 CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* provider,
                                  const CEGUI::String& logFile);

@@ -9,15 +9,18 @@ const CEGUI::String RenaiRadioButton::WidgetTypeName("RenaiRadioButton");
 
 CEGUI::Window* findWindow(CEGUI::Window* root, const CEGUI::String& path)
 {
-    if (!root || path.empty()) {
+    if (!root || path.empty())
+    {
         return nullptr;
     }
-    if (root->isChild(path)) {
+    if (root->isChild(path))
+    {
         return root->getChild(path);
     }
     const CEGUI::String::size_type slash = path.find('/');
     CEGUI::Window* first = root->getChildRecursive(path.substr(0, slash));
-    if (!first || slash == CEGUI::String::npos) {
+    if (!first || slash == CEGUI::String::npos)
+    {
         return first;
     }
     const CEGUI::String rest = path.substr(slash + 1);
@@ -65,7 +68,8 @@ void setRelativeSize(CEGUI::Window* window, float width, float height)
 
 void setRelativeArea(CEGUI::Window* window, float x, float y, float width, float height)
 {
-    window->setArea(CEGUI::UDim(x, 0), CEGUI::UDim(y, 0), CEGUI::UDim(width, 0), CEGUI::UDim(height, 0));
+    window->setArea(CEGUI::UDim(x, 0), CEGUI::UDim(y, 0), CEGUI::UDim(width, 0),
+                    CEGUI::UDim(height, 0));
 }
 
 void setRelativeXPosition(CEGUI::Window* window, float x)
@@ -92,18 +96,18 @@ void setUserText(CEGUI::Window* window, const CEGUI::String& text)
 {
     static RenaiTextParser theVerbatimParser(false);
     window->setCustomRenderedStringParser(&theVerbatimParser);
-    window->setTextParsingEnabled(true);     // with parsing off the toolkit would skip our parser
+    window->setTextParsingEnabled(true);  // with parsing off the toolkit would skip our parser
     window->setText(text);
 }
 
 RenaiPushButton::RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::PushButton(type, name)
-{
-}
+{}
 
 void RenaiPushButton::setHovering(bool hovering)
 {
-    if (d_hovering != hovering) {
+    if (d_hovering != hovering)
+    {
         d_hovering = hovering;
         invalidate();
     }
@@ -111,12 +115,12 @@ void RenaiPushButton::setHovering(bool hovering)
 
 RenaiRadioButton::RenaiRadioButton(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::RadioButton(type, name)
-{
-}
+{}
 
 void RenaiRadioButton::setHovering(bool hovering)
 {
-    if (d_hovering != hovering) {
+    if (d_hovering != hovering)
+    {
         d_hovering = hovering;
         invalidate();
     }

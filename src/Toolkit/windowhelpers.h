@@ -33,14 +33,16 @@ void setRelativeHeight(CEGUI::Window* window, float height);
 // with the window.
 void setUserText(CEGUI::Window* window, const CEGUI::String& text);
 
-class RenaiPushButton : public CEGUI::PushButton {
+class RenaiPushButton : public CEGUI::PushButton
+{
 public:
     static const CEGUI::String WidgetTypeName;
     RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name);
     void setHovering(bool hovering);
 };
 
-class RenaiRadioButton : public CEGUI::RadioButton {
+class RenaiRadioButton : public CEGUI::RadioButton
+{
 public:
     static const CEGUI::String WidgetTypeName;
     RenaiRadioButton(const CEGUI::String& type, const CEGUI::String& name);

@@ -12,7 +12,8 @@ namespace {
 // Two 256-byte tables derived from the build's key. A byte at position p is XORed with
 // xorKey[p mod 256] and then offset by addKey[(p / 256) mod 256], so the keystream repeats only
 // every 65536 bytes.
-struct KeyTables {
+struct KeyTables
+{
     std::array<uint8_t, 256> xorKey;
     std::array<uint8_t, 256> addKey;
 };
@@ -76,9 +77,11 @@ CryptoContext* CryptoAllocContext(int withCrc)
     auto* ctx = static_cast<CryptoContext*>(std::calloc(1, sizeof(CryptoContext)));
     if (!ctx)
         return nullptr;
-    if (withCrc) {
+    if (withCrc)
+    {
         ctx->crc = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
-        if (!ctx->crc) {
+        if (!ctx->crc)
+        {
             std::free(ctx);
             return nullptr;
         }

@@ -10,11 +10,12 @@
 
 constexpr size_t CRYPTO_BUFFER_SIZE = 4096;
 
-struct CryptoContext {
+struct CryptoContext
+{
     uint64_t position;  // keystream position: bytes transformed since creation
     uint64_t count;     // bytes moved through the file
     uint8_t buffer[CRYPTO_BUFFER_SIZE];
-    uint32_t* crc;      // owned; null without CRC
+    uint32_t* crc;  // owned; null without CRC
 };
 
 CryptoContext* CryptoAllocContext(int withCrc);

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace
-{
+namespace {
 
 SerdesEvent* AddActivityEvent(StoryBuilder& story, uint32_t id)
 {
@@ -48,7 +47,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 TestClient::TestClient(RenaiEngine& engine) : myEngine(engine)
@@ -66,7 +66,8 @@ TestClient::~TestClient()
 void TestClient::Tick()
 {
     myEngine.Tick();
-    if (myCmdPending && myEngine.GetEngineState() != EG_STATE_IDLE) {
+    if (myCmdPending && myEngine.GetEngineState() != EG_STATE_IDLE)
+    {
         myCmdPending = false;
         myEngine.EventAdvance(kPlayer);
     }
@@ -74,9 +75,11 @@ void TestClient::Tick()
 
 bool TestClient::TickUntilIdle(int maxTicks)
 {
-    for (int tick = 0; tick < maxTicks; ++tick) {
+    for (int tick = 0; tick < maxTicks; ++tick)
+    {
         Tick();
-        if (!myEngine.IsInPeriod() && myEngine.GetIdle() && myEngine.GetEngineState() == EG_STATE_IDLE)
+        if (!myEngine.IsInPeriod() && myEngine.GetIdle() &&
+            myEngine.GetEngineState() == EG_STATE_IDLE)
             return true;
     }
     return false;
@@ -134,7 +137,8 @@ void BridgeTest::SetUp()
     ReportProcedure(myNonVolatiles, RENAI_MONTH_START_PROCEDURE, kMonthStartCode);
     ReportProcedure(myNonVolatiles, RENAI_YEAR_START_PROCEDURE, kYearStartCode);
     for (int weekday = 1; weekday <= 7; ++weekday)
-        ReportProcedure(myNonVolatiles, RENAI_WEEKDAY_PROCEDURES[weekday - 1], kWeekdayCodeBase + weekday);
+        ReportProcedure(myNonVolatiles, RENAI_WEEKDAY_PROCEDURES[weekday - 1],
+                        kWeekdayCodeBase + weekday);
 
     // Study: the score grows by a roll of 1d100, so the random state shows in the story.
     SerdesEvent* study = AddActivityEvent(myNonVolatiles, kStudyEvent);

@@ -26,16 +26,16 @@ constexpr uint32_t kEndingSecond[] = {0x1090ac50, 0xe9693b02, 0x12fea556, 0x7592
                                       0xb2cfa616, 0xf506759e, 0x01874312, 0x6e2dec07, 0xd2704277};
 
 // The story's own records.
-constexpr uint32_t kStudy = 0x100;          // activity: its event adds a die roll to kScore
+constexpr uint32_t kStudy = 0x100;  // activity: its event adds a die roll to kScore
 constexpr uint32_t kStudyEvent = 0x101;
-constexpr uint32_t kStudyButton = 0x102;    // button variable of kStudy (1)
-constexpr uint32_t kRest = 0x110;           // activity whose button variable is 0
+constexpr uint32_t kStudyButton = 0x102;  // button variable of kStudy (1)
+constexpr uint32_t kRest = 0x110;         // activity whose button variable is 0
 constexpr uint32_t kRestEvent = 0x111;
 constexpr uint32_t kRestButton = 0x112;
 constexpr uint32_t kEndCycleActivity = 0x120;
 constexpr uint32_t kEndCycleEvent = 0x121;
 constexpr uint32_t kScore = 0x200;
-constexpr uint32_t kDaysPlayed = 0x201;     // the daily procedure counts the days
+constexpr uint32_t kDaysPlayed = 0x201;  // the daily procedure counts the days
 constexpr uint32_t kSomeGlobal = 0x300;
 
 // Codes the calendar procedures report through the custom command, in the order they run.

@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 
 // The first day on or after the game's start with that weekday.
 EgDate FirstWeekday(RenaiEngine& engine, int weekday)
@@ -19,7 +18,10 @@ EgDate FirstWeekday(RenaiEngine& engine, int weekday)
     return date;
 }
 
-void SetToday(RenaiEngine& engine, EgDate date) { engine.GetCalendar()->SetCurrentDate(date); }
+void SetToday(RenaiEngine& engine, EgDate date)
+{
+    engine.GetCalendar()->SetCurrentDate(date);
+}
 
 int Count(const std::vector<std::string>& log, const std::string& what)
 {
@@ -30,15 +32,18 @@ int Count(const std::vector<std::string>& log, const std::string& what)
 
 TEST_F(BridgeTest, PeriodEndsOnFridayOrSundayByTheWeekdayChosen)
 {
-    struct Case {
+    struct Case
+    {
         int weekday;
         int days;
         int endWeekday;
     };
-    const Case cases[] = {{1, 4, 5}, {2, 3, 5}, {3, 2, 5}, {4, 1, 5}, {5, 2, 7}, {6, 1, 7}, {7, 5, 5}};
+    const Case cases[] = {{1, 4, 5}, {2, 3, 5}, {3, 2, 5}, {4, 1, 5},
+                          {5, 2, 7}, {6, 1, 7}, {7, 5, 5}};
     TestEngine& engine = Start();
     TestClient client(engine);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.weekday);
         const EgDate today = FirstWeekday(engine, c.weekday);
         SetToday(engine, today);
@@ -89,7 +94,8 @@ TEST_F(BridgeTest, PeriodChosenNearTheCalendarsEndEndsOnItsLastDay)
     TestClient client(engine);
     const EgDate last = RenaiEngine::EndDate();
     // Without a limit both periods would end after the last day, and no day after it is played.
-    for (const EgDate today : {last - 1, last}) {
+    for (const EgDate today : {last - 1, last})
+    {
         SCOPED_TRACE(today.GetScalar());
         SetToday(engine, today);
         engine.ScheduleActivity(kStudy);
@@ -121,7 +127,8 @@ TEST_F(BridgeTest, EndOfCycleSetsNewGameAndEndsThePeriodWithoutAutosave)
 
 TEST_F(BridgeTest, DateAdvanceRunsTheCalendarProceduresInOrder)
 {
-    struct Case {
+    struct Case
+    {
         EgDate from;
         std::vector<int> before;  // codes before the weekday's
     };
@@ -132,7 +139,8 @@ TEST_F(BridgeTest, DateAdvanceRunsTheCalendarProceduresInOrder)
     };
     TestEngine& engine = Start();
     TestClient client(engine);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.from.GetScalar());
         SetToday(engine, c.from);
         engine.ScheduleActivity(kRest);
@@ -149,18 +157,20 @@ TEST_F(BridgeTest, DateAdvanceRunsTheCalendarProceduresInOrder)
 
 TEST_F(BridgeTest, ActivityEventOrItsReplacementIsScheduledForTomorrow)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t activity;
         uint32_t replacement;  // set on kRest
         uint32_t event;
     };
     const Case cases[] = {
-        {kRest, 0, kRestEvent},       // button variable 0, no replacement: its own event
-        {kRest, kStudy, kStudyEvent}, // button variable 0: the replacement's event
-        {kStudy, 0, kStudyEvent},     // button variable 1: its own event
+        {kRest, 0, kRestEvent},        // button variable 0, no replacement: its own event
+        {kRest, kStudy, kStudyEvent},  // button variable 0: the replacement's event
+        {kStudy, 0, kStudyEvent},      // button variable 1: its own event
     };
     TestEngine& engine = Start();
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.activity);
         engine.GetActivity(kRest)->replacementActivity = c.replacement;
         SetToday(engine, FirstWeekday(engine, 1) + 7);
@@ -209,10 +219,10 @@ TEST_F(BridgeTest, CleanUpOfARunReleasesHoldsAndThePeriod)
     EXPECT_EQ(engine.GetAppDataPath(), nullptr);
 }
 
-namespace
-{
+namespace {
 
-struct Recorder : RenaiObserverEngineExtras, RenaiObserverGui, RenaiObserverFile {
+struct Recorder : RenaiObserverEngineExtras, RenaiObserverGui, RenaiObserverFile
+{
     void GameBegin() override { ++calls; }
     void GameEnd() override {}
     void GameSessionBegin() override {}
@@ -260,7 +270,8 @@ TEST(BridgeObserverTest, TwiceRegisteredIsToldTwiceAndRemovedByOneDeregistration
 TEST_F(BridgeTest, SeasonalColoursFollowTheGameDate)
 {
     TestEngine& engine = Start();
-    for (const EgDate date : {EgDate(1, 7, 15), EgDate(1, 12, 20)}) {
+    for (const EgDate date : {EgDate(1, 7, 15), EgDate(1, 12, 20)})
+    {
         SetToday(engine, date);
         const CEGUI::Colour expected = RenaiParticleGroup::SeasonalColorFor(date);
         EXPECT_EQ(RenaiParticleGroup::theSeasonalColor(), expected);

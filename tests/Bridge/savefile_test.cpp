@@ -8,10 +8,12 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
+namespace {
 
-void SetToday(RenaiEngine& engine, EgDate date) { engine.GetCalendar()->SetCurrentDate(date); }
+void SetToday(RenaiEngine& engine, EgDate date)
+{
+    engine.GetCalendar()->SetCurrentDate(date);
+}
 
 }  // namespace
 
@@ -114,11 +116,13 @@ TEST_F(BridgeTest, AutosaveKeepsThePreviousOneAsBackup)
     TestEngine& engine = Start();
     const std::string backup = SlotFile(0) + ".backup";
     std::vector<std::vector<uint8_t>> saves;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         SetToday(engine, EgDate(1, 6, 1 + i));
         engine.AutoSave();
         saves.push_back(ReadBytes(SlotFile(0)));
-        if (i == 1) {
+        if (i == 1)
+        {
             EXPECT_EQ(ReadBytes(backup), saves[0]);
         }
     }
@@ -157,17 +161,18 @@ TEST_F(BridgeTest, SaveNamingArcsTheStoryLacksIsNotLoaded)
     myNonVolatiles.AddArc(kPlotArc, SERDES_ARC_TYPE_AUTO);
     myNonVolatiles.AddArc(kRandomArc, SERDES_ARC_TYPE_RANDOM);
     TestEngine& engine = Start();
-    struct Case {
+    struct Case
+    {
         uint32_t plotArc;
         uint32_t randomArc;
         bool loads;
     };
     const Case cases[] = {
-        {kPlotArc, kRandomArc, true}, {0, 0, true},
-        {kNoArc, 0, false},           {0, kNoArc, false},
+        {kPlotArc, kRandomArc, true}, {0, 0, true},         {kNoArc, 0, false}, {0, kNoArc, false},
         {kRandomArc, 0, false},       {0, kPlotArc, false},  // an arc of the other kind
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(std::to_string(c.plotArc) + " " + std::to_string(c.randomArc));
         engine.SetAutoArc(kPlotArc);
         engine.SetRandomArc(0);

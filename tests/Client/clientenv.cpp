@@ -25,7 +25,7 @@ public:
 };
 
 const auto* const theEnvironment = ::testing::AddGlobalTestEnvironment(new ClientTestEnvironment);
-}
+}  // namespace
 
 const std::string& ClientTestFolder()
 {
@@ -57,9 +57,11 @@ bool ClientTestContext()
         ClientTestFolder();
         RenaiConfig* config = RenaiConfig::GetSingleton();
         return PlatInit() &&
-               PlatCreateWindows("client test", config->GetInt("ScreenWidth"), config->GetInt("ScreenHeight"),
-                                 nullptr) &&
-               PlatCreateContext(config->GetInt("ScreenWidth"), config->GetInt("ScreenHeight"), false).created;
+               PlatCreateWindows("client test", config->GetInt("ScreenWidth"),
+                                 config->GetInt("ScreenHeight"), nullptr) &&
+               PlatCreateContext(config->GetInt("ScreenWidth"), config->GetInt("ScreenHeight"),
+                                 false)
+                   .created;
     }();
     return created && PlatMakeCurrent();
 }
@@ -67,7 +69,8 @@ bool ClientTestContext()
 std::vector<std::string> ClientTestLog(bool child)
 {
     std::vector<std::string> lines;
-    std::ifstream in(ClientTestFolder() + (child ? "/child" : "") + "/data/BrenmoorQuennary/log.txt");
+    std::ifstream in(ClientTestFolder() + (child ? "/child" : "") +
+                     "/data/BrenmoorQuennary/log.txt");
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;

@@ -11,7 +11,10 @@
 
 namespace {
 int64_t theNow = 5000000;
-int64_t FakeClock() { return theNow; }
+int64_t FakeClock()
+{
+    return theNow;
+}
 
 class RecordingAudio : public RenaiAudioHooks
 {
@@ -87,7 +90,7 @@ protected:
         myClient->OnTimer();
         ASSERT_TRUE(myClient->IsUpdating());
         myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-        theNow += 1000;  // no activation click pending
+        theNow += 1000;                                        // no activation click pending
         myClient->HandleEvent(Key(PlatEventKind::KeyUp, 30));  // settles the modifier state
         myCalls.clear();
         myAudio.myCalls.clear();
@@ -107,7 +110,7 @@ protected:
     RenaiClient* myClient = nullptr;
     RecordingAudio myAudio;
 };
-}
+}  // namespace
 
 TEST_F(ClientInputTest, ButtonsAndKeysWaitForTheFaderButMovesDoNot)
 {
@@ -125,7 +128,8 @@ TEST_F(ClientInputTest, ButtonsAndKeysWaitForTheFaderButMovesDoNot)
     myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 28));
     myClient->HandleEvent(Key(PlatEventKind::KeyUp, 28));
-    EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0", "KeyDown 28", "KeyUp 28"}));
+    EXPECT_EQ(myCalls,
+              (std::vector<std::string>{"MouseDown 0", "MouseUp 0", "KeyDown 28", "KeyUp 28"}));
 }
 
 TEST_F(ClientInputTest, TheCleanUpsHideSurvivesTheNextLoadThreadsFirstPost)
@@ -199,16 +203,18 @@ TEST_F(ClientInputTest, TheClickThatActivatesTheWindowDoesNotCount)
 
 TEST_F(ClientInputTest, MuteAndVolumeShortcuts)
 {
-    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));  // M
-    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));  // minus
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));   // M
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));   // minus
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 176));  // volume up
-    EXPECT_EQ(myAudio.myCalls, (std::vector<std::string>{"ToggleMute", "VolumeDec", "Save", "VolumeInc", "Save"}));
+    EXPECT_EQ(myAudio.myCalls,
+              (std::vector<std::string>{"ToggleMute", "VolumeDec", "Save", "VolumeInc", "Save"}));
 
     myAudio.myCalls.clear();
     myClient->VolumeShortcutDisable();
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 13));
-    EXPECT_EQ(myAudio.myCalls, std::vector<std::string>{"ToggleMute"}) << "M toggles even without the shortcuts";
+    EXPECT_EQ(myAudio.myCalls, std::vector<std::string>{"ToggleMute"})
+        << "M toggles even without the shortcuts";
 }
 
 TEST_F(ClientInputTest, FocusLossMutesAndOnlyAnAudioMutedBySoIsRestored)
@@ -228,7 +234,8 @@ TEST_F(ClientInputTest, CommandKeyBecomesLeftControlAroundTheNextKey)
 {
     CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 46, PlatModCommand | PlatModControl));  // C
-    EXPECT_TRUE(gui.getSystemKeys().get() & CEGUI::Control) << "the toolkit sees LeftControl down first";
+    EXPECT_TRUE(gui.getSystemKeys().get() & CEGUI::Control)
+        << "the toolkit sees LeftControl down first";
     EXPECT_EQ(myCalls, std::vector<std::string>{"KeyDown 46"});
     myClient->HandleEvent(Key(PlatEventKind::KeyUp, 46, 0));
     EXPECT_FALSE(gui.getSystemKeys().get() & CEGUI::Control);

@@ -13,9 +13,13 @@
 
 namespace {
 int64_t theNow = 1000000;
-int64_t FakeClock() { return theNow; }
+int64_t FakeClock()
+{
+    return theNow;
+}
 
-const char* const theManagers[] = {"PaperDolls", "Buttons", "Screens", "Fader", "Audio", "Particles", "Movers"};
+const char* const theManagers[] = {"PaperDolls", "Buttons",   "Screens", "Fader",
+                                   "Audio",      "Particles", "Movers"};
 
 // The loop with seven recording managers, a recording frame and a fake clock.
 class ClientLoopTest : public ::testing::Test
@@ -36,7 +40,8 @@ protected:
             });
         }
         myClient->SetTickFunctions(std::move(ticks));
-        myClient->SetFrameFunctions([this] { myCalls.push_back("Frame"); }, [this] { return myDirty; },
+        myClient->SetFrameFunctions([this] { myCalls.push_back("Frame"); },
+                                    [this] { return myDirty; },
                                     [this](float seconds) { myPulses.push_back(seconds); });
         // Start from a synchronised clock and a fresh frame: what the tick accumulator holds is less
         // than one tick.
@@ -62,16 +67,19 @@ protected:
         myTickCount = 0;
     }
 
-    int Ticks() const { return static_cast<int>(std::count(myCalls.begin(), myCalls.end(), std::string("Movers"))); }
+    int Ticks() const
+    {
+        return static_cast<int>(std::count(myCalls.begin(), myCalls.end(), std::string("Movers")));
+    }
 
     RenaiClient* myClient = nullptr;
     std::vector<std::string> myCalls;
     std::vector<float> myPulses;
     bool myDirty = false;
-    int myResetAtTick = 0;   // the tick (counted in Movers calls) that asks for a reset
+    int myResetAtTick = 0;  // the tick (counted in Movers calls) that asks for a reset
     int myTickCount = 0;
 };
-}
+}  // namespace
 
 TEST_F(ClientLoopTest, StallRunsEveryTickInManagerOrderThenOneFrame)
 {
@@ -124,11 +132,13 @@ TEST_F(ClientLoopTest, FramesFollowTheRedrawRequestAndTheInterval)
     myDirty = true;
     theNow += 5;
     myClient->Update();
-    EXPECT_EQ(std::count(myCalls.begin(), myCalls.end(), std::string("Frame")), 1) << "the toolkit asked";
+    EXPECT_EQ(std::count(myCalls.begin(), myCalls.end(), std::string("Frame")), 1)
+        << "the toolkit asked";
     myDirty = false;
     theNow += 21;
     myClient->Update();
-    EXPECT_EQ(std::count(myCalls.begin(), myCalls.end(), std::string("Frame")), 2) << "more than 20 ms passed";
+    EXPECT_EQ(std::count(myCalls.begin(), myCalls.end(), std::string("Frame")), 2)
+        << "more than 20 ms passed";
 }
 
 TEST(ClientStartTest, DataFileProgressReportsPastItsThresholdAndStopsAtItsEnd)
@@ -144,8 +154,12 @@ TEST(ClientStartTest, DataFileProgressReportsPastItsThresholdAndStopsAtItsEnd)
         int bar;
         const char* minor;
     } cases[] = {
-        {1, 0, "before"}, {6, 0, "before"}, {7, 36, "7 out of 223"}, {112, 52, "112 out of 223"},
-        {223, 70, "223 out of 223"}, {250, 70, "250 out of 223"},
+        {1, 0, "before"},
+        {6, 0, "before"},
+        {7, 36, "7 out of 223"},
+        {112, 52, "112 out of 223"},
+        {223, 70, "223 out of 223"},
+        {250, 70, "250 out of 223"},
     };
     int count = 0;
     for (const auto& c : cases)
@@ -177,7 +191,8 @@ TEST(ClientStartTest, CheckConfigAcceptsOnlyTheThreeScreenSizes)
     {
         int w, h, expectedW, expectedH;
     } cases[] = {
-        {800, 768, 800, 600}, {1280, 1024, 1024, 768}, {640, 480, 640, 480}, {1024, 600, 1024, 768}, {0, 0, 1024, 768},
+        {800, 768, 800, 600},   {1280, 1024, 1024, 768}, {640, 480, 640, 480},
+        {1024, 600, 1024, 768}, {0, 0, 1024, 768},
     };
     for (const auto& c : cases)
     {

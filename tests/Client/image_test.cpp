@@ -85,7 +85,7 @@ protected:
 
     bool myNpot = false;
 };
-}
+}  // namespace
 
 TEST_F(ImageTest, PanesFollowTheTextureSupport)
 {
@@ -107,10 +107,8 @@ TEST_F(ImageTest, PanesFollowTheTextureSupport)
         int w, h;
         std::vector<PaneBox> panes;
     } cases[] = {
-        {false, 1024, 768, full},
-        {false, 130, 2, wide},
-        {false, 800, 600, odd},
-        {true, 1024, 768, {{0, 0, 1024, 768}}},
+        {false, 1024, 768, full},         {false, 130, 2, wide},
+        {false, 800, 600, odd},           {true, 1024, 768, {{0, 0, 1024, 768}}},
         {true, 130, 2, {{0, 0, 130, 2}}},
     };
     for (const auto& c : cases)
@@ -232,7 +230,7 @@ protected:
         DfLoadedTest::SetUp();
     }
 };
-}
+}  // namespace
 
 TEST_F(BackgroundTest, CrossfadeHoldsTheEngineUntilItEnds)
 {

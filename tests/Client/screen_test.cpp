@@ -22,7 +22,8 @@ TEST_F(ScreenManagerTest, RegisteringANameTwiceKeepsTheFirstScreen)
     const int warnings = ClientTestLogCount("WARNING: Attempted to register same screen twice.");
     manager->AddScreen("File", new RecordingScreen(nullptr));
     EXPECT_EQ(manager->Get("File"), first);
-    EXPECT_EQ(ClientTestLogCount("WARNING: Attempted to register same screen twice."), warnings + 1);
+    EXPECT_EQ(ClientTestLogCount("WARNING: Attempted to register same screen twice."),
+              warnings + 1);
 }
 
 TEST_F(ScreenManagerTest, NoneIsNeverAScreen)
@@ -179,11 +180,14 @@ TEST_F(ScreenManagerTest, TiledBackgroundDriftsAndWrapsByOneTile)
         {
             screen.Tick();
             const double drift = tick * 0.0016;
-            ASSERT_TRUE(onCircle(screen.GetTileOffsetX(), drift, 0.2)) << tick << " " << screen.GetTileOffsetX();
-            ASSERT_TRUE(onCircle(screen.GetTileOffsetY(), drift, tileHeight)) << tick << " " << screen.GetTileOffsetY();
+            ASSERT_TRUE(onCircle(screen.GetTileOffsetX(), drift, 0.2))
+                << tick << " " << screen.GetTileOffsetX();
+            ASSERT_TRUE(onCircle(screen.GetTileOffsetY(), drift, tileHeight))
+                << tick << " " << screen.GetTileOffsetY();
         }
         screen.DrawBackground();
-        EXPECT_DEATH(screen.CrossfadeBackground("PIC32_TGA", 0, 10), "failed assertion `!myBackgroundIsTiled'");
+        EXPECT_DEATH(screen.CrossfadeBackground("PIC32_TGA", 0, 10),
+                     "failed assertion `!myBackgroundIsTiled'");
     }
     DfUnloadMain();
     DfCleanup();

@@ -31,7 +31,7 @@ protected:
 
     RenaiScreenFader* myFader = nullptr;
 };
-}
+}  // namespace
 
 TEST_F(ScreenFaderTest, AnimatedFadeOutTakes42Ticks)
 {

@@ -39,7 +39,7 @@ std::string SkinFolder()
 {
     return ClientTestFolder() + "/resources";
 }
-}
+}  // namespace
 
 void ScreenTest::SetUpTestSuite()
 {

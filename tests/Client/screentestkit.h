@@ -14,7 +14,9 @@
 class RecordingScreen : public RenaiScreen
 {
 public:
-    explicit RecordingScreen(std::vector<std::string>* calls) : RenaiScreen("layouts/plain.layout", ""), myCalls(calls) {}
+    explicit RecordingScreen(std::vector<std::string>* calls)
+        : RenaiScreen("layouts/plain.layout", ""), myCalls(calls)
+    {}
 
     void HandleKeyDown(int scanCode) override { Record("KeyDown " + std::to_string(scanCode)); }
     void HandleKeyUp(int scanCode) override { Record("KeyUp " + std::to_string(scanCode)); }
@@ -22,7 +24,8 @@ public:
     void HandleMouseUp(int button) override { Record("MouseUp " + std::to_string(button)); }
     void OnMouseMove(float x, float y) override
     {
-        Record("MouseMove " + std::to_string(static_cast<int>(x * 1000)) + " " + std::to_string(static_cast<int>(y * 1000)));
+        Record("MouseMove " + std::to_string(static_cast<int>(x * 1000)) + " " +
+               std::to_string(static_cast<int>(y * 1000)));
     }
     void Tick() override
     {

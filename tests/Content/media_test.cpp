@@ -19,9 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedCwd {
+class ScopedCwd
+{
 public:
-    explicit ScopedCwd(const fs::path& dir) : myPrevious(fs::current_path()) { fs::current_path(dir); }
+    explicit ScopedCwd(const fs::path& dir) : myPrevious(fs::current_path())
+    {
+        fs::current_path(dir);
+    }
     ~ScopedCwd() { fs::current_path(myPrevious); }
 
 private:
@@ -36,7 +40,8 @@ void CollectName(DfObject* object, void*)
     theMainNames->insert(name);
 }
 
-class ContentMediaTest : public ::testing::Test {
+class ContentMediaTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -66,51 +71,88 @@ protected:
 };
 ScopedCwd* ContentMediaTest::theCwd = nullptr;
 
-enum class Kind { Rgba, Picture, Room, Sample, Vorbis, Theora };
+enum class Kind
+{
+    Rgba,
+    Picture,
+    Room,
+    Sample,
+    Vorbis,
+    Theora
+};
 
-struct Required {
+struct Required
+{
     const char* name;
     Kind kind;
 };
 
 const Required kRequired[] = {
-    {"PETAL_PNG", Kind::Rgba}, {"WISP_PNG", Kind::Rgba}, {"GREENLEAF_PNG", Kind::Rgba},
-    {"LEAF_PNG", Kind::Rgba}, {"SNOWFLAKE_PNG", Kind::Rgba}, {"HEART_PNG", Kind::Rgba},
-    {"PAPER_PNG", Kind::Rgba}, {"SPARKLE_PNG", Kind::Rgba}, {"MOJA_PNG", Kind::Rgba},
+    {"PETAL_PNG", Kind::Rgba},
+    {"WISP_PNG", Kind::Rgba},
+    {"GREENLEAF_PNG", Kind::Rgba},
+    {"LEAF_PNG", Kind::Rgba},
+    {"SNOWFLAKE_PNG", Kind::Rgba},
+    {"HEART_PNG", Kind::Rgba},
+    {"PAPER_PNG", Kind::Rgba},
+    {"SPARKLE_PNG", Kind::Rgba},
+    {"MOJA_PNG", Kind::Rgba},
     {"DUSTCLOUD_PNG", Kind::Rgba},
-    {"MAINMENU_PNG", Kind::Picture}, {"LOADBACKGROUNDTILE_PNG", Kind::Picture},
-    {"SAVEBACKGROUNDTILE_PNG", Kind::Picture}, {"BACKGROUNDCLASSROOMSCREEN_PNG", Kind::Picture},
-    {"BACKGROUNDROOM_PNG", Kind::Room}, {"BACKGROUNDROOMNIGHT_PNG", Kind::Room},
-    {"BACKGROUNDDUMMYUNKNOWN_PNG", Kind::Picture}, {"BACKGROUNDTANUKIWORLDGLOOMY_PNG", Kind::Picture},
+    {"MAINMENU_PNG", Kind::Picture},
+    {"LOADBACKGROUNDTILE_PNG", Kind::Picture},
+    {"SAVEBACKGROUNDTILE_PNG", Kind::Picture},
+    {"BACKGROUNDCLASSROOMSCREEN_PNG", Kind::Picture},
+    {"BACKGROUNDROOM_PNG", Kind::Room},
+    {"BACKGROUNDROOMNIGHT_PNG", Kind::Room},
+    {"BACKGROUNDDUMMYUNKNOWN_PNG", Kind::Picture},
+    {"BACKGROUNDTANUKIWORLDGLOOMY_PNG", Kind::Picture},
     {"HEARTSDECAL_TGA", Kind::Rgba},
-    {"UIAUDIO_ACTIVITYRESULTEVENT_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYRESULTDATE_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYRESULTEXAM_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYRESULTREST_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYRESULTSICK_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYRESULTXX_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYRESULTX_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYRESULTO_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYRESULTOO_WAV", Kind::Sample}, {"UIAUDIO_BUTTONMOUSEOVER_WAV", Kind::Sample},
-    {"UIAUDIO_BUTTONDOWN_WAV", Kind::Sample}, {"UIAUDIO_TITLEBUTTONMOUSEOVER_WAV", Kind::Sample},
-    {"UIAUDIO_TITLEBUTTONDOWN_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYBUTTONSSLIDEIN_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYBUTTONSSLIDEOUT_WAV", Kind::Sample}, {"UIAUDIO_ACTIVITYMOUSEOVER_WAV", Kind::Sample},
-    {"UIAUDIO_ACTIVITYBUTTONDOWN_WAV", Kind::Sample}, {"UIAUDIO_TEXTCHOICEDOWN_WAV", Kind::Sample},
-    {"UIAUDIO_PHONEINCOMINGRING_WAV", Kind::Sample}, {"UIAUDIO_PHONEOUTGOINGRING_WAV", Kind::Sample},
-    {"BGAUDIO_TITLE_OGG", Kind::Vorbis}, {"BGAUDIO_CHARGEN_OGG", Kind::Vorbis},
+    {"UIAUDIO_ACTIVITYRESULTEVENT_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTDATE_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTEXAM_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTREST_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTSICK_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTXX_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTX_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTO_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYRESULTOO_WAV", Kind::Sample},
+    {"UIAUDIO_BUTTONMOUSEOVER_WAV", Kind::Sample},
+    {"UIAUDIO_BUTTONDOWN_WAV", Kind::Sample},
+    {"UIAUDIO_TITLEBUTTONMOUSEOVER_WAV", Kind::Sample},
+    {"UIAUDIO_TITLEBUTTONDOWN_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYBUTTONSSLIDEIN_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYBUTTONSSLIDEOUT_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYMOUSEOVER_WAV", Kind::Sample},
+    {"UIAUDIO_ACTIVITYBUTTONDOWN_WAV", Kind::Sample},
+    {"UIAUDIO_TEXTCHOICEDOWN_WAV", Kind::Sample},
+    {"UIAUDIO_PHONEINCOMINGRING_WAV", Kind::Sample},
+    {"UIAUDIO_PHONEOUTGOINGRING_WAV", Kind::Sample},
+    {"BGAUDIO_TITLE_OGG", Kind::Vorbis},
+    {"BGAUDIO_CHARGEN_OGG", Kind::Vorbis},
     {"OPENINGSUB_OGV", Kind::Theora},
 };
 
 // The voices the settings panel plays, which the paper dolls lip-sync.
 const char* const kSettingsVoices[] = {
-    "VOICEALICEDATEGREETING0_OGG", "VOICEANGELDATEGREETING0_OGG", "VOICEAYADATEGREETING0_OGG",
+    "VOICEALICEDATEGREETING0_OGG",   "VOICEANGELDATEGREETING0_OGG",  "VOICEAYADATEGREETING0_OGG",
     "VOICEHIROSHIDATEGREETING2_OGG", "VOICEKASUMIDATEGREETING0_OGG", "VOICEKAZUKIDATEGREETING0_OGG",
-    "VOICEKIKUDATEGREETING2_OGG", "VOICENAOKODATEGREETING0_OGG", "VOICERENADATEGREETING1_OGG",
-    "VOICESUZUDATEGREETING0_OGG", "VOICEYUIINTROOH_OGG",
+    "VOICEKIKUDATEGREETING2_OGG",    "VOICENAOKODATEGREETING0_OGG",  "VOICERENADATEGREETING1_OGG",
+    "VOICESUZUDATEGREETING0_OGG",    "VOICEYUIINTROOH_OGG",
 };
 
-const char* const kSouvenirOwners[] = {"ALICE", "AYA", "HIROSHI", "KAZUKI", "KIKU", "NAOKO", "RENA", "SUZU", "YUI"};
+const char* const kSouvenirOwners[] = {"ALICE", "AYA",  "HIROSHI", "KAZUKI", "KIKU",
+                                       "NAOKO", "RENA", "SUZU",    "YUI"};
 
-bool HasStreams() { return std::strlen(BQ_MKOGG_PATH) > 0; }
+bool HasStreams()
+{
+    return std::strlen(BQ_MKOGG_PATH) > 0;
+}
 
 // Pictures are grabbed as bitmaps (Targa) or as PNG objects that loadpng decodes into bitmaps.
-bool IsPicture(const DATAFILE* object) { return object->type == DAT_BITMAP || object->type == DAT_ID('P', 'N', 'G', ' '); }
+bool IsPicture(const DATAFILE* object)
+{
+    return object->type == DAT_BITMAP || object->type == DAT_ID('P', 'N', 'G', ' ');
+}
 
 // True when the raw object holds an Ogg stream whose first packet is of that codec.
 bool IsOgg(const DATAFILE* object, const char* codec)
@@ -118,30 +160,36 @@ bool IsOgg(const DATAFILE* object, const char* codec)
     const auto* bytes = static_cast<const char*>(object->dat);
     if (object->size < 40 || std::memcmp(bytes, "OggS", 4) != 0)
         return false;
-    const std::string head(bytes, static_cast<std::size_t>(object->size < 200 ? object->size : 200));
+    const std::string head(bytes,
+                           static_cast<std::size_t>(object->size < 200 ? object->size : 200));
     return head.find(codec) != std::string::npos;
 }
 
 TEST_F(ContentMediaTest, EveryResourceTheClientNamesHasItsKind)
 {
-    for (const Required& required : kRequired) {
+    for (const Required& required : kRequired)
+    {
         SCOPED_TRACE(required.name);
         if ((required.kind == Kind::Vorbis || required.kind == Kind::Theora) && !HasStreams())
             continue;
         DATAFILE* object = Find(required.name);
         ASSERT_NE(object, nullptr);
-        switch (required.kind) {
+        switch (required.kind)
+        {
         case Kind::Rgba:
         case Kind::Picture:
-        case Kind::Room: {
+        case Kind::Room:
+        {
             ASSERT_TRUE(IsPicture(object));
             BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
             EXPECT_GE(bitmap->w, 2);
             EXPECT_GE(bitmap->h, 2);
-            if (required.kind == Kind::Rgba) {
+            if (required.kind == Kind::Rgba)
+            {
                 EXPECT_EQ(bitmap_color_depth(bitmap), 32);
             }
-            if (required.kind == Kind::Room) {
+            if (required.kind == Kind::Room)
+            {
                 EXPECT_EQ(bitmap->w, 1024);
                 EXPECT_EQ(bitmap->h, 768);
             }
@@ -163,8 +211,10 @@ TEST_F(ContentMediaTest, EveryResourceTheClientNamesHasItsKind)
 
 TEST_F(ContentMediaTest, RoomSouvenirsAreSmallCachedPictures)
 {
-    for (const char* owner : kSouvenirOwners) {
-        for (const char* prefix : {"ROOMSOUVENIR", "ROOMNIGHTSOUVENIR"}) {
+    for (const char* owner : kSouvenirOwners)
+    {
+        for (const char* prefix : {"ROOMSOUVENIR", "ROOMNIGHTSOUVENIR"})
+        {
             const std::string name = std::string(prefix) + owner + "_PNG";
             SCOPED_TRACE(name);
             EXPECT_EQ(theMainNames->count(name), 0u);
@@ -180,7 +230,8 @@ TEST_F(ContentMediaTest, SettingsVoicesAreCachedWithWholeLipRecords)
 {
     if (!HasStreams())
         GTEST_SKIP() << "no stream generator in this build";
-    for (const char* voice : kSettingsVoices) {
+    for (const char* voice : kSettingsVoices)
+    {
         SCOPED_TRACE(voice);
         EXPECT_EQ(theMainNames->count(voice), 0u);
         DATAFILE* object = Find(voice);
@@ -205,19 +256,23 @@ std::vector<char> ReadAll(const fs::path& path)
 // hold the same bytes.
 TEST(ContentMediaPackTest, PackingTwiceGivesTheSameBytes)
 {
-    const fs::path scratch = fs::temp_directory_path() / ("bq-content-pack-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bq-content-pack-" + std::to_string(getpid()));
     fs::remove_all(scratch);
-    for (const char* run : {"a", "b"}) {
-        const std::string command = std::string("bash '") + BQ_PACK_MEDIA + "' '" + BQ_MKMEDIA + "' '" + BQ_MKOGG_PATH
-            + "' '" + BQ_MEDIA_MANIFEST + "' '" + (scratch / run / "staging").string() + "' '"
-            + (scratch / run / "content").string() + "' '" + BQ_PASSWORD_FILE + "'";
+    for (const char* run : {"a", "b"})
+    {
+        const std::string command =
+            std::string("bash '") + BQ_PACK_MEDIA + "' '" + BQ_MKMEDIA + "' '" + BQ_MKOGG_PATH +
+            "' '" + BQ_MEDIA_MANIFEST + "' '" + (scratch / run / "staging").string() + "' '" +
+            (scratch / run / "content").string() + "' '" + BQ_PASSWORD_FILE + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     const char* const files[] = {"tavoni.dat", "lod0.dat", "lod1a.dat", "lod2.dat", "high/lod.dat"};
-    for (const char* file : files) {
+    for (const char* file : files)
+    {
         SCOPED_TRACE(file);
         if (std::strcmp(file, "lod2.dat") == 0 && !HasStreams())
-            continue;   // only streams live there
+            continue;  // only streams live there
         const fs::path relative = fs::path("datafiles/media") / file;
         const auto a = ReadAll(scratch / "a/content" / relative);
         EXPECT_FALSE(a.empty());
@@ -227,4 +282,4 @@ TEST(ContentMediaPackTest, PackingTwiceGivesTheSameBytes)
     fs::remove_all(scratch);
 }
 
-} // namespace
+}  // namespace

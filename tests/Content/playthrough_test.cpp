@@ -33,16 +33,20 @@ namespace {
 const EgDate kStart(1, 5, 1);
 const EgDate kEnd(3, 12, 31);
 
-std::string Media(const char* file) { return (fs::path(BQ_CONTENT_DIR) / "datafiles/media" / file).string(); }
+std::string Media(const char* file)
+{
+    return (fs::path(BQ_CONTENT_DIR) / "datafiles/media" / file).string();
+}
 
 // What one play-through saw.
-struct Record {
-    std::vector<std::pair<int32_t, uint32_t>> played;   // (day, event) in order
-    std::set<uint32_t> events;                          // begun
-    std::set<std::pair<uint32_t, int>> dialogues;       // (event, dialogue) entered
+struct Record
+{
+    std::vector<std::pair<int32_t, uint32_t>> played;  // (day, event) in order
+    std::set<uint32_t> events;                         // begun
+    std::set<std::pair<uint32_t, int>> dialogues;      // (event, dialogue) entered
     std::set<int> eventTypes;
     std::set<uint32_t> activitiesChosen;
-    bool timedChoice = false;                           // a choice offered while the panic clock ran
+    bool timedChoice = false;  // a choice offered while the panic clock ran
     int endCycles = 0;
     int endGames = 0;
     int days = 0;
@@ -50,8 +54,11 @@ struct Record {
     std::vector<std::string> faults;
 };
 
-class Player : public EgObserverEvent, public EgObserverFlowControl, public EgObserverActivity,
-               public EgObserverWidget {
+class Player : public EgObserverEvent,
+               public EgObserverFlowControl,
+               public EgObserverActivity,
+               public EgObserverWidget
+{
 public:
     // Picks an offered entry by its index among n.
     using Chooser = std::function<size_t(size_t n)>;
@@ -86,7 +93,8 @@ public:
     void Play()
     {
         BeginSession();
-        for (int ticks = 0; ticks < 2000000 && myRecord.endGames == 0 && myRecord.faults.empty(); ++ticks)
+        for (int ticks = 0; ticks < 2000000 && myRecord.endGames == 0 && myRecord.faults.empty();
+             ++ticks)
             if (!Tick())
                 break;
     }
@@ -101,7 +109,10 @@ public:
     }
     void EventPreCleanup(uint32_t) override {}
     void EventEnd(uint32_t) override {}
-    void CmdScheduleEvent(uint32_t id, EgDate date) override { Check(myEngine.ScheduleEvent(kPlayer, date, id), "schedule"); }
+    void CmdScheduleEvent(uint32_t id, EgDate date) override
+    {
+        Check(myEngine.ScheduleEvent(kPlayer, date, id), "schedule");
+    }
     void CmdUnscheduleEvent(uint32_t) override {}
     void CmdSwitchEvent(SerdesCharacter*, uint32_t) override {}
     void CmdReviveEvent(uint32_t) override {}
@@ -132,7 +143,8 @@ public:
     void CmdShowMap() override { myEngine.GetVariable(kSelectedLocation)->value = 3; }
     void CmdShowCalendar() override
     {
-        myEngine.GetVariable(kSelectedDate)->value = static_cast<int16_t>((myEngine.GetCurrentDate() + 5).GetScalar());
+        myEngine.GetVariable(kSelectedDate)->value =
+            static_cast<int16_t>((myEngine.GetCurrentDate() + 5).GetScalar());
     }
     void CmdPopup(const char*) override {}
 
@@ -140,10 +152,14 @@ private:
     void Check(int result, const char* what)
     {
         if (result != 0)
-            myRecord.faults.push_back(std::string(what) + " failed on day " + std::to_string(myEngine.GetCurrentDate().GetScalar()));
+            myRecord.faults.push_back(std::string(what) + " failed on day " +
+                                      std::to_string(myEngine.GetCurrentDate().GetScalar()));
     }
 
-    void Procedure(uint32_t id) { Check(myEngine.DoProcedure(kPlayer, myEngine.GetCurrentDate(), id), "procedure"); }
+    void Procedure(uint32_t id)
+    {
+        Check(myEngine.DoProcedure(kPlayer, myEngine.GetCurrentDate(), id), "procedure");
+    }
 
     void BeginSession()
     {
@@ -154,15 +170,18 @@ private:
     // One tick of the bridge and the game screen.
     bool Tick()
     {
-        switch (myEngine.GetEngineState()) {
+        switch (myEngine.GetEngineState())
+        {
         case EG_STATE_IDLE:
-            if (myRestartSession) {   // the game screen is shown again for the next cycle
+            if (myRestartSession)
+            {  // the game screen is shown again for the next cycle
                 myRestartSession = false;
                 Procedure(kSessionEndProcedure);
                 BeginSession();
             }
             return Idle();
-        case EG_STATE_EVENT_PENDING: {
+        case EG_STATE_EVENT_PENDING:
+        {
             myEngine.SetEngineState(EG_STATE_EVENT_NOTIFIED);
             SerdesEvent* e = myEngine.GetEventOnDate(myEngine.GetCurrentDate());
             if (!e)
@@ -170,7 +189,8 @@ private:
             Check(myEngine.ExecuteEvent(kPlayer, e->id, true, false), "execute event");
             return true;
         }
-        case EG_STATE_CMDS_PENDING: {
+        case EG_STATE_CMDS_PENDING:
+        {
             myEngine.SetEngineState(EG_STATE_CMDS_NOTIFIED);
             if (SerdesListNodeCmd_t* cmd = myEngine.GetCurrentCmd())
                 myEngine.ExecuteCmd(myEngine.GetCharacter(kPlayer), myEngine.GetCurrentDate(), cmd);
@@ -178,7 +198,8 @@ private:
                 myEngine.EventAdvance(kPlayer);
             return true;
         }
-        case EG_STATE_DIALOGUE_PENDING: {
+        case EG_STATE_DIALOGUE_PENDING:
+        {
             myEngine.SetEngineState(EG_STATE_DIALOGUE_NOTIFIED);
             EgMain::EntryList& entries = myEngine.GetCurrentDialogueEntryList();
             if (entries.empty())
@@ -198,7 +219,8 @@ private:
 
     bool Fault(const std::string& what)
     {
-        myRecord.faults.push_back(what + " on day " + std::to_string(myEngine.GetCurrentDate().GetScalar()));
+        myRecord.faults.push_back(what + " on day " +
+                                  std::to_string(myEngine.GetCurrentDate().GetScalar()));
         return false;
     }
 
@@ -208,8 +230,10 @@ private:
         const EgDate today = myEngine.GetCurrentDate();
         if (today >= kEnd)
             return false;
-        if (today >= myPeriodEnd) {
-            if (myInPeriod) {
+        if (today >= myPeriodEnd)
+        {
+            if (myInPeriod)
+            {
                 myInPeriod = false;
                 myActivity = 0;
                 Procedure(kPeriodEndProcedure);
@@ -224,9 +248,11 @@ private:
             StartPeriod();
             return true;
         }
-        if (myActivity) {
+        if (myActivity)
+        {
             SerdesActivity* chosen = myEngine.GetActivity(myActivity);
-            if (myEngine.GetVariable(chosen->buttonVariable)->value == 0 && chosen->replacementActivity)
+            if (myEngine.GetVariable(chosen->buttonVariable)->value == 0 &&
+                chosen->replacementActivity)
                 chosen = myEngine.GetActivity(chosen->replacementActivity);
             Check(myEngine.ScheduleEvent(kPlayer, today + 1, chosen->event), "schedule activity");
             myEngine.NotifyCmdScheduleEvent(chosen->event, today + 1);
@@ -254,12 +280,15 @@ private:
         SerdesContext* ctx = SerdesCreateContextForWrite(mySavePath.c_str(), 1);
         uint32_t crc = 0;
         const bool written = ctx && myEngine.Save(ctx) == 0 && SerdesWriteEpilogue(ctx, &crc) == 0;
-        if (SerdesDestroyContext(ctx) != 0 || !written) {
+        if (SerdesDestroyContext(ctx) != 0 || !written)
+        {
             Fault("save");
             return;
         }
-        const uint32_t plotArc = myEngine.GetAutoArc(), randomArc = myEngine.GetRandomArc(), seed = Rng32GetSeed();
-        Check(myEngine.New(Media("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, kStart, kEnd), "new game");
+        const uint32_t plotArc = myEngine.GetAutoArc(), randomArc = myEngine.GetRandomArc(),
+                       seed = Rng32GetSeed();
+        Check(myEngine.New(Media("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, kStart, kEnd),
+              "new game");
         ctx = SerdesCreateContextForRead(mySavePath.c_str(), 1);
         Check(ctx ? myEngine.Load(ctx) : -1, "load");
         SerdesDestroyContext(ctx);
@@ -272,7 +301,8 @@ private:
     // event per period until each has run once.
     bool PlayButtonEvent()
     {
-        if (myButtonEvents.empty()) {
+        if (myButtonEvents.empty())
+        {
             if (myButtonEventsDone)
                 return false;
             myButtonEventsDone = true;
@@ -281,7 +311,7 @@ private:
             for (const PhoneContact& contact : kPhoneBook)
                 myButtonEvents.push_back({contact.character, contact.callEvent});
         }
-        if (myEngine.GetCurrentDate() < EgDate(1, 5, 20))   // after the classmates are met
+        if (myEngine.GetCurrentDate() < EgDate(1, 5, 20))  // after the classmates are met
             return false;
         const auto [character, event] = myButtonEvents.back();
         myButtonEvents.pop_back();
@@ -297,7 +327,8 @@ private:
         for (auto& [id, activity] : myEngine.GetActivityMap())
             if (myEngine.GetVariable(activity->buttonVariable)->value != 0 && !myDisabled.count(id))
                 offered.push_back(id);
-        if (offered.empty()) {
+        if (offered.empty())
+        {
             Fault("no activity on offer");
             return;
         }
@@ -325,17 +356,21 @@ private:
     std::string mySavePath;
 };
 
-class PlayThroughTest : public ::testing::Test {
+class PlayThroughTest : public ::testing::Test
+{
 protected:
     // One whole game with a fresh engine and extras file.
     static Record PlayOnce(Player::Chooser chooser, std::map<uint32_t, int16_t>* counters = nullptr,
                            const EgDate* saveDate = nullptr)
     {
-        const fs::path scratch = fs::temp_directory_path() / ("bq-play-" + std::to_string(getpid()));
+        const fs::path scratch =
+            fs::temp_directory_path() / ("bq-play-" + std::to_string(getpid()));
         fs::create_directories(scratch);
         EgMain engine;
-        EXPECT_EQ(engine.Init(Media("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES, Media("datag.ven").c_str(),
-                              BQ_STORY_CRC_GLOBALS, (scratch / "omake.sav").c_str(), kStart, kEnd), 0);
+        EXPECT_EQ(engine.Init(Media("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES,
+                              Media("datag.ven").c_str(), BQ_STORY_CRC_GLOBALS,
+                              (scratch / "omake.sav").c_str(), kStart, kEnd),
+                  0);
         EXPECT_EQ(engine.New(Media("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, kStart, kEnd), 0);
         Rng32SetSeed(1);
         Record record;
@@ -361,23 +396,29 @@ TEST_F(PlayThroughTest, WholeCalendarRunsEveryPartOfTheStory)
     const Record first = PlayOnce([](size_t) { return size_t{0}; }, &counters);
     const Record last = PlayOnce([](size_t n) { return n - 1; });
 
-    for (const Record* run : {&first, &last}) {
+    for (const Record* run : {&first, &last})
+    {
         for (const std::string& fault : run->faults)
             ADD_FAILURE() << fault;
         EXPECT_EQ(run->endCycles, 1);
         EXPECT_EQ(run->endGames, 1);
         EXPECT_GT(run->days, 900) << "the game ends in the last month of the third year";
         EXPECT_TRUE(run->timedChoice);
-        EXPECT_EQ(run->eventTypes, (std::set<int>{0, 1, 2, SERDES_EVENT_TYPE_RANDOM, SERDES_EVENT_TYPE_ACTIVITY}));
+        EXPECT_EQ(run->eventTypes,
+                  (std::set<int>{0, 1, 2, SERDES_EVENT_TYPE_RANDOM, SERDES_EVENT_TYPE_ACTIVITY}));
     }
 
     // Over both runs: every event began, every dialogue was entered, every activity chosen.
     EgMain engine;
-    ASSERT_EQ(engine.Init(Media("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES, Media("datag.ven").c_str(),
-                          BQ_STORY_CRC_GLOBALS, "", kStart, kEnd), 0);
-    for (auto& [id, event] : engine.GetEventMap()) {
-        EXPECT_TRUE(first.events.count(id) || last.events.count(id)) << "event never ran: " << event->name;
-        for (const SerdesListNode* d = event->dialogues.head; d; d = d->next) {
+    ASSERT_EQ(engine.Init(Media("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES,
+                          Media("datag.ven").c_str(), BQ_STORY_CRC_GLOBALS, "", kStart, kEnd),
+              0);
+    for (auto& [id, event] : engine.GetEventMap())
+    {
+        EXPECT_TRUE(first.events.count(id) || last.events.count(id))
+            << "event never ran: " << event->name;
+        for (const SerdesListNode* d = event->dialogues.head; d; d = d->next)
+        {
             const std::pair<uint32_t, int> key{id, d->dialogue.dialogueId};
             EXPECT_TRUE(first.dialogues.count(key) || last.dialogues.count(key))
                 << "dialogue " << d->dialogue.dialogueId << " of " << event->name << " never ran";
@@ -407,4 +448,4 @@ TEST_F(PlayThroughTest, SaveAndLoadMidGameChangeNothing)
     EXPECT_EQ(reloaded.played, straight.played);
 }
 
-} // namespace
+}  // namespace

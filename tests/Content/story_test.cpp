@@ -31,18 +31,26 @@ namespace {
 
 const fs::path kMedia = fs::path(BQ_CONTENT_DIR) / "datafiles/media";
 
-std::string MediaPath(const char* file) { return (kMedia / file).string(); }
+std::string MediaPath(const char* file)
+{
+    return (kMedia / file).string();
+}
 
-class StoryDataTest : public ::testing::Test {
+class StoryDataTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(theNonVolatiles.Init(MediaPath("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES, true), 0);
-        ASSERT_EQ(theVolatiles.Init(MediaPath("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, true), 0);
+        ASSERT_EQ(
+            theNonVolatiles.Init(MediaPath("datanv.ven").c_str(), BQ_STORY_CRC_NONVOLATILES, true),
+            0);
+        ASSERT_EQ(theVolatiles.Init(MediaPath("datav.ven").c_str(), BQ_STORY_CRC_VOLATILES, true),
+                  0);
         ASSERT_EQ(theGlobals.Init(MediaPath("datag.ven").c_str(), BQ_STORY_CRC_GLOBALS, true), 0);
         for (auto& [id, event] : theNonVolatiles.GetEventMap())
             WalkEvent(*event, theRefs);
-        for (auto& [id, activity] : theNonVolatiles.GetActivityMap()) {
+        for (auto& [id, activity] : theNonVolatiles.GetActivityMap())
+        {
             const std::string where = "activity " + std::to_string(id);
             WalkExp(activity->available, where, theRefs);
             WalkExp(activity->displayExp, where, theRefs);
@@ -58,11 +66,16 @@ protected:
         ASSERT_NE(ctx, nullptr);
         void* record = nullptr;
         // The stores have read this file with its CRC, so it reads to its end.
-        for (int tag; (tag = SerdesReadNextObject(ctx, &record)) > 0;) {
-            if (tag == SERDES_TAG_PROCEDURE) {
+        for (int tag; (tag = SerdesReadNextObject(ctx, &record)) > 0;)
+        {
+            if (tag == SERDES_TAG_PROCEDURE)
+            {
                 const auto* procedure = static_cast<SerdesProcedure*>(record);
-                WalkCmds(procedure->cmds, "procedure " + std::to_string(procedure->id), nullptr, theRefs);
-            } else if (tag == SERDES_TAG_FUNCTION) {
+                WalkCmds(procedure->cmds, "procedure " + std::to_string(procedure->id), nullptr,
+                         theRefs);
+            }
+            else if (tag == SERDES_TAG_FUNCTION)
+            {
                 const auto* function = static_cast<SerdesFunction*>(record);
                 WalkExp(function->exp, "function " + std::to_string(function->id), theRefs);
             }
@@ -93,25 +106,35 @@ StoryReferences StoryDataTest::theRefs;
 // tell: -2. The untouched copy reads with 0.
 TEST(StoryCrcTest, ChangedByteGivesCrcMismatch)
 {
-    const fs::path scratch = fs::temp_directory_path() / ("bq-story-crc-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bq-story-crc-" + std::to_string(getpid()));
     fs::create_directories(scratch);
-    struct Case {
+    struct Case
+    {
         const char* file;
         uint32_t crc;
         int (*init)(const char*, uint32_t);
     };
     const Case cases[] = {
-        {"datanv.ven", BQ_STORY_CRC_NONVOLATILES, [](const char* p, uint32_t c) { return EgNonVolatiles().Init(p, c, true); }},
-        {"datav.ven", BQ_STORY_CRC_VOLATILES, [](const char* p, uint32_t c) { return EgVolatiles().Init(p, c, true); }},
-        {"datag.ven", BQ_STORY_CRC_GLOBALS, [](const char* p, uint32_t c) { return EgGlobals().Init(p, c, true); }},
+        {"datanv.ven", BQ_STORY_CRC_NONVOLATILES,
+         [](const char* p, uint32_t c) { return EgNonVolatiles().Init(p, c, true); }},
+        {"datav.ven", BQ_STORY_CRC_VOLATILES,
+         [](const char* p, uint32_t c) { return EgVolatiles().Init(p, c, true); }},
+        {"datag.ven", BQ_STORY_CRC_GLOBALS,
+         [](const char* p, uint32_t c) { return EgGlobals().Init(p, c, true); }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.file);
         std::ifstream in(kMedia / c.file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 16u);
         const fs::path copy = scratch / c.file;
-        auto write = [&] { std::ofstream(copy, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
+        auto write = [&] {
+            std::ofstream(copy, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
         write();
         EXPECT_EQ(c.init(copy.c_str(), c.crc), 0);
         bytes[4] = static_cast<char>(bytes[4] ^ 0x01);
@@ -124,18 +147,22 @@ TEST(StoryCrcTest, ChangedByteGivesCrcMismatch)
 std::vector<char> ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<char>((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
 }
 
 // The story tool run again writes the same bytes as the build did, and the same header.
 TEST(StoryCrcTest, WritingTheStoryAgainGivesTheSameBytes)
 {
-    const fs::path scratch = fs::temp_directory_path() / ("bq-story-again-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bq-story-again-" + std::to_string(getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    const std::string command = std::string("'") + BQ_MKSTORY + "' '" + scratch.string() + "' '" + (scratch / "storycrc.h").string() + "'";
+    const std::string command = std::string("'") + BQ_MKSTORY + "' '" + scratch.string() + "' '" +
+                                (scratch / "storycrc.h").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* file : {"datanv.ven", "datav.ven", "datag.ven"}) {
+    for (const char* file : {"datanv.ven", "datav.ven", "datag.ven"})
+    {
         SCOPED_TRACE(file);
         EXPECT_EQ(ReadAll(scratch / "datafiles/media" / file), ReadAll(kMedia / file));
     }
@@ -145,18 +172,45 @@ TEST(StoryCrcTest, WritingTheStoryAgainGivesTheSameBytes)
 
 TEST_F(StoryDataTest, DefinesEveryIdTheClientRequires)
 {
-    for (uint32_t id : {kPlayer, kAngel, kYui, kAlice, kAya, kSuzu, kKasumi, kKiku, kKazuki, kNaoko, kHiroshi, kRena, kAgent}) {
+    for (uint32_t id : {kPlayer, kAngel, kYui, kAlice, kAya, kSuzu, kKasumi, kKiku, kKazuki, kNaoko,
+                        kHiroshi, kRena, kAgent})
+    {
         SerdesCharacter* c = theVolatiles.GetCharacter(id);
         ASSERT_NE(c, nullptr) << std::hex << id;
         // Balance values stay in the range the stat panels accept.
         EXPECT_GE(c->stats.fitness.balance1, 3);
         EXPECT_LE(c->stats.charm.balance2, 7);
     }
-    std::vector<uint32_t> variables = {kNewGame, kCycle, kBirthday, kBloodType, kActivityResult, kPanicTime, kSickness,
-        kSelectedDate, kSelectedLocation, kFreeStatPoints, kFreeStatPointsTemp, kAngelOutfit1, kShowBack, kShowNext,
-        kShowChoose, kShowDone, kReadOnly, kBackPressed, kNextPressed, kDonePressed, kFitnessInfo, kIntelligenceInfo,
-        kCreativityInfo, kCharmInfo, kStatSlidersEnabled, kChangeName, kChangeBirthday, kChangeBloodType, kChangeStats,
-        kChangeQuirks};
+    std::vector<uint32_t> variables = {kNewGame,
+                                       kCycle,
+                                       kBirthday,
+                                       kBloodType,
+                                       kActivityResult,
+                                       kPanicTime,
+                                       kSickness,
+                                       kSelectedDate,
+                                       kSelectedLocation,
+                                       kFreeStatPoints,
+                                       kFreeStatPointsTemp,
+                                       kAngelOutfit1,
+                                       kShowBack,
+                                       kShowNext,
+                                       kShowChoose,
+                                       kShowDone,
+                                       kReadOnly,
+                                       kBackPressed,
+                                       kNextPressed,
+                                       kDonePressed,
+                                       kFitnessInfo,
+                                       kIntelligenceInfo,
+                                       kCreativityInfo,
+                                       kCharmInfo,
+                                       kStatSlidersEnabled,
+                                       kChangeName,
+                                       kChangeBirthday,
+                                       kChangeBloodType,
+                                       kChangeStats,
+                                       kChangeQuirks};
     variables.insert(variables.end(), std::begin(kQuirkVariables), std::end(kQuirkVariables));
     variables.insert(variables.end(), std::begin(kEndingFirst), std::end(kEndingFirst));
     variables.insert(variables.end(), std::begin(kEndingSecond), std::end(kEndingSecond));
@@ -167,13 +221,20 @@ TEST_F(StoryDataTest, DefinesEveryIdTheClientRequires)
         EXPECT_TRUE(HasVariable(id)) << std::hex << id;
     EXPECT_NE(theVolatiles.GetVariable(kNewGame)->value, 0) << "a fresh store starts a new game";
 
-    std::vector<uint32_t> procedures = {kDailyProcedure, kMonthStartProcedure, kYearStartProcedure,
-        kSessionBeginProcedures[0], kSessionBeginProcedures[1], kSessionEndProcedure, kPeriodEndProcedure};
-    procedures.insert(procedures.end(), std::begin(kWeekdayProcedures), std::end(kWeekdayProcedures));
+    std::vector<uint32_t> procedures = {kDailyProcedure,
+                                        kMonthStartProcedure,
+                                        kYearStartProcedure,
+                                        kSessionBeginProcedures[0],
+                                        kSessionBeginProcedures[1],
+                                        kSessionEndProcedure,
+                                        kPeriodEndProcedure};
+    procedures.insert(procedures.end(), std::begin(kWeekdayProcedures),
+                      std::end(kWeekdayProcedures));
     for (uint32_t id : procedures)
         EXPECT_NE(theNonVolatiles.GetProcedure(id), nullptr) << std::hex << id;
     for (const NameLevel& level : kNameLevels)
-        EXPECT_NE(theNonVolatiles.GetFunction(level.function), nullptr) << std::hex << level.function;
+        EXPECT_NE(theNonVolatiles.GetFunction(level.function), nullptr)
+            << std::hex << level.function;
 
     std::vector<uint32_t> events = {kAngelEvent, kCharSheetEvent, kIntroEvent};
     for (const PhoneContact& contact : kPhoneBook)
@@ -190,7 +251,8 @@ TEST_F(StoryDataTest, DefinesEveryIdTheClientRequires)
     std::set<uint16_t> categories;
     for (auto& [id, omake] : omakes)
         categories.insert(omake->category);
-    EXPECT_EQ(categories, (std::set<uint16_t>{kCategoryArt, kCategoryMusic, kCategoryVideo, kCategoryCulture}));
+    EXPECT_EQ(categories,
+              (std::set<uint16_t>{kCategoryArt, kCategoryMusic, kCategoryVideo, kCategoryCulture}));
     EXPECT_EQ(theGlobals.GetOmakeWellOrderedList().size(), omakes.size());
 }
 
@@ -200,7 +262,8 @@ TEST_F(StoryDataTest, ActivitiesAreComplete)
 {
     std::set<uint8_t> displays;
     std::set<uint16_t> orders;
-    for (auto& [id, a] : theNonVolatiles.GetActivityMap()) {
+    for (auto& [id, a] : theNonVolatiles.GetActivityMap())
+    {
         SCOPED_TRACE(a->name);
         EXPECT_TRUE(HasVariable(a->buttonVariable));
         EXPECT_TRUE(HasVariable(a->checkVariable));
@@ -215,7 +278,8 @@ TEST_F(StoryDataTest, ActivitiesAreComplete)
         if (a->replacementActivity)
             EXPECT_NE(theNonVolatiles.GetActivity(a->replacementActivity), nullptr);
         // The button panel draws the button from the imageset of the activity's name.
-        EXPECT_TRUE(fs::exists(fs::path(BQ_CONTENT_DIR) / "datafiles/tavoni/imagesets" / (std::string(a->name) + ".imageset")));
+        EXPECT_TRUE(fs::exists(fs::path(BQ_CONTENT_DIR) / "datafiles/tavoni/imagesets" /
+                               (std::string(a->name) + ".imageset")));
     }
     EXPECT_EQ(displays, (std::set<uint8_t>{0, 1, 2}));
 }
@@ -224,15 +288,18 @@ TEST_F(StoryDataTest, ActivitiesAreComplete)
 TEST_F(StoryDataTest, LocationBackgroundsHaveThumbnails)
 {
     std::ifstream in(fs::path(BQ_CONTENT_DIR) / "datafiles/tavoni/imagesets/bgthumbs.imageset");
-    const std::string imageset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string imageset((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     ASSERT_FALSE(imageset.empty());
     for (auto& [id, e] : theNonVolatiles.GetEventMap())
-        for (uint32_t locationId : {e->scalars.location, e->scalars.previewLocation}) {
+        for (uint32_t locationId : {e->scalars.location, e->scalars.previewLocation})
+        {
             if (locationId == 0)
                 continue;
             const SerdesLocation* location = theNonVolatiles.GetLocation(locationId);
             ASSERT_NE(location, nullptr) << e->name;
-            EXPECT_NE(imageset.find(std::string("name=\"") + location->background + "\""), std::string::npos)
+            EXPECT_NE(imageset.find(std::string("name=\"") + location->background + "\""),
+                      std::string::npos)
                 << location->background;
         }
 }
@@ -266,7 +333,8 @@ TEST_F(StoryDataTest, ScriptsReferOnlyToRecordsThatExist)
     for (auto& [id, e] : theNonVolatiles.GetEventMap())
         EXPECT_TRUE(e->scalars.type <= 3 || e->scalars.type == 6) << std::hex << id;
     // Arcs hold only events of their own list type.
-    for (uint32_t arcId : theRefs.arcs) {
+    for (uint32_t arcId : theRefs.arcs)
+    {
         const SerdesArc* arc = theNonVolatiles.GetArc(arcId);
         for (const SerdesListNode* n = arc->memberEvents.head; n; n = n->next)
             EXPECT_EQ(theNonVolatiles.GetEvent(n->id)->scalars.type, arc->type);
@@ -285,7 +353,7 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
 {
     std::set<std::string> names = theRefs.resources;
     for (auto& [id, omake] : theGlobals.GetOmakeMap())
-        if (omake->category != kCategoryCulture)   // a culture entry's "resource" is its note
+        if (omake->category != kCategoryCulture)  // a culture entry's "resource" is its note
             names.insert(omake->resource);
     for (auto& [id, e] : theNonVolatiles.GetEventMap())
         for (uint32_t locationId : {e->scalars.location, e->scalars.previewLocation})
@@ -304,7 +372,8 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
     ASSERT_EQ(DfInit(nullptr, 1), 0);
     ASSERT_EQ(DfLoadMain(CollectName, nullptr), 0);
     std::vector<std::string> missing;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         if (mainNames.count(name))
             continue;
         if (DfLodLoad(name.c_str()) == 0)
@@ -321,4 +390,4 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
             ADD_FAILURE() << "the datafiles lack " << name;
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,8 @@ std::string Hex(uint32_t id)
 
 bool HasGoto(const SerdesList& cmds)
 {
-    for (const SerdesListNode* n = cmds.head; n; n = n->next) {
+    for (const SerdesListNode* n = cmds.head; n; n = n->next)
+    {
         const SerdesListNodeCmd_t& cmd = n->cmd;
         if (cmd.opcode == 26)
             return true;
@@ -34,25 +35,43 @@ void AddResource(const char* name, StoryReferences& refs)
         refs.resources.insert(name);
 }
 
-} // namespace
+}  // namespace
 
 void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& refs)
 {
     if (exp.count == 0)
         refs.faults.push_back(where + ": empty expression");
-    for (const SerdesListNode* n = exp.head; n; n = n->next) {
+    for (const SerdesListNode* n = exp.head; n; n = n->next)
+    {
         const SerdesListNodeExp_t& e = n->exp;
-        switch (e.op) {
+        switch (e.op)
+        {
         case 2:
             if (e.id)
                 refs.characters.insert(e.id);
             break;
-        case 23: refs.globals.insert(e.id); break;
-        case 24: refs.omakes.insert(e.id); break;
-        case 25: refs.variables.insert(e.id); break;
-        case 26: case 27: case 28: case 29: case 30: refs.characters.insert(e.id); break;
-        case 31: refs.events.insert(e.id); break;
-        case 32: refs.functions.insert(e.id); break;
+        case 23:
+            refs.globals.insert(e.id);
+            break;
+        case 24:
+            refs.omakes.insert(e.id);
+            break;
+        case 25:
+            refs.variables.insert(e.id);
+            break;
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+            refs.characters.insert(e.id);
+            break;
+        case 31:
+            refs.events.insert(e.id);
+            break;
+        case 32:
+            refs.functions.insert(e.id);
+            break;
         default:
             if (e.op == 0 || e.op > 37)
                 refs.faults.push_back(where + ": unknown expression op");
@@ -63,15 +82,19 @@ void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& r
 void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<uint16_t>* dialogues,
               StoryReferences& refs)
 {
-    for (const SerdesListNode* n = cmds.head; n; n = n->next) {
+    for (const SerdesListNode* n = cmds.head; n; n = n->next)
+    {
         const SerdesListNodeCmd_t& c = n->cmd;
         const std::string here = where + " opcode " + std::to_string(c.opcode);
         auto exps = [&](int count) {
             for (int i = 0; i < count; ++i)
                 WalkExp(c.exp[i], here, refs);
         };
-        switch (c.opcode) {
-        case 2: WalkCmds(c.cmds[0], where, dialogues, refs); break;
+        switch (c.opcode)
+        {
+        case 2:
+            WalkCmds(c.cmds[0], where, dialogues, refs);
+            break;
         case 3:
             exps(1);
             WalkCmds(c.cmds[0], where, dialogues, refs);
@@ -80,20 +103,50 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
         case 4:
             if (c.id && c.id != story::kItalicSpeaker && c.id != story::kItalicNamedSpeaker)
                 refs.characters.insert(c.id);
-            if (c.str[2] && *c.str[2]) {
+            if (c.str[2] && *c.str[2])
+            {
                 const std::string voice = c.str[2];
                 AddResource(c.str[2], refs);
                 if (voice.size() > 4 && voice.compare(voice.size() - 4, 4, "_OGG") == 0)
                     refs.resources.insert(voice.substr(0, voice.size() - 3) + "LIP");
             }
             break;
-        case 5: case 6: case 21: case 22: case 37: case 38: AddResource(c.str[0], refs); break;
-        case 8: case 9: case 10: refs.characters.insert(c.id); exps(1); break;
-        case 11: case 12: case 13: refs.characters.insert(c.id); break;
-        case 14: case 15: refs.characters.insert(c.id); refs.characters.insert(c.otherId); break;
-        case 18: case 20: AddResource(c.str[0], refs); break;
-        case 23: refs.globals.insert(c.id); exps(1); break;
-        case 24: refs.variables.insert(c.id); exps(1); break;
+        case 5:
+        case 6:
+        case 21:
+        case 22:
+        case 37:
+        case 38:
+            AddResource(c.str[0], refs);
+            break;
+        case 8:
+        case 9:
+        case 10:
+            refs.characters.insert(c.id);
+            exps(1);
+            break;
+        case 11:
+        case 12:
+        case 13:
+            refs.characters.insert(c.id);
+            break;
+        case 14:
+        case 15:
+            refs.characters.insert(c.id);
+            refs.characters.insert(c.otherId);
+            break;
+        case 18:
+        case 20:
+            AddResource(c.str[0], refs);
+            break;
+        case 23:
+            refs.globals.insert(c.id);
+            exps(1);
+            break;
+        case 24:
+            refs.variables.insert(c.id);
+            exps(1);
+            break;
         case 25:
             if (c.id)
                 refs.characters.insert(c.id);
@@ -103,30 +156,69 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
             break;
         case 26:
             if (!dialogues || !dialogues->count(c.dialogueId))
-                refs.faults.push_back(here + ": goto to a missing dialogue " + std::to_string(c.dialogueId));
+                refs.faults.push_back(here + ": goto to a missing dialogue " +
+                                      std::to_string(c.dialogueId));
             break;
-        case 27: refs.events.insert(c.id); exps(1); break;
-        case 28: case 29: case 30: case 55: refs.events.insert(c.id); break;
-        case 31: case 33: exps(1); break;
-        case 32: case 45: case 47: exps(3); break;
-        case 34: refs.procedures.insert(c.id); break;
-        case 35: case 44:
+        case 27:
+            refs.events.insert(c.id);
+            exps(1);
+            break;
+        case 28:
+        case 29:
+        case 30:
+        case 55:
+            refs.events.insert(c.id);
+            break;
+        case 31:
+        case 33:
+            exps(1);
+            break;
+        case 32:
+        case 45:
+        case 47:
+            exps(3);
+            break;
+        case 34:
+            refs.procedures.insert(c.id);
+            break;
+        case 35:
+        case 44:
             if (c.flag > 3)
                 refs.faults.push_back(here + ": more than three arguments");
             exps(c.flag);
             break;
-        case 36: AddResource(c.str[0], refs); exps(2); break;
-        case 39: exps(2); break;
-        case 40: exps(3); break;
-        case 46: exps(1); break;
-        case 48: refs.omakes.insert(c.id); break;
-        case 49: case 50: refs.arcs.insert(c.id); break;
-        case 51: case 52: case 53: case 54: refs.activities.insert(c.id); break;
+        case 36:
+            AddResource(c.str[0], refs);
+            exps(2);
+            break;
+        case 39:
+            exps(2);
+            break;
+        case 40:
+            exps(3);
+            break;
+        case 46:
+            exps(1);
+            break;
+        case 48:
+            refs.omakes.insert(c.id);
+            break;
+        case 49:
+        case 50:
+            refs.arcs.insert(c.id);
+            break;
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+            refs.activities.insert(c.id);
+            break;
         default:
             if (c.opcode < 1 || c.opcode > 58)
                 refs.faults.push_back(here + ": unknown opcode");
         }
-        if (c.opcode == 45 || c.opcode == 46 || c.opcode == 47) {
+        if (c.opcode == 45 || c.opcode == 46 || c.opcode == 47)
+        {
             AddResource(c.str[0], refs);
             if (c.flag != SERDES_ORI_BACK && c.flag != SERDES_ORI_FRONT)
                 refs.faults.push_back(here + ": decal layer must be 1 or 2");
@@ -136,7 +228,8 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
 
 void WalkEvent(const SerdesEvent& event, StoryReferences& refs)
 {
-    const std::string where = "event " + Hex(event.id) + " (" + (event.name ? event.name : "") + ")";
+    const std::string where =
+        "event " + Hex(event.id) + " (" + (event.name ? event.name : "") + ")";
     std::set<uint16_t> dialogues;
     for (const SerdesListNode* n = event.dialogues.head; n; n = n->next)
         dialogues.insert(n->dialogue.dialogueId);
@@ -153,11 +246,13 @@ void WalkEvent(const SerdesEvent& event, StoryReferences& refs)
         refs.variables.insert(event.scalars.visibleVariable);
     if (event.scalars.activity)
         refs.activities.insert(event.scalars.activity);
-    for (const SerdesListNode* n = event.dialogues.head; n; n = n->next) {
+    for (const SerdesListNode* n = event.dialogues.head; n; n = n->next)
+    {
         const SerdesListNodeDialogue_t& d = n->dialogue;
         const std::string here = where + " dialogue " + std::to_string(d.dialogueId);
         WalkCmds(d.cmds, here, &dialogues, refs);
-        for (const SerdesListNode* e = d.entries.head; e; e = e->next) {
+        for (const SerdesListNode* e = d.entries.head; e; e = e->next)
+        {
             WalkExp(e->entry.condition, here + " entry condition", refs);
             WalkCmds(e->entry.cmds, here + " entry", &dialogues, refs);
             if (!HasGoto(e->entry.cmds))

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-struct StoryReferences {
-    std::set<uint32_t> characters, variables, globals, procedures, functions, events, arcs, activities, omakes;
-    std::set<std::string> resources;          // pictures, sounds, movies and voices by object name
-    std::vector<std::string> faults;          // what the engine would stop on, with where it is
+struct StoryReferences
+{
+    std::set<uint32_t> characters, variables, globals, procedures, functions, events, arcs,
+        activities, omakes;
+    std::set<std::string> resources;  // pictures, sounds, movies and voices by object name
+    std::vector<std::string> faults;  // what the engine would stop on, with where it is
 };
 
 // Collects the references of one command list (nested blocks and branches included). `where`

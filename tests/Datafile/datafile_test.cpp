@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A scratch folder holding only the named media folders.
-class MediaFolders {
+class MediaFolders
+{
 public:
     explicit MediaFolders(std::initializer_list<const char*> folders)
     {
@@ -31,7 +32,8 @@ private:
     fs::path myRoot;
 };
 
-struct FolderCase {
+struct FolderCase
+{
     int resolution;
     std::vector<const char*> present;
     const char* expected;
@@ -51,8 +53,10 @@ TEST(DfInitTest, ChoosesTheFirstExistingFolderOfTheResolutionsRow)
         {3, {"med", "high"}, "datafiles/media/med", 0.78125f, 0.8f},
         {3, {"high"}, "datafiles/media/high", 1.0f, 0.625f},
     };
-    for (const FolderCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "resolution " << c.resolution << ", first present " << c.present[0]);
+    for (const FolderCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "resolution " << c.resolution << ", first present " << c.present[0]);
         MediaFolders folders{};
         for (const char* folder : c.present)
             fs::create_directory(folders.Root() / "datafiles/media" / folder);
@@ -130,7 +134,7 @@ TEST(DfLoadMainTest, WrongPasswordOrMissingFileFails)
     EXPECT_EQ(DfLoadMain(CountObject, &count), -1);
     EXPECT_EQ(DfPaperdollLoad(3, 1), -1);
     DfSetPassword(DF_TEST_PASSWORD);
-    EXPECT_EQ(DfPaperdollLoad(3, 2), -1);   // no such file
+    EXPECT_EQ(DfPaperdollLoad(3, 2), -1);  // no such file
     DfCleanup();
 
     MediaFolders empty{"high"};
@@ -144,11 +148,13 @@ using DfBitmapTest = DfLoadedTest;
 
 TEST_F(DfBitmapTest, PixelsAreRedGreenBlueAlphaBytes)
 {
-    struct {
+    struct
+    {
         const char* name;
         int depth;
     } const cases[] = {{"PIC32_TGA", 4}, {"PIC32_PNG", 4}, {"PIC24_BMP", 3}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         DfBitmap bitmap = DfFindBitmap(c.name);
         EXPECT_EQ(DfBitmapGetWidth(bitmap), 4);
@@ -158,12 +164,17 @@ TEST_F(DfBitmapTest, PixelsAreRedGreenBlueAlphaBytes)
         EXPECT_EQ(p[0], 255);
         EXPECT_EQ(p[1], 0);
         EXPECT_EQ(p[2], 0);
-        if (c.depth == 4) {
+        if (c.depth == 4)
+        {
             EXPECT_EQ(p[3], 255);
             // Second pixel: white at half alpha; third: (100, 150, 200) opaque.
-            EXPECT_EQ(std::vector<int>(p + 4, p + 12), (std::vector<int>{255, 255, 255, 128, 100, 150, 200, 255}));
-        } else {
-            EXPECT_EQ(std::vector<int>(p + 3, p + 9), (std::vector<int>{255, 255, 255, 100, 150, 200}));
+            EXPECT_EQ(std::vector<int>(p + 4, p + 12),
+                      (std::vector<int>{255, 255, 255, 128, 100, 150, 200, 255}));
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<int>(p + 3, p + 9),
+                      (std::vector<int>{255, 255, 255, 100, 150, 200}));
         }
     }
 }
@@ -175,8 +186,9 @@ TEST_F(DfBitmapTest, BlitCopiesARectangleDestinationFirst)
     // The top row's last two pixels onto the bottom row's first two.
     DfBitmapBlit(dst, 0, 1, src, 2, 0, 2, 1);
     const std::uint8_t* row1 = DfBitmapGetData(dst) + 4 * 4;
-    EXPECT_EQ(std::vector<int>(row1, row1 + 8), (std::vector<int>{100, 150, 200, 255, 0, 255, 0, 64}));
-    EXPECT_EQ(row1[8], 250);   // untouched
+    EXPECT_EQ(std::vector<int>(row1, row1 + 8),
+              (std::vector<int>{100, 150, 200, 255, 0, 255, 0, 64}));
+    EXPECT_EQ(row1[8], 250);  // untouched
 }
 
 TEST_F(DfLoadedTest, RawDataIsTheObjectsBytes)
@@ -191,21 +203,22 @@ TEST_F(DfLoadedTest, RawDataIsTheObjectsBytes)
 TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
 {
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
-    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);   // high/0301.dat
+    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);  // high/0301.dat
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
     DfBitmap face = DfFindPaperdollBitmap(3, 1, "FACE_TGA");
     EXPECT_EQ(DfBitmapGetData(face)[0], 255);
     DfPaperdollUnload(3, 1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
-    DfPaperdollUnload(3, 1);   // already empty: nothing happens
+    DfPaperdollUnload(3, 1);  // already empty: nothing happens
 }
 
 using DfDeathTest = DfLoadedTest;
 
 TEST_F(DfDeathTest, BrokenInvariantsAreFatal)
 {
-    EXPECT_DEATH(DfFindObject("NO_SUCH_OBJECT"), "Datafile/datafile.cpp:[0-9]+: failed assertion `cached'");
+    EXPECT_DEATH(DfFindObject("NO_SUCH_OBJECT"),
+                 "Datafile/datafile.cpp:[0-9]+: failed assertion `cached'");
     EXPECT_DEATH(DfFindBitmap(nullptr), "failed assertion `name'");
     EXPECT_DEATH(DfFindBitmap("BLOB_OGG"), "failed assertion");
     EXPECT_DEATH(DfFindRawData("PIC32_TGA", nullptr), "failed assertion");
@@ -215,7 +228,8 @@ TEST_F(DfDeathTest, BrokenInvariantsAreFatal)
     EXPECT_DEATH(DfBitmapGetWidth(nullptr), "failed assertion `bitmap'");
 }
 
-class DfSampleTest : public DfLoadedTest {
+class DfSampleTest : public DfLoadedTest
+{
 protected:
     void SetUp() override
     {
@@ -255,11 +269,12 @@ TEST_F(DfSampleTest, PlaysOnVoicesAndAdjustsEveryVoice)
     DfSamplePlayLoop(mySample, 60);
     int digital = 0, midi = 0;
     get_volume(&digital, &midi);
-    EXPECT_EQ(digital, 10);   // looping play keeps the global volume
+    EXPECT_EQ(digital, 10);  // looping play keeps the global volume
     ASSERT_EQ(Voices().size(), 2u);
-    for (int voice : Voices()) {
+    for (int voice : Voices())
+    {
         EXPECT_EQ(voice_get_pan(voice), 128);
-        EXPECT_EQ(voice_get_frequency(voice), 22050);   // 1000: the sample's own rate
+        EXPECT_EQ(voice_get_frequency(voice), 22050);  // 1000: the sample's own rate
     }
     const std::vector<int> before = VoiceVolumes();
     ASSERT_NE(before[0], before[1]);
@@ -284,8 +299,10 @@ TEST(DfSilentTest, SamplesStillLookUpAndPlayingDoesNothing)
             ::unsetenv("DISPLAY");
             ScopedCwd cwd(DF_FIXTURE_DIR);
             DfSetPassword(DF_TEST_PASSWORD);
-            bool ok = DfInit(nullptr, 1) == 0 && DfIsAudioDisabled() && DfLoadMain(nullptr, nullptr) == 0;
-            if (ok) {
+            bool ok =
+                DfInit(nullptr, 1) == 0 && DfIsAudioDisabled() && DfLoadMain(nullptr, nullptr) == 0;
+            if (ok)
+            {
                 DfSample sample = DfFindSample("BEEP_WAV");
                 DfSamplePlay(sample, 100);
                 DfSamplePlayLoop(sample, 100);
@@ -300,4 +317,4 @@ TEST(DfSilentTest, SamplesStillLookUpAndPlayingDoesNothing)
         ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 
-class ScopedCwd {
+class ScopedCwd
+{
 public:
-    explicit ScopedCwd(const std::filesystem::path& dir) : myPrevious(std::filesystem::current_path())
+    explicit ScopedCwd(const std::filesystem::path& dir)
+        : myPrevious(std::filesystem::current_path())
     {
         std::filesystem::current_path(dir);
     }
@@ -22,7 +24,8 @@ private:
     std::filesystem::path myPrevious;
 };
 
-class DfLoadedTest : public ::testing::Test {
+class DfLoadedTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -12,19 +12,21 @@ using DfLodTest = DfLoadedTest;
 
 TEST_F(DfLodTest, SearchesTheCacheFilesInOrder)
 {
-    struct {
+    struct
+    {
         const char* name;
-        const char* bytes;   // null: in no cache file
+        const char* bytes;  // null: in no cache file
     } const cases[] = {
-        {"SHARED_BIN", "lod0"},       // in lod0.dat and high/lod.dat
-        {"ONLY1A_BIN", "lod1a"},
-        {"ONLY2_BIN", "lod2"},
+        {"SHARED_BIN", "lod0"},  // in lod0.dat and high/lod.dat
+        {"ONLY1A_BIN", "lod1a"},      {"ONLY2_BIN", "lod2"},
         {"ONLYHIGH_BIN", "onlyhigh"},  // the media folder's lod.dat
         {"NOWHERE_BIN", nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
-        if (!c.bytes) {
+        if (!c.bytes)
+        {
             EXPECT_EQ(DfLodLoad(c.name), -1);
             EXPECT_EQ(DfLodFind(c.name), nullptr);
             continue;
@@ -50,17 +52,18 @@ TEST_F(DfLodTest, ReferenceCountsKeepEntriesUntilTheLastFree)
     DfLodRefInc("ONLY2_BIN");
     DfLodFree("ONLY2_BIN");
     DfLodFree("ONLY2_BIN");
-    EXPECT_EQ(DfLodFind("ONLY2_BIN"), first);   // still the same copy, not read again
+    EXPECT_EQ(DfLodFind("ONLY2_BIN"), first);  // still the same copy, not read again
     DfLodFree("ONLY2_BIN");
     EXPECT_EQ(DfLodFind("ONLY2_BIN"), nullptr);
-    DfLodFree("ONLY2_BIN");     // not an entry: ignored
+    DfLodFree("ONLY2_BIN");  // not an entry: ignored
     DfLodFree("NOWHERE_BIN");
-    EXPECT_DEATH(DfLodRefInc("NOWHERE_BIN"), "failed assertion `theLodMap.find\\(name\\) != theLodMap.end\\(\\)'");
+    EXPECT_DEATH(DfLodRefInc("NOWHERE_BIN"),
+                 "failed assertion `theLodMap.find\\(name\\) != theLodMap.end\\(\\)'");
 }
 
 TEST_F(DfLodTest, SepiaIsASeparateTintedEntry)
 {
-    ASSERT_EQ(DfLodLoad("PIC32_TGA"), 0);   // lod0's copy; the main file has its own
+    ASSERT_EQ(DfLodLoad("PIC32_TGA"), 0);  // lod0's copy; the main file has its own
     EXPECT_EQ(DfLodFind("SEPIA:PIC32_TGA"), nullptr);
     ASSERT_EQ(DfLodLoad("SEPIA:PIC32_TGA"), 0);
     DfLodFree("PIC32_TGA");
@@ -69,18 +72,17 @@ TEST_F(DfLodTest, SepiaIsASeparateTintedEntry)
     DfBitmap sepia = DfFindBitmap("SEPIA:PIC32_TGA");
     ASSERT_EQ(DfBitmapGetDepth(sepia), 4);
     const std::uint8_t* p = DfBitmapGetData(sepia);
-    struct {
+    struct
+    {
         int pixel;
         std::vector<int> rgba;
     } const cases[] = {
-        {0, {30, 26, 20, 255}},
-        {1, {103, 92, 71, 128}},
-        {2, {57, 51, 40, 255}},
-        {3, {58, 52, 40, 64}},
-        {5, {0, 0, 0, 4}},
+        {0, {30, 26, 20, 255}}, {1, {103, 92, 71, 128}}, {2, {57, 51, 40, 255}},
+        {3, {58, 52, 40, 64}},  {5, {0, 0, 0, 4}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::vector<int>(p + 4 * c.pixel, p + 4 * c.pixel + 4), c.rgba) << "pixel " << c.pixel;
+        EXPECT_EQ(std::vector<int>(p + 4 * c.pixel, p + 4 * c.pixel + 4), c.rgba)
+            << "pixel " << c.pixel;
     // The main file's picture is untouched.
     EXPECT_EQ(DfBitmapGetData(DfFindBitmap("PIC32_TGA"))[1], 0);
 }
@@ -111,25 +113,29 @@ TEST_F(DfLodTest, FreeAllEmptiesTheCache)
 // Eight loader threads load and free while the main thread looks the same names up.
 TEST_F(DfLodTest, ConcurrentLoadsFreesAndLookups)
 {
-    const std::vector<std::string> names = {"SHARED_BIN", "ONLY1A_BIN", "ONLY2_BIN", "ONLYHIGH_BIN",
-                                            "PIC32_TGA", "SEPIA:PIC32_TGA", "VOICE_WAV"};
+    const std::vector<std::string> names = {"SHARED_BIN",   "ONLY1A_BIN", "ONLY2_BIN",
+                                            "ONLYHIGH_BIN", "PIC32_TGA",  "SEPIA:PIC32_TGA",
+                                            "VOICE_WAV"};
     std::atomic<bool> failed{false};
     std::atomic<int> running{8};
     std::vector<std::thread> loaders;
     for (int t = 0; t < 8; ++t)
         loaders.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round) {
+            for (int round = 0; round < 20; ++round)
+            {
                 const std::string& name = names[(t + round) % names.size()];
                 if (DfLodLoad(name.c_str()) != 0)
                     failed = true;
-                if (name == "SEPIA:PIC32_TGA" && DfBitmapGetData(DfFindBitmap(name.c_str()))[1] != 26)
-                    failed = true;   // tinted exactly once, never twice
+                if (name == "SEPIA:PIC32_TGA" &&
+                    DfBitmapGetData(DfFindBitmap(name.c_str()))[1] != 26)
+                    failed = true;  // tinted exactly once, never twice
                 DfLodFree(name.c_str());
             }
             --running;
         });
     int lookups = 0;
-    while (running > 0) {
+    while (running > 0)
+    {
         for (const std::string& name : names)
             if (DfObject* object = DfLodFind(name.c_str()))
                 lookups += object != nullptr;
@@ -142,4 +148,4 @@ TEST_F(DfLodTest, ConcurrentLoadsFreesAndLookups)
         EXPECT_EQ(DfLodFind(name.c_str()), nullptr) << name;
 }
 
-} // namespace
+}  // namespace

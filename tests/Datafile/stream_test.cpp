@@ -14,14 +14,15 @@
 
 namespace {
 
-class ManualClock : public DfClock {
+class ManualClock : public DfClock
+{
 public:
     double Seconds() const override { return now; }
     double now = 0.0;
 };
 
-constexpr const char* kStreams[] = {"CLIP_OGV", "SILENT_OGV", "TONE_OGG", "TRUNCATED_OGV", "CORRUPT_OGV",
-                                    "GARBAGE_OGV"};
+constexpr const char* kStreams[] = {"CLIP_OGV",      "SILENT_OGV",  "TONE_OGG",
+                                    "TRUNCATED_OGV", "CORRUPT_OGV", "GARBAGE_OGV"};
 
 // A copy of the named stream whose first header packet starting with `magic` gets `patch` applied;
 // the page checksum is set again so the change passes the page checks and reaches the decoders.
@@ -44,7 +45,8 @@ std::vector<std::uint8_t> PatchedHeader(const char* name, const std::string& mag
         pageSize += bytes[i];
     std::fill_n(bytes.begin() + 22, 4, 0);
     std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < pageSize; ++i) {
+    for (std::size_t i = 0; i < pageSize; ++i)
+    {
         crc ^= static_cast<std::uint32_t>(bytes[i]) << 24;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
@@ -60,7 +62,8 @@ void PutBigEndian(std::uint8_t* at, std::uint32_t value, int bytes)
         at[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
 }
 
-class DfStreamTest : public DfLoadedTest {
+class DfStreamTest : public DfLoadedTest
+{
 protected:
     void SetUp() override
     {
@@ -110,7 +113,8 @@ TEST_F(DfStreamTest, ClipShowsFrameKAtKOver25AndEnds)
     EXPECT_EQ(DfVideoGetHeight(video), 24);
     EXPECT_DOUBLE_EQ(DfVideoGetLength(video), 0.4);
     EXPECT_EQ(DfBitmapGetDepth(DfVideoGetBitmap(video)), 4);
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < 10; ++k)
+    {
         myClock.now = k / 25.0;
         ASSERT_EQ(DfVideoAdvance(video, 0), 0) << k;
         ASSERT_GT(DfVideoIsFrameUpdated(video), 0) << k;
@@ -172,12 +176,14 @@ TEST_F(DfStreamTest, LengthByName)
 
 TEST_F(DfStreamTest, BrokenStreamsReportErrorsAndNeverEnd)
 {
-    for (const char* name : {"TRUNCATED_OGV", "CORRUPT_OGV", "GARBAGE_OGV"}) {
+    for (const char* name : {"TRUNCATED_OGV", "CORRUPT_OGV", "GARBAGE_OGV"})
+    {
         SCOPED_TRACE(name);
         myClock.now = 0.0;
         DfVideo video = DfVideoAlloc(name);
         int result = 0;
-        for (int tick = 0; tick <= 30 && result == 0; ++tick) {
+        for (int tick = 0; tick <= 30 && result == 0; ++tick)
+        {
             myClock.now = tick * 0.02;
             result = DfVideoAdvance(video, 1);
         }
@@ -205,14 +211,15 @@ TEST_F(DfStreamTest, AudioStreamPlaysWithAVolume)
     EXPECT_EQ(DfAudioGetVolume(audio), 200);
     EXPECT_EQ(DfAudioSetVolume(audio, 90), 0);
     EXPECT_EQ(DfAudioGetVolume(audio), 90);
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0; tick < 20; ++tick)
+    {
         myClock.now = tick * 0.02;
         ASSERT_EQ(DfAudioAdvance(audio, 0), 0) << tick;
     }
     myClock.now = 0.4;
     EXPECT_EQ(DfAudioAdvance(audio, 0), -2);
     EXPECT_EQ(DfAudioReset(audio), 0);
-    EXPECT_EQ(DfAudioAdvance(audio, 0), 0);   // the clock starts again here
+    EXPECT_EQ(DfAudioAdvance(audio, 0), 0);  // the clock starts again here
     myClock.now = 0.79;
     EXPECT_EQ(DfAudioAdvance(audio, 0), 0);
     EXPECT_EQ(DfAudioStop(audio), 0);
@@ -235,7 +242,7 @@ TEST_F(DfStreamTest, DecodedToneReachesTheVoiceAtTheRate)
     stream.SetRate(2.0);
     EXPECT_EQ(voice_get_frequency(output->voice), 44100);
     ASSERT_EQ(stream.Advance(false), 0);
-    EXPECT_GE(voice_get_position(output->voice), 0);   // playing
+    EXPECT_GE(voice_get_position(output->voice), 0);  // playing
     // The tone has an amplitude of a quarter of full scale around the unsigned midpoint.
     const auto* samples = static_cast<const std::uint16_t*>(output->samp->data);
     const auto [low, high] = std::minmax_element(samples, samples + output->samp->len);
@@ -246,24 +253,27 @@ TEST_F(DfStreamTest, DecodedToneReachesTheVoiceAtTheRate)
 TEST_F(DfStreamTest, HeadersBeyondWhatAllegroCanHoldAreRefused)
 {
     // A 32768 x 32768 picture: its 32-bit frame does not fit Allegro's int-sized bitmaps.
-    const std::vector<std::uint8_t> huge = PatchedHeader("SILENT_OGV", "\x80theora", [](std::uint8_t* h) {
-        PutBigEndian(h + 10, 2048, 2);    // frame width and height in macroblocks
-        PutBigEndian(h + 12, 2048, 2);
-        PutBigEndian(h + 14, 32768, 3);   // picture width and height
-        PutBigEndian(h + 17, 32768, 3);
-        h[20] = h[21] = 0;                // picture offsets
-    });
+    const std::vector<std::uint8_t> huge =
+        PatchedHeader("SILENT_OGV", "\x80theora", [](std::uint8_t* h) {
+            PutBigEndian(h + 10, 2048, 2);  // frame width and height in macroblocks
+            PutBigEndian(h + 12, 2048, 2);
+            PutBigEndian(h + 14, 32768, 3);  // picture width and height
+            PutBigEndian(h + 17, 32768, 3);
+            h[20] = h[21] = 0;  // picture offsets
+        });
     OggStream video(huge.data(), huge.size(), false, myClock);
     EXPECT_TRUE(video.IsBroken());
     EXPECT_EQ(video.Advance(false), -1);
 
     // A Vorbis rate above what an Allegro voice can play (frequencies below 2^19 Hz).
-    const std::vector<std::uint8_t> fast = PatchedHeader("TONE_OGG", "\x01vorbis", [](std::uint8_t* h) {
-        h[12] = 0x00, h[13] = 0x00, h[14] = 0x08, h[15] = 0x00;   // 524288 Hz, little-endian
-    });
+    const std::vector<std::uint8_t> fast =
+        PatchedHeader("TONE_OGG", "\x01vorbis", [](std::uint8_t* h) {
+            h[12] = 0x00, h[13] = 0x00, h[14] = 0x08, h[15] = 0x00;  // 524288 Hz, little-endian
+        });
     OggStream audio(fast.data(), fast.size(), !DfIsAudioDisabled(), myClock);
     EXPECT_EQ(audio.IsBroken(), !DfIsAudioDisabled());
-    if (!DfIsAudioDisabled()) {
+    if (!DfIsAudioDisabled())
+    {
         EXPECT_EQ(audio.Advance(false), -1);
     }
 }
@@ -276,14 +286,15 @@ TEST_F(DfStreamTest, VoiceFrequencyStaysWithinAllegrosRange)
     DfRawData bytes = DfFindRawData("TONE_OGG", &size);
     OggStream stream(bytes, size, true, myClock);
     ASSERT_NE(stream.AudioOutput(), nullptr);
-    stream.SetRate(30.0);   // 22050 Hz x 30 would be 661500 Hz
+    stream.SetRate(30.0);  // 22050 Hz x 30 would be 661500 Hz
     const int frequency = voice_get_frequency(stream.AudioOutput()->voice);
     EXPECT_GT(frequency, 22050);
     EXPECT_LT(frequency, 1 << 19);
-    for (int tick = 0; tick < 5; ++tick) {
-        myClock.now = tick * 0.002;   // 0.06 s of play time per tick at that rate
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        myClock.now = tick * 0.002;  // 0.06 s of play time per tick at that rate
         ASSERT_EQ(stream.Advance(false), 0) << tick;
-        rest(20);                     // let the mixer play at that frequency
+        rest(20);  // let the mixer play at that frequency
     }
 }
 
@@ -298,7 +309,8 @@ TEST_F(DfStreamTest, VideoVoiceExistsOnlyWithAnAudioTrack)
     EXPECT_EQ(DfVideoStart(silent, 123), 0);
     EXPECT_EQ(DfVideoGetVolume(silent), 0);
     EXPECT_EQ(DfVideoSetVolume(silent, 10), -1);
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0; tick < 20; ++tick)
+    {
         myClock.now = tick * 0.02;
         ASSERT_EQ(DfVideoAdvance(clip, 0), 0);
         ASSERT_EQ(DfVideoAdvance(silent, 0), 0);
@@ -317,23 +329,26 @@ TEST(DfSilentStreamTest, WithoutSoundAudioIsTheSentinelAndVideoStillPlays)
             DfSetPassword(DF_TEST_PASSWORD);
             ManualClock clock;
             DfSetStreamClock(&clock);
-            bool ok = DfInit(nullptr, 1) == 0 && DfIsAudioDisabled() && DfLoadMain(nullptr, nullptr) == 0
-                && DfLodLoad("CLIP_OGV") == 0;
-            if (ok) {
+            bool ok = DfInit(nullptr, 1) == 0 && DfIsAudioDisabled() &&
+                      DfLoadMain(nullptr, nullptr) == 0 && DfLodLoad("CLIP_OGV") == 0;
+            if (ok)
+            {
                 DfAudio audio = DfAudioAlloc("NO_SUCH_STREAM");
-                ok = reinterpret_cast<std::uintptr_t>(audio) == 0xCAFEBABE && DfAudioStart(audio, 100) == 0
-                    && DfAudioStop(audio) == 0 && DfAudioAdvance(audio, 1) == 0 && DfAudioGetVolume(audio) == 0
-                    && DfAudioSetVolume(audio, 5) == -1 && DfAudioGetLength(audio) == 0.0
-                    && DfAudioGetLength("NO_SUCH_STREAM") == 0.0 && DfAudioReset(audio) == 0
-                    && DfAudioGetGlobalVolume() == 0;
+                ok = reinterpret_cast<std::uintptr_t>(audio) == 0xCAFEBABE &&
+                     DfAudioStart(audio, 100) == 0 && DfAudioStop(audio) == 0 &&
+                     DfAudioAdvance(audio, 1) == 0 && DfAudioGetVolume(audio) == 0 &&
+                     DfAudioSetVolume(audio, 5) == -1 && DfAudioGetLength(audio) == 0.0 &&
+                     DfAudioGetLength("NO_SUCH_STREAM") == 0.0 && DfAudioReset(audio) == 0 &&
+                     DfAudioGetGlobalVolume() == 0;
                 DfAudioSetRate(audio, 2.0);
                 DfAudioSetGlobalVolume(10);
                 DfAudioFree(audio);
 
                 DfVideo video = DfVideoAlloc("CLIP_OGV");
                 clock.now = 0.1;
-                ok = ok && DfVideoAdvance(video, 0) == 0 && DfVideoAdvance(video, 0) == 0 && DfVideoGetVolume(video) == 0
-                    && DfVideoSetVolume(video, 9) == -1 && DfVideoGetLength(video) == 0.4;
+                ok = ok && DfVideoAdvance(video, 0) == 0 && DfVideoAdvance(video, 0) == 0 &&
+                     DfVideoGetVolume(video) == 0 && DfVideoSetVolume(video, 9) == -1 &&
+                     DfVideoGetLength(video) == 0.4;
                 clock.now = 0.5;
                 ok = ok && DfVideoAdvance(video, 0) == -2;
                 DfVideoFree(video);
@@ -345,4 +360,4 @@ TEST(DfSilentStreamTest, WithoutSoundAudioIsTheSentinelAndVideoStillPlays)
         ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

@@ -12,9 +12,13 @@
 
 namespace {
 
-class EgCalendarTest : public ::testing::Test {
+class EgCalendarTest : public ::testing::Test
+{
 protected:
-    void SetUp() override { ASSERT_EQ(calendar.Init(nullptr, EgDate(1, 5, 1), EgDate(3, 12, 31)), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(calendar.Init(nullptr, EgDate(1, 5, 1), EgDate(3, 12, 31)), 0);
+    }
     EgCalendar calendar;
 };
 
@@ -40,7 +44,8 @@ TEST_F(EgCalendarTest, OneSlotPerDayStartingOnSunday)
 
 TEST_F(EgCalendarTest, DaysOutsideTheRangeHaveNoSlot)
 {
-    for (EgDate d : {EgDate(1, 4, 30), EgDate(4, 1, 1), EgDate(1, 13, 1), EgDate()}) {
+    for (EgDate d : {EgDate(1, 4, 30), EgDate(4, 1, 1), EgDate(1, 13, 1), EgDate()})
+    {
         EXPECT_EQ(calendar.GetDayOfWeek(d), EG_DAY_NONE);
         EXPECT_EQ(calendar.GetDateEventId(d), 0u);
         EXPECT_EQ(calendar.GetDateTag(d), 0);
@@ -76,7 +81,8 @@ TEST_F(EgCalendarTest, TagAndClearWalks)
 
 TEST_F(EgCalendarTest, RemoveEventIdFromTheCurrentDateOn)
 {
-    for (EgDate d : {EgDate(1, 5, 3), EgDate(1, 5, 10), EgDate(2, 1, 1)}) {
+    for (EgDate d : {EgDate(1, 5, 3), EgDate(1, 5, 10), EgDate(2, 1, 1)})
+    {
         calendar.AddEventId(d, 42);
     }
     calendar.AddEventId(EgDate(1, 5, 11), 43);
@@ -108,7 +114,8 @@ std::string TempPath(const char* name)
 int SaveTo(EgCalendar& calendar, const std::string& path)
 {
     SerdesContext* ctx = SerdesCreateContextForWrite(path.c_str(), 0);
-    if (ctx == nullptr) {
+    if (ctx == nullptr)
+    {
         return -2;
     }
     const int result = calendar.Save(ctx);
@@ -119,7 +126,8 @@ int SaveTo(EgCalendar& calendar, const std::string& path)
 int LoadFrom(EgCalendar& calendar, const std::string& path)
 {
     SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), 0);
-    if (ctx == nullptr) {
+    if (ctx == nullptr)
+    {
         return -2;
     }
     const int result = calendar.Load(ctx);
@@ -140,7 +148,8 @@ TEST_F(EgCalendarTest, SaveThenLoadReproducesIdsTagsAndCurrentDate)
     loaded.Init(nullptr, EgDate(1, 5, 1), EgDate(3, 12, 31));
     ASSERT_EQ(LoadFrom(loaded, path), 0);
     EXPECT_EQ(loaded.GetCurrentDate(), EgDate(2, 2, 27));
-    for (EgDate d = EgDate(1, 5, 1); d <= EgDate(3, 12, 31); ++d) {
+    for (EgDate d = EgDate(1, 5, 1); d <= EgDate(3, 12, 31); ++d)
+    {
         ASSERT_EQ(loaded.GetDateEventId(d), calendar.GetDateEventId(d));
         ASSERT_EQ(loaded.GetDateTag(d), calendar.GetDateTag(d));
     }
@@ -161,7 +170,8 @@ TEST_F(EgCalendarTest, SaveThenLoadReproducesIdsTagsAndCurrentDate)
 namespace {
 
 // An engine whose events are given by the test.
-class EventEngine : public ScriptTestEngine {
+class EventEngine : public ScriptTestEngine
+{
 public:
     SerdesEvent* GetEvent(uint32_t id) override
     {

@@ -10,7 +10,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class EgCommandTest : public ::testing::Test {
+class EgCommandTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -25,7 +26,8 @@ protected:
     RecordingObserver observer{&calls};
 };
 
-struct CommandCase {
+struct CommandCase
+{
     const char* name;
     std::function<void(OwnedList&)> build;
     Calls expected;
@@ -40,61 +42,86 @@ TEST_F(EgCommandTest, PassThroughCommandsNotifyWithTheirOperands)
 {
     const CommandCase cases[] = {
         {"nothing", [](OwnedList& l) { l.AddCmd(1); }, {}},
-        {"say", [](OwnedList& l) {
+        {"say",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(4);
              c.id = 9;
              SetStr(c, 0, "Ann");
              SetStr(c, 1, "Hi there");
              SetStr(c, 2, "ann01");
-         }, {"CmdSayText(9,Ann,Hi there,ann01)"}},
-        {"tiled", [](OwnedList& l) { SetStr(l.AddCmd(5), 0, "TILE_PNG"); }, {"CmdDrawTiledBackground(TILE_PNG)"}},
-        {"restore always false", [](OwnedList& l) { l.AddCmd(7).flag = 1; }, {"CmdRestoreBackground(0)"}},
-        {"fade", [](OwnedList& l) {
+         },
+         {"CmdSayText(9,Ann,Hi there,ann01)"}},
+        {"tiled",
+         [](OwnedList& l) { SetStr(l.AddCmd(5), 0, "TILE_PNG"); },
+         {"CmdDrawTiledBackground(TILE_PNG)"}},
+        {"restore always false",
+         [](OwnedList& l) { l.AddCmd(7).flag = 1; },
+         {"CmdRestoreBackground(0)"}},
+        {"fade",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(13);
              c.id = 3;
              c.flag = 2;
-         }, {"CmdFadeCharacter(3,1,0)"}},
-        {"back of", [](OwnedList& l) {
+         },
+         {"CmdFadeCharacter(3,1,0)"}},
+        {"back of",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(14);
              c.id = 3;
              c.otherId = 4;
-         }, {"CmdPlaceInBackOf(3,4)"}},
-        {"front of", [](OwnedList& l) {
+         },
+         {"CmdPlaceInBackOf(3,4)"}},
+        {"front of",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(15);
              c.id = 3;
              c.otherId = 4;
-         }, {"CmdPlaceInFrontOf(3,4)"}},
-        {"map, calendar, stop loop", [](OwnedList& l) {
+         },
+         {"CmdPlaceInFrontOf(3,4)"}},
+        {"map, calendar, stop loop",
+         [](OwnedList& l) {
              l.AddCmd(16);
              l.AddCmd(17);
              l.AddCmd(19);
-         }, {"CmdShowMap()", "CmdShowCalendar()", "CmdStopSoundLoop()"}},
-        {"sound value always 0", [](OwnedList& l) {
+         },
+         {"CmdShowMap()", "CmdShowCalendar()", "CmdStopSoundLoop()"}},
+        {"sound value always 0",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(20);
              SetStr(c, 0, "DING_WAV");
              c.flag = 9;
-         }, {"CmdPlaySound(DING_WAV,0)"}},
-        {"sound loop kind", [](OwnedList& l) {
+         },
+         {"CmdPlaySound(DING_WAV,0)"}},
+        {"sound loop kind",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(18);
              SetStr(c, 0, "RAIN_OGG");
              c.flag = 2;
-         }, {"CmdPlaySoundLoop(RAIN_OGG,2)"}},
-        {"pause rounds", [](OwnedList& l) {
+         },
+         {"CmdPlaySoundLoop(RAIN_OGG,2)"}},
+        {"pause rounds",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(31);
              AddExp(c, 0, {Num(49.5)});
              c.flag = 1;
-         }, {"CmdPause(50,1)"}},
-        {"custom in operand order", [](OwnedList& l) {
+         },
+         {"CmdPause(50,1)"}},
+        {"custom in operand order",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(32);
              AddExp(c, 0, {Num(1.4)});
              AddExp(c, 1, {Num(-2.5)});
              AddExp(c, 2, {Num(3)});
-         }, {"CmdCustom(1,-3,3)"}},
-        {"resources", [](OwnedList& l) {
+         },
+         {"CmdCustom(1,-3,3)"}},
+        {"resources",
+         [](OwnedList& l) {
              SetStr(l.AddCmd(37), 0, "A_PNG");
              SetStr(l.AddCmd(38), 0, "A_PNG");
-         }, {"CmdLoadResource(A_PNG)", "CmdFreeResource(A_PNG)"}},
-        {"decals", [](OwnedList& l) {
+         },
+         {"CmdLoadResource(A_PNG)", "CmdFreeResource(A_PNG)"}},
+        {"decals",
+         [](OwnedList& l) {
              auto& show = l.AddCmd(45);
              SetStr(show, 0, "STAR");
              show.flag = 2;
@@ -111,27 +138,37 @@ TEST_F(EgCommandTest, PassThroughCommandsNotifyWithTheirOperands)
              AddExp(move, 0, {Num(1)});
              AddExp(move, 1, {Num(1e300), Num(1e300), Op(6)});
              AddExp(move, 2, {Num(-0.5)});
-         }, {"CmdShowDecal(STAR,2,11,0.25,0.75)", "CmdHideDecal(STAR,1,4)", "CmdMoveDecal(STAR,2,1,inf,-0.5)"}},
-        {"reset dolls, clear arcs", [](OwnedList& l) {
+         },
+         {"CmdShowDecal(STAR,2,11,0.25,0.75)", "CmdHideDecal(STAR,1,4)",
+          "CmdMoveDecal(STAR,2,1,inf,-0.5)"}},
+        {"reset dolls, clear arcs",
+         [](OwnedList& l) {
              l.AddCmd(56);
              l.AddCmd(57);
              l.AddCmd(58);
-         }, {"CmdResetPaperdolls()", "CmdClearRandomArc()", "CmdClearPlotArc()"}},
-        {"set date", [](OwnedList& l) { AddExp(l.AddCmd(33), 0, {Num(EgDate(2, 3, 4).GetScalar())}); },
+         },
+         {"CmdResetPaperdolls()", "CmdClearRandomArc()", "CmdClearPlotArc()"}},
+        {"set date",
+         [](OwnedList& l) { AddExp(l.AddCmd(33), 0, {Num(EgDate(2, 3, 4).GetScalar())}); },
          {"CmdSetDate(2-3-4)"}},
-        {"tag calendar", [](OwnedList& l) {
+        {"tag calendar",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(40);
              AddExp(c, 0, {Num(EgDate(1, 6, 1).GetScalar())});
              AddExp(c, 1, {Num(EgDate(1, 6, 2).GetScalar())});
              AddExp(c, 2, {Num(3)});
-         }, {"CmdTagCalendar(1-6-1,1-6-2,3)"}},
-        {"clear calendar", [](OwnedList& l) {
+         },
+         {"CmdTagCalendar(1-6-1,1-6-2,3)"}},
+        {"clear calendar",
+         [](OwnedList& l) {
              auto& c = l.AddCmd(39);
              AddExp(c, 0, {Num(EgDate(1, 6, 1).GetScalar())});
              AddExp(c, 1, {Num(EgDate(1, 6, 1).GetScalar())});
-         }, {"CmdClearCalendar(1-6-1,1-6-1)"}},
+         },
+         {"CmdClearCalendar(1-6-1,1-6-1)"}},
     };
-    for (const CommandCase& c : cases) {
+    for (const CommandCase& c : cases)
+    {
         OwnedList cmds;
         c.build(cmds);
         calls.clear();
@@ -183,7 +220,8 @@ TEST_F(EgCommandTest, ListsStopAtTheFirstFailureBlocksAndBranchesSwallowIt)
 
 TEST_F(EgCommandTest, IfRunsTheBranchOfItsRoundedCondition)
 {
-    for (double condition : {0.6, -0.5, 0.4}) {
+    for (double condition : {0.6, -0.5, 0.4})
+    {
         OwnedList cmds;
         auto& branch = cmds.AddCmd(3);
         FillExp(&branch.exp[0], {Num(condition)});
@@ -195,20 +233,23 @@ TEST_F(EgCommandTest, IfRunsTheBranchOfItsRoundedCondition)
         SetStr(elseCmd->cmd, 0, "else");
         calls.clear();
         EXPECT_EQ(Run(cmds), EG_OK);
-        EXPECT_EQ(calls, (Calls{condition == 0.4 ? "CmdPrint(else)" : "CmdPrint(then)"})) << condition;
+        EXPECT_EQ(calls, (Calls{condition == 0.4 ? "CmdPrint(else)" : "CmdPrint(then)"}))
+            << condition;
     }
 }
 
 TEST_F(EgCommandTest, EndFlagsAndUnknownOpcodes)
 {
-    for (uint8_t opcode : {0, 59, 255}) {
+    for (uint8_t opcode : {0, 59, 255})
+    {
         OwnedList cmds;
         cmds.AddCmd(opcode);
         EXPECT_EQ(Run(cmds), EG_FAIL) << int(opcode);
     }
 }
 
-struct PrintCase {
+struct PrintCase
+{
     const char* format;
     uint8_t count;
     std::initializer_list<double> args;
@@ -227,13 +268,15 @@ TEST_F(EgCommandTest, PrintAndPopupFormatIntegersOnly)
         {"end %", 0, {}, "end %"},
         {"%d%d%d%d", 3, {1, 2, 3}, "1230"},
     };
-    for (const PrintCase& c : cases) {
+    for (const PrintCase& c : cases)
+    {
         OwnedList cmds;
         auto& print = cmds.AddCmd(35);
         SetStr(print, 0, c.format);
         print.flag = c.count;
         int i = 0;
-        for (double arg : c.args) {
+        for (double arg : c.args)
+        {
             FillExp(&print.exp[i++], {Num(arg)});
         }
         calls.clear();

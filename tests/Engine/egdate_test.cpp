@@ -6,7 +6,8 @@
 
 namespace {
 
-struct StepCase {
+struct StepCase
+{
     EgDate from;
     int32_t days;
     EgDate expected;
@@ -15,16 +16,13 @@ struct StepCase {
 TEST(EgDateTest, DayArithmetic)
 {
     const StepCase cases[] = {
-        {EgDate(1, 12, 31), 1, EgDate(2, 1, 1)},
-        {EgDate(1, 3, 1), -1, EgDate(1, 2, 28)},
-        {EgDate(2, 1, 1), -1, EgDate(1, 12, 31)},
-        {EgDate(1, 5, 1), 0, EgDate(1, 5, 1)},
-        {EgDate(1, 5, 1), 365, EgDate(2, 5, 1)},
-        {EgDate(1, 5, 1), 974, EgDate(3, 12, 31)},
-        {EgDate(3, 12, 31), -974, EgDate(1, 5, 1)},
-        {EgDate(1, 2, 28), 1, EgDate(1, 3, 1)},
+        {EgDate(1, 12, 31), 1, EgDate(2, 1, 1)},    {EgDate(1, 3, 1), -1, EgDate(1, 2, 28)},
+        {EgDate(2, 1, 1), -1, EgDate(1, 12, 31)},   {EgDate(1, 5, 1), 0, EgDate(1, 5, 1)},
+        {EgDate(1, 5, 1), 365, EgDate(2, 5, 1)},    {EgDate(1, 5, 1), 974, EgDate(3, 12, 31)},
+        {EgDate(3, 12, 31), -974, EgDate(1, 5, 1)}, {EgDate(1, 2, 28), 1, EgDate(1, 3, 1)},
     };
-    for (const StepCase& c : cases) {
+    for (const StepCase& c : cases)
+    {
         EXPECT_EQ(c.from + c.days, c.expected) << c.from.GetScalar() << " + " << c.days;
         EXPECT_EQ(c.expected - c.days, c.from) << c.expected.GetScalar() << " - " << c.days;
     }
@@ -59,7 +57,8 @@ TEST(EgDateTest, Scalars)
 
     // Every scalar over four years converts to a valid date and back, one day apart each.
     EgDate previous(0);
-    for (int32_t s = 1; s <= 4 * 365; ++s) {
+    for (int32_t s = 1; s <= 4 * 365; ++s)
+    {
         EgDate d;
         d = s;
         ASSERT_EQ(d.GetScalar(), s);
@@ -82,17 +81,18 @@ TEST(EgDateTest, ComparisonsAreLexicographic)
 
 TEST(EgDateTest, SunSignsAtEveryRangeBoundary)
 {
-    struct Boundary {
+    struct Boundary
+    {
         int month, day, sign;
     };
     const Boundary cases[] = {
-        {3, 20, 12}, {3, 21, 1},  {4, 20, 1},   {4, 21, 2},  {5, 21, 2},  {5, 22, 3},
-        {6, 21, 3},  {6, 22, 4},  {7, 22, 4},   {7, 23, 5},  {8, 21, 5},  {8, 22, 6},
-        {9, 23, 6},  {9, 24, 7},  {10, 23, 7},  {10, 24, 8}, {11, 22, 8}, {11, 23, 9},
-        {12, 22, 9}, {12, 23, 10}, {12, 31, 10}, {1, 1, 10}, {1, 20, 10}, {1, 21, 11},
-        {2, 19, 11}, {2, 20, 12}, {13, 5, 0},   {1, 0, 0},
+        {3, 20, 12}, {3, 21, 1},  {4, 20, 1},  {4, 21, 2},  {5, 21, 2},  {5, 22, 3},   {6, 21, 3},
+        {6, 22, 4},  {7, 22, 4},  {7, 23, 5},  {8, 21, 5},  {8, 22, 6},  {9, 23, 6},   {9, 24, 7},
+        {10, 23, 7}, {10, 24, 8}, {11, 22, 8}, {11, 23, 9}, {12, 22, 9}, {12, 23, 10}, {12, 31, 10},
+        {1, 1, 10},  {1, 20, 10}, {1, 21, 11}, {2, 19, 11}, {2, 20, 12}, {13, 5, 0},   {1, 0, 0},
     };
-    for (const Boundary& c : cases) {
+    for (const Boundary& c : cases)
+    {
         EXPECT_EQ(EgDate(0, c.month, c.day).GetSunSign(), c.sign) << c.month << "/" << c.day;
     }
 }
@@ -117,12 +117,15 @@ TEST(EgDateTest, NameTables)
     EXPECT_STREQ(EgDate::theMonthNames[9], "September");
     EXPECT_STREQ(EgDate::theMonthNamesAbbreviated[6], "June");
     EXPECT_STREQ(EgDate::theMonthNamesAbbreviated[9], "Sept");
-    const struct {
+    const struct
+    {
         int n;
         const char* name;
-    } ordinals[] = {{0, "0th"}, {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {11, "11th"}, {12, "12th"},
-                    {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {31, "31st"}};
-    for (const auto& o : ordinals) {
+    } ordinals[] = {{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},
+                    {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"},
+                    {22, "22nd"}, {23, "23rd"}, {31, "31st"}};
+    for (const auto& o : ordinals)
+    {
         EXPECT_STREQ(EgDate::theDayNames[o.n], o.name);
     }
     EXPECT_EQ(EgDate::theDaysOfMonth[0], 31);

@@ -7,7 +7,8 @@
 
 namespace {
 
-double Evaluate(EgSerdes& engine, std::initializer_list<ExpItem> items, EgDate date = EgDate(1, 5, 1))
+double Evaluate(EgSerdes& engine, std::initializer_list<ExpItem> items,
+                EgDate date = EgDate(1, 5, 1))
 {
     OwnedList exp(items);
     double out = -12345;
@@ -15,7 +16,8 @@ double Evaluate(EgSerdes& engine, std::initializer_list<ExpItem> items, EgDate d
     return out;
 }
 
-struct ExpCase {
+struct ExpCase
+{
     const char* name;
     std::initializer_list<ExpItem> items;
     double expected;
@@ -52,7 +54,8 @@ TEST(EgExpressionTest, OperatorTable)
         {"month", {Op(36)}, 5},
         {"year", {Op(37)}, 1},
     };
-    for (const ExpCase& c : cases) {
+    for (const ExpCase& c : cases)
+    {
         EXPECT_NEAR(Evaluate(engine, c.items), c.expected, 1e-6) << c.name;
     }
     EXPECT_TRUE(engine.GetEvaluationStack().empty());
@@ -81,7 +84,8 @@ TEST(EgExpressionTest, DiceSumsDrawsOfTheRandomGenerator)
     EXPECT_EQ(Evaluate(engine, {Num(3), Num(6), Op(22)}), 7);  // draws 1, 1, 5
     Rng32SetSeed(1);
     EXPECT_EQ(Evaluate(engine, {Num(1), Num(6), Op(22)}), 1);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         const double roll = Evaluate(engine, {Num(3), Num(6), Op(22)});
         EXPECT_GE(roll, 0);
         EXPECT_LE(roll, 15);

@@ -18,10 +18,12 @@ using Bytes = std::vector<unsigned char>;
 Bytes ReadBytes(const std::string& path)
 {
     Bytes bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+    {
         unsigned char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        {
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
         std::fclose(f);
@@ -37,7 +39,8 @@ void WriteBytes(const std::string& path, const Bytes& bytes, size_t size)
     std::fclose(f);
 }
 
-class PlayTest : public EngineTest {
+class PlayTest : public EngineTest
+{
 protected:
     void SetUp() override { playstory::Build(myNonVolatiles, myVolatiles); }
 
@@ -53,7 +56,8 @@ protected:
     void Play(EgMain& engine, int days)
     {
         EngineDriver driver(engine, kPlayer);
-        driver.SetChooser([this](const EgMain::EntryList& entries) { return myChoices++ % entries.size(); });
+        driver.SetChooser(
+            [this](const EgMain::EntryList& entries) { return myChoices++ % entries.size(); });
         ASSERT_TRUE(driver.PlayDays(days));
         ASSERT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
     }
@@ -95,12 +99,16 @@ TEST_F(PlayTest, DriverPlaysSeveralWeeksOfTheStory)
 
     std::vector<uint32_t> begun;
     int open = 0;
-    for (const std::string& line : driver.Log()) {
+    for (const std::string& line : driver.Log())
+    {
         unsigned id = 0;
-        if (std::sscanf(line.c_str(), "begin 0x%x", &id) == 1) {
+        if (std::sscanf(line.c_str(), "begin 0x%x", &id) == 1)
+        {
             begun.push_back(id);
             ++open;
-        } else if (std::sscanf(line.c_str(), "end 0x%x", &id) == 1) {
+        }
+        else if (std::sscanf(line.c_str(), "end 0x%x", &id) == 1)
+        {
             EXPECT_EQ(id, begun.back());
             --open;
         }
@@ -112,8 +120,10 @@ TEST_F(PlayTest, DriverPlaysSeveralWeeksOfTheStory)
     ASSERT_GE(begun.size(), 15u);
     EXPECT_EQ(begun[0], playstory::kOpening);
     std::vector<uint32_t> plots;
-    for (uint32_t id : begun) {
-        if (id >= 0x2000 && id <= 0x2004) {
+    for (uint32_t id : begun)
+    {
+        if (id >= 0x2000 && id <= 0x2004)
+        {
             plots.push_back(id);
         }
     }
@@ -173,7 +183,8 @@ TEST_F(PlayTest, FailedLoadLeavesTheRunningGameUntouched)
     const Bytes before = Save(running, "before.sav");
     const uint32_t seed = Rng32GetSeed();
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         const Bytes* bytes;
         size_t size;
@@ -184,7 +195,8 @@ TEST_F(PlayTest, FailedLoadLeavesTheRunningGameUntouched)
         {"cut inside the calendar", &saved, 100},
         {"days outside the range", &longerSave, longerSave.size()},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(Load(running, *c.bytes, c.size), -1) << c.what;
         EXPECT_EQ(Save(running, "after.sav"), before) << c.what;
         EXPECT_EQ(running.GetCharacter(playstory::kAmy), amy);
@@ -240,7 +252,8 @@ TEST_F(PlayTest, NewResetsTheStateMachineAndPendingEndFlags)
     ASSERT_EQ(engine.ExecuteEvent(kPlayer, playstory::kOpening, false, false), 0);
     SerdesListNodeCmd_t endGame{};
     endGame.opcode = 42;
-    ASSERT_EQ(engine.ExecuteCmd(engine.GetCharacter(kPlayer), engine.GetCurrentDate(), &endGame), 0);
+    ASSERT_EQ(engine.ExecuteCmd(engine.GetCharacter(kPlayer), engine.GetCurrentDate(), &endGame),
+              0);
     ASSERT_EQ(engine.GetEngineState(), EG_STATE_CMDS_PENDING);
 
     ASSERT_EQ(NewGame(engine), 0);

@@ -22,7 +22,8 @@ std::string Hex(const char* what, uint32_t id)
     return line;
 }
 
-class EgMainTest : public EngineTest {
+class EgMainTest : public EngineTest
+{
 protected:
     void SetUp() override
     {
@@ -41,11 +42,12 @@ protected:
 
 TEST_F(EgMainTest, CollisionPolicyDecidesWhoKeepsTheDay)
 {
-    struct Case {
+    struct Case
+    {
         uint8_t existingType;
         uint8_t newType;
-        bool newOnDay;        // the new event holds the day afterwards
-        bool newOnNextDay;    // ... or the day after
+        bool newOnDay;      // the new event holds the day afterwards
+        bool newOnNextDay;  // ... or the day after
         bool existingOnNextDay;
         bool existingBackInList;
     };
@@ -61,13 +63,15 @@ TEST_F(EgMainTest, CollisionPolicyDecidesWhoKeepsTheDay)
     const uint32_t existingId = 0x10, newId = 0x20;
     SerdesEvent* existing = AddEvent(existingId, 0);
     SerdesEvent* incoming = AddEvent(newId, 0);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         existing->scalars.type = c.existingType;
         incoming->scalars.type = c.newType;
         EgMain& engine = StartGame();
         engine.GetScheduler()->InitEventLists();
         // Both events were picked before: the lists hold them in the discard part.
-        for (uint32_t id : {existingId, newId}) {
+        for (uint32_t id : {existingId, newId})
+        {
             engine.GetScheduler()->RemoveAnEvent(engine.GetEvent(id));
         }
         const EgDate day = engine.GetCurrentDate() + 3;
@@ -75,17 +79,20 @@ TEST_F(EgMainTest, CollisionPolicyDecidesWhoKeepsTheDay)
         calendar->AddEventId(day, existingId);
 
         EXPECT_EQ(engine.ScheduleEvent(kPlayer, day, newId), 0);
-        const std::string what = std::to_string(c.existingType) + " <- " + std::to_string(c.newType);
+        const std::string what =
+            std::to_string(c.existingType) + " <- " + std::to_string(c.newType);
         EXPECT_EQ(calendar->GetDateEventId(day) == newId, c.newOnDay) << what;
         EXPECT_EQ(calendar->GetDateEventId(day) == existingId, !c.newOnDay) << what;
         EXPECT_EQ(calendar->GetDateEventId(day + 1) == newId, c.newOnNextDay) << what;
         EXPECT_EQ(calendar->GetDateEventId(day + 1) == existingId, c.existingOnNextDay) << what;
         // An event that leaves or never gets the day is available again in its list (types 2, 3).
-        if (c.newType == 2 || c.newType == 3) {
+        if (c.newType == 2 || c.newType == 3)
+        {
             const bool placed = c.newOnDay || c.newOnNextDay;
             EXPECT_EQ(engine.GetScheduler()->IsEventAlive(newId), placed ? 0 : 1) << what;
         }
-        if (c.existingType == 2 || c.existingType == 3) {
+        if (c.existingType == 2 || c.existingType == 3)
+        {
             const bool kept = !c.newOnDay || c.existingOnNextDay;
             EXPECT_EQ(engine.GetScheduler()->IsEventAlive(existingId), kept ? 0 : 1) << what;
         }
@@ -164,7 +171,8 @@ TEST_F(EgMainTest, EventsEnterAndLeaveArcsAndThePickKeepsToTheArc)
     EXPECT_EQ(engine.GetCalendar()->GetDateEventId(engine.GetCurrentDate()), 0x22u);
     ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x11, false, false), 0);
     EXPECT_EQ(engine.GetAutoArc(), 0u);
-    for (const std::string& call : calls) {
+    for (const std::string& call : calls)
+    {
         EXPECT_EQ(call.find("Arc"), std::string::npos) << call;
     }
     observer.DeregisterAll(engine);
@@ -225,14 +233,16 @@ TEST_F(EgMainTest, ConditionalsAndProceduresAreExpandedInPlace)
 
     ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, false, false), 0);
     std::vector<std::string> seen;
-    while (engine.EventAdvance(kPlayer) == 0 && engine.GetEngineState() == EG_STATE_CMDS_PENDING) {
+    while (engine.EventAdvance(kPlayer) == 0 && engine.GetEngineState() == EG_STATE_CMDS_PENDING)
+    {
         seen.push_back(Text(engine.GetCurrentCmd()));
     }
     EXPECT_EQ(seen, std::vector<std::string>({"a", "yes", "p1", "p2", "b"}));
     EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
 }
 
-class DialogueTest : public EgMainTest {
+class DialogueTest : public EgMainTest
+{
 protected:
     // Event 0x10 goes to dialogue 1: entries "hidden" (condition 0), "next" (goto 2) and
     // "stay" (no commands). Dialogue 2 says "two" and ends; dialogue 3 has only hidden entries.
@@ -262,7 +272,8 @@ TEST_F(DialogueTest, OfferedEntriesFollowTheirConditionsAndAGotoReachesTheNextDi
     EngineDriver driver(engine, kPlayer);
     std::vector<std::string> offered;
     driver.SetChooser([&](const EgMain::EntryList& entries) {
-        for (auto* entry : entries) {
+        for (auto* entry : entries)
+        {
             offered.push_back(entry->text);
         }
         return 0;  // "next"

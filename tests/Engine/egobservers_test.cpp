@@ -8,7 +8,8 @@
 namespace {
 
 // A paper-doll observer whose call can register or remove other observers of the same list.
-class DollObserver : public EgObserverPaperdoll {
+class DollObserver : public EgObserverPaperdoll
+{
 public:
     DollObserver(EgSerdes& engine, std::vector<std::string>& log, std::string name)
         : myEngine(engine), myLog(log), myName(std::move(name))
@@ -20,7 +21,8 @@ public:
     void CmdSetCharacterOutfit(uint32_t, int) override
     {
         myLog.push_back(myName);
-        if (myOnCall) {
+        if (myOnCall)
+        {
             myOnCall();
         }
     }
@@ -81,7 +83,8 @@ TEST(EgObserversTest, ObserverCreatedDuringWalkIsCalledFromTheNextNotification)
     std::unique_ptr<DollObserver> created;
     DollObserver creator(engine, log, "creator");
     creator.myOnCall = [&] {
-        if (!created) {
+        if (!created)
+        {
             created = std::make_unique<DollObserver>(engine, log, "created");
         }
     };

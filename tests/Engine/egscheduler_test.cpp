@@ -12,7 +12,7 @@ namespace {
 
 using Ids = std::list<uint32_t>;
 
-constexpr uint32_t kAmy = 0x100;   // smaller than the player's id: first in the round robin
+constexpr uint32_t kAmy = 0x100;  // smaller than the player's id: first in the round robin
 constexpr uint32_t kBen = 0x200;
 
 SerdesEvent EventWithId(uint32_t id)
@@ -25,7 +25,8 @@ SerdesEvent EventWithId(uint32_t id)
 TEST(EgEventListTest, RemoveAndPutMoveIdsToTheFrontOfTheOtherPart)
 {
     EgEventListAuto list;
-    for (uint32_t id : {1u, 2u, 3u}) {
+    for (uint32_t id : {1u, 2u, 3u})
+    {
         list.Add(id);
     }
     SerdesEvent two = EventWithId(2), three = EventWithId(3), nine = EventWithId(9);
@@ -47,7 +48,8 @@ TEST(EgEventListTest, RemoveAndPutMoveIdsToTheFrontOfTheOtherPart)
 
 TEST(EgEventListTest, ShuffleDrawsOneNumberPerIdAfterTheFirst)
 {
-    struct Case {
+    struct Case
+    {
         Ids before;
         Ids after;
         uint32_t seedAfter;  // seed 1: draws 16807, 282475249, 1622650073
@@ -58,9 +60,11 @@ TEST(EgEventListTest, ShuffleDrawsOneNumberPerIdAfterTheFirst)
         // i=1: 16807 % 2 = 1 (stays); i=2: 282475249 % 3 = 1; i=3: 1622650073 % 4 = 1.
         {{10, 11, 12, 13}, {10, 13, 11, 12}, 1622650073u},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EgEventListRandom list;
-        for (uint32_t id : c.before) {
+        for (uint32_t id : c.before)
+        {
             list.Add(id);
         }
         Rng32SetSeed(1);
@@ -70,7 +74,8 @@ TEST(EgEventListTest, ShuffleDrawsOneNumberPerIdAfterTheFirst)
     }
 }
 
-class SchedulerTest : public EngineTest {
+class SchedulerTest : public EngineTest
+{
 protected:
     void SetUp() override
     {
@@ -108,7 +113,8 @@ protected:
 TEST_F(SchedulerTest, FrequencyIsComparedWithTheDrawModuloTenThousand)
 {
     AddRandomEvent(0x31, kAmy);
-    for (int16_t frequency : {6808, 6807}) {
+    for (int16_t frequency : {6808, 6807})
+    {
         myAmy->stats.frequency = frequency;
         EgMain& engine = StartWithLists();
         SerdesEvent* event = Pick(engine);
@@ -233,7 +239,8 @@ TEST_F(SchedulerTest, ScriptsBuildCancelReviveAndProbeTheLists)
 }
 
 // Save bodies are written through a real context and read back from the file.
-class SchedulerSaveTest : public SchedulerTest {
+class SchedulerSaveTest : public SchedulerTest
+{
 protected:
     std::string Path(const char* name) { return StoryTempPath(name); }
 
@@ -262,7 +269,8 @@ void ExpectSameLists(EgScheduler& a, EgScheduler& b)
     EXPECT_EQ(a.GetEventListAuto()->AvailableList(), b.GetEventListAuto()->AvailableList());
     EXPECT_EQ(a.GetEventListAuto()->DiscardList(), b.GetEventListAuto()->DiscardList());
     ASSERT_EQ(a.RandomLists().size(), b.RandomLists().size());
-    for (const auto& entry : a.RandomLists()) {
+    for (const auto& entry : a.RandomLists())
+    {
         EgEventListRandom& mine = *a.GetEventListRandom(entry.first);
         EgEventListRandom& other = *b.GetEventListRandom(entry.first);
         EXPECT_EQ(mine.AvailableList(), other.AvailableList());
@@ -272,10 +280,12 @@ void ExpectSameLists(EgScheduler& a, EgScheduler& b)
 
 TEST_F(SchedulerSaveTest, SaveThenLoadReproducesEveryListInOrder)
 {
-    for (uint32_t id = 0x21; id < 0x26; ++id) {
+    for (uint32_t id = 0x21; id < 0x26; ++id)
+    {
         AddEvent(id, SERDES_EVENT_TYPE_AUTO);
     }
-    for (uint32_t id = 0x31; id < 0x34; ++id) {
+    for (uint32_t id = 0x31; id < 0x34; ++id)
+    {
         AddRandomEvent(id, kAmy);
     }
     EgMain& engine = StartWithLists();
@@ -299,7 +309,8 @@ TEST_F(SchedulerSaveTest, ReservedListJoinsThePlotList)
     EgMain& engine = StartGame();
     const std::string path = Path("reserved.sav");
     WriteFile(path, [](SerdesContext* ctx) {
-        for (uint32_t word : {kAmy, 0x21u, ~0u, ~0u, 0x22u, ~0u, ~0u, 0u}) {
+        for (uint32_t word : {kAmy, 0x21u, ~0u, ~0u, 0x22u, ~0u, ~0u, 0u})
+        {
             SerdesWriteU32(ctx, word);
         }
     });
@@ -315,15 +326,17 @@ TEST_F(SchedulerSaveTest, MalformedBodiesFailTheLoad)
     AddRandomEvent(0x31, kAmy);
     EgMain& engine = StartWithLists();
     const std::vector<std::vector<uint32_t>> bodies = {
-        {kAmy, 0x21, 0, ~0u, ~0u, ~0u, ~0u, 0},       // event id 0 in the plot list
-        {kAmy, ~0u, ~0u, ~0u, ~0u, 1, 0, ~0u, ~0u},   // a random list of character 0
-        {kAmy, ~0u, ~0u, ~0u, ~0u, 2, kAmy, ~0u, ~0u}, // fewer lists than counted
+        {kAmy, 0x21, 0, ~0u, ~0u, ~0u, ~0u, 0},         // event id 0 in the plot list
+        {kAmy, ~0u, ~0u, ~0u, ~0u, 1, 0, ~0u, ~0u},     // a random list of character 0
+        {kAmy, ~0u, ~0u, ~0u, ~0u, 2, kAmy, ~0u, ~0u},  // fewer lists than counted
     };
     int n = 0;
-    for (const auto& body : bodies) {
+    for (const auto& body : bodies)
+    {
         const std::string path = Path(("bad" + std::to_string(n++)).c_str());
         WriteFile(path, [&](SerdesContext* ctx) {
-            for (uint32_t word : body) {
+            for (uint32_t word : body)
+            {
                 SerdesWriteU32(ctx, word);
             }
         });
@@ -339,7 +352,8 @@ TEST_F(SchedulerSaveTest, MalformedBodiesFailTheLoad)
     std::vector<char> bytes(4096);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
         const std::string path = Path("cut.sav");
         std::FILE* out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, cut, out);

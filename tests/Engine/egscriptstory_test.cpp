@@ -33,7 +33,8 @@ constexpr uint32_t kRandomArc = 0x801;
 constexpr uint32_t kOtherPlotArc = 0x802;
 constexpr uint32_t kActivity = 0x900;
 
-class EgScriptStoryTest : public ::testing::Test {
+class EgScriptStoryTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +60,8 @@ protected:
         SerdesProcedure* failing = nonVolatiles.AddProcedure(kFailingProcedure);
         CmdSetVariable(&failing->cmds, 0xdead, 1);
         CmdSetVariable(&failing->cmds, kVariable, 99);
-        CmdCallProcedure(&nonVolatiles.AddProcedure(kRecursiveProcedure)->cmds, kRecursiveProcedure);
+        CmdCallProcedure(&nonVolatiles.AddProcedure(kRecursiveProcedure)->cmds,
+                         kRecursiveProcedure);
         SerdesFunction* outer = nonVolatiles.AddFunction(kOuterFunction);
         ExpId(&outer->exp, 32, kInnerFunction);
         ExpNum(&outer->exp, 1);
@@ -72,19 +74,22 @@ protected:
         nonVolatiles.AddArc(kPlotArc, SERDES_ARC_TYPE_AUTO);
         nonVolatiles.AddArc(kRandomArc, SERDES_ARC_TYPE_RANDOM);
         nonVolatiles.AddArc(kOtherPlotArc, SERDES_ARC_TYPE_AUTO);
-        SerdesActivity* activity = nonVolatiles.AddActivity(kActivity, kPlotEvent, kButtonVariable, 3, "study");
+        SerdesActivity* activity =
+            nonVolatiles.AddActivity(kActivity, kPlotEvent, kButtonVariable, 3, "study");
         // Available on a Monday.
         ExpOp(&activity->available, 34);
         ExpNum(&activity->available, EG_DAY_MONDAY);
         ExpOp(&activity->available, 12);
 
         uint32_t nvCrc = 0, vCrc = 0, gCrc = 0;
-        const std::string nvPath = StoryTempPath("script_nv.ven"), vPath = StoryTempPath("script_v.ven"),
+        const std::string nvPath = StoryTempPath("script_nv.ven"),
+                          vPath = StoryTempPath("script_v.ven"),
                           gPath = StoryTempPath("script_g.ven");
         ASSERT_EQ(nonVolatiles.Write(nvPath, true, &nvCrc), 0);
         ASSERT_EQ(volatiles.Write(vPath, true, &vCrc), 0);
         ASSERT_EQ(globals.Write(gPath, true, &gCrc), 0);
-        ASSERT_EQ(engine.Init(nvPath.c_str(), nvCrc, gPath.c_str(), gCrc, nullptr, EgDate(1, 5, 1), EgDate(3, 12, 31)),
+        ASSERT_EQ(engine.Init(nvPath.c_str(), nvCrc, gPath.c_str(), gCrc, nullptr, EgDate(1, 5, 1),
+                              EgDate(3, 12, 31)),
                   EG_OK);
         ASSERT_EQ(engine.InitVolatiles(vPath.c_str(), vCrc, true), EG_OK);
         player_ = engine.GetCharacter(kPlayer);
@@ -111,7 +116,8 @@ protected:
     RecordingObserver observer{&calls};
 };
 
-struct StatCase {
+struct StatCase
+{
     uint32_t character;
     uint8_t selector;
     double value;
@@ -124,17 +130,24 @@ TEST_F(EgScriptStoryTest, StatCommandClampsBySelector)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const StatCase cases[] = {
-        {kAnn, 1, 15, EG_OK, kAnn, 12},       {kAnn, 1, -3, EG_OK, kAnn, 1},
-        {kAnn, 2, 9.6, EG_OK, kAnn, 7},       {kAnn, 2, 3.4, EG_OK, kAnn, 3},
-        {kAnn, 16, 5, EG_OK, kAnn, 20},       {kAnn, 22, 71, EG_OK, kAnn, 70},
-        {kAnn, 13, 20000, EG_OK, kAnn, 10000}, {kAnn, 31, -1, EG_OK, kAnn, 0},
-        {kAnn, 32, 300, EG_OK, kAnn, 44},     {kAnn, 32, -1, EG_OK, kAnn, 255},
+        {kAnn, 1, 15, EG_OK, kAnn, 12},
+        {kAnn, 1, -3, EG_OK, kAnn, 1},
+        {kAnn, 2, 9.6, EG_OK, kAnn, 7},
+        {kAnn, 2, 3.4, EG_OK, kAnn, 3},
+        {kAnn, 16, 5, EG_OK, kAnn, 20},
+        {kAnn, 22, 71, EG_OK, kAnn, 70},
+        {kAnn, 13, 20000, EG_OK, kAnn, 10000},
+        {kAnn, 31, -1, EG_OK, kAnn, 0},
+        {kAnn, 32, 300, EG_OK, kAnn, 44},
+        {kAnn, 32, -1, EG_OK, kAnn, 255},
         {0, 30, 1234.5, EG_OK, kPlayer, 1235},
         // Not a number counts as 0 and is clamped like any other value.
-        {kAnn, 1, kNaN, EG_OK, kAnn, 1},      {kAnn, 2, kNaN, EG_OK, kAnn, 3},
+        {kAnn, 1, kNaN, EG_OK, kAnn, 1},
+        {kAnn, 2, kNaN, EG_OK, kAnn, 3},
         {kAnn, 16, kNaN, EG_OK, kAnn, 20},
     };
-    for (const StatCase& c : cases) {
+    for (const StatCase& c : cases)
+    {
         const uint32_t target = c.character ? c.character : kPlayer;
         const int32_t old = StatOf(target, c.selector);
         OwnedList cmds;
@@ -145,18 +158,21 @@ TEST_F(EgScriptStoryTest, StatCommandClampsBySelector)
         calls.clear();
         ASSERT_EQ(Run(cmds), c.result);
         EXPECT_EQ(StatOf(target, c.selector), c.stored) << int(c.selector) << " " << c.value;
-        EXPECT_EQ(calls, (Calls{"CmdModifyStat(" + std::to_string(target) + "," + std::to_string(c.selector) + "," +
-                                std::to_string(old) + "," + std::to_string(c.stored) + ")"}));
+        EXPECT_EQ(calls, (Calls{"CmdModifyStat(" + std::to_string(target) + "," +
+                                std::to_string(c.selector) + "," + std::to_string(old) + "," +
+                                std::to_string(c.stored) + ")"}));
     }
 }
 
 TEST_F(EgScriptStoryTest, StatCommandFailures)
 {
-    const struct {
+    const struct
+    {
         uint32_t character;
         uint8_t selector;
     } failures[] = {{kAnn, 33}, {kAnn, 0}, {0xbad, 1}};
-    for (const auto& f : failures) {
+    for (const auto& f : failures)
+    {
         OwnedList cmds;
         auto& stat = cmds.AddCmd(25);
         stat.id = f.character;
@@ -214,11 +230,13 @@ TEST_F(EgScriptStoryTest, PortraitCommandsStoreLowBitsAndNotify)
     EXPECT_EQ(stats.position, int16_t(-40000 + 65536));
     EXPECT_EQ(stats.orientation, 2);
     EXPECT_EQ(stats.alpha, 0.25f);
-    EXPECT_EQ(calls, (Calls{"CmdSetCharacterOutfit(256,300)", "CmdSetCharacterExpression(256,2,1)",
-                            "CmdSetCharacterPosition(256,25536,0)", "CmdSetCharacterOrientation(256,2,1)",
-                            "CmdSetCharacterAlpha(256,0.25,0)"}));
+    EXPECT_EQ(calls,
+              (Calls{"CmdSetCharacterOutfit(256,300)", "CmdSetCharacterExpression(256,2,1)",
+                     "CmdSetCharacterPosition(256,25536,0)", "CmdSetCharacterOrientation(256,2,1)",
+                     "CmdSetCharacterAlpha(256,0.25,0)"}));
 
-    for (uint8_t opcode : {8, 9, 10, 11, 12}) {
+    for (uint8_t opcode : {8, 9, 10, 11, 12})
+    {
         OwnedList missing;
         auto& c = missing.AddCmd(opcode);
         c.id = 0xbad;
@@ -229,7 +247,8 @@ TEST_F(EgScriptStoryTest, PortraitCommandsStoreLowBitsAndNotify)
 
 TEST_F(EgScriptStoryTest, ExpressionsReadRecords)
 {
-    const struct {
+    const struct
+    {
         std::initializer_list<ExpItem> items;
         double expected;
     } cases[] = {
@@ -242,7 +261,8 @@ TEST_F(EgScriptStoryTest, ExpressionsReadRecords)
         {{Op(30, kAnn)}, 0.5},
         {{Op(32, kOuterFunction)}, 51},  // 5 * 10 + 1, nested function call
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         OwnedList exp(c.items);
         double out = 0;
         engine.GetEvaluationStack().assign({1.0, 2.0});  // a caller's values stay untouched
@@ -289,7 +309,8 @@ TEST_F(EgScriptStoryTest, TouchingAResourceUnlocksBeforeTheCommandNotifies)
     OwnedList cmds;
     SetStr(cmds.AddCmd(6), 0, "BG_PNG");
     ASSERT_EQ(Run(cmds), EG_OK);
-    EXPECT_EQ(calls, (Calls{"CmdTouchOmake(1024,1,0)", "CmdPrint(unlocked)", "CmdDrawBackground(BG_PNG)"}));
+    EXPECT_EQ(calls, (Calls{"CmdTouchOmake(1024,1,0)", "CmdPrint(unlocked)",
+                            "CmdDrawBackground(BG_PNG)"}));
     calls.clear();
     ASSERT_EQ(Run(cmds), EG_OK);
     EXPECT_EQ(calls, (Calls{"CmdDrawBackground(BG_PNG)"}));
@@ -298,15 +319,17 @@ TEST_F(EgScriptStoryTest, TouchingAResourceUnlocksBeforeTheCommandNotifies)
 
 TEST_F(EgScriptStoryTest, EveryResourceCommandTouchesFirst)
 {
-    const struct {
+    const struct
+    {
         uint8_t opcode;
         const char* call;
     } cases[] = {
-        {18, "CmdPlaySoundLoop(BG_PNG,0)"},     {20, "CmdPlaySound(BG_PNG,0)"},
-        {21, "CmdShowAnimation(BG_PNG)"},       {22, "CmdShowCutscene(BG_PNG)"},
+        {18, "CmdPlaySoundLoop(BG_PNG,0)"},         {20, "CmdPlaySound(BG_PNG,0)"},
+        {21, "CmdShowAnimation(BG_PNG)"},           {22, "CmdShowCutscene(BG_PNG)"},
         {36, "CmdCrossfadeBackground(BG_PNG,1,2)"}, {6, "CmdDrawBackground(BG_PNG)"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         engine.GetOmake(kOmake)->counter = 5;
         OwnedList cmds;
         auto& cmd = cmds.AddCmd(c.opcode);
@@ -318,7 +341,8 @@ TEST_F(EgScriptStoryTest, EveryResourceCommandTouchesFirst)
         EXPECT_EQ(calls, (Calls{"CmdTouchOmake(1024,5,4)", c.call})) << int(c.opcode);
     }
     // A name without an item and an empty name touch nothing.
-    for (const char* name : {"OTHER_PNG", ""}) {
+    for (const char* name : {"OTHER_PNG", ""})
+    {
         OwnedList cmds;
         SetStr(cmds.AddCmd(6), 0, name);
         calls.clear();
@@ -331,7 +355,8 @@ TEST_F(EgScriptStoryTest, TouchByIdCountsDownToUnlockedAndNoFurther)
 {
     OwnedList cmds;
     cmds.AddCmd(48).id = kOmakeById;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         ASSERT_EQ(Run(cmds), EG_OK);
     }
     EXPECT_EQ(calls, (Calls{"CmdTouchOmake(1025,2,1)", "CmdTouchOmake(1025,1,0)"}));
@@ -355,7 +380,8 @@ TEST_F(EgScriptStoryTest, ArcsEnterExitAndClear)
     ASSERT_EQ(Run(leave), EG_OK);
     EXPECT_EQ(engine.GetAutoArc(), 0u);
     EXPECT_EQ(engine.GetRandomArc(), 0u);
-    EXPECT_EQ(calls, (Calls{"CmdEnterArc(2048)", "CmdEnterArc(2049)", "CmdExitArc(2048)", "CmdClearRandomArc()"}));
+    EXPECT_EQ(calls, (Calls{"CmdEnterArc(2048)", "CmdEnterArc(2049)", "CmdExitArc(2048)",
+                            "CmdClearRandomArc()"}));
 }
 
 TEST_F(EgScriptStoryTest, ActivitiesAndTheirAvailability)
@@ -380,8 +406,9 @@ TEST_F(EgScriptStoryTest, ActivitiesAndTheirAvailability)
     more.AddCmd(52).id = kActivity;
     ASSERT_EQ(Run(more), EG_OK);
     EXPECT_EQ(engine.GetVariable(kButtonVariable)->value, 0);
-    EXPECT_EQ(calls, (Calls{"CmdAddActivity(2304)", "CmdEnableActivity(2304)", "CmdDisableActivity(2304)",
-                            "CmdEnableActivity(2304)", "CmdDisableActivity(2304)", "CmdRemoveActivity(2304)"}));
+    EXPECT_EQ(calls, (Calls{"CmdAddActivity(2304)", "CmdEnableActivity(2304)",
+                            "CmdDisableActivity(2304)", "CmdEnableActivity(2304)",
+                            "CmdDisableActivity(2304)", "CmdRemoveActivity(2304)"}));
 }
 
 TEST_F(EgScriptStoryTest, EventCommands)
@@ -399,17 +426,20 @@ TEST_F(EgScriptStoryTest, EventCommands)
     cmds.AddCmd(29).id = kHiddenEvent;
     cmds.AddCmd(29).id = kPlotEvent;
     ASSERT_EQ(Run(cmds), EG_OK);
-    EXPECT_EQ(calls, (Calls{"CmdScheduleEvent(1280,1-6-1)", "CmdUnscheduleEvent(1280)", "CmdSwitchEvent(char:cf3ff705,1281)",
-                            "CmdSwitchEvent(char:cf3ff705,1280)"}));
+    EXPECT_EQ(calls,
+              (Calls{"CmdScheduleEvent(1280,1-6-1)", "CmdUnscheduleEvent(1280)",
+                     "CmdSwitchEvent(char:cf3ff705,1281)", "CmdSwitchEvent(char:cf3ff705,1280)"}));
     EXPECT_EQ(calendar->GetDateEventId(EgDate(1, 5, 1)), kPlotEvent);  // before the current date
     EXPECT_EQ(calendar->GetDateEventId(EgDate(1, 5, 9)), 0u);
-    EXPECT_EQ(calendar->GetDateEventId(EgDate(1, 5, 5)), kPlotEvent);  // the type-0 event stayed off
+    EXPECT_EQ(calendar->GetDateEventId(EgDate(1, 5, 5)),
+              kPlotEvent);  // the type-0 event stayed off
     ASSERT_EQ(engine.myExecuted.size(), 2u);
     EXPECT_EQ(engine.myExecuted[1].characterId, kPlayer);
     EXPECT_EQ(engine.myExecuted[1].eventId, kPlotEvent);
     EXPECT_TRUE(engine.myExecuted[1].notifyBegin);
 
-    for (uint8_t opcode : {27, 28, 29}) {
+    for (uint8_t opcode : {27, 28, 29})
+    {
         OwnedList missing;
         auto& c = missing.AddCmd(opcode);
         c.id = 0xbad;
@@ -447,7 +477,8 @@ TEST_F(EgScriptStoryTest, StoryDataFaultsStopTheProgram)
     CmdCallProcedure(recursion.get(), kRecursiveProcedure);
     EXPECT_DEATH(Run(recursion), "recurse too deeply");
     OwnedList recursiveFunction({Op(32, kRecursiveFunction)});
-    EXPECT_DEATH(engine.EvaluateExp(player_, EgDate(1, 5, 1), recursiveFunction.get(), nullptr), "recurse too deeply");
+    EXPECT_DEATH(engine.EvaluateExp(player_, EgDate(1, 5, 1), recursiveFunction.get(), nullptr),
+                 "recurse too deeply");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint32_t kOpeningMovie = 0x5dd8c065;
 
-class EngineInitTest : public ::testing::Test {
+class EngineInitTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -89,7 +90,8 @@ TEST_F(EngineInitTest, UnlocksFromAnEarlierGameStayUnlocked)
 
 TEST_F(EngineInitTest, StoryDataFailuresAreReported)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         std::string nv, g;
         bool nvCrcWrong, gCrcWrong;
@@ -101,7 +103,8 @@ TEST_F(EngineInitTest, StoryDataFailuresAreReported)
         {"globals missing", nvPath, folder + "/none.ven", false, false, EG_FAIL},
         {"globals file in place of the story", gPath, gPath, false, false, EG_FAIL},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         nvPath = c.nv;
         gPath = c.g;
         EXPECT_EQ(Init(c.nvCrcWrong ? nvCrc ^ 1 : nvCrc, c.gCrcWrong ? gCrc ^ 1 : gCrc, nullptr),

@@ -66,7 +66,8 @@ TEST(EgNonVolatiles, ReadsAndVerifiesTheStory)
     EXPECT_EQ(store.FindEventArcMembers(0x10), store.GetArc(0x51));
     EXPECT_EQ(store.FindEventArcExit(0x11), nullptr);
 
-    const struct {
+    const struct
+    {
         const char* name;
         std::string path;
         uint32_t crc;
@@ -83,7 +84,8 @@ TEST(EgNonVolatiles, ReadsAndVerifiesTheStory)
     // Cut inside an object or inside the epilogue's tag: never 0. (The raw word after the tag
     // is not compared; the register covers every byte before it.)
     const uintmax_t size = std::filesystem::file_size(path);
-    for (uintmax_t keep : {size - 5, size - 8, size - 9, uintmax_t{3}}) {
+    for (uintmax_t keep : {size - 5, size - 8, size - 9, uintmax_t{3}})
+    {
         std::filesystem::copy_file(path, path + ".cut",
                                    std::filesystem::copy_options::overwrite_existing);
         Truncate(path + ".cut", keep);
@@ -136,10 +138,12 @@ TEST(EgVolatiles, ReadWriteAndKinds)
     ASSERT_EQ(SerdesDestroyContext(ctx), 0);
     StoryReadResult read = StoryReadFile(out, false);
     ASSERT_EQ(read.objects.size(), 4u);
-    const std::pair<uint32_t, uint32_t> order[] = {
-        {SERDES_TAG_CHARACTER, 0x3}, {SERDES_TAG_CHARACTER, 0x9},
-        {SERDES_TAG_VARIABLE, 0x1}, {SERDES_TAG_VARIABLE, 0x2}};
-    for (size_t i = 0; i < 4; ++i) {
+    const std::pair<uint32_t, uint32_t> order[] = {{SERDES_TAG_CHARACTER, 0x3},
+                                                   {SERDES_TAG_CHARACTER, 0x9},
+                                                   {SERDES_TAG_VARIABLE, 0x1},
+                                                   {SERDES_TAG_VARIABLE, 0x2}};
+    for (size_t i = 0; i < 4; ++i)
+    {
         EXPECT_EQ(read.objects[i].first, order[i].first);
         EXPECT_EQ(*static_cast<uint32_t*>(read.objects[i].second), order[i].second);  // id first
     }
@@ -253,7 +257,8 @@ TEST(EgGlobals, WriteThenReadGivesTheSameRecordsInAscendingOrder)
 
 TEST(EgGlobals, MergeTakesTheSmallerCounterAndTheFilesSeenFlag)
 {
-    const struct {
+    const struct
+    {
         int16_t store;
         int16_t file;
         uint8_t storeSeen;
@@ -265,7 +270,8 @@ TEST(EgGlobals, MergeTakesTheSmallerCounterAndTheFilesSeenFlag)
         {0, 4, 1, 1, 0},  // unlocked stays unlocked
         {2, -1, 0, 0, -1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         StoryBuilder mine;
         mine.AddOmake(0x10, 1, c.store, "t", "")->seen = c.storeSeen;
         mine.AddGlobal(0x1, 1);
@@ -296,7 +302,8 @@ TEST(EgGlobalsDeathTest, MissingIdsStopTheProgram)
     EXPECT_DEATH(store.GetOmake(0x1234), "myOmakeMap.find\\(id\\) != myOmakeMap.end\\(\\)");
 }
 
-class GlobalsFileTest : public ::testing::Test {
+class GlobalsFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -19,30 +19,37 @@ EngineDriver::~EngineDriver()
 
 bool EngineDriver::Tick()
 {
-    if (myEngine.GetEngineState() == EG_STATE_IDLE && myEngine.DateAdvance(myPlayerId, true) != 0) {
+    if (myEngine.GetEngineState() == EG_STATE_IDLE && myEngine.DateAdvance(myPlayerId, true) != 0)
+    {
         return false;
     }
-    switch (myEngine.GetEngineState()) {
-    case EG_STATE_EVENT_PENDING: {
+    switch (myEngine.GetEngineState())
+    {
+    case EG_STATE_EVENT_PENDING:
+    {
         myEngine.SetEngineState(EG_STATE_EVENT_NOTIFIED);
         SerdesEvent* today = myEngine.GetEventOnDate(myEngine.GetCurrentDate());
         myEngine.ExecuteEvent(myPlayerId, today->id, true, false);
         break;
     }
-    case EG_STATE_CMDS_PENDING: {
+    case EG_STATE_CMDS_PENDING:
+    {
         myEngine.SetEngineState(EG_STATE_CMDS_NOTIFIED);
         SerdesEvent* event = myEngine.GetCurrentEvent();
         myEngine.ExecuteCmd(myEngine.GetCharacter(myPlayerId), myEngine.GetCurrentDate(),
                             myEngine.GetCurrentCmd());
-        if (myEngine.GetCurrentEvent() == event) {
+        if (myEngine.GetCurrentEvent() == event)
+        {
             myCmdBlockPending = true;
         }
         break;
     }
-    case EG_STATE_DIALOGUE_PENDING: {
+    case EG_STATE_DIALOGUE_PENDING:
+    {
         myEngine.SetEngineState(EG_STATE_DIALOGUE_NOTIFIED);
         EgMain::EntryList entries = myEngine.GetCurrentDialogueEntryList();
-        if (!entries.empty()) {
+        if (!entries.empty())
+        {
             size_t choice = myChooser(entries);
             Record("choose", static_cast<uint32_t>(choice));
             myEngine.ChooseDialogueEntry(myPlayerId, entries.at(choice));
@@ -52,7 +59,8 @@ bool EngineDriver::Tick()
     default:
         break;
     }
-    if (myCmdBlockPending && myEngine.GetEngineState() != EG_STATE_IDLE) {
+    if (myCmdBlockPending && myEngine.GetEngineState() != EG_STATE_IDLE)
+    {
         myCmdBlockPending = false;
         myEngine.EventAdvance(myPlayerId);
     }
@@ -62,12 +70,15 @@ bool EngineDriver::Tick()
 bool EngineDriver::PlayDays(int days)
 {
     const int32_t last = myEngine.GetCurrentDate().GetScalar() + days;
-    for (int ticks = 0; ticks < 1000 * (days + 1); ++ticks) {
+    for (int ticks = 0; ticks < 1000 * (days + 1); ++ticks)
+    {
         if (myEngine.GetCurrentDate().GetScalar() >= last &&
-            myEngine.GetEngineState() == EG_STATE_IDLE) {
+            myEngine.GetEngineState() == EG_STATE_IDLE)
+        {
             return true;
         }
-        if (!Tick()) {
+        if (!Tick())
+        {
             return true;  // the calendar is over
         }
     }

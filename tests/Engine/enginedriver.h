@@ -12,7 +12,8 @@
 #include "Engine/egmain.h"
 #include "Engine/egobservers.h"
 
-class EngineDriver : public EgObserverEvent, public EgObserverFlowControl {
+class EngineDriver : public EgObserverEvent, public EgObserverFlowControl
+{
 public:
     // Picks the index of an offered entry; the default takes the first.
     using Chooser = std::function<size_t(const EgMain::EntryList&)>;

@@ -16,7 +16,8 @@
 
 constexpr uint32_t kPlayer = EG_PLAYER_ID;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test
+{
 protected:
     SerdesCharacter* AddCharacter(uint32_t id, uint8_t hasMet, int16_t frequency)
     {
@@ -48,8 +49,8 @@ protected:
         EXPECT_EQ(myGlobals.Write(myGlobalsPath, true, &myGlobalsCrc), 0);
         myEngines.push_back(std::make_unique<EgMain>());
         EgMain& engine = *myEngines.back();
-        EXPECT_EQ(engine.Init(myNvPath.c_str(), myNvCrc, myGlobalsPath.c_str(), myGlobalsCrc, nullptr,
-                              start, end),
+        EXPECT_EQ(engine.Init(myNvPath.c_str(), myNvCrc, myGlobalsPath.c_str(), myGlobalsCrc,
+                              nullptr, start, end),
                   0);
         EXPECT_EQ(engine.New(myVolPath.c_str(), myVolCrc, start, end), 0);
         Rng32SetSeed(1);
@@ -66,7 +67,8 @@ protected:
 
     void TearDown() override
     {
-        for (auto& engine : myEngines) {
+        for (auto& engine : myEngines)
+        {
             engine->Deinit();
         }
     }

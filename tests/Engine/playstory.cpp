@@ -14,7 +14,8 @@ SerdesEvent* Event(StoryBuilder& story, uint32_t id, uint8_t type, uint32_t char
     ExpNum(&event->dateOffset, 0);
     ExpNum(&event->condition, 1);
     ExpNum(&event->dateAcceptable, 1);
-    if (type == SERDES_EVENT_TYPE_RANDOM) {
+    if (type == SERDES_EVENT_TYPE_RANDOM)
+    {
         AddId(&event->actors, character);
     }
     return event;
@@ -63,11 +64,13 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
     Cmd(&opening->cmds, 41);
     CmdSay(&opening->cmds, kAmy, "Amy", "welcome");
 
-    for (uint32_t id = 0x2000; id <= kLastPlot; ++id) {
+    for (uint32_t id = 0x2000; id <= kLastPlot; ++id)
+    {
         SerdesEvent* plot = Event(nonVolatiles, id, SERDES_EVENT_TYPE_AUTO, EG_PLAYER_ID);
         CmdSay(&plot->cmds, kAmy, "Amy", "plot");
         CountUp(&plot->cmds);
-        if (id == 0x2002) {
+        if (id == 0x2002)
+        {
             SerdesListNodeCmd_t* schedule = Cmd(&plot->cmds, 27);  // the follow-up in two days
             schedule->id = kFollowUp;
             ExpOp(&schedule->exp[0], 33);
@@ -77,7 +80,8 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
     }
     CmdSay(&Event(nonVolatiles, kFollowUp, 1, EG_PLAYER_ID)->cmds, kAmy, "Amy", "follow-up");
 
-    for (uint32_t id = 0x3000; id <= 0x3002; ++id) {
+    for (uint32_t id = 0x3000; id <= 0x3002; ++id)
+    {
         SerdesEvent* event = Event(nonVolatiles, id, SERDES_EVENT_TYPE_RANDOM, kAmy);
         CmdSay(&event->cmds, kAmy, "Amy", "hello");
         CmdGoto(&event->cmds, 1);
@@ -98,7 +102,8 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
         CountUp(&event->cleanupCmds);
     }
 
-    for (uint32_t id = 0x4000; id <= 0x4001; ++id) {
+    for (uint32_t id = 0x4000; id <= 0x4001; ++id)
+    {
         SerdesEvent* event = Event(nonVolatiles, id, SERDES_EVENT_TYPE_RANDOM, kBen);
         SerdesListNodeCmd_t* branch = Cmd(&event->cmds, 3);
         ExpNum(&branch->exp[0], 1);
@@ -110,7 +115,8 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
     ExpId(&late->condition, 31, kLastPlot);
     ExpOp(&late->condition, 19);
 
-    CmdSay(&Event(nonVolatiles, 0x5000, SERDES_EVENT_TYPE_RANDOM, kCid)->cmds, kCid, "Cid", "never");
+    CmdSay(&Event(nonVolatiles, 0x5000, SERDES_EVENT_TYPE_RANDOM, kCid)->cmds, kCid, "Cid",
+           "never");
 }
 
 }  // namespace playstory

@@ -9,10 +9,12 @@
 #include "SerDes/serdestypes.h"
 
 // The root engine with the two event operations answered by the test.
-class ScriptTestEngine : public EgSerdes {
+class ScriptTestEngine : public EgSerdes
+{
 public:
     SerdesEvent* GetCurrentEvent() override { return myCurrentEvent; }
-    int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin, bool immediate) override
+    int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin,
+                     bool immediate) override
     {
         myExecuted.push_back({characterId, eventId, notifyBegin});
         return EG_OK;
@@ -29,7 +31,8 @@ public:
     bool EndGameFlag() const { return myEndGame != 0; }
     bool EndCycleFlag() const { return myEndCycle != 0; }
 
-    struct Executed {
+    struct Executed
+    {
         uint32_t characterId, eventId;
         bool notifyBegin;
     };
@@ -38,19 +41,30 @@ public:
 };
 
 // One expression element: a number, or an op with an optional id / selector.
-struct ExpItem {
+struct ExpItem
+{
     uint8_t op;
     double number = 0;
     uint32_t id = 0;
     int16_t selector = 0;
 };
-inline ExpItem Num(double n) { return {1, n}; }
-inline ExpItem Op(uint8_t op, uint32_t id = 0) { return {op, 0, id}; }
-inline ExpItem Stat(uint32_t characterId, int16_t selector) { return {2, 0, characterId, selector}; }
+inline ExpItem Num(double n)
+{
+    return {1, n};
+}
+inline ExpItem Op(uint8_t op, uint32_t id = 0)
+{
+    return {op, 0, id};
+}
+inline ExpItem Stat(uint32_t characterId, int16_t selector)
+{
+    return {2, 0, characterId, selector};
+}
 
 inline void FillExp(SerdesList* list, std::initializer_list<ExpItem> items)
 {
-    for (const ExpItem& item : items) {
+    for (const ExpItem& item : items)
+    {
         SerdesListNode* node = SerdesListAppendNew(list, SERDES_NODE_EXP);
         node->exp.op = item.op;
         node->exp.number = static_cast<float>(item.number);
@@ -60,10 +74,14 @@ inline void FillExp(SerdesList* list, std::initializer_list<ExpItem> items)
 }
 
 // A list that frees its nodes when it goes out of scope.
-class OwnedList {
+class OwnedList
+{
 public:
     OwnedList() { SerdesListInit(&myList); }
-    explicit OwnedList(std::initializer_list<ExpItem> items) : OwnedList() { FillExp(&myList, items); }
+    explicit OwnedList(std::initializer_list<ExpItem> items) : OwnedList()
+    {
+        FillExp(&myList, items);
+    }
     ~OwnedList() { SerdesListRemoveAllNodes(&myList); }
     void Clear() { SerdesListRemoveAllNodes(&myList); }
     OwnedList(const OwnedList&) = delete;

@@ -104,10 +104,7 @@ protected:
         return -1;
     }
 
-    int RunGame(std::vector<std::string> args)
-    {
-        return Wait(Start(std::move(args)));
-    }
+    int RunGame(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
 
     std::vector<std::string> Log() const
     {
@@ -142,22 +139,24 @@ protected:
     std::string myFolder;
 };
 
-const std::vector<std::string> theShotArgs = {"--test-screenshot-after-ticks", "60", "--test-quit-after-ticks", "80"};
-}
+const std::vector<std::string> theShotArgs = {"--test-screenshot-after-ticks", "60",
+                                              "--test-quit-after-ticks", "80"};
+}  // namespace
 
 TEST_F(GameTest, StartsShowsTheMenuAndQuitsCleanly)
 {
     std::vector<std::string> args = theShotArgs;
     args.insert(args.end(), {"--test-screenshot", Screenshot()});
     ASSERT_EQ(RunGame(args), 0);
-    EXPECT_TRUE(InOrder({"LOG: RenaiLogger initialized.", "LOG: Client initializing.", "LOG: Initializing OpenGL.",
-                         "LOG: Setting skin.", "LOG: Initializing CEGUI.", "LOG: Loading CEGUI Scheme.",
-                         "LOG: Loading CEGUI Font.", "LOG: Setting default CEGUI cursor.",
-                         "LOG: Creating screen: layouts/splashMovie.layout",
-                         "LOG: Finished creating screen: layouts/mainWindow.layout",
-                         "LOG: Showing screen: layouts/entry.layout", "LOG: Fade in.", "LOG: Screenshot written.",
-                         "LOG: Destroying screen: layouts/splashMovie.layout", "LOG: RenaiClient deinitialized.",
-                         "LOG: RenaiLogger deinitialized."}));
+    EXPECT_TRUE(InOrder(
+        {"LOG: RenaiLogger initialized.", "LOG: Client initializing.", "LOG: Initializing OpenGL.",
+         "LOG: Setting skin.", "LOG: Initializing CEGUI.", "LOG: Loading CEGUI Scheme.",
+         "LOG: Loading CEGUI Font.", "LOG: Setting default CEGUI cursor.",
+         "LOG: Creating screen: layouts/splashMovie.layout",
+         "LOG: Finished creating screen: layouts/mainWindow.layout",
+         "LOG: Showing screen: layouts/entry.layout", "LOG: Fade in.", "LOG: Screenshot written.",
+         "LOG: Destroying screen: layouts/splashMovie.layout", "LOG: RenaiClient deinitialized.",
+         "LOG: RenaiLogger deinitialized."}));
     EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
     EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1);
     EXPECT_TRUE(std::filesystem::exists(myFolder + "/data/BrenmoorQuennary/CEGUI.log"));
@@ -195,10 +194,11 @@ TEST_F(GameTest, RunAgainRebuildsTheGameState)
     ASSERT_EQ(RunGame(args), 0);
     EXPECT_TRUE(InOrder({"LOG: Client initializing.", "LOG: Showing screen: layouts/entry.layout",
                          "LOG: RenaiClient deinitialized.", "LOG: Client initializing.",
-                         "LOG: Showing screen: layouts/entry.layout", "LOG: RenaiClient deinitialized.",
-                         "LOG: RenaiLogger deinitialized."}));
+                         "LOG: Showing screen: layouts/entry.layout",
+                         "LOG: RenaiClient deinitialized.", "LOG: RenaiLogger deinitialized."}));
     EXPECT_EQ(Count("LOG: Client initializing."), 2);
-    EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1) << "the capabilities are read once per process";
+    EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1)
+        << "the capabilities are read once per process";
 }
 
 TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
@@ -216,8 +216,8 @@ TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
     EXPECT_EQ(Wait(pid), 0);
     // A fresh profile has not seen the opening movie: its screen comes first.
     EXPECT_TRUE(InOrder({"LOG: Quit requested while loading; quitting once loading has finished.",
-                         "LOG: Showing screen: layouts/splashMovie.layout", "LOG: RenaiClient deinitialized.",
-                         "LOG: RenaiLogger deinitialized."}));
+                         "LOG: Showing screen: layouts/splashMovie.layout",
+                         "LOG: RenaiClient deinitialized.", "LOG: RenaiLogger deinitialized."}));
 }
 
 TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)

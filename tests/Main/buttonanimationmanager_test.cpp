@@ -22,7 +22,8 @@ protected:
         // Eight frames and a "ticksBetween" image three pixels wide.
         for (int i = 1; i <= 8; ++i)
             images.create("BasicImage", "anim/" + CEGUI::PropertyHelper<int>::toString(i));
-        auto& gate = static_cast<CEGUI::BasicImage&>(images.create("BasicImage", "anim/ticksBetween"));
+        auto& gate =
+            static_cast<CEGUI::BasicImage&>(images.create("BasicImage", "anim/ticksBetween"));
         gate.setArea(CEGUI::Rectf(0, 0, 3, 1));
     }
 
@@ -33,7 +34,10 @@ protected:
         return button;
     }
 
-    static RenaiButtonAnimationManager* Manager() { return RenaiButtonAnimationManager::get_instance().get(); }
+    static RenaiButtonAnimationManager* Manager()
+    {
+        return RenaiButtonAnimationManager::get_instance().get();
+    }
 
     static int Frame(CEGUI::Window* button)
     {
@@ -47,7 +51,8 @@ protected:
     static std::string Run(CEGUI::Window* button, int ticks)
     {
         std::string frames;
-        for (int i = 0; i < ticks; ++i) {
+        for (int i = 0; i < ticks; ++i)
+        {
             Manager()->Tick();
             frames += std::to_string(Frame(button));
         }
@@ -122,4 +127,4 @@ TEST_F(ButtonAnimationTest, DestroyedButtonIsDroppedAndOthersKeepAnimating)
     EXPECT_EQ(RemovalsLogged(), before + 1);
 }
 
-}
+}  // namespace

@@ -13,14 +13,14 @@ namespace {
 
 // Checks made inside a child process: reported on standard error and through the exit code.
 int theChildFailures = 0;
-#define CHILD_CHECK(cond)                                                   \
-    do                                                                      \
-    {                                                                       \
-        if (!(cond))                                                        \
-        {                                                                   \
-            std::fprintf(stderr, "child check failed: %s\n", #cond);        \
-            ++theChildFailures;                                             \
-        }                                                                   \
+#define CHILD_CHECK(cond)                                            \
+    do                                                               \
+    {                                                                \
+        if (!(cond))                                                 \
+        {                                                            \
+            std::fprintf(stderr, "child check failed: %s\n", #cond); \
+            ++theChildFailures;                                      \
+        }                                                            \
     } while (0)
 
 [[noreturn]] void FinishChild()
@@ -97,7 +97,8 @@ TEST_F(ConfigTest, PresentKeysKeepTheirValues)
             RenaiConfig* config = RenaiConfig::GetSingleton();
             CHILD_CHECK(config->GetInt("AudioMasterVolume") == 40);
             CHILD_CHECK(config->DoesBoolExist("KioskMode") && config->GetBool("KioskMode"));
-            CHILD_CHECK(config->DoesIntExist("ForceOpenglVersion") && config->GetInt("ForceOpenglVersion") == 261);
+            CHILD_CHECK(config->DoesIntExist("ForceOpenglVersion") &&
+                        config->GetInt("ForceOpenglVersion") == 261);
             FinishChild();
         },
         ::testing::ExitedWithCode(0), "");
@@ -105,7 +106,8 @@ TEST_F(ConfigTest, PresentKeysKeepTheirValues)
     // The seeded lines stay where they were; the 13 other defaults follow in order.
     std::string expected = "AudioMasterVolume = 40\nKioskMode = 1\nForceOpenglVersion = 261\n";
     std::string defaults = theDefaultFile;
-    defaults.erase(defaults.find("AudioMasterVolume = 255\n"), std::string("AudioMasterVolume = 255\n").size());
+    defaults.erase(defaults.find("AudioMasterVolume = 255\n"),
+                   std::string("AudioMasterVolume = 255\n").size());
     EXPECT_EQ(ReadFile(SettingsFile()), expected + defaults);
 }
 
@@ -122,7 +124,8 @@ TEST_F(ConfigTest, CachesOutliveChangesToTheStore)
             std::uint32_t stored = 0;
             CHILD_CHECK(SettingsGetU32(nullptr, "FullScreen", &stored) == 0 && stored == 1);
             CHILD_CHECK(config->DoesBoolExist("FullScreen") && config->DoesIntExist("FullScreen"));
-            CHILD_CHECK(config->DoesStringExist("PlayerName") && !config->DoesIntExist("PlayerName"));
+            CHILD_CHECK(config->DoesStringExist("PlayerName") &&
+                        !config->DoesIntExist("PlayerName"));
 
             // Changed behind the configuration's back: the cached values stay.
             SettingsSetU32(nullptr, "ScreenWidth", 640);
@@ -142,10 +145,10 @@ TEST_F(ConfigTest, AbsentOrRefusedValuesAreLoggedAndCached)
         {
             RenaiConfig* config = RenaiConfig::GetSingleton();
             CHILD_CHECK(config->GetInt("Missing") == 0);
-            CHILD_CHECK(config->GetInt("Missing") == 0);   // cached: no second warning
+            CHILD_CHECK(config->GetInt("Missing") == 0);  // cached: no second warning
             CHILD_CHECK(!config->GetBool("MissingBool"));
             CHILD_CHECK(config->GetString("MissingText").empty());
-            CHILD_CHECK(config->GetString("ScreenWidth").empty());   // a number is not text
+            CHILD_CHECK(config->GetString("ScreenWidth").empty());  // a number is not text
             config->SetString("Memo", "two\nlines");
             CHILD_CHECK(config->GetString("Memo") == "two\nlines");
             CHILD_CHECK(!config->DoesStringExist("Memo"));
@@ -182,9 +185,9 @@ TEST(CheckConfigTest, OnlySupportedSizesRemain)
         int width, height, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {1024, 768, 1024, 768}, {800, 600, 800, 600},   {640, 480, 640, 480},  {800, 768, 800, 600},
-        {640, 768, 640, 480},   {1024, 600, 1024, 768}, {1280, 1024, 1024, 768}, {0, 0, 1024, 768},
-        {-800, 600, 1024, 768},
+        {1024, 768, 1024, 768},  {800, 600, 800, 600}, {640, 480, 640, 480},
+        {800, 768, 800, 600},    {640, 768, 640, 480}, {1024, 600, 1024, 768},
+        {1280, 1024, 1024, 768}, {0, 0, 1024, 768},    {-800, 600, 1024, 768},
     };
     for (const Case& c : cases)
     {
@@ -201,7 +204,8 @@ TEST_F(ConfigTest, CheckConfigWritesTheCorrectedSize)
         {
             RenaiConfig* config = RenaiConfig::GetSingleton();
             RenaiCheckConfig(*config);
-            CHILD_CHECK(config->GetInt("ScreenWidth") == 1024 && config->GetInt("ScreenHeight") == 768);
+            CHILD_CHECK(config->GetInt("ScreenWidth") == 1024 &&
+                        config->GetInt("ScreenHeight") == 768);
             FinishChild();
         },
         ::testing::ExitedWithCode(0), "");
@@ -212,4 +216,4 @@ TEST_F(ConfigTest, CheckConfigWritesTheCorrectedSize)
     EXPECT_EQ(lines[1], "ScreenHeight = 768");
 }
 
-} // namespace
+}  // namespace

@@ -24,17 +24,19 @@ TEST(GraphicsCapsParsing, ExtensionsMatchWholeNamesOnly)
         {"GL_ARB_texture_rectangle", true},
         {"GL_EXT_texture_edge_clamp", true},
         {"GL_ARB_texture_non_power_of_two", false},
-        {"GL_ARB_texture_rectangle_X", false},   // longer than an extension
-        {"GL_ARB_texture_rect", false},          // only the beginning of one
+        {"GL_ARB_texture_rectangle_X", false},  // longer than an extension
+        {"GL_ARB_texture_rect", false},         // only the beginning of one
         {"GL_EXT_texture_edge_clam", false},
         {"texture_rectangle", false},
         {"", false},
         {nullptr, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RenaiGraphicsCaps::HasExtension(extensions, c.name), c.expected) << (c.name ? c.name : "null");
+        EXPECT_EQ(RenaiGraphicsCaps::HasExtension(extensions, c.name), c.expected)
+            << (c.name ? c.name : "null");
 
-    EXPECT_FALSE(RenaiGraphicsCaps::HasExtension("GL_ARB_texture_rectangle_X", "GL_ARB_texture_rectangle"));
+    EXPECT_FALSE(
+        RenaiGraphicsCaps::HasExtension("GL_ARB_texture_rectangle_X", "GL_ARB_texture_rectangle"));
     EXPECT_FALSE(RenaiGraphicsCaps::HasExtension("", "GL_ARB_vertex_shader"));
     EXPECT_TRUE(RenaiGraphicsCaps::HasExtension("GL_ARB_vertex_shader ", "GL_ARB_vertex_shader"));
 }
@@ -47,8 +49,12 @@ TEST(GraphicsCapsParsing, VersionFromTheFirstDigits)
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {"1.5 Mesa", 0x0105}, {"2.1", 0x0201}, {"4.5 (Compatibility Profile) Mesa 22.3.6", 0x0405},
-        {"1.", 0},            {"", 0},         {"Mesa 1.5", 0},
+        {"1.5 Mesa", 0x0105},
+        {"2.1", 0x0201},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 0x0405},
+        {"1.", 0},
+        {"", 0},
+        {"Mesa 1.5", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenaiGraphicsCaps::ParseVersion(c.text), c.expected) << c.text;
@@ -65,9 +71,10 @@ RenaiGlInfo FakeInfo()
 [[noreturn]] void ReportCapsAndExit()
 {
     const RenaiGraphicsCaps* caps = RenaiGraphicsCaps::GetSingleton();
-    std::fprintf(stderr, "caps version=%04x max=%u npot=%d rect=%d clamp=%d vs=%d fs=%d\n", caps->myVersion,
-                 caps->myMaxTextureSize, caps->myNpotTextures, caps->myTextureRectangle,
-                 caps->myTextureEdgeClamp, caps->myVertexShader, caps->myFragmentShader);
+    std::fprintf(stderr, "caps version=%04x max=%u npot=%d rect=%d clamp=%d vs=%d fs=%d\n",
+                 caps->myVersion, caps->myMaxTextureSize, caps->myNpotTextures,
+                 caps->myTextureRectangle, caps->myTextureEdgeClamp, caps->myVertexShader,
+                 caps->myFragmentShader);
     DestructionManager::GetSingleton()->destroy_objects();
     DestructionManager::DestroySingleton();
     std::exit(0);
@@ -105,11 +112,13 @@ TEST_F(GraphicsCapsTest, FlagsComeFromTheExtensionStringAndAreLoggedOnce)
             // A second context later in the process changes nothing.
             ReportFakeContext("3.0", "GL_ARB_texture_non_power_of_two", 8192);
         },
-        ::testing::ExitedWithCode(0), "caps version=0105 max=2048 npot=0 rect=1 clamp=1 vs=0 fs=0\n");
+        ::testing::ExitedWithCode(0),
+        "caps version=0105 max=2048 npot=0 rect=1 clamp=1 vs=0 fs=0\n");
 
     const std::vector<std::string> report = {
-        "LOG: Max Texture Size:   2048", "LOG: NPOT Textures:      no",  "LOG: Texture Rectangle:  yes",
-        "LOG: Texture Edge Clamp: yes",  "LOG: Vertex Shader:      no", "LOG: Fragment Shader:    no",
+        "LOG: Max Texture Size:   2048", "LOG: NPOT Textures:      no",
+        "LOG: Texture Rectangle:  yes",  "LOG: Texture Edge Clamp: yes",
+        "LOG: Vertex Shader:      no",   "LOG: Fragment Shader:    no",
     };
     const std::vector<std::string> lines = LogLines();
     auto first = std::search(lines.begin(), lines.end(), report.begin(), report.end());
@@ -126,10 +135,12 @@ TEST_F(GraphicsCapsTest, AlternativeNamesCountAndLookalikesDoNot)
         const char* expected;
     };
     const Case cases[] = {
-        {"GL_EXT_texture_rectangle GL_SGIS_texture_edge_clamp GL_ARB_vertex_shader GL_ARB_fragment_shader "
+        {"GL_EXT_texture_rectangle GL_SGIS_texture_edge_clamp GL_ARB_vertex_shader "
+         "GL_ARB_fragment_shader "
          "GL_ARB_texture_non_power_of_two",
          "npot=1 rect=1 clamp=1 vs=1 fs=1"},
-        {"GL_ARB_texture_rectangle_X GL_EXT_texture_edge_clampX GL_ARB_vertex GL_ARB_fragment_shader2",
+        {"GL_ARB_texture_rectangle_X GL_EXT_texture_edge_clampX GL_ARB_vertex "
+         "GL_ARB_fragment_shader2",
          "npot=0 rect=0 clamp=0 vs=0 fs=0"},
         {"GL_ARB_texture_edge_clamp", "npot=0 rect=0 clamp=1 vs=0 fs=0"},
     };
@@ -145,7 +156,8 @@ TEST_F(GraphicsCapsTest, ForcedVersionWinsOverTheContext)
 {
     std::filesystem::create_directories(ConfigFolder());
     std::ofstream(ConfigFolder() + "/settings.conf") << "ForceOpenglVersion = 512\n";
-    EXPECT_EXIT(ReportFakeContext("1.5 Mesa", "", 1024), ::testing::ExitedWithCode(0), "caps version=0200 max=1024");
+    EXPECT_EXIT(ReportFakeContext("1.5 Mesa", "", 1024), ::testing::ExitedWithCode(0),
+                "caps version=0200 max=1024");
 }
 
 TEST_F(GraphicsCapsTest, RealContextIsQueried)
@@ -186,7 +198,9 @@ TEST_F(GraphicsCapsTest, SkinManagerHoldsTheNameAndGoesInPhase10)
         ::testing::ExitedWithCode(0), "");
 
     const std::vector<std::string> lines = LogLines();
-    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
     ASSERT_EQ(Count("LOG: RenaiSkinManager initialized."), 1u);
     ASSERT_EQ(Count("LOG: RenaiSkinManager deinitialized."), 1u);
     EXPECT_LT(at("LOG: RenaiSkinManager initialized."), at("LOG: RenaiSkinManager deinitialized."));
@@ -194,4 +208,4 @@ TEST_F(GraphicsCapsTest, SkinManagerHoldsTheNameAndGoesInPhase10)
     EXPECT_EQ(lines.back(), "LOG: RenaiLogger deinitialized.");
 }
 
-} // namespace
+}  // namespace

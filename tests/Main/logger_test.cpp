@@ -56,7 +56,8 @@ TEST_F(LoggerTest, EachRunStartsWithAnEmptyLog)
 
 TEST_F(LoggerTest, ErrorEntryIsWrittenBeforeTheProgramAborts)
 {
-    EXPECT_DEATH(RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Engine init failed with error code %d.", -2),
+    EXPECT_DEATH(RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
+                                                    "Engine init failed with error code %d.", -2),
                  "failed assertion `false'");
     const std::vector<std::string> lines = LogLines();
     ASSERT_FALSE(lines.empty());
@@ -74,7 +75,8 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWhole)
             for (int t = 0; t < THREADS; ++t)
                 writers.emplace_back([logger, t] {
                     for (int i = 0; i < LINES; ++i)
-                        logger->Write(RENAI_LOG_INFO, "thread %d line %03d %s", t, i, std::string(60, 'a' + t).c_str());
+                        logger->Write(RENAI_LOG_INFO, "thread %d line %03d %s", t, i,
+                                      std::string(60, 'a' + t).c_str());
                 });
             for (std::thread& writer : writers)
                 writer.join();
@@ -89,7 +91,8 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWhole)
     {
         int t = -1, n = -1;
         char tail[128] = {};
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "LOG: thread %d line %d %127s", &t, &n, tail), 3) << lines[i];
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "LOG: thread %d line %d %127s", &t, &n, tail), 3)
+            << lines[i];
         ASSERT_TRUE(t >= 0 && t < THREADS) << lines[i];
         EXPECT_EQ(std::string(tail), std::string(60, 'a' + t)) << lines[i];
         ++perThread[t];
@@ -100,7 +103,9 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWhole)
 TEST_F(LoggerTest, UnwritableFolderDropsLinesSilently)
 {
     // The application-data folder cannot be made when its parent is a plain file.
-    { std::ofstream blocker(myRoot + "/data"); }
+    {
+        std::ofstream blocker(myRoot + "/data");
+    }
     EXPECT_EXIT(
         {
             RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "nowhere to go");
@@ -109,4 +114,4 @@ TEST_F(LoggerTest, UnwritableFolderDropsLinesSilently)
         ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

@@ -24,16 +24,18 @@ bool Listed(RenaiParticleGroup* group)
 // Ticks until the group leaves the list (deleted as done); the number of ticks, or -1.
 int TicksUntilDeleted(RenaiParticleGroup* group, int limit)
 {
-    for (int i = 1; i <= limit; ++i) {
+    for (int i = 1; i <= limit; ++i)
+    {
         Manager()->Tick();
-        if (!Listed(group)) {
+        if (!Listed(group))
+        {
             return i;
         }
     }
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ParticleBurst, EmitsAllAtOnceHoldsTheEngineAndEndsAtItsLifespan)
 {
@@ -45,13 +47,14 @@ TEST(ParticleBurst, EmitsAllAtOnceHoldsTheEngineAndEndsAtItsLifespan)
     const rpart::Group* kit = burst->GetKitGroup();
     ASSERT_EQ(kit->Size(), 40u);
     const rpart::Vec3 centre(ScreenTo3DX(0.25f, 0), ScreenTo3DY(0.75f, 0), ScreenTo3DZ(0));
-    for (size_t i = 0; i < kit->Size(); ++i) {
+    for (size_t i = 0; i < kit->Size(); ++i)
+    {
         const float d = (kit->Data()[i].pos - centre).Length();
         EXPECT_GE(d, 0.01f - 1e-5f);
         EXPECT_LE(d, 0.05f + 1e-5f);
     }
     Manager()->Tick();
-    EXPECT_LT(kit->Data()[0].vel.y, 0.0f);   // falling
+    EXPECT_LT(kit->Data()[0].vel.y, 0.0f);  // falling
     // Done on the tick after its 30th: deleted then, and the engine is free again.
     EXPECT_EQ(TicksUntilDeleted(burst, 100), 30);
     EXPECT_FALSE(RenaiEngine::GetSingleton()->IsBusy());

@@ -19,7 +19,8 @@ protected:
     {
         NullToolkitTest::SetUp();
         // Trails of finished movers left by other tests die out first.
-        for (int i = 0; i < 100 && !Particles()->GetForegroundGroups().empty(); ++i) {
+        for (int i = 0; i < 100 && !Particles()->GetForegroundGroups().empty(); ++i)
+        {
             Particles()->Tick();
         }
     }
@@ -36,7 +37,8 @@ protected:
     static RenaiParticleGroupWidgetMove* LastTrail()
     {
         const auto& groups = Particles()->GetForegroundGroups();
-        return groups.empty() ? nullptr : dynamic_cast<RenaiParticleGroupWidgetMove*>(groups.back());
+        return groups.empty() ? nullptr
+                              : dynamic_cast<RenaiParticleGroupWidgetMove*>(groups.back());
     }
 
     static bool Listed(RenaiParticleGroup* group)
@@ -52,17 +54,19 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WidgetMoveTrailTest, TrailEmitsFromTheWindowAndDiesOutAfterAnEarlyRemoval)
 {
     // The root fills the configured screen, so the window's screen fractions are its own.
     RenaiConfig* config = RenaiConfig::GetSingleton();
-    myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, config->GetInt("ScreenWidth")),
+    myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0),
+                                 CEGUI::UDim(0, config->GetInt("ScreenWidth")),
                                  CEGUI::UDim(0, config->GetInt("ScreenHeight"))));
     CEGUI::Window* w = Create("DefaultWindow", "slider");
     // Edges left, top, right, bottom: 0.3 x 0.5 of the screen at (0.2, 0.4).
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.9f, 0)));
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.5f, 0),
+                            CEGUI::UDim(0.9f, 0)));
 
     auto* mover = new RenaiWidgetMoverLinear(w, 0.2f, 0.45f, 400, 0, false, true, nullptr, false);
     mover->SetSpawnPerTick(2.0f);
@@ -72,16 +76,19 @@ TEST_F(WidgetMoveTrailTest, TrailEmitsFromTheWindowAndDiesOutAfterAnEarlyRemoval
     ASSERT_NE(trail, nullptr);
     EXPECT_FALSE(trail->IsStopped());
     EXPECT_EQ(trail->GetKitGroup()->Capacity(), 500u);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
+    {
         TickBoth();
     }
     // Two per tick from the first step on.
     const rpart::Group* kit = trail->GetKitGroup();
     ASSERT_EQ(kit->Size(), 20u);
     // The window barely moved (eased start): fresh particles come from its area at depth 0.
-    for (size_t i = 0; i < kit->Size(); ++i) {
+    for (size_t i = 0; i < kit->Size(); ++i)
+    {
         const rpart::Particle& p = kit->Data()[i];
-        if (p.age == 1.0f) {
+        if (p.age == 1.0f)
+        {
             EXPECT_GE(p.pos.x, ScreenTo3DX(0.2f, 0.0f) - 0.2f);
             EXPECT_LE(p.pos.x, ScreenTo3DX(0.5f, 0.0f) + 0.2f);
             EXPECT_LE(p.pos.y, ScreenTo3DY(0.4f, 0.0f) + 0.2f);
@@ -95,10 +102,12 @@ TEST_F(WidgetMoveTrailTest, TrailEmitsFromTheWindowAndDiesOutAfterAnEarlyRemoval
     EXPECT_TRUE(trail->IsStopped());
     const size_t left = kit->Size();
     int ticks = 0;
-    while (Listed(trail) && ticks < 200) {
+    while (Listed(trail) && ticks < 200)
+    {
         Particles()->Tick();
         ++ticks;
-        if (Listed(trail)) {
+        if (Listed(trail))
+        {
             ASSERT_LE(trail->GetKitGroup()->Size(), left);
         }
     }
@@ -111,24 +120,27 @@ TEST_F(WidgetMoveTrailTest, TrailEmitsFromTheWindowAndDiesOutAfterAnEarlyRemoval
 TEST_F(WidgetMoveTrailTest, FinishedMoverStopsItsTrailAndAMoverWithoutParticlesHasNone)
 {
     CEGUI::Window* w = Create("DefaultWindow", "short");
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0)));
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0),
+                            CEGUI::UDim(0.1f, 0)));
     const size_t before = Particles()->GetForegroundGroups().size();
-    RenaiWidgetMoverManager::GetSingleton()->Add(new RenaiWidgetMoverLinear(w, 0.5f, 0.5f, 5, 0, false, true, nullptr, true),
-                                                 w, true);
+    RenaiWidgetMoverManager::GetSingleton()->Add(
+        new RenaiWidgetMoverLinear(w, 0.5f, 0.5f, 5, 0, false, true, nullptr, true), w, true);
     TickBoth();
     RenaiParticleGroupWidgetMove* trail = LastTrail();
     ASSERT_NE(trail, nullptr);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
+    {
         TickBoth();
     }
     EXPECT_TRUE(trail->IsStopped());
-    for (int i = 0; i < 60 && Listed(trail); ++i) {
+    for (int i = 0; i < 60 && Listed(trail); ++i)
+    {
         Particles()->Tick();
     }
     EXPECT_FALSE(Listed(trail));
 
-    RenaiWidgetMoverManager::GetSingleton()->Add(new RenaiWidgetMoverLinear(w, 0.1f, 0.1f, 5, 0, false, false, nullptr, false),
-                                                 w, true);
+    RenaiWidgetMoverManager::GetSingleton()->Add(
+        new RenaiWidgetMoverLinear(w, 0.1f, 0.1f, 5, 0, false, false, nullptr, false), w, true);
     TickBoth();
     EXPECT_EQ(Particles()->GetForegroundGroups().size(), before);
 }
@@ -136,7 +148,8 @@ TEST_F(WidgetMoveTrailTest, FinishedMoverStopsItsTrailAndAMoverWithoutParticlesH
 TEST_F(WidgetMoveTrailTest, MoverVelocityDomainReachesItsTrail)
 {
     CEGUI::Window* w = Create("DefaultWindow", "tossed");
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0)));
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0),
+                            CEGUI::UDim(0.1f, 0)));
     auto* mover = new RenaiWidgetMoverLinear(w, 0.5f, 0.5f, 20, 0, false, true, nullptr, false);
     mover->SetSpawnPerTick(1.0f);
     mover->SetVelocityDomain(rpart::PointDomain({0.5f, 0, 0}));
@@ -153,7 +166,8 @@ TEST_F(WidgetMoveTrailTest, VelocityDomainIsCopied)
     RenaiParticleGroupWidgetMove group;
     Particles()->AddGroupToBackground(&group);
     CEGUI::Window* w = Create("DefaultWindow", "still");
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0)));
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.1f, 0),
+                            CEGUI::UDim(0.1f, 0)));
     RenaiWidgetMoverLinear mover(w, 0.1f, 0.1f, 5, 0, false, false, nullptr, false);
     group.Init(10, 1.0f, 1.0f, -1.0f, &mover, nullptr, false, true, 0);
     {

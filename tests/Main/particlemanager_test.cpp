@@ -22,7 +22,9 @@ namespace {
 class ProbeGroup : public RenaiParticleGroup
 {
 public:
-    ProbeGroup(std::string name, std::vector<std::string>& log) : myName(std::move(name)), myLog(log) {}
+    ProbeGroup(std::string name, std::vector<std::string>& log)
+        : myName(std::move(name)), myLog(log)
+    {}
     ~ProbeGroup() override { myLog.push_back("deleted " + myName); }
     void Draw() override { myLog.push_back("draw " + myName); }
     void Tick() override
@@ -46,8 +48,10 @@ protected:
     // of finished movers are let die out, and counts are taken relative to the start.
     void SetUp() override
     {
-        for (int i = 0; i < 100 && !(Manager()->GetBackgroundGroups().empty() && Manager()->GetForegroundGroups().empty());
-             ++i) {
+        for (int i = 0; i < 100 && !(Manager()->GetBackgroundGroups().empty() &&
+                                     Manager()->GetForegroundGroups().empty());
+             ++i)
+        {
             Manager()->Tick();
         }
         myBackgroundStart = Manager()->GetBackgroundGroups().size();
@@ -61,8 +65,14 @@ protected:
         EXPECT_EQ(Foreground(), 0u);
     }
 
-    size_t Background() const { return Manager()->GetBackgroundGroups().size() - myBackgroundStart; }
-    size_t Foreground() const { return Manager()->GetForegroundGroups().size() - myForegroundStart; }
+    size_t Background() const
+    {
+        return Manager()->GetBackgroundGroups().size() - myBackgroundStart;
+    }
+    size_t Foreground() const
+    {
+        return Manager()->GetForegroundGroups().size() - myForegroundStart;
+    }
 
     size_t myBackgroundStart = 0;
     size_t myForegroundStart = 0;
@@ -70,10 +80,13 @@ protected:
     static RenaiParticleManager* Manager() { return RenaiParticleManager::GetSingleton(); }
 
     // Emission count of a group after some ticks.
-    static size_t Count(const RenaiParticleGroup& g) { return g.GetKitGroup() ? g.GetKitGroup()->Size() : 0; }
+    static size_t Count(const RenaiParticleGroup& g)
+    {
+        return g.GetKitGroup() ? g.GetKitGroup()->Size() : 0;
+    }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ParticleManagerTest, DrawsEachListInOrderAndDeletesDoneGroups)
 {
@@ -137,10 +150,13 @@ TEST_F(ParticleManagerTest, LifespanAgesParticlesOutAndZeroKeepsThem)
     Manager()->AddGroupToBackground(&kept);
     aged.Init(100, 0.0f, nullptr, false, false, 30);
     kept.Init(100, 0.0f, nullptr, false, false, 0);
-    for (RenaiParticleGroup* g : {static_cast<RenaiParticleGroup*>(&aged), static_cast<RenaiParticleGroup*>(&kept)}) {
+    for (RenaiParticleGroup* g :
+         {static_cast<RenaiParticleGroup*>(&aged), static_cast<RenaiParticleGroup*>(&kept)})
+    {
         g->GetKitGroup()->Source(10.0f, rpart::PointDomain({0, 0, 0}));
     }
-    for (int i = 0; i < 29; ++i) {
+    for (int i = 0; i < 29; ++i)
+    {
         aged.GetKitGroup()->Move(false);
         kept.GetKitGroup()->Move(false);
         Manager()->Tick();
@@ -161,7 +177,8 @@ TEST_F(ParticleManagerTest, ShowerEmitsAlongTheTopEdgeAtItsRate)
     RenaiParticleGroupShower shower;
     Manager()->AddGroupToForeground(&shower);
     shower.Init(500, 0.06f, 0.8f, -0.2f, nullptr, true, true, 0);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i)
+    {
         Manager()->Tick();
     }
     ASSERT_EQ(Count(shower), 6u);
@@ -172,8 +189,10 @@ TEST_F(ParticleManagerTest, ShowerEmitsAlongTheTopEdgeAtItsRate)
     const rpart::Group* g = shower.GetKitGroup();
     const rpart::Particle* p = g->Data();
     size_t fresh = 0;
-    for (size_t i = 0; i < g->Size(); ++i) {
-        if (p[i].age != 1.0f) {
+    for (size_t i = 0; i < g->Size(); ++i)
+    {
+        if (p[i].age != 1.0f)
+        {
             continue;
         }
         ++fresh;
@@ -204,7 +223,8 @@ TEST_F(ParticleManagerTest, ShowerParticlesFallOutBelowTheScreenAndTheWindSwings
     shower.Init(20, 1.0f, 1.0f, 1.0f, nullptr, false, false, 0);
     float minWind = 0.0f, maxWind = -1.0f;
     bool flipped = false;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 5000; ++i)
+    {
         Manager()->Tick();
         minWind = std::min(minWind, shower.GetWind());
         maxWind = std::max(maxWind, shower.GetWind());
@@ -213,12 +233,16 @@ TEST_F(ParticleManagerTest, ShowerParticlesFallOutBelowTheScreenAndTheWindSwings
         ASSERT_LE(Count(shower), 20u);
     }
     EXPECT_TRUE(flipped);
-    EXPECT_GE(minWind, RenaiParticleGroupShower::theWindStrong - RenaiParticleGroupShower::theWindStep);
-    EXPECT_LE(maxWind, RenaiParticleGroupShower::theWindGentle + RenaiParticleGroupShower::theWindStep);
-    EXPECT_LT(minWind, RenaiParticleGroupShower::theWindGentle - 10 * RenaiParticleGroupShower::theWindStep);
+    EXPECT_GE(minWind,
+              RenaiParticleGroupShower::theWindStrong - RenaiParticleGroupShower::theWindStep);
+    EXPECT_LE(maxWind,
+              RenaiParticleGroupShower::theWindGentle + RenaiParticleGroupShower::theWindStep);
+    EXPECT_LT(minWind,
+              RenaiParticleGroupShower::theWindGentle - 10 * RenaiParticleGroupShower::theWindStep);
     // Nothing stays below the floor plane at the bottom of the screen.
     const rpart::Group* g = shower.GetKitGroup();
-    for (size_t i = 0; i < g->Size(); ++i) {
+    for (size_t i = 0; i < g->Size(); ++i)
+    {
         EXPECT_GE(g->Data()[i].pos.y, ScreenTo3DY(1.0f, -1.0f) - 0.1f);
     }
     // Particles were sunk (not only capped): the group keeps emitting.
@@ -232,13 +256,15 @@ TEST_F(ParticleManagerTest, SeasonalShowerEmitsNothingUntilItHasADate)
     Manager()->AddGroupToBackground(&spring);
     spring.Init(0.3f, -0.2f, nullptr, RenaiParticleGroup::theSpringEquinox, true, true, 0);
     EXPECT_EQ(spring.GetKitGroup()->Capacity(), 100u);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         Manager()->Tick();
     }
     EXPECT_EQ(Count(spring), 0u);
     spring.SetDate(EgDate(3, 3, 21));
     EXPECT_FLOAT_EQ(spring.GetSpawnPerTick(), 0.008f);
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 250; ++i)
+    {
         Manager()->Tick();
     }
     EXPECT_EQ(Count(spring), 2u);
@@ -251,7 +277,8 @@ TEST_F(ParticleManagerTest, SeasonalManagerListsItsSixShowersOnlyWhileActive)
     manager->Activate();
     EXPECT_EQ(Background(), 3u);
     EXPECT_EQ(Foreground(), 3u);
-    EXPECT_EQ(*std::next(Manager()->GetBackgroundGroups().begin(), myBackgroundStart), &manager->GetSpringBackground());
+    EXPECT_EQ(*std::next(Manager()->GetBackgroundGroups().begin(), myBackgroundStart),
+              &manager->GetSpringBackground());
     const rpart::Group* kit = manager->GetSummerForeground().GetKitGroup();
     ASSERT_NE(kit, nullptr);
 
@@ -281,14 +308,15 @@ TEST_F(ParticleManagerTest, TrailEmitsAlongThePointerPath)
     Manager()->AddGroupToForeground(&trail);
     trail.Init(500, nullptr, false, true, 30);
 
-    trail.SourceMove(0.0f, 0.5f);   // only records
+    trail.SourceMove(0.0f, 0.5f);  // only records
     EXPECT_EQ(Count(trail), 0u);
-    trail.SourceMove(0.0f, 0.5f);   // no distance
+    trail.SourceMove(0.0f, 0.5f);  // no distance
     EXPECT_EQ(Count(trail), 0u);
-    trail.SourceMove(1.0f, 0.5f);   // a sweep across the screen
+    trail.SourceMove(1.0f, 0.5f);  // a sweep across the screen
     EXPECT_EQ(Count(trail), 100u);
     const rpart::Group* g = trail.GetKitGroup();
-    for (size_t i = 0; i < g->Size(); ++i) {
+    for (size_t i = 0; i < g->Size(); ++i)
+    {
         EXPECT_NEAR(g->Data()[i].pos.y, 0.0f, 1e-4f);
         EXPECT_NEAR(g->Data()[i].pos.z, ScreenTo3DZ(0.0f), 1e-4f);
     }
@@ -301,7 +329,8 @@ TEST_F(ParticleManagerTest, TrailEmitsAlongThePointerPath)
     trail.SourceMove(0.2f, 0.2f);
     EXPECT_EQ(Count(trail), 130u);
 
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 30; ++i)
+    {
         Manager()->Tick();
     }
     EXPECT_EQ(Count(trail), 0u);

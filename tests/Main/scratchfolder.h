@@ -27,7 +27,8 @@ protected:
         }
         else
         {
-            std::string pattern = (std::filesystem::temp_directory_path() / "bq-scratch.XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "bq-scratch.XXXXXX").string();
             ASSERT_NE(mkdtemp(pattern.data()), nullptr);
             myRoot = pattern;
             myOwner = true;

@@ -51,25 +51,21 @@ TEST_F(SingletonTest, TeardownRunsByDescendingPhaseThenCreationOrderAndLoggerLas
             ProbeD::GetSingleton();
             ProbeB::GetSingleton();
             Teardown();
-            const bool allGone = ProbeA::GetSingleton() == nullptr && ProbeB::GetSingleton() == nullptr
-                                 && ProbeC::GetSingleton() == nullptr && ProbeD::GetSingleton() == nullptr
-                                 && RenaiLogger::GetSingleton() == nullptr
-                                 && DestructionManager::GetSingleton() == nullptr;
+            const bool allGone =
+                ProbeA::GetSingleton() == nullptr && ProbeB::GetSingleton() == nullptr &&
+                ProbeC::GetSingleton() == nullptr && ProbeD::GetSingleton() == nullptr &&
+                RenaiLogger::GetSingleton() == nullptr &&
+                DestructionManager::GetSingleton() == nullptr;
             std::exit(allGone ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 
     const std::vector<std::string> expected = {
-        "LOG: RenaiLogger initialized.",
-        "LOG: Probe3 initialized.",
-        "LOG: Probe1 initialized.",
-        "LOG: Probe4 initialized.",
-        "LOG: Probe2 initialized.",
-        "LOG: Probe1 deinitialized.",
-        "LOG: Probe2 deinitialized.",
-        "LOG: Probe3 deinitialized.",
-        "LOG: Probe4 deinitialized.",
-        "LOG: RenaiLogger deinitialized.",
+        "LOG: RenaiLogger initialized.", "LOG: Probe3 initialized.",
+        "LOG: Probe1 initialized.",      "LOG: Probe4 initialized.",
+        "LOG: Probe2 initialized.",      "LOG: Probe1 deinitialized.",
+        "LOG: Probe2 deinitialized.",    "LOG: Probe3 deinitialized.",
+        "LOG: Probe4 deinitialized.",    "LOG: RenaiLogger deinitialized.",
     };
     EXPECT_EQ(LogLines(), expected);
 }
@@ -105,8 +101,9 @@ TEST_F(SingletonTest, DestroyedInstanceStaysGoneAndRepeatedDestroyDoesNothing)
             const bool same = first != nullptr && ProbeA::GetSingleton() == first;
             ProbeA::destroy_instance();
             ProbeA::destroy_instance();
-            ProbeB::destroy_instance();   // never created: not created now either
-            const bool gone = ProbeA::GetSingleton() == nullptr && ProbeA::get_instance() == nullptr;
+            ProbeB::destroy_instance();  // never created: not created now either
+            const bool gone =
+                ProbeA::GetSingleton() == nullptr && ProbeA::get_instance() == nullptr;
             // The record of ProbeA is still registered; teardown must cope with the gone instance.
             Teardown();
             std::exit(same && gone ? 0 : 3);
@@ -134,4 +131,4 @@ TEST_F(SingletonTest, InstancesLeftAtExitAreDeletedByTheirOwningPointers)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "LOG: Probe1 deinitialized."), lines.end());
 }
 
-} // namespace
+}  // namespace

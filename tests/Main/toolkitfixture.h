@@ -39,9 +39,10 @@ protected:
   </WidgetLook>
 </Falagard>)");
         auto& factories = CEGUI::WindowFactoryManager::getSingleton();
-        factories.addFalagardWindowMapping("test/Button", "CEGUI/PushButton", "test/Button", "Core/Button");
-        factories.addFalagardWindowMapping("test/ProgressBar", "CEGUI/ProgressBar", "test/ProgressBar",
-                                           "Core/ProgressBar");
+        factories.addFalagardWindowMapping("test/Button", "CEGUI/PushButton", "test/Button",
+                                           "Core/Button");
+        factories.addFalagardWindowMapping("test/ProgressBar", "CEGUI/ProgressBar",
+                                           "test/ProgressBar", "Core/ProgressBar");
         factories.addFalagardWindowMapping("test/StaticText", "DefaultWindow", "test/StaticText",
                                            "Core/Default");
     }
@@ -49,7 +50,8 @@ protected:
     void SetUp() override
     {
         myRoot = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
-        myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, 1000), CEGUI::UDim(0, 500)));
+        myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, 1000),
+                                     CEGUI::UDim(0, 500)));
         CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(myRoot);
     }
 

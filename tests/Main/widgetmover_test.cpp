@@ -29,10 +29,12 @@ const Curve theCurves[] = {
     {"StartEndBounce", Mover::EasingFunctionInOutQuinticStartEndBounce, -0.096f, 1.096f},
     {"StartBounceExtreme", Mover::EasingFunctionInOutQuinticStartBounceExtreme, -0.455f, 1.0f},
     {"EndBounceExtreme", Mover::EasingFunctionInOutQuinticEndBounceExtreme, 0.0f, 1.455f},
-    {"StartEndBounceExtreme", Mover::EasingFunctionInOutQuinticStartEndBounceExtreme, -0.256f, 1.256f},
+    {"StartEndBounceExtreme", Mover::EasingFunctionInOutQuinticStartEndBounceExtreme, -0.256f,
+     1.256f},
     {"StartBounceGentle", Mover::EasingFunctionInOutQuinticStartBounceGentle, -0.046f, 1.0f},
     {"EndBounceGentle", Mover::EasingFunctionInOutQuinticEndBounceGentle, 0.0f, 1.046f},
-    {"StartEndBounceGentle", Mover::EasingFunctionInOutQuinticStartEndBounceGentle, -0.030f, 1.030f},
+    {"StartEndBounceGentle", Mover::EasingFunctionInOutQuinticStartEndBounceGentle, -0.030f,
+     1.030f},
     {"EndElasticGentle", Mover::EasingFunctionOutQuinticEndElasticGentle, 0.0f, 1.170f},
     {"EndElasticExtreme", Mover::EasingFunctionOutQuinticEndElasticExtreme, 0.0f, 1.355f},
 };
@@ -40,12 +42,14 @@ const Curve theCurves[] = {
 TEST(Easing, EveryCurveRunsFromZeroToOneWithItsStatedExtremes)
 {
     const int duration = 20000;
-    for (const Curve& c : theCurves) {
+    for (const Curve& c : theCurves)
+    {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(c.fn(0, duration), 0.0f, 1e-6f);
         EXPECT_NEAR(c.fn(duration, duration), 1.0f, 1e-4f);
         float lo = 0.0f, hi = 0.0f;
-        for (int t = 0; t <= duration; ++t) {
+        for (int t = 0; t <= duration; ++t)
+        {
             lo = std::min(lo, c.fn(t, duration));
             hi = std::max(hi, c.fn(t, duration));
         }
@@ -62,8 +66,7 @@ class Probe : public RenaiWidgetMover
 public:
     Probe(std::vector<std::string>& log, int duration, int delay, bool lock)
         : RenaiWidgetMover(nullptr, duration, delay, lock), myLog(log)
-    {
-    }
+    {}
     ~Probe() override { myLog.push_back("deleted"); }
     void OnInit() override { myLog.push_back("init"); }
     void OnTick() override { myLog.push_back("tick " + std::to_string(myValue)); }
@@ -85,7 +88,10 @@ protected:
         Manager()->Clear();
         EXPECT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
     }
-    static RenaiWidgetMoverManager* Manager() { return RenaiWidgetMoverManager::get_instance().get(); }
+    static RenaiWidgetMoverManager* Manager()
+    {
+        return RenaiWidgetMoverManager::get_instance().get();
+    }
     static bool Busy() { return RenaiEngine::get_instance()->IsBusy(); }
 
     std::vector<std::string> myLog;
@@ -105,8 +111,8 @@ TEST_F(MoverManagerTest, DurationOneStepsAtZeroAndOneThenFinishesOnTheThirdTick)
     EXPECT_EQ(myLog.back(), "tick 1.000000");
     EXPECT_FALSE(Manager()->IsEmpty());
     Manager()->Tick();
-    EXPECT_EQ(myLog, (std::vector<std::string>{"begin", "init", "tick 0.000000", "tick 1.000000", "done",
-                                                "deleted", "end"}));
+    EXPECT_EQ(myLog, (std::vector<std::string>{"begin", "init", "tick 0.000000", "tick 1.000000",
+                                               "done", "deleted", "end"}));
     EXPECT_TRUE(Manager()->IsEmpty());
     EXPECT_FALSE(Busy());
 }
@@ -169,7 +175,8 @@ void AddManyAndRemoveEarlier(void* data, void*)
     auto* r = static_cast<Reshuffle*>(data);
     RenaiWidgetMoverManager::GetSingleton()->RemoveByTag(r->earlierTag);
     for (int i = 0; i < 8; ++i)
-        RenaiWidgetMoverManager::GetSingleton()->Add(new Probe(*r->log, 10, 0, false), nullptr, true);
+        RenaiWidgetMoverManager::GetSingleton()->Add(new Probe(*r->log, 10, 0, false), nullptr,
+                                                     true);
 }
 
 TEST_F(MoverManagerTest, RemoveTakesOutItsMoverWhateverItsSurpriseCallbackChanges)
@@ -247,7 +254,8 @@ TEST_F(MoverManagerTest, CompositeReportsItsLongestChildAndEndsAfterIt)
     Manager()->Add(composite, nullptr, true);
 
     int ticks = 0;
-    while (!Manager()->IsEmpty() && ticks < 100) {
+    while (!Manager()->IsEmpty() && ticks < 100)
+    {
         Manager()->Tick();
         ++ticks;
     }
@@ -281,8 +289,8 @@ TEST_F(MoverManagerTest, TriggerFiresOnceOnTheFirstTickAndIsDeletedOnTheNext)
 void Repeat(CEGUI::Window*, void* count)
 {
     if (++*static_cast<int*>(count) < 100)
-        RenaiWidgetMoverManager::GetSingleton()->Add(new RenaiWidgetMoverTrigger(nullptr, Repeat, count, 0),
-                                                     nullptr, true);
+        RenaiWidgetMoverManager::GetSingleton()->Add(
+            new RenaiWidgetMoverTrigger(nullptr, Repeat, count, 0), nullptr, true);
 }
 
 TEST_F(MoverManagerTest, WhatTheLastMoverAppendsWaitsForTheNextTick)
@@ -329,7 +337,8 @@ TEST(MoverDeathTest, ZeroDurationAndNegativeBusyCountAreFatal)
 {
     std::vector<std::string> log;
     EXPECT_DEATH(Probe(log, 0, 0, false), "failed assertion `tickDuration > 0'");
-    EXPECT_DEATH(RenaiEngine::get_instance()->UnsetBusy(nullptr), "failed assertion `myBusyCounter >= 0'");
+    EXPECT_DEATH(RenaiEngine::get_instance()->UnsetBusy(nullptr),
+                 "failed assertion `myBusyCounter >= 0'");
 }
 
 // Window movers, on real toolkit windows.
@@ -351,7 +360,8 @@ protected:
 TEST_F(WindowMoverTest, GrowerKeepsTheCentreOnEveryStep)
 {
     CEGUI::Window* w = Create("DefaultWindow", "grown");
-    w->setArea(CEGUI::URect(CEGUI::UDim(0.3f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0)));
+    w->setArea(CEGUI::URect(CEGUI::UDim(0.3f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.5f, 0),
+                            CEGUI::UDim(0.5f, 0)));
     auto centre = [w] {
         return CEGUI::Vector2f(w->getXPosition().d_scale + w->getWidth().d_scale / 2,
                                w->getYPosition().d_scale + w->getHeight().d_scale / 2);
@@ -359,7 +369,8 @@ TEST_F(WindowMoverTest, GrowerKeepsTheCentreOnEveryStep)
     const CEGUI::Vector2f start = centre();
     RenaiWidgetMoverManager::get_instance()->Add(
         new RenaiWidgetMoverGrower(w, 0.4f, 0.2f, 10, 0, false), w, true);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         RenaiWidgetMoverManager::GetSingleton()->Tick();
         EXPECT_NEAR(centre().d_x, start.d_x, 1e-5f);
         EXPECT_NEAR(centre().d_y, start.d_y, 1e-5f);
@@ -373,11 +384,13 @@ TEST_F(WindowMoverTest, LinearMovesTheCentreAndCornerTheTopLeft)
     CEGUI::Window* a = Create("DefaultWindow", "a");
     CEGUI::Window* b = Create("DefaultWindow", "b");
     for (CEGUI::Window* w : {a, b})
-        w->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.1f, 0)));
+        w->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.2f, 0),
+                                CEGUI::UDim(0.1f, 0)));
     RenaiWidgetMoverManager::get_instance()->Add(
         new RenaiWidgetMoverLinear(a, 0.5f, 0.5f, 8, 0, true, true, nullptr, false), a, true);
     RenaiWidgetMoverManager::get_instance()->Add(
-        new RenaiWidgetMoverLinearCorner(b, 0.5f, 0.5f, 8, 0, false, false, nullptr, false), b, true);
+        new RenaiWidgetMoverLinearCorner(b, 0.5f, 0.5f, 8, 0, false, false, nullptr, false), b,
+        true);
     EXPECT_TRUE(RenaiEngine::GetSingleton()->IsBusy());
     RunToEnd();
     EXPECT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
@@ -391,7 +404,8 @@ TEST_F(WindowMoverTest, FaderReachesItsAlphaOverTheFullDuration)
 {
     CEGUI::Window* w = Create("DefaultWindow", "faded");
     w->setAlpha(0.2f);
-    RenaiWidgetMoverManager::get_instance()->Add(new RenaiWidgetMoverFader(w, 1.0f, 4, 0, false), w, true);
+    RenaiWidgetMoverManager::get_instance()->Add(new RenaiWidgetMoverFader(w, 1.0f, 4, 0, false), w,
+                                                 true);
     RenaiWidgetMoverManager::GetSingleton()->Tick();
     EXPECT_FLOAT_EQ(w->getAlpha(), 0.2f);
     RenaiWidgetMoverManager::GetSingleton()->Tick();
@@ -402,15 +416,19 @@ TEST_F(WindowMoverTest, FaderReachesItsAlphaOverTheFullDuration)
 
 TEST_F(WindowMoverTest, BlinkerFlipsSevenTimesAndEndsHiddenWhateverTheStart)
 {
-    for (bool visibleAtStart : {true, false}) {
+    for (bool visibleAtStart : {true, false})
+    {
         CEGUI::Window* w = Create("DefaultWindow", visibleAtStart ? "shown" : "hidden");
         w->setVisible(visibleAtStart);
-        RenaiWidgetMoverManager::get_instance()->Add(new RenaiWidgetMoverBlinker(w, 3, 70, 0, false), w, true);
+        RenaiWidgetMoverManager::get_instance()->Add(
+            new RenaiWidgetMoverBlinker(w, 3, 70, 0, false), w, true);
         int flips = 0;
         bool last = visibleAtStart;
-        for (int i = 0; i < 100 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i) {
+        for (int i = 0; i < 100 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i)
+        {
             RenaiWidgetMoverManager::GetSingleton()->Tick();
-            if (w->isVisible() != last && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty()) {
+            if (w->isVisible() != last && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty())
+            {
                 ++flips;
                 last = w->isVisible();
             }
@@ -420,9 +438,10 @@ TEST_F(WindowMoverTest, BlinkerFlipsSevenTimesAndEndsHiddenWhateverTheStart)
     }
     // a duration shorter than the blinks ask for still works, one flip per tick
     CEGUI::Window* w = Create("DefaultWindow", "short");
-    RenaiWidgetMoverManager::get_instance()->Add(new RenaiWidgetMoverBlinker(w, 5, 3, 0, false), w, true);
+    RenaiWidgetMoverManager::get_instance()->Add(new RenaiWidgetMoverBlinker(w, 5, 3, 0, false), w,
+                                                 true);
     RunToEnd();
     EXPECT_FALSE(w->isVisible());
 }
 
-}
+}  // namespace

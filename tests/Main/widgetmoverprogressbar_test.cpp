@@ -16,13 +16,16 @@ protected:
     {
         NullToolkitTest::SetUp();
         myBar = static_cast<CEGUI::ProgressBar*>(Create("test/ProgressBar", "bar"));
-        myBar->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.6f, 0), CEGUI::UDim(0.55f, 0)));
+        myBar->setArea(CEGUI::URect(CEGUI::UDim(0.1f, 0), CEGUI::UDim(0.5f, 0),
+                                    CEGUI::UDim(0.6f, 0), CEGUI::UDim(0.55f, 0)));
         myCircle = Create("test/StaticText", "circle", myBar);
         myCircle->setID(RenaiWidgetMoverStat::CIRCLE_ID);
-        myCircle->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.1f, 0), CEGUI::UDim(1.0f, 0)));
+        myCircle->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0),
+                                       CEGUI::UDim(0.1f, 0), CEGUI::UDim(1.0f, 0)));
         myLabel = Create("test/StaticText", "floating", myBar);
         myLabel->setID(RenaiWidgetMoverStat::FLOATING_ID);
-        myLabel->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.2f, 0), CEGUI::UDim(1.0f, 0)));
+        myLabel->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 0), CEGUI::UDim(0.0f, 0),
+                                      CEGUI::UDim(0.2f, 0), CEGUI::UDim(1.0f, 0)));
         myLabel->setVisible(false);
     }
     void TearDown() override
@@ -30,14 +33,18 @@ protected:
         Manager()->Clear();
         NullToolkitTest::TearDown();
     }
-    static RenaiWidgetMoverManager* Manager() { return RenaiWidgetMoverManager::get_instance().get(); }
+    static RenaiWidgetMoverManager* Manager()
+    {
+        return RenaiWidgetMoverManager::get_instance().get();
+    }
 
     // Ticks until the given mover is gone, recording the bar's progress after each step.
     std::vector<float> Run(RenaiWidgetMover* mover)
     {
         Manager()->Add(mover, myBar, true);
         std::vector<float> shown;
-        for (int i = 0; i < 200 && Manager()->IsMoving(myBar); ++i) {
+        for (int i = 0; i < 200 && Manager()->IsMoving(myBar); ++i)
+        {
             Manager()->Tick();
             if (Manager()->IsMoving(myBar))
                 shown.push_back(myBar->getProgress());
@@ -52,7 +59,8 @@ protected:
 
 TEST_F(ProgressMoverTest, WithinOneLevelTheBarFillsAndNoLabelRises)
 {
-    const std::vector<float> shown = Run(new RenaiWidgetMoverStat(myBar, 230, 250, 100, 2.0f, 0, true));
+    const std::vector<float> shown =
+        Run(new RenaiWidgetMoverStat(myBar, 230, 250, 100, 2.0f, 0, true));
     ASSERT_EQ(shown.size(), 10u);
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_NEAR(shown[i], 0.32f + 0.02f * i, 1e-5f);
@@ -64,14 +72,22 @@ TEST_F(ProgressMoverTest, WithinOneLevelTheBarFillsAndNoLabelRises)
 
 TEST_F(ProgressMoverTest, CrossingALevelWrapsTheBarAndRaisesTheLabel)
 {
-    struct Case { int from, to; const char* level; const char* label; const char* colour; };
+    struct Case
+    {
+        int from, to;
+        const char* level;
+        const char* label;
+        const char* colour;
+    };
     const Case cases[] = {
         {290, 310, "3", "+1", "tl:FF0FD60F tr:FF0FD60F bl:FF0FD60F br:FF0FD60F"},
         {310, 290, "2", "-1", "tl:FFD60F0F tr:FFD60F0F bl:FFD60F0F br:FFD60F0F"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.label);
-        const std::vector<float> shown = Run(new RenaiWidgetMoverStat(myBar, c.from, c.to, 100, 2.0f, 0, false));
+        const std::vector<float> shown =
+            Run(new RenaiWidgetMoverStat(myBar, c.from, c.to, 100, 2.0f, 0, false));
         ASSERT_EQ(shown.size(), 10u);
         EXPECT_NEAR(shown[4], 0.0f, 1e-5f);  // the step that reaches 300
         EXPECT_NEAR(shown[3], c.from < c.to ? 0.98f : 0.02f, 1e-5f);
@@ -94,7 +110,8 @@ TEST_F(ProgressMoverTest, CrossingALevelWrapsTheBarAndRaisesTheLabel)
 TEST_F(ProgressMoverTest, EqualValuesFinishAtOnceAndUnevenSpeedsClampToTheTarget)
 {
     EXPECT_EQ(Run(new RenaiWidgetMoverEnergy(myBar, 40, 40, 100, 2.0f, 0, false)).size(), 1u);
-    const std::vector<float> shown = Run(new RenaiWidgetMoverEnergy(myBar, 0, 10, 100, 3.0f, 0, false));
+    const std::vector<float> shown =
+        Run(new RenaiWidgetMoverEnergy(myBar, 0, 10, 100, 3.0f, 0, false));
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_NEAR(shown.back(), 0.10f, 1e-5f);
 }
@@ -108,7 +125,8 @@ TEST_F(ProgressMoverTest, FlashColoursRampAndReturnToNeutral)
     for (int i = 0; i < 11; ++i)
         Manager()->Tick();
     // eleven steps of a tenth of the difference: 10% beyond the flash colour, clamped by the text
-    EXPECT_EQ(myBar->getProperty("ProgressColor"), RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1, -0.1f, 1)));
+    EXPECT_EQ(myBar->getProperty("ProgressColor"),
+              RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1, -0.1f, 1)));
     for (int i = 0; i < 100 && Manager()->IsMoving(myBar); ++i)
         Manager()->Tick();
     EXPECT_EQ(myBar->getProperty("ProgressColor"), "FFFFFFFF");
@@ -118,8 +136,10 @@ TEST_F(ProgressMoverTest, FlashColoursRampAndReturnToNeutral)
 TEST(ProgressColourText, ComponentsAreTruncatedAndNegativesWrap)
 {
     EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(1, 1, 1, 1)), "FFFFFFFF");
-    EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(0.06f, 0.84f, 0.06f, 1)), "FF0FD60F");
-    EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1.1f, 0, 1)), "FFFFFFFFE711800");
+    EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(0.06f, 0.84f, 0.06f, 1)),
+              "FF0FD60F");
+    EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1.1f, 0, 1)),
+              "FFFFFFFFE711800");
 }
 
-}
+}  // namespace

@@ -15,9 +15,21 @@ class ProbeWidget : public RenaiWidgetOpenGL
 public:
     explicit ProbeWidget(const char* name) : RenaiWidgetOpenGL("DefaultWindow", name) {}
     float StoredAlpha() const { return myAlpha; }
-    void SetRed(float red) override { myCalls.push_back("red"); RenaiWidgetOpenGL::SetRed(red); }
-    void SetAlpha(float alpha) override { myCalls.push_back("alpha"); RenaiWidgetOpenGL::SetAlpha(alpha); }
-    void SetScaleY(float y) override { myCalls.push_back("scaleY"); RenaiWidgetOpenGL::SetScaleY(y); }
+    void SetRed(float red) override
+    {
+        myCalls.push_back("red");
+        RenaiWidgetOpenGL::SetRed(red);
+    }
+    void SetAlpha(float alpha) override
+    {
+        myCalls.push_back("alpha");
+        RenaiWidgetOpenGL::SetAlpha(alpha);
+    }
+    void SetScaleY(float y) override
+    {
+        myCalls.push_back("scaleY");
+        RenaiWidgetOpenGL::SetScaleY(y);
+    }
     std::vector<std::string> myCalls;
 };
 
@@ -36,8 +48,10 @@ protected:
 
     void TearDown() override
     {
-        for (auto& w : myWidgets) {
-            if (w->getParent() != nullptr) {
+        for (auto& w : myWidgets)
+        {
+            if (w->getParent() != nullptr)
+            {
                 w->getParent()->removeChild(w.get());
             }
         }
@@ -48,7 +62,7 @@ protected:
     std::vector<std::unique_ptr<ProbeWidget>> myWidgets;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WidgetOpenGLTest, DefaultsAndSettersThroughTheVirtualOperations)
 {
@@ -102,7 +116,8 @@ TEST_F(WidgetOpenGLTest, LayoutDiagnosticsPrintSizesAndCorrections)
 {
     // The root is 1000 x 500 pixels.
     CEGUI::Window* box = Create("DefaultWindow", "box");
-    box->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0.2f, 0), CEGUI::UDim(0.2f, 0)));
+    box->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0.2f, 0),
+                              CEGUI::UDim(0.2f, 0)));
     testing::internal::CaptureStdout();
     CheckWindowAspect(box, 1.0f);
     CheckWindowSize(box, 100.0f, 50.0f);

@@ -44,11 +44,13 @@ class ParticleDisplayTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr || !PlatInit()) {
+        if (std::getenv("DISPLAY") == nullptr || !PlatInit())
+        {
             return;
         }
         if (!PlatCreateWindows("particles", theWidth, theHeight, nullptr) ||
-            !PlatCreateContext(theWidth, theHeight, false).created) {
+            !PlatCreateContext(theWidth, theHeight, false).created)
+        {
             return;
         }
         {
@@ -59,8 +61,11 @@ protected:
         }
         theReady = theReady && LoadMain(PARTICLES_FIXTURE_DIR, PARTICLES_TEST_PASSWORD);
 
-        theRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theWidth, theHeight), CEGUI::OpenGLRenderer::TTT_NONE);
-        theToolkitLog = (std::filesystem::temp_directory_path() / ("bq-particles-" + std::to_string(getpid()) + ".log")).string();
+        theRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theWidth, theHeight),
+                                                     CEGUI::OpenGLRenderer::TTT_NONE);
+        theToolkitLog = (std::filesystem::temp_directory_path() /
+                         ("bq-particles-" + std::to_string(getpid()) + ".log"))
+                            .string();
         RenaiToolkitStart(*theRenderer, new CEGUI::DefaultResourceProvider, theToolkitLog.c_str());
 
         // The renderer has loaded the GL entry points the framebuffer needs.
@@ -91,12 +96,14 @@ protected:
 
     static void TearDownTestSuite()
     {
-        if (RenaiModels* models = RenaiModels::GetSingleton()) {
+        if (RenaiModels* models = RenaiModels::GetSingleton())
+        {
             models->Cleanup();
         }
         DfUnloadMain();
         DfCleanup();
-        if (theRenderer != nullptr) {
+        if (theRenderer != nullptr)
+        {
             CEGUI::ResourceProvider* provider = CEGUI::System::getSingleton().getResourceProvider();
             RenaiToolkitStop();
             delete provider;
@@ -108,7 +115,8 @@ protected:
 
     void SetUp() override
     {
-        if (!theReady) {
+        if (!theReady)
+        {
             GTEST_SKIP() << "needs an X display with OpenGL and the particle picture datafile";
         }
         ASSERT_EQ(RenaiModels::GetSingleton()->Init(), 0);
@@ -137,7 +145,8 @@ protected:
     static int LitPixels(const std::vector<uint8_t>& frame)
     {
         int lit = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
+        for (size_t i = 0; i < frame.size(); i += 4)
+        {
             lit += (frame[i] | frame[i + 1] | frame[i + 2]) != 0 ? 1 : 0;
         }
         return lit;
@@ -153,8 +162,10 @@ protected:
     // A toolkit window covering the whole screen; the test destroys it.
     static CEGUI::Window* CreateScreenRoot()
     {
-        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
-        root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth), CEGUI::UDim(0, theHeight)));
+        CEGUI::Window* root =
+            CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "screen");
+        root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth),
+                                   CEGUI::UDim(0, theHeight)));
         return root;
     }
 
@@ -172,20 +183,27 @@ protected:
     static inline std::string theToolkitLog;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ParticleDisplayTest, AllTenModelsLoadTheirOwnPictures)
 {
-    struct Expected { int vertices; long primitive; int width, height; };
+    struct Expected
+    {
+        int vertices;
+        long primitive;
+        int width, height;
+    };
     const Expected expected[RenaiModels::theModelCount] = {
         {8, GL_TRIANGLE_FAN, 8, 8},   {4, GL_TRIANGLE_STRIP, 8, 8}, {6, GL_TRIANGLE_STRIP, 8, 8},
         {4, GL_TRIANGLE_STRIP, 5, 3}, {4, GL_TRIANGLE_STRIP, 8, 8}, {4, GL_TRIANGLE_STRIP, 8, 8},
         {4, GL_TRIANGLE_STRIP, 8, 8}, {4, GL_TRIANGLE_STRIP, 8, 8}, {4, GL_TRIANGLE_STRIP, 8, 8},
         {4, GL_TRIANGLE_STRIP, 8, 8},
     };
-    const GLint filter = RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp ? GL_LINEAR : GL_NEAREST;
+    const GLint filter =
+        RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp ? GL_LINEAR : GL_NEAREST;
     RenaiModels* models = RenaiModels::GetSingleton();
-    for (int i = 0; i < RenaiModels::theModelCount; ++i) {
+    for (int i = 0; i < RenaiModels::theModelCount; ++i)
+    {
         SCOPED_TRACE(i);
         const RenaiModel* model = models->GetModel(i);
         ASSERT_NE(model, nullptr);
@@ -216,7 +234,8 @@ TEST_F(ParticleDisplayTest, AllTenModelsLoadTheirOwnPictures)
 
     models->Cleanup();
     models->Cleanup();
-    for (int i = 0; i < RenaiModels::theModelCount; ++i) {
+    for (int i = 0; i < RenaiModels::theModelCount; ++i)
+    {
         EXPECT_EQ(models->GetModel(i), nullptr);
     }
 }
@@ -228,7 +247,8 @@ TEST_F(ParticleDisplayTest, AllTenModelsLoadFromTheSampleContent)
     models->Cleanup();
     ASSERT_TRUE(LoadMain(PARTICLES_CONTENT_DIR, BQ_DATAFILE_PASSWORD));
     const int result = models->Init();
-    for (int i = 0; i < RenaiModels::theModelCount; ++i) {
+    for (int i = 0; i < RenaiModels::theModelCount; ++i)
+    {
         SCOPED_TRACE(i);
         ASSERT_NE(models->GetModel(i), nullptr);
         GLint w = 0;
@@ -267,7 +287,8 @@ TEST_F(ParticleDisplayTest, ADrawnShowerChangesPixelsOfTheFrame)
     auto* shower = new RenaiParticleGroupShower;
     manager->AddGroupToForeground(shower);
     shower->Init(500, 20.0f, 0.8f, -0.2f, RenaiModels::GetSingleton()->myPetal, true, true, 0);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 60; ++i)
+    {
         manager->Tick();
     }
     ASSERT_GT(shower->GetKitGroup()->Size(), 0u);
@@ -301,10 +322,12 @@ TEST_F(ParticleDisplayTest, ParticlesFadeOverTheirLifespan)
         ClearFrame();
         manager->RenderBackground();
         const std::vector<uint8_t> frame = Frame();
-        return static_cast<int>(frame[(static_cast<size_t>(theHeight / 2) * theWidth + theWidth / 2) * 4]);
+        return static_cast<int>(
+            frame[(static_cast<size_t>(theHeight / 2) * theWidth + theWidth / 2) * 4]);
     };
     const int fresh = centreRed();
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 90; ++i)
+    {
         group.GetKitGroup()->Move(false);
     }
     const int old = centreRed();
@@ -316,14 +339,17 @@ TEST_F(ParticleDisplayTest, ParticlesFadeOverTheirLifespan)
 
 namespace {
 
-using Matrix = std::array<float, 16>;   // column-major, as GL keeps it
+using Matrix = std::array<float, 16>;  // column-major, as GL keeps it
 
 Matrix Multiply(const Matrix& a, const Matrix& b)
 {
     Matrix m{};
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 4; ++r)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
                 m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
             }
         }
@@ -349,15 +375,29 @@ Matrix Rotation(float degrees, float x, float y, float z)
     z /= len;
     const float a = degrees * 3.14159265f / 180.0f;
     const float c = std::cos(a), s = std::sin(a), t = 1 - c;
-    return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
-            t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
-            t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
-            0,                 0,                 0,                 1};
+    return {t * x * x + c,
+            t * x * y + s * z,
+            t * x * z - s * y,
+            0,
+            t * x * y - s * z,
+            t * y * y + c,
+            t * y * z + s * x,
+            0,
+            t * x * z + s * y,
+            t * y * z - s * x,
+            t * z * z + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 // A widget of the base class, built with new and detached by the test.
-struct PlacedWidget {
-    explicit PlacedWidget(CEGUI::Window* parent) : myParent(parent), myWidget(new RenaiWidgetOpenGL("DefaultWindow", "gl"))
+struct PlacedWidget
+{
+    explicit PlacedWidget(CEGUI::Window* parent)
+        : myParent(parent), myWidget(new RenaiWidgetOpenGL("DefaultWindow", "gl"))
     {
         myWidget->setDestroyedByParent(false);
         parent->addChild(myWidget.get());
@@ -371,26 +411,30 @@ void ExpectModelView(const Matrix& expected)
 {
     Matrix got{};
     glGetFloatv(GL_MODELVIEW_MATRIX, got.data());
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 16; ++i)
+    {
         EXPECT_NEAR(got[i], expected[i], 1e-3f) << "element " << i;
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
 {
     CEGUI::Window* root = CreateScreenRoot();
-    CEGUI::Window* panel = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "panel");
+    CEGUI::Window* panel =
+        CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "panel");
     root->addChild(panel);
     // Edges left, top, right, bottom: the right half of the screen, a half high.
-    panel->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(1.0f, 0), CEGUI::UDim(0.75f, 0)));
+    panel->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(1.0f, 0),
+                                CEGUI::UDim(0.75f, 0)));
     {
         PlacedWidget placed(panel);
         RenaiWidgetOpenGL* w = placed.myWidget.get();
         // A quarter by an eighth of the panel at its centre: whole pixels (the toolkit aligns
         // windows to pixels), from (768, 384) on the screen, 128 x 48.
-        w->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.75f, 0), CEGUI::UDim(0.625f, 0)));
+        w->setArea(CEGUI::URect(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.75f, 0),
+                                CEGUI::UDim(0.625f, 0)));
         w->SetColor(0.2f, 0.4f, 0.6f, 0.8f);
         panel->setAlpha(0.5f);
         w->SetZ(0.5f);
@@ -398,8 +442,10 @@ TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
         w->SetRotationAngle(30.0f);
         w->SetRotationAxisVector(0.0f, 1.0f, 1.0f);
 
-        const Matrix place = Translation(ScreenTo3DX(832.0f / 1024, 0), ScreenTo3DY(408.0f / 768, 0), ScreenTo3DZ(0.5f));
-        const Matrix size = Scaling(ScreenTo3DWidth(0.5f * 0.125f, 0) * 2.0f, -ScreenTo3DHeight(0.5f * 0.0625f, 0), 3.0f);
+        const Matrix place = Translation(ScreenTo3DX(832.0f / 1024, 0),
+                                         ScreenTo3DY(408.0f / 768, 0), ScreenTo3DZ(0.5f));
+        const Matrix size = Scaling(ScreenTo3DWidth(0.5f * 0.125f, 0) * 2.0f,
+                                    -ScreenTo3DHeight(0.5f * 0.0625f, 0), 3.0f);
 
         Switch3D(true);
         w->ApplyOpenGLTransforms();
@@ -408,7 +454,7 @@ TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
         glGetFloatv(GL_CURRENT_COLOR, colour);
         EXPECT_NEAR(colour[0], 0.2f, 1e-3f);
         EXPECT_NEAR(colour[2], 0.6f, 1e-3f);
-        EXPECT_NEAR(colour[3], 0.4f, 1e-3f);   // faded with its parent
+        EXPECT_NEAR(colour[3], 0.4f, 1e-3f);  // faded with its parent
 
         // Fixed axes: Z, then Y, then X; the angle about the axis is ignored meanwhile.
         w->SetUseFixedAxes(true);
@@ -417,9 +463,10 @@ TEST_F(ParticleDisplayTest, WidgetTransformsPlaceTheSquareOnTheWindow)
         w->SetRotationAngleZ(40.0f);
         Switch3D(false);
         w->ApplyOpenGLTransforms();
-        ExpectModelView(Multiply(Multiply(Multiply(Multiply(place, Rotation(40, 0, 0, 1)), Rotation(20, 0, 1, 0)),
-                                          Rotation(10, 1, 0, 0)),
-                                 size));
+        ExpectModelView(Multiply(
+            Multiply(Multiply(Multiply(place, Rotation(40, 0, 0, 1)), Rotation(20, 0, 1, 0)),
+                     Rotation(10, 1, 0, 0)),
+            size));
 
         // A zero axis turns nothing (and leaves no undefined matrix behind).
         w->SetUseFixedAxes(false);
@@ -457,7 +504,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFrame)
 {
@@ -467,7 +514,8 @@ TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFra
     square->setDestroyedByParent(false);
     root->addChild(square.get());
     // Pixels 256..512 across and 192..384 down.
-    square->setArea(CEGUI::URect(CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.5f, 0), CEGUI::UDim(0.5f, 0)));
+    square->setArea(CEGUI::URect(CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.25f, 0), CEGUI::UDim(0.5f, 0),
+                                 CEGUI::UDim(0.5f, 0)));
 
     auto frame = [] {
         ClearFrame();
@@ -500,16 +548,20 @@ TEST_F(ParticleDisplayTest, WidgetDrawsAtItsWindowThroughTheCustomDrawOnEveryFra
 TEST_F(ParticleDisplayTest, WindowTrailsKeepMovingButAreNotDrawnWhileTheScreenIsFaded)
 {
     CEGUI::Window* root = CreateScreenRoot();
-    CEGUI::Window* card = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "card");
+    CEGUI::Window* card =
+        CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "card");
     root->addChild(card);
-    card->setArea(CEGUI::URect(CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.6f, 0), CEGUI::UDim(0.6f, 0)));
+    card->setArea(CEGUI::URect(CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.4f, 0), CEGUI::UDim(0.6f, 0),
+                               CEGUI::UDim(0.6f, 0)));
     {
         RenaiWidgetMoverLinear mover(card, 0.5f, 0.5f, 100, 0, false, false, nullptr, false);
         RenaiParticleGroupWidgetMove trail;
         RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
         manager->AddGroupToForeground(&trail);
-        trail.Init(100, 10.0f, 0.0f, 0.0f, &mover, RenaiModels::GetSingleton()->mySparkle, false, true, 50);
-        for (int i = 0; i < 5; ++i) {
+        trail.Init(100, 10.0f, 0.0f, 0.0f, &mover, RenaiModels::GetSingleton()->mySparkle, false,
+                   true, 50);
+        for (int i = 0; i < 5; ++i)
+        {
             manager->Tick();
         }
         RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();

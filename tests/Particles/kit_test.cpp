@@ -16,24 +16,32 @@ size_t EmitOver(float rate, int steps, size_t capacity = 1000)
 {
     Group g(capacity);
     const PointDomain origin({0, 0, 0});
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps; ++i)
+    {
         g.Source(rate, origin);
     }
     return g.Size();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ParticleKitSource, FractionalRatesCarryTheirRemainder)
 {
-    struct Case { float rate; int steps; size_t expected; };
-    const Case cases[] = {
-        {0.06f, 100, 6}, {0.06f, 16, 0}, {0.06f, 17, 1},
-        {0.008f, 125, 1}, {0.008f, 124, 0}, {0.008f, 1250, 10},
-        {0.5f, 3, 1}, {2.25f, 4, 9}, {0.0f, 100, 0}, {-1.0f, 100, 0}, {NAN, 10, 0},
+    struct Case
+    {
+        float rate;
+        int steps;
+        size_t expected;
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EmitOver(c.rate, c.steps), c.expected) << "rate " << c.rate << " steps " << c.steps;
+    const Case cases[] = {
+        {0.06f, 100, 6},  {0.06f, 16, 0},     {0.06f, 17, 1}, {0.008f, 125, 1},
+        {0.008f, 124, 0}, {0.008f, 1250, 10}, {0.5f, 3, 1},   {2.25f, 4, 9},
+        {0.0f, 100, 0},   {-1.0f, 100, 0},    {NAN, 10, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(EmitOver(c.rate, c.steps), c.expected)
+            << "rate " << c.rate << " steps " << c.steps;
     }
 }
 
@@ -77,14 +85,16 @@ TEST(ParticleKitActions, KillOldRemovesExactlyTheParticlesOfThatAgeOrMore)
     Group g(100);
     const PointDomain origin({0, 0, 0});
     // One particle per step: after 40 moves the ages run from 40 down to 1.
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40; ++i)
+    {
         g.Source(1.0f, origin);
         g.Move(false);
     }
     ASSERT_EQ(g.Size(), 40u);
     g.KillOld(30.0f);
     EXPECT_EQ(g.Size(), 29u);
-    for (size_t i = 0; i < g.Size(); ++i) {
+    for (size_t i = 0; i < g.Size(); ++i)
+    {
         EXPECT_LT(g.Data()[i].age, 30.0f);
     }
 }
@@ -95,7 +105,8 @@ TEST(ParticleKitActions, GravityAndMoveFollowABallisticPath)
     g.SetVelocity(PointDomain({0.5f, 1.0f, 0}));
     g.SetRotVelocity(PointDomain({0, 0, 2}));
     g.Source(1.0f, PointDomain({0, 0, 0}));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         g.Gravity({0, -0.25f, 0});
         g.Move(true);
     }
@@ -114,7 +125,8 @@ TEST(ParticleKitActions, GravityAndMoveFollowABallisticPath)
 TEST(ParticleKitActions, SinkKillsInsideOrOutside)
 {
     auto fill = [](Group& g) {
-        for (float y : {-2.0f, -0.5f, 0.0f, 0.5f, 2.0f}) {
+        for (float y : {-2.0f, -0.5f, 0.0f, 0.5f, 2.0f})
+        {
             g.Source(1.0f, PointDomain({0, y, 0}));
         }
     };
@@ -123,7 +135,8 @@ TEST(ParticleKitActions, SinkKillsInsideOrOutside)
     fill(outside);
     outside.Sink(false, above);
     EXPECT_EQ(outside.Size(), 3u);
-    for (size_t i = 0; i < outside.Size(); ++i) {
+    for (size_t i = 0; i < outside.Size(); ++i)
+    {
         EXPECT_GE(outside.Data()[i].pos.y, 0.0f);
     }
 
@@ -136,7 +149,8 @@ TEST(ParticleKitActions, SinkKillsInsideOrOutside)
 TEST(ParticleKitActions, SpeedLimitClampsBothWaysAndLeavesRestingParticles)
 {
     Group g(3);
-    for (const Vec3& v : {Vec3(3, 4, 0), Vec3(0, 0.01f, 0), Vec3(0, 0, 0)}) {
+    for (const Vec3& v : {Vec3(3, 4, 0), Vec3(0, 0.01f, 0), Vec3(0, 0, 0)})
+    {
         g.SetVelocity(PointDomain(v));
         g.Source(1.0f, PointDomain({0, 0, 0}));
     }
@@ -171,23 +185,37 @@ TEST(ParticleKitDomains, GeneratedPointsLieWithin)
     UnionDomain strip;
     strip.Add(TriangleDomain({0, 0, 0}, {3, 0, 0}, {0, 0, 1}));
     strip.Add(TriangleDomain({0, 0, 1}, {3, 0, 1}, {0, 0, 0}));
-    struct Case { std::string name; std::function<std::unique_ptr<Domain>()> make; };
+    struct Case
+    {
+        std::string name;
+        std::function<std::unique_ptr<Domain>()> make;
+    };
     const Case cases[] = {
         {"point", [] { return std::make_unique<PointDomain>(Vec3(1, 2, 3)); }},
         {"sphere", [] { return std::make_unique<SphereDomain>(Vec3(1, 0, 0), 8.0f, 1.6f); }},
         {"ball", [] { return std::make_unique<SphereDomain>(Vec3(0, 0.04f, 0), 0.08f); }},
         {"line", [] { return std::make_unique<LineDomain>(Vec3(-1, 0, -20), Vec3(2, 1, -20)); }},
         {"box", [] { return std::make_unique<BoxDomain>(Vec3(1, 1, 1), Vec3(-1, 0, 2)); }},
-        {"triangle", [] { return std::make_unique<TriangleDomain>(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)); }},
-        {"rectangle", [] { return std::make_unique<RectangleDomain>(Vec3(-20, 15, -20), Vec3(41, 0, 0), Vec3(0, -3, 0)); }},
+        {"triangle",
+         [] {
+             return std::make_unique<TriangleDomain>(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0));
+         }},
+        {"rectangle",
+         [] {
+             return std::make_unique<RectangleDomain>(Vec3(-20, 15, -20), Vec3(41, 0, 0),
+                                                      Vec3(0, -3, 0));
+         }},
         {"union", [&] { return strip.Clone(); }},
     };
     Rng rng(42);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const auto d = c.make();
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 1000; ++i)
+        {
             const Vec3 p = d->Generate(rng);
-            ASSERT_TRUE(d->Within(p)) << c.name << " sample " << i << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+            ASSERT_TRUE(d->Within(p))
+                << c.name << " sample " << i << " (" << p.x << ", " << p.y << ", " << p.z << ")";
         }
     }
 }
@@ -213,7 +241,8 @@ TEST(ParticleKitDomains, UnionSamplesInProportionToSize)
     u.Add(TriangleDomain({10, 0, 0}, {13, 0, 0}, {10, 1, 0}));
     Rng rng(7);
     int big = 0;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 4000; ++i)
+    {
         big += u.Generate(rng).x >= 10.0f ? 1 : 0;
     }
     EXPECT_NEAR(big / 4000.0, 0.75, 0.03);
@@ -227,7 +256,8 @@ TEST(ParticleKitDomains, CloneIsIndependentOfItsSource)
     u->Add(PointDomain({5, 5, 5}));
     u.reset();
     Rng rng(3);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         EXPECT_EQ(copy->Generate(rng), Vec3(1, 1, 1));
     }
 }
@@ -242,7 +272,8 @@ TEST(ParticleKitContext, GroupsAreIndependentAndSeededReproducibly)
     const SphereDomain ball({0, 0, 0}, 1.0f);
     a.Get(ha)->Source(50.0f, ball);
     b.Get(hb)->Source(50.0f, ball);
-    for (size_t i = 0; i < 50; ++i) {
+    for (size_t i = 0; i < 50; ++i)
+    {
         EXPECT_EQ(a.Get(ha)->Data()[i].pos, b.Get(hb)->Data()[i].pos);
     }
     EXPECT_EQ(a.Get(second)->Size(), 0u);

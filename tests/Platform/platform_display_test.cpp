@@ -93,7 +93,8 @@ TEST_F(PlatDisplayTest, ContextIsHandedToAnotherThreadAndBack)
 
 TEST_F(PlatDisplayTest, WindowedContextHasTheRequestedClientSize)
 {
-    for (auto [w, h] : {std::pair{800, 600}, std::pair{640, 480}, std::pair{1024, 768}}) {
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{640, 480}, std::pair{1024, 768}})
+    {
         const PlatContextResult result = PlatCreateContext(w, h, false);
         ASSERT_TRUE(result.created);
         EXPECT_FALSE(result.fullScreen);
@@ -243,9 +244,9 @@ bool IsInk(uint32_t p)
 
 struct LoadWindowLook
 {
-    int barTop = -1, barBottom = -1;   // rows holding bar fill
-    double fillFraction = 0.0;         // of the bar's inner width
-    int inkAbove = 0, inkBelow = 0;    // text pixels above and below the bar
+    int barTop = -1, barBottom = -1;  // rows holding bar fill
+    double fillFraction = 0.0;        // of the bar's inner width
+    int inkAbove = 0, inkBelow = 0;   // text pixels above and below the bar
 };
 
 LoadWindowLook Analyse(const Capture& c, int barTopHint)
@@ -253,15 +254,18 @@ LoadWindowLook Analyse(const Capture& c, int barTopHint)
     LoadWindowLook look;
     // The bar's frame: the row of the longest run of ink, at or below the hint.
     int frameLeft = -1, frameRight = -1, frameRow = -1;
-    for (int y = barTopHint; y < c.h && frameRow < 0; ++y) {
+    for (int y = barTopHint; y < c.h && frameRow < 0; ++y)
+    {
         int left = -1, right = -1;
         for (int x = 0; x < c.w; ++x)
-            if (IsInk(c.At(x, y))) {
+            if (IsInk(c.At(x, y)))
+            {
                 if (left < 0)
                     left = x;
                 right = x;
             }
-        if (left >= 0 && right - left > c.w / 2) {
+        if (left >= 0 && right - left > c.w / 2)
+        {
             frameRow = y;
             frameLeft = left;
             frameRight = right;
@@ -290,8 +294,10 @@ void PumpEvents(int ms)
 {
     const int64_t end = Now() + ms;
     SDL_Event event;
-    while (Now() < end) {
-        while (SDL_PollEvent(&event)) {
+    while (Now() < end)
+    {
+        while (SDL_PollEvent(&event))
+        {
             PlatEvent translated;
             PlatTranslateEvent(event, &translated);
         }
@@ -423,10 +429,15 @@ TEST_F(PlatDisplayTest, KeysAreTranslatedAndModifierKeysAloneAreDropped)
 TEST_F(PlatDisplayTest, MouseTextFocusAndCloseAreTranslated)
 {
     PlatEvent out;
-    struct ButtonCase { Uint8 sdl; int expected; };
+    struct ButtonCase
+    {
+        Uint8 sdl;
+        int expected;
+    };
     for (ButtonCase c : {ButtonCase{SDL_BUTTON_LEFT, PlatButtonPrimary},
                          ButtonCase{SDL_BUTTON_RIGHT, PlatButtonSecondary},
-                         ButtonCase{SDL_BUTTON_MIDDLE, PlatButtonOther}}) {
+                         ButtonCase{SDL_BUTTON_MIDDLE, PlatButtonOther}})
+    {
         ASSERT_TRUE(PlatTranslateEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, c.sdl, 12, 34), &out));
         EXPECT_EQ(out.kind, PlatEventKind::MouseDown);
         EXPECT_EQ(out.button, c.expected);
@@ -444,9 +455,14 @@ TEST_F(PlatDisplayTest, MouseTextFocusAndCloseAreTranslated)
     EXPECT_FALSE(PlatTranslateEvent(WheelEvent(0.0f, SDL_MOUSEWHEEL_NORMAL), &out))
         << "horizontal only";
 
-    struct TextCase { const char* text; uint32_t codePoint; };
+    struct TextCase
+    {
+        const char* text;
+        uint32_t codePoint;
+    };
     for (TextCase c : {TextCase{"a", 'a'}, TextCase{"\xc3\xa9", 0xe9},
-                       TextCase{"\xe2\x82\xac!", 0x20ac}, TextCase{"\xf0\x9f\x98\x80", 0x1f600}}) {
+                       TextCase{"\xe2\x82\xac!", 0x20ac}, TextCase{"\xf0\x9f\x98\x80", 0x1f600}})
+    {
         ASSERT_TRUE(PlatTranslateEvent(TextEvent(c.text), &out)) << c.text;
         EXPECT_EQ(out.kind, PlatEventKind::Text);
         EXPECT_EQ(out.codePoint, c.codePoint);
@@ -455,16 +471,21 @@ TEST_F(PlatDisplayTest, MouseTextFocusAndCloseAreTranslated)
     EXPECT_FALSE(PlatTranslateEvent(TextEvent("\x80x"), &out)) << "stray continuation byte";
 
     SDL_Window* main = PlatInternalMainWindow();
-    struct WindowCase { Uint8 sdl; PlatEventKind kind; };
+    struct WindowCase
+    {
+        Uint8 sdl;
+        PlatEventKind kind;
+    };
     for (WindowCase c : {WindowCase{SDL_WINDOWEVENT_FOCUS_GAINED, PlatEventKind::FocusGained},
                          WindowCase{SDL_WINDOWEVENT_FOCUS_LOST, PlatEventKind::FocusLost},
                          WindowCase{SDL_WINDOWEVENT_CLOSE, PlatEventKind::Close},
-                         WindowCase{SDL_WINDOWEVENT_LEAVE, PlatEventKind::PointerLeft}}) {
+                         WindowCase{SDL_WINDOWEVENT_LEAVE, PlatEventKind::PointerLeft}})
+    {
         ASSERT_TRUE(PlatTranslateEvent(WindowEvent(main, c.sdl), &out));
         EXPECT_EQ(out.kind, c.kind);
     }
-    EXPECT_FALSE(PlatTranslateEvent(WindowEvent(PlatInternalLoadWindow(), SDL_WINDOWEVENT_CLOSE),
-                                    &out))
+    EXPECT_FALSE(
+        PlatTranslateEvent(WindowEvent(PlatInternalLoadWindow(), SDL_WINDOWEVENT_CLOSE), &out))
         << "the load window cannot be closed";
 
     SDL_Event quit{};
@@ -485,18 +506,17 @@ TEST_F(PlatDisplayTest, LoopDeliversTranslatedEventsBetweenTimerCalls)
     SDL_Event control = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
     ASSERT_EQ(SDL_PushEvent(&control), 1);
 
-    PlatRunLoop(
-        [](const PlatEvent& event, void* data) {
-            static_cast<Seen*>(data)->events.push_back(event);
-        },
-        [](void* data) {
-            if (++static_cast<Seen*>(data)->timerCalls == 3)
-                PlatQuitLoop();
-        },
-        &seen, 20);
+    PlatRunLoop([](const PlatEvent& event,
+                   void* data) { static_cast<Seen*>(data)->events.push_back(event); },
+                [](void* data) {
+                    if (++static_cast<Seen*>(data)->timerCalls == 3)
+                        PlatQuitLoop();
+                },
+                &seen, 20);
     EXPECT_EQ(seen.timerCalls, 3);
     int escapes = 0;
-    for (const PlatEvent& e : seen.events) {
+    for (const PlatEvent& e : seen.events)
+    {
         EXPECT_NE(e.scanCode, PlatScanUnmapped) << "a lone modifier key reached the client";
         escapes += e.kind == PlatEventKind::KeyDown && e.scanCode == PlatScanEscape;
     }
@@ -512,7 +532,8 @@ TEST_F(PlatDisplayTest, TerminationSignalArrivesAsAQuitEvent)
     } state;
     PlatRunLoop(
         [](const PlatEvent& event, void* data) {
-            if (event.kind == PlatEventKind::Quit) {
+            if (event.kind == PlatEventKind::Quit)
+            {
                 static_cast<State*>(data)->quitSeen = true;
                 PlatQuitLoop();
             }

@@ -6,14 +6,15 @@
 bool CaptureScreen(int x, int y, int w, int h, std::vector<uint32_t>* pixels)
 {
     Display* display = XOpenDisplay(nullptr);
-    if (!display || w <= 0 || h <= 0) {
+    if (!display || w <= 0 || h <= 0)
+    {
         if (display)
             XCloseDisplay(display);
         return false;
     }
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), x, y, w, h, AllPlanes, ZPixmap);
-    if (image) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, w, h, AllPlanes, ZPixmap);
+    if (image)
+    {
         pixels->clear();
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)

@@ -103,8 +103,8 @@ TEST(SerdesList, FreeingAnEventReleasesEverythingItOwns)
 
     SerdesListNode* dialogue = SerdesListAppendNew(&event->dialogues, SERDES_NODE_DIALOGUE);
     SerdesListAppendNew(&dialogue->dialogue.cmds, SERDES_NODE_CMD)->cmd.opcode = 1;
-    SerdesListNode* entry = SerdesListAppendNew(&dialogue->dialogue.entries,
-                                                SERDES_NODE_DIALOGUE_ENTRY);
+    SerdesListNode* entry =
+        SerdesListAppendNew(&dialogue->dialogue.entries, SERDES_NODE_DIALOGUE_ENTRY);
     SerdesStringAssign(&entry->entry.text, "choice");
     SerdesListAppendNew(&entry->entry.condition, SERDES_NODE_EXP)->exp.op = 34;
     SerdesListAppendNew(&entry->entry.cmds, SERDES_NODE_CMD)->cmd.opcode = 26;
@@ -125,17 +125,28 @@ TEST(SerdesStats, SelectorsAddressTheirNamedFields)
     ASSERT_EQ(SerdesStatSet(&stats, 32, 300), 0);  // low 8 bits: 44
 
     const std::pair<int, int16_t> named[] = {
-        {1, stats.fitness.level},        {15, stats.fitness.further1},
-        {16, stats.fitness.further2},    {2, stats.fitness.balance1},
-        {3, stats.fitness.balance2},     {4, stats.intelligence.level},
-        {17, stats.intelligence.further1}, {6, stats.intelligence.balance2},
-        {7, stats.creativity.level},     {20, stats.creativity.further2},
-        {9, stats.creativity.balance2},  {10, stats.charm.level},
-        {21, stats.charm.further1},      {12, stats.charm.balance2},
-        {13, stats.physical},            {14, stats.mental},
-        {23, stats.further23},           {24, stats.further24},
-        {25, stats.literature},          {29, stats.sports},
-        {30, stats.popularity},          {31, stats.frequency},
+        {1, stats.fitness.level},
+        {15, stats.fitness.further1},
+        {16, stats.fitness.further2},
+        {2, stats.fitness.balance1},
+        {3, stats.fitness.balance2},
+        {4, stats.intelligence.level},
+        {17, stats.intelligence.further1},
+        {6, stats.intelligence.balance2},
+        {7, stats.creativity.level},
+        {20, stats.creativity.further2},
+        {9, stats.creativity.balance2},
+        {10, stats.charm.level},
+        {21, stats.charm.further1},
+        {12, stats.charm.balance2},
+        {13, stats.physical},
+        {14, stats.mental},
+        {23, stats.further23},
+        {24, stats.further24},
+        {25, stats.literature},
+        {29, stats.sports},
+        {30, stats.popularity},
+        {31, stats.frequency},
     };
     for (auto [selector, value] : named)
         EXPECT_EQ(value, 100 + selector) << "selector " << selector;

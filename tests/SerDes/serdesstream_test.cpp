@@ -25,7 +25,8 @@ Bytes ReadBytes(const std::string& path)
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The plain stream of a file written from keystream position 0.
@@ -77,7 +78,8 @@ void BuildEverything(StoryBuilder& story)
     reservedOp->exp.op = 4;
     reservedOp->exp.reserved[0] = 0x5A;
     ExpOp(&e->dateAcceptable, 22);
-    for (int op = SERDES_OPCODE_MIN; op <= SERDES_OPCODE_MAX; ++op) {
+    for (int op = SERDES_OPCODE_MIN; op <= SERDES_OPCODE_MAX; ++op)
+    {
         SerdesListNodeCmd_t* cmd = Cmd(&e->cmds, static_cast<uint8_t>(op));
         cmd->id = 0x1000u + op;
         cmd->otherId = 0x2000u + op;
@@ -218,13 +220,14 @@ TEST(SerdesStream, CommandLayoutOnThePlainBytes)
     SerdesListRemoveAllNodes(&cmds);
 
     const Bytes expected = {
-        6, 0, 0, 0,                                            // count
-        9, 0x44, 0x33, 0x22, 0x11, 1, 1, 0, 0, 0, 33,          // character, flag, value
-        7,                                                     // opcode only
-        20, 3, 0, 0, 0, 'a', 'b', 0,                           // opcode and string only
-        35, 1, 0, 0, 0, 0, 2, 1, 0, 0, 0, 33, 1, 0, 0, 0, 34,  // "", n = 2, two lists
-        31, 1, 1, 0, 0, 0, 33,                                 // flag, duration
-        5, 1, 0, 0, 0, 0,                                      // null string as ""
+        6,  0,    0,    0,                                  // count
+        9,  0x44, 0x33, 0x22, 0x11, 1,   1,   0, 0, 0, 33,  // character, flag, value
+        7,                                                  // opcode only
+        20, 3,    0,    0,    0,    'a', 'b', 0,            // opcode and string only
+        35, 1,    0,    0,    0,    0,   2,   1, 0, 0, 0,
+        33, 1,    0,    0,    0,    34,       // "", n = 2, two lists
+        31, 1,    1,    0,    0,    0,   33,  // flag, duration
+        5,  1,    0,    0,    0,    0,        // null string as ""
     };
     EXPECT_EQ(Decipher(ReadBytes(path)), expected);
 
@@ -265,7 +268,8 @@ TEST(SerdesStream, MalformedObjectsFailCleanly)
     Bytes longString = location(5000, Bytes(5000, 'x'));
     longString[12 + 4999] = 0;
 
-    const struct {
+    const struct
+    {
         const char* name;
         Bytes plain;
     } cases[] = {
@@ -275,15 +279,16 @@ TEST(SerdesStream, MalformedObjectsFailCleanly)
         {"opcode 0", procedure({1, 0, 0, 0, 0})},
         {"opcode 59", procedure({1, 0, 0, 0, 59})},
         {"second opcode bad", procedure({2, 0, 0, 0, 5, 2, 0, 0, 0, 'a', 0, 60})},
-        {"opcode 35 with n = 4", procedure({1, 0, 0, 0, 35, 1, 0, 0, 0, 0, 4,
-                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"opcode 35 with n = 4", procedure({1, 0, 0, 0, 35, 1, 0, 0, 0, 0, 4, 0, 0, 0,
+                                            0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0})},
         {"string length 0", location(0, {})},
         {"string without NUL", location(2, {'a', 'b'})},
         {"string longer than a field", longString},
         {"count beyond the file", hugeCount},
         {"cut inside a string", location(4, {'a', 'b'})},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const std::string path = StoryTempPath("bad.ven");
         WriteBytes(path, Encipher(c.plain));
         SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), 1);
@@ -302,14 +307,16 @@ TEST(SerdesStream, NestingIsLimited)
         Bytes b;
         PutU32(b, SERDES_TAG_PROCEDURE);
         PutU32(b, 0x79);
-        for (int i = 0; i < depth; ++i) {
+        for (int i = 0; i < depth; ++i)
+        {
             PutU32(b, 1);
             b.push_back(2);
         }
         PutU32(b, 0);
         return b;
     };
-    for (int depth : {SERDES_NESTING_MAX, SERDES_NESTING_MAX + 1, 100000}) {
+    for (int depth : {SERDES_NESTING_MAX, SERDES_NESTING_MAX + 1, 100000})
+    {
         const std::string path = StoryTempPath("nested.ven");
         WriteBytes(path, Encipher(nested(depth)));
         SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), 0);
@@ -334,14 +341,16 @@ TEST(SerdesStream, EveryTruncationFailsCleanly)
     const std::string cut = StoryTempPath("cut.ven");
     WriteBytes(cut, bytes);
     size_t previous = objects;
-    for (size_t length = bytes.size(); length-- > 0;) {
+    for (size_t length = bytes.size(); length-- > 0;)
+    {
         std::filesystem::resize_file(cut, length);
         StoryReadResult read = StoryReadFile(cut, true);
         ASSERT_TRUE(read.opened);
         EXPECT_LE(read.last, 0);
         // Only whole objects come back, and less of the file never gives more of them.
         ASSERT_LE(read.objects.size(), previous);
-        if (length == bytes.size() - 1) {
+        if (length == bytes.size() - 1)
+        {
             EXPECT_EQ(read.objects.size(), objects);  // only the epilogue is lost
         }
         previous = read.objects.size();

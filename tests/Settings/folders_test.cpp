@@ -31,7 +31,9 @@ using FoldersScratchTest = ScratchFolderTest;
 TEST_F(FoldersScratchTest, FoldersAreCreatedPrivateUnderTheRightBase)
 {
     namespace fs = std::filesystem;
-    const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const auto mode = [](const std::string& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
 
     EXPECT_EQ(SettingsAppDataFolder(), AppDataFolder());
     EXPECT_EQ(SettingsConfigFolder(), ConfigFolder());
@@ -57,4 +59,4 @@ TEST_F(FoldersScratchTest, FoldersAreCreatedPrivateUnderTheRightBase)
     setenv("HOME", savedHome.c_str(), 1);
 }
 
-} // namespace
+}  // namespace

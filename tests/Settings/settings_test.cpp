@@ -57,7 +57,7 @@ TEST_F(SettingsTest, ValuesSurviveARestartInTheDocumentedFormat)
     EXPECT_EQ(SettingsSetU32(nullptr, "Negative", static_cast<std::uint32_t>(-5)), 0);
     EXPECT_EQ(SettingsSetU32(nullptr, "Largest", 0xFFFFFFFFu), 0);
     EXPECT_EQ(SettingsSetString(nullptr, "Name", "say \"hi\" \\o/ #not a comment"), 0);
-    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);   // replaced in place
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);  // replaced in place
     SettingsCleanup();
 
     EXPECT_EQ(ReadFile(FilePath()),
@@ -162,4 +162,4 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(number, 640u) << "the value still holds for this run";
 }
 
-} // namespace
+}  // namespace

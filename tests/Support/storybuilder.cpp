@@ -57,8 +57,7 @@ SerdesLocation* StoryBuilder::AddLocation(uint32_t id, const char* name, const c
     return r;
 }
 
-SerdesEvent* StoryBuilder::AddEvent(uint32_t id, uint8_t type, uint32_t character,
-                                    const char* name)
+SerdesEvent* StoryBuilder::AddEvent(uint32_t id, uint8_t type, uint32_t character, const char* name)
 {
     SerdesEvent* r = Add(SERDES_TAG_EVENT, SerdesAllocateEvent());
     r->id = id;
@@ -141,18 +140,30 @@ int StoryBuilder::Write(const std::string& path, bool withCrc, uint32_t* crc) co
 
 int StoryWriteObject(SerdesContext* ctx, uint32_t tag, const void* record)
 {
-    switch (tag) {
-    case SERDES_TAG_VARIABLE: return SerdesWriteVariable(ctx, static_cast<const SerdesVariable*>(record));
-    case SERDES_TAG_CHARACTER: return SerdesWriteCharacter(ctx, static_cast<const SerdesCharacter*>(record));
-    case SERDES_TAG_EVENT: return SerdesWriteEvent(ctx, static_cast<const SerdesEvent*>(record));
-    case SERDES_TAG_PROCEDURE: return SerdesWriteProcedure(ctx, static_cast<const SerdesProcedure*>(record));
-    case SERDES_TAG_FUNCTION: return SerdesWriteFunction(ctx, static_cast<const SerdesFunction*>(record));
-    case SERDES_TAG_GLOBAL: return SerdesWriteGlobal(ctx, static_cast<const SerdesGlobal*>(record));
-    case SERDES_TAG_OMAKE: return SerdesWriteOmake(ctx, static_cast<const SerdesOmake*>(record));
-    case SERDES_TAG_LOCATION: return SerdesWriteLocation(ctx, static_cast<const SerdesLocation*>(record));
-    case SERDES_TAG_ARC: return SerdesWriteArc(ctx, static_cast<const SerdesArc*>(record));
-    case SERDES_TAG_ACTIVITY: return SerdesWriteActivity(ctx, static_cast<const SerdesActivity*>(record));
-    default: return -1;
+    switch (tag)
+    {
+    case SERDES_TAG_VARIABLE:
+        return SerdesWriteVariable(ctx, static_cast<const SerdesVariable*>(record));
+    case SERDES_TAG_CHARACTER:
+        return SerdesWriteCharacter(ctx, static_cast<const SerdesCharacter*>(record));
+    case SERDES_TAG_EVENT:
+        return SerdesWriteEvent(ctx, static_cast<const SerdesEvent*>(record));
+    case SERDES_TAG_PROCEDURE:
+        return SerdesWriteProcedure(ctx, static_cast<const SerdesProcedure*>(record));
+    case SERDES_TAG_FUNCTION:
+        return SerdesWriteFunction(ctx, static_cast<const SerdesFunction*>(record));
+    case SERDES_TAG_GLOBAL:
+        return SerdesWriteGlobal(ctx, static_cast<const SerdesGlobal*>(record));
+    case SERDES_TAG_OMAKE:
+        return SerdesWriteOmake(ctx, static_cast<const SerdesOmake*>(record));
+    case SERDES_TAG_LOCATION:
+        return SerdesWriteLocation(ctx, static_cast<const SerdesLocation*>(record));
+    case SERDES_TAG_ARC:
+        return SerdesWriteArc(ctx, static_cast<const SerdesArc*>(record));
+    case SERDES_TAG_ACTIVITY:
+        return SerdesWriteActivity(ctx, static_cast<const SerdesActivity*>(record));
+    default:
+        return -1;
     }
 }
 
@@ -160,15 +171,18 @@ StoryReadResult StoryReadFile(const std::string& path, bool withCrc)
 {
     StoryReadResult result;
     SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), withCrc ? 1 : 0);
-    if (!ctx) {
+    if (!ctx)
+    {
         result.last = -1;
         return result;
     }
     result.opened = true;
-    for (;;) {
+    for (;;)
+    {
         void* record = nullptr;
         const int tag = SerdesReadNextObject(ctx, &record);
-        if (tag <= 0) {
+        if (tag <= 0)
+        {
             result.last = tag;
             break;
         }
@@ -296,7 +310,8 @@ SerdesListNodeDialogueEntry_t* AddEntry(SerdesListNodeDialogue_t* dialogue, cons
 
 namespace {
 
-struct TempFolder {
+struct TempFolder
+{
     std::string path;
     TempFolder()
     {

@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-class StoryBuilder {
+class StoryBuilder
+{
 public:
     StoryBuilder() = default;
     StoryBuilder(const StoryBuilder&) = delete;
@@ -60,7 +61,8 @@ int StoryWriteObject(SerdesContext* ctx, uint32_t tag, const void* record);
 // Reads every object of a file until the end of the objects. Returns the tags and records
 // (free them with StoryFreeObjects) and stores SerdesReadNextObject's last result and the CRC
 // register after the last object.
-struct StoryReadResult {
+struct StoryReadResult
+{
     std::vector<std::pair<uint32_t, void*>> objects;
     int last = 0;
     uint32_t crc = 0;
@@ -86,9 +88,9 @@ SerdesListNodeCmd_t* Cmd(SerdesList* list, uint8_t opcode);
 SerdesListNodeCmd_t* CmdSetVariable(SerdesList* list, uint32_t variable, float value);  // 24
 SerdesListNodeCmd_t* CmdSetGlobal(SerdesList* list, uint32_t global, float value);      // 23
 SerdesListNodeCmd_t* CmdSay(SerdesList* list, uint32_t character, const char* name,
-                            const char* text, const char* voice = "");                 // 4
-SerdesListNodeCmd_t* CmdCallProcedure(SerdesList* list, uint32_t procedure);            // 34
-SerdesListNodeCmd_t* CmdGoto(SerdesList* list, uint16_t dialogue);                      // 26
+                            const char* text, const char* voice = "");        // 4
+SerdesListNodeCmd_t* CmdCallProcedure(SerdesList* list, uint32_t procedure);  // 34
+SerdesListNodeCmd_t* CmdGoto(SerdesList* list, uint16_t dialogue);            // 26
 // Sets a string operand or field (aborts the test program when out of memory).
 void SetString(char** field, const char* text);
 

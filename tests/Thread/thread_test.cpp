@@ -27,7 +27,7 @@ void* Worker(void* arg)
         MutexAcquire(work->mutex);
         const long seen = work->counter;
         if (i % 64 == 0)
-            std::this_thread::yield();   // widen the window a missing lock would leave open
+            std::this_thread::yield();  // widen the window a missing lock would leave open
         work->counter = seen + 1;
         MutexRelease(work->mutex);
     }
@@ -66,4 +66,4 @@ TEST(ThreadTest, NullHandlesAreInvalid)
     MutexDestroy(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -11,14 +11,17 @@ namespace {
 TEST(ColourEscapeTest, Hex2DecReadsTwoDigits)
 {
     const std::vector<std::pair<const char*, int>> cases = {
-        {"fF", 255}, {"G1", 1}, {"1G", 16}, {"00", 0}, {"a0", 160}, {"9Z", 144}, {"FFx", 255}, {"", 0}, {"A", 160},
+        {"fF", 255}, {"G1", 1},    {"1G", 16}, {"00", 0},  {"a0", 160},
+        {"9Z", 144}, {"FFx", 255}, {"", 0},    {"A", 160},
     };
-    for (const auto& [text, value] : cases) {
+    for (const auto& [text, value] : cases)
+    {
         EXPECT_EQ(hex2dec(text), value) << text;
     }
 }
 
-struct Run {
+struct Run
+{
     std::string text;
     bool own = false;
     float red = 0, green = 0, blue = 0;
@@ -27,7 +30,8 @@ struct Run {
 std::vector<Run> Runs(const char* line)
 {
     std::vector<Run> runs;
-    for (const ColourRun& run : SplitColourEscapes(line)) {
+    for (const ColourRun& run : SplitColourEscapes(line))
+    {
         runs.push_back({run.text.c_str(), run.ownColour, run.red, run.green, run.blue});
     }
     return runs;
@@ -38,10 +42,12 @@ void ExpectRuns(const char* line, const std::vector<Run>& expected)
     SCOPED_TRACE(line);
     const std::vector<Run> runs = Runs(line);
     ASSERT_EQ(runs.size(), expected.size());
-    for (std::size_t i = 0; i < runs.size(); ++i) {
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
         EXPECT_EQ(runs[i].text, expected[i].text);
         EXPECT_EQ(runs[i].own, expected[i].own);
-        if (expected[i].own) {
+        if (expected[i].own)
+        {
             EXPECT_FLOAT_EQ(runs[i].red, expected[i].red);
             EXPECT_FLOAT_EQ(runs[i].green, expected[i].green);
             EXPECT_FLOAT_EQ(runs[i].blue, expected[i].blue);
@@ -79,7 +85,8 @@ TEST(TextureSizeTest, SizesBecomePowersOfTwo)
     const std::vector<std::pair<float, unsigned>> cases = {
         {600.0f, 1024}, {512.0f, 512}, {0.0f, 2}, {1.0f, 1}, {3.0f, 4}, {512.5f, 1024}, {-4.0f, 2},
     };
-    for (const auto& [size, expected] : cases) {
+    for (const auto& [size, expected] : cases)
+    {
         EXPECT_EQ(NextPowerOfTwo(size), expected) << size;
     }
 }

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int theSize = 128;
 
-struct Square {
+struct Square
+{
     float red, green, blue;
     CEGUI::Window* window = nullptr;
     int draws = 0;
@@ -47,7 +48,8 @@ void DrawSquare(void* data)
 // One window, context and renderer for the whole suite: creating and dropping GL contexts over
 // and over on the shared display is not what the game does, and each test only needs a fresh
 // root window.
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -55,26 +57,33 @@ protected:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        myWindow = SDL_CreateWindow("render test", 0, 0, theSize, theSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        myWindow = SDL_CreateWindow("render test", 0, 0, theSize, theSize,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(myWindow, nullptr) << SDL_GetError();
         myContext = SDL_GL_CreateContext(myWindow);
         ASSERT_NE(myContext, nullptr) << SDL_GetError();
-        myLog = (std::filesystem::temp_directory_path() / ("bq-render-" + std::to_string(getpid()) + ".log")).string();
-        myRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theSize, theSize), CEGUI::OpenGLRenderer::TTT_NONE);
+        myLog = (std::filesystem::temp_directory_path() /
+                 ("bq-render-" + std::to_string(getpid()) + ".log"))
+                    .string();
+        myRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theSize, theSize),
+                                                    CEGUI::OpenGLRenderer::TTT_NONE);
         glGenRenderbuffers(1, &myColourBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, myColourBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theSize, theSize);
         glGenFramebuffers(1, &myFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, myColourBuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  myColourBuffer);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.c_str());
     }
 
     static void TearDownTestSuite()
     {
-        if (myRenderer) {
+        if (myRenderer)
+        {
             RenaiToolkitStop();
             delete myProvider;
             CEGUI::OpenGLRenderer::destroy(*myRenderer);
@@ -83,10 +92,12 @@ protected:
             glDeleteRenderbuffers(1, &myColourBuffer);
             std::remove(myLog.c_str());
         }
-        if (myContext) {
+        if (myContext)
+        {
             SDL_GL_DeleteContext(myContext);
         }
-        if (myWindow) {
+        if (myWindow)
+        {
             SDL_DestroyWindow(myWindow);
         }
         SDL_Quit();
@@ -101,7 +112,8 @@ protected:
 
     void TearDown() override
     {
-        if (myRoot) {
+        if (myRoot)
+        {
             CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
             CEGUI::WindowManager::getSingleton().destroyWindow(myRoot);
             CEGUI::WindowManager::getSingleton().cleanDeadPool();
@@ -112,7 +124,8 @@ protected:
     {
         auto* window = static_cast<RenaiCustomDrawWindow*>(
             CEGUI::WindowManager::getSingleton().createWindow("RenaiCustomDrawWindow", name));
-        window->setArea(CEGUI::UDim(0, x), CEGUI::UDim(0, y), CEGUI::UDim(0, 64), CEGUI::UDim(0, 64));
+        window->setArea(CEGUI::UDim(0, x), CEGUI::UDim(0, y), CEGUI::UDim(0, 64),
+                        CEGUI::UDim(0, 64));
         square.window = window;
         window->setCustomDraw(DrawSquare, &square);
         myRoot->addChild(window);
@@ -153,7 +166,7 @@ TEST_F(RenderTest, CustomDrawsFollowWindowOrderOnEveryFrame)
 
     Frame();
     EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(Pixel(60, 60), (std::array<int, 3>{0, 0, 255}));     // overlap: the later window on top
+    EXPECT_EQ(Pixel(60, 60), (std::array<int, 3>{0, 0, 255}));  // overlap: the later window on top
     EXPECT_EQ(Pixel(100, 100), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(Pixel(5, 120), (std::array<int, 3>{0, 0, 0}));
 
@@ -163,7 +176,8 @@ TEST_F(RenderTest, CustomDrawsFollowWindowOrderOnEveryFrame)
 
     // Nothing changes: the toolkit redraws its cached queue, and the draws still run each frame.
     const int before = red.draws;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         Frame();
     }
     EXPECT_EQ(red.draws, before + 3);
@@ -174,8 +188,8 @@ TEST_F(RenderTest, CustomDrawsFollowWindowOrderOnEveryFrame)
 TEST_F(RenderTest, TexturesReadBackAsRgbaTopRowFirst)
 {
     // 2 x 2, 24 bits, bottom row first: bottom = blue, white; top = red, green.
-    const unsigned char tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-                                 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0};
+    const unsigned char tga[] = {0, 0,  2, 0,   0, 0, 0,   0,   0,   0, 0, 0,   2, 0,   2,
+                                 0, 24, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0};
     const std::string path = myLog + ".tga";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
     CEGUI::Texture& texture = myRenderer->createTexture("picture", path, "");
@@ -183,7 +197,8 @@ TEST_F(RenderTest, TexturesReadBackAsRgbaTopRowFirst)
 
     RenaiTextureBuffer pixels(texture);
     ASSERT_EQ(pixels.getWidth(), 2u);
-    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> expected = {255, 0, 0,   255, 0,   255, 0,   255,
+                                           0,   0, 255, 255, 255, 255, 255, 255};
     const std::vector<uint8_t>& first = pixels.getBuffer();
     EXPECT_EQ(first, expected);
 

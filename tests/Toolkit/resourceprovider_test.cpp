@@ -38,7 +38,8 @@ TEST_F(ResourceProviderTest, FileGroupsReadFromDisk)
         CEGUI::RawDataContainer data;
         provider.loadRawDataContainer(path.c_str(), data, group);
         ASSERT_EQ(data.getSize(), 12u);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()), "<GUILayout/>");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()),
+                  "<GUILayout/>");
         provider.unloadRawDataContainer(data);
     }
 }
@@ -82,9 +83,11 @@ TEST_F(ResourceProviderTest, DatafileGroupReadsRealRawObjects)
     {
         CEGUI::RawDataContainer data;
         provider.loadRawDataContainer("BLOB_OGG", data, "datafile");
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()), original);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize()),
+                  original);
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DfFindRawData("BLOB_OGG", &size)), size), original);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DfFindRawData("BLOB_OGG", &size)), size),
+              original);
     DfUnloadMain();
     DfCleanup();
     std::filesystem::current_path(previous);
@@ -121,4 +124,4 @@ TEST_F(ResourceProviderTest, ErrorsEndTheProgramWithTheirMessage)
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,8 @@
 namespace {
 
 // Records the vertices text is drawn with.
-class CaptureBuffer : public CEGUI::GeometryBuffer {
+class CaptureBuffer : public CEGUI::GeometryBuffer
+{
 public:
     std::vector<CEGUI::Vertex> myVertices;
 
@@ -34,7 +35,10 @@ public:
     void setActiveTexture(CEGUI::Texture*) override {}
     void reset() override { myVertices.clear(); }
     CEGUI::Texture* getActiveTexture() const override { return nullptr; }
-    CEGUI::uint getVertexCount() const override { return static_cast<CEGUI::uint>(myVertices.size()); }
+    CEGUI::uint getVertexCount() const override
+    {
+        return static_cast<CEGUI::uint>(myVertices.size());
+    }
     CEGUI::uint getBatchCount() const override { return 1; }
     void setRenderEffect(CEGUI::RenderEffect*) override {}
     CEGUI::RenderEffect* getRenderEffect() override { return nullptr; }
@@ -44,7 +48,8 @@ public:
     CEGUI::Sizef Extent() const
     {
         float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
-        for (const CEGUI::Vertex& v : myVertices) {
+        for (const CEGUI::Vertex& v : myVertices)
+        {
             minX = std::min(minX, v.position.d_x);
             maxX = std::max(maxX, v.position.d_x);
             minY = std::min(minY, v.position.d_y);
@@ -55,12 +60,14 @@ public:
 };
 
 // Draws a window's text (as its parser makes it) into a capture buffer.
-CaptureBuffer DrawText(const CEGUI::Window* window, const CEGUI::String& text, const CEGUI::ColourRect& colours)
+CaptureBuffer DrawText(const CEGUI::Window* window, const CEGUI::String& text,
+                       const CEGUI::ColourRect& colours)
 {
     CaptureBuffer buffer;
     CEGUI::RenderedString rendered =
         window->getRenderedStringParser().parse(text, window->getFont(), nullptr);
-    for (size_t line = 0; line < rendered.getLineCount(); ++line) {
+    for (size_t line = 0; line < rendered.getLineCount(); ++line)
+    {
         rendered.draw(window, line, buffer, CEGUI::Vector2f(0, 0), &colours, nullptr, 0.0f);
     }
     return buffer;
@@ -71,28 +78,44 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
     LoadScheme();
     // Fonts first, as the game loads them: windows without a font take the first one.
     const char* const fonts[] = {
-        "Fontin-Regular-10", "Fontin-Regular-12", "Fontin-Regular-14", "Fontin-Regular-16", "Fontin-Regular-18",
-        "Fontin-Regular-20", "Fontin-Regular-42", "Fontin-Regular-45", "Fontin-SmallCaps-10",
-        "Fontin-SmallCaps-12", "Fontin-SmallCaps-14", "Fontin-SmallCaps-16", "Fontin-SmallCaps-20",
-        "Fontin-Bold-8", "Fontin-Bold-16", "Fontin-Italic-12", "Fontin-Italic-14", "Delicious-Heavy-16",
-        "Delicious-Heavy-18", "Delicious-Heavy-28", "DejaVuSans-Regular-12", "DejaVuSans-Regular-14",
-        "DejaVuSans-Regular-16", "DejaVuSans-Bold-14", "DejaVuSans-Bold-16", "DejaVuSans-BoldItalic-16"};
+        "Fontin-Regular-10",     "Fontin-Regular-12",       "Fontin-Regular-14",
+        "Fontin-Regular-16",     "Fontin-Regular-18",       "Fontin-Regular-20",
+        "Fontin-Regular-42",     "Fontin-Regular-45",       "Fontin-SmallCaps-10",
+        "Fontin-SmallCaps-12",   "Fontin-SmallCaps-14",     "Fontin-SmallCaps-16",
+        "Fontin-SmallCaps-20",   "Fontin-Bold-8",           "Fontin-Bold-16",
+        "Fontin-Italic-12",      "Fontin-Italic-14",        "Delicious-Heavy-16",
+        "Delicious-Heavy-18",    "Delicious-Heavy-28",      "DejaVuSans-Regular-12",
+        "DejaVuSans-Regular-14", "DejaVuSans-Regular-16",   "DejaVuSans-Bold-14",
+        "DejaVuSans-Bold-16",    "DejaVuSans-BoldItalic-16"};
     ASSERT_EQ(std::size(fonts), 26u);
-    for (const char* name : fonts) {
+    for (const char* name : fonts)
+    {
         SCOPED_TRACE(name);
         CEGUI::Font* font = nullptr;
         ASSERT_NO_THROW(font = &LoadFont(name));
         EXPECT_EQ(font->getName(), CEGUI::String(name));
         EXPECT_GT(font->getTextExtent("Brenmoor"), 0.0f);
     }
-    const char* const types[] = {
-        "tavoni/StaticText", "tavoni/StaticImage", "tavoni/Button", "tavoni/ActivityButton",
-        "tavoni/CheckboxActivitySuppressAnimation", "tavoni/ProgressBar", "tavoni/FrameWindow",
-        "tavoni/MultiLineEditbox", "tavoni/Editbox", "tavoni/VerticalScrollbar", "tavoni/CalendarButton",
-        "tavoni/CalendarButtonNoSchool", "tavoni/HighLiteButton", "tavoni/FileSlot", "tavoni/Tooltip",
-        "DefaultWindow", "RenaiCustomDrawWindow"};
+    const char* const types[] = {"tavoni/StaticText",
+                                 "tavoni/StaticImage",
+                                 "tavoni/Button",
+                                 "tavoni/ActivityButton",
+                                 "tavoni/CheckboxActivitySuppressAnimation",
+                                 "tavoni/ProgressBar",
+                                 "tavoni/FrameWindow",
+                                 "tavoni/MultiLineEditbox",
+                                 "tavoni/Editbox",
+                                 "tavoni/VerticalScrollbar",
+                                 "tavoni/CalendarButton",
+                                 "tavoni/CalendarButtonNoSchool",
+                                 "tavoni/HighLiteButton",
+                                 "tavoni/FileSlot",
+                                 "tavoni/Tooltip",
+                                 "DefaultWindow",
+                                 "RenaiCustomDrawWindow"};
     int n = 0;
-    for (const char* type : types) {
+    for (const char* type : types)
+    {
         SCOPED_TRACE(type);
         CEGUI::Window* window = nullptr;
         ASSERT_NO_THROW(window = Create(type, ("w" + std::to_string(n++)).c_str()));
@@ -106,9 +129,11 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
     EXPECT_NO_THROW(Create("tavoni/ProgressBar", "bar")->setProperty("ProgressColor", "FF00FF00"));
 
     // Every look has the imagery its renderer asks for, in each state it can be in.
-    for (size_t i = 0; i < myRoot_->getChildCount(); ++i) {
+    for (size_t i = 0; i < myRoot_->getChildCount(); ++i)
+    {
         CEGUI::Window* window = myRoot_->getChildAtIdx(i);
-        window->setArea(CEGUI::UDim(0, 10), CEGUI::UDim(0, 10), CEGUI::UDim(0, 120), CEGUI::UDim(0, 60));
+        window->setArea(CEGUI::UDim(0, 10), CEGUI::UDim(0, 10), CEGUI::UDim(0, 120),
+                        CEGUI::UDim(0, 60));
         window->setText("Text");
     }
     myRoot_->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
@@ -117,20 +142,26 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
         CEGUI::System::getSingleton().renderAllGUIContexts();
     };
     ASSERT_NO_THROW(render());
-    for (size_t i = 0; i < myRoot_->getChildCount(); ++i) {
+    for (size_t i = 0; i < myRoot_->getChildCount(); ++i)
+    {
         CEGUI::Window* window = myRoot_->getChildAtIdx(i);
-        if (auto* toggle = dynamic_cast<CEGUI::ToggleButton*>(window)) {
+        if (auto* toggle = dynamic_cast<CEGUI::ToggleButton*>(window))
+        {
             toggle->setSelected(true);
         }
-        for (const char* part : {"FrameEnabled", "BackgroundEnabled", "TitlebarEnabled"}) {
-            if (window->isPropertyPresent(part)) {
+        for (const char* part : {"FrameEnabled", "BackgroundEnabled", "TitlebarEnabled"})
+        {
+            if (window->isPropertyPresent(part))
+            {
                 window->setProperty(part, "true");
             }
         }
-        if (auto* button = dynamic_cast<RenaiPushButton*>(window)) {
+        if (auto* button = dynamic_cast<RenaiPushButton*>(window))
+        {
             button->setHovering(true);
         }
-        if (auto* button = dynamic_cast<RenaiRadioButton*>(window)) {
+        if (auto* button = dynamic_cast<RenaiRadioButton*>(window))
+        {
             button->setHovering(true);
         }
     }
@@ -143,21 +174,26 @@ TEST_F(ToolkitTest, SkinImagesTheGameNames)
 {
     LoadScheme();
     CEGUI::ImageManager& images = CEGUI::ImageManager::getSingleton();
-    for (const char* name : {"tavoni/MouseArrow", "tavoni/Null", "statbox/Player5", "statbox/15", "mapbg/northwest3",
-                             "calendarbg/Renaa", "phonebookrena/4", "bgthumbs/BACKGROUNDDUMMYUNKNOWN_PNG",
-                             "sunsigns/aquarius", "system/7", "textbox/speedInstant"}) {
+    for (const char* name :
+         {"tavoni/MouseArrow", "tavoni/Null", "statbox/Player5", "statbox/15", "mapbg/northwest3",
+          "calendarbg/Renaa", "phonebookrena/4", "bgthumbs/BACKGROUNDDUMMYUNKNOWN_PNG",
+          "sunsigns/aquarius", "system/7", "textbox/speedInstant"})
+    {
         EXPECT_TRUE(images.isDefined(name)) << name;
     }
     // Every imageset of the skin's table is loaded by the scheme.
     std::set<std::string> loaded;
-    for (auto it = images.getIterator(); !it.isAtEnd(); ++it) {
+    for (auto it = images.getIterator(); !it.isAtEnd(); ++it)
+    {
         const std::string name = it.getCurrentKey().c_str();
         loaded.insert(name.substr(0, name.find('/')));
     }
     std::ifstream table(BQ_SOURCE_DIR "/data/skin/tavoni-imagesets.txt");
     int imagesets = 0;
-    for (std::string kind, name; table >> kind;) {
-        if (kind == "imageset" && table >> name) {
+    for (std::string kind, name; table >> kind;)
+    {
+        if (kind == "imageset" && table >> name)
+        {
             ++imagesets;
             EXPECT_EQ(loaded.count(name), 1u) << name;
         }
@@ -185,26 +221,32 @@ TEST_F(ToolkitTest, EscapedTextDrawsRunsInTheirColours)
     ASSERT_FALSE(drawn.myVertices.empty());
     // Colours in drawing order, runs of equal colour merged.
     std::vector<CEGUI::argb_t> order;
-    for (const CEGUI::Vertex& v : drawn.myVertices) {
+    for (const CEGUI::Vertex& v : drawn.myVertices)
+    {
         const CEGUI::argb_t c = v.colour_val.getARGB();
-        if (order.empty() || order.back() != c) {
+        if (order.empty() || order.back() != c)
+        {
             order.push_back(c);
         }
     }
-    const CEGUI::argb_t red = CEGUI::Colour(1, 0, 0, 0.5f).getARGB();     // alpha: mean of the top two
+    const CEGUI::argb_t red = CEGUI::Colour(1, 0, 0, 0.5f).getARGB();  // alpha: mean of the top two
     ASSERT_GE(order.size(), 3u);
     EXPECT_NE(std::find(order.begin(), order.end(), red), order.end());
     EXPECT_NE(order.front(), red);
     EXPECT_NE(order.back(), red);
-    const std::size_t reds = std::count_if(drawn.myVertices.begin(), drawn.myVertices.end(),
-                                           [&](const CEGUI::Vertex& v) { return v.colour_val.getARGB() == red; });
-    EXPECT_EQ(reds, 3u * 6u);     // three glyphs of two triangles
+    const std::size_t reds =
+        std::count_if(drawn.myVertices.begin(), drawn.myVertices.end(),
+                      [&](const CEGUI::Vertex& v) { return v.colour_val.getARGB() == red; });
+    EXPECT_EQ(reds, 3u * 6u);  // three glyphs of two triangles
 
     // Escape characters are not measured.
-    const CEGUI::RenderedString escaped = text->getRenderedStringParser().parse("Hi \\CFF0000red\\c ok", &font, nullptr);
-    const CEGUI::RenderedString visible = text->getRenderedStringParser().parse("Hi red ok", &font, nullptr);
+    const CEGUI::RenderedString escaped =
+        text->getRenderedStringParser().parse("Hi \\CFF0000red\\c ok", &font, nullptr);
+    const CEGUI::RenderedString visible =
+        text->getRenderedStringParser().parse("Hi red ok", &font, nullptr);
     EXPECT_NEAR(escaped.getPixelSize(text, 0).d_width, visible.getPixelSize(text, 0).d_width, 1.0f);
-    EXPECT_FLOAT_EQ(RenaiTextExtent(font, "Hi \\CFF0000red\\c ok"), font.getTextExtent("Hi red ok"));
+    EXPECT_FLOAT_EQ(RenaiTextExtent(font, "Hi \\CFF0000red\\c ok"),
+                    font.getTextExtent("Hi red ok"));
     // A short escape at the line's end is drawn and measured as text.
     EXPECT_FLOAT_EQ(RenaiTextExtent(font, "ok\\c"), font.getTextExtent("ok\\c"));
 }
@@ -240,14 +282,16 @@ TEST_F(ToolkitTest, WrappedTextKeepsItsLinesWhenTheWindowGrows)
     text->setFont(&font);
     text->setProperty("HorzFormatting", "WordWrapLeftAligned");
     text->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 300)));
-    text->setText("The swings are so relaxing. Just be careful of the screaming kids in the park today.");
+    text->setText(
+        "The swings are so relaxing. Just be careful of the screaming kids in the park today.");
     const float lines = text->getProperty<float>("VertExtent") / font.getLineSpacing();
     ASSERT_GE(lines, 3.0f);
 
     // Wrapping measures at the window's scale: the same words fit each line when both grow.
     rememberArea(text);
     text->setSize(CEGUI::USize(CEGUI::UDim(0, 240), CEGUI::UDim(0, 360)));
-    EXPECT_NEAR(text->getProperty<float>("VertExtent") / (1.2f * font.getLineSpacing()), lines, 0.01f);
+    EXPECT_NEAR(text->getProperty<float>("VertExtent") / (1.2f * font.getLineSpacing()), lines,
+                0.01f);
     EXPECT_LE(text->getProperty<float>("HorzExtent"), 240.0f);
 }
 
@@ -257,14 +301,15 @@ TEST_F(ToolkitTest, RememberedGettersUseTheRememberedArea)
     parent->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 100)));
     CEGUI::Window* child = Create("DefaultWindow", "child", parent);
     CEGUI::Window* grandchild = Create("DefaultWindow", "grandchild", child);
-    child->setArea(CEGUI::URect(CEGUI::UDim(0.25f, 10), CEGUI::UDim(0.1f, -5), CEGUI::UDim(0.75f, 30),
-                                CEGUI::UDim(0.6f, 15)));
+    child->setArea(CEGUI::URect(CEGUI::UDim(0.25f, 10), CEGUI::UDim(0.1f, -5),
+                                CEGUI::UDim(0.75f, 30), CEGUI::UDim(0.6f, 15)));
     EXPECT_FALSE(isAreaRemembered(child));
     rememberArea(parent);
     EXPECT_TRUE(isAreaRemembered(child));
     EXPECT_TRUE(isAreaRemembered(grandchild));
 
-    child->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
+    child->setArea(
+        CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
     EXPECT_FLOAT_EQ(getRememberedRelativeXPosition(child), 10.0f / 200 + 0.25f);
     EXPECT_FLOAT_EQ(getRememberedRelativeYPosition(child), -5.0f / 100 + 0.1f);
     EXPECT_FLOAT_EQ(getRememberedAbsoluteXPosition(child), 60.0f);
@@ -329,25 +374,32 @@ TEST_F(ToolkitTest, PlayerTextIsShownAsWritten)
     // The default parser knows only our escapes: the toolkit's markup stays text.
     const CEGUI::String markup = "[colour='FFFF0000']Rena";
     name->setText(markup);
-    EXPECT_NEAR(name->getRenderedString().getPixelSize(name, 0).d_width, font.getTextExtent(markup), 0.5f);
+    EXPECT_NEAR(name->getRenderedString().getPixelSize(name, 0).d_width, font.getTextExtent(markup),
+                0.5f);
 
     const CEGUI::String typed = "Ann\\CFF0000ie";
     setUserText(name, typed);
     EXPECT_EQ(name->getText(), typed);
-    EXPECT_NEAR(name->getRenderedString().getPixelSize(name, 0).d_width, font.getTextExtent(typed), 0.5f);
+    EXPECT_NEAR(name->getRenderedString().getPixelSize(name, 0).d_width, font.getTextExtent(typed),
+                0.5f);
 }
 
 TEST_F(ToolkitTest, BadTextureFilesFailWithTheLoaderMessage)
 {
     const std::string path = myRoot + "/broken.tga";
     std::ofstream(path, std::ios::binary) << "not a picture at all, but long enough";
-    try {
+    try
+    {
         myRenderer->createTexture("broken", path, "");
         FAIL() << "no exception";
-    } catch (const CEGUI::Exception& e) {
-        EXPECT_NE(std::string(e.getMessage().c_str())
-                      .find("OpenGLTexture::loadFromFile - internal Targa loader failed to load image '" + path + "'."),
-                  std::string::npos)
+    }
+    catch (const CEGUI::Exception& e)
+    {
+        EXPECT_NE(
+            std::string(e.getMessage().c_str())
+                .find("OpenGLTexture::loadFromFile - internal Targa loader failed to load image '" +
+                      path + "'."),
+            std::string::npos)
             << e.getMessage();
     }
 }

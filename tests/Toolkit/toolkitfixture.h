@@ -12,7 +12,8 @@
 
 #include <filesystem>
 
-class ToolkitTest : public ScratchFolderTest {
+class ToolkitTest : public ScratchFolderTest
+{
 protected:
     void SetUp() override
     {
@@ -39,11 +40,15 @@ protected:
         ScratchFolderTest::TearDown();
     }
 
-    static CEGUI::GUIContext& Context() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
+    static CEGUI::GUIContext& Context()
+    {
+        return CEGUI::System::getSingleton().getDefaultGUIContext();
+    }
 
     static void LoadScheme()
     {
-        CEGUI::SchemeManager::getSingleton().createFromFile("./datafiles/tavoni/schemes/skin.scheme");
+        CEGUI::SchemeManager::getSingleton().createFromFile(
+            "./datafiles/tavoni/schemes/skin.scheme");
     }
 
     static CEGUI::Font& LoadFont(const char* name)

@@ -5,8 +5,7 @@
 TEST(AssertionDeathTest, PrintsFileLineAndExpressionThenAborts)
 {
     int two = 2;
-    EXPECT_DEATH(RENAI_ASSERT(two == 3),
-                 "assertion_test.cpp:[0-9]+: failed assertion `two == 3'");
+    EXPECT_DEATH(RENAI_ASSERT(two == 3), "assertion_test.cpp:[0-9]+: failed assertion `two == 3'");
 }
 
 TEST(Assertion, HoldingConditionDoesNothing)

@@ -17,7 +17,8 @@ TEST(Crc32, KnownAnswerWithoutFinalInversion)
 
 TEST(Crc32, DataFollowedByItsRegisterGivesZero)
 {
-    for (size_t length : {0u, 1u, 17u, 1000u}) {
+    for (size_t length : {0u, 1u, 17u, 1000u})
+    {
         std::vector<uint8_t> data(length);
         for (size_t i = 0; i < length; ++i)
             data[i] = static_cast<uint8_t>(i * 37 + 11);

@@ -28,14 +28,15 @@ inline void Put32(Bytes& out, unsigned v)
 // RGBA rows.
 inline Bytes Targa32(int width, int height, const std::uint8_t* rgba)
 {
-    Bytes out = {0, 0, 2};   // no id, no colour map, uncompressed true colour
+    Bytes out = {0, 0, 2};  // no id, no colour map, uncompressed true colour
     out.resize(12, 0);
     Put16(out, static_cast<unsigned>(width));
     Put16(out, static_cast<unsigned>(height));
     out.push_back(32);
     out.push_back(8);
     for (int y = height - 1; y >= 0; --y)
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width; ++x)
+        {
             const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
             out.insert(out.end(), {p[2], p[1], p[0], p[3]});
         }
@@ -43,7 +44,8 @@ inline Bytes Targa32(int width, int height, const std::uint8_t* rgba)
 }
 
 // A PNG of top-down rows with 3 (RGB) or 4 (RGBA) bytes a pixel; the folder is created.
-inline bool WritePng(const std::filesystem::path& path, int width, int height, int channels, const std::uint8_t* rows)
+inline bool WritePng(const std::filesystem::path& path, int width, int height, int channels,
+                     const std::uint8_t* rows)
 {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -52,7 +54,8 @@ inline bool WritePng(const std::filesystem::path& path, int width, int height, i
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return false;
@@ -90,4 +93,4 @@ inline Bytes Wav16Mono(unsigned rate, const std::vector<std::int16_t>& samples)
     return out;
 }
 
-} // namespace mediawriters
+}  // namespace mediawriters

@@ -35,11 +35,15 @@ bool Write(const fs::path& path, const Bytes& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Bmp24()
 {
@@ -56,7 +60,8 @@ Bytes Bmp24()
     Put16(out, 24);
     for (int i = 0; i < 6; ++i)
         Put32(out, 0);
-    for (int y = kHeight - 1; y >= 0; --y) {   // bottom-up, BGR
+    for (int y = kHeight - 1; y >= 0; --y)
+    {  // bottom-up, BGR
         for (int x = 0; x < kWidth; ++x)
             for (int c = 2; c >= 0; --c)
                 out.push_back(kPixels32[y][x][c]);
@@ -65,9 +70,15 @@ Bytes Bmp24()
     return out;
 }
 
-Bytes Tga32() { return mediawriters::Targa32(kWidth, kHeight, &kPixels32[0][0][0]); }
+Bytes Tga32()
+{
+    return mediawriters::Targa32(kWidth, kHeight, &kPixels32[0][0][0]);
+}
 
-bool WritePng(const fs::path& path) { return mediawriters::WritePng(path, kWidth, kHeight, 4, &kPixels32[0][0][0]); }
+bool WritePng(const fs::path& path)
+{
+    return mediawriters::WritePng(path, kWidth, kHeight, 4, &kPixels32[0][0][0]);
+}
 
 // 0.1 s of a 440 Hz tone: 2205 frames, 16-bit mono, 22050 Hz.
 Bytes Wav()
@@ -87,24 +98,30 @@ Bytes Pattern(std::size_t size)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: %s output-folder\n", argv[0]);
         return 2;
     }
     const fs::path root = argv[1];
-    const bool ok = Write(root / "main/pic24.bmp", Bmp24()) && Write(root / "main/pic32.tga", Tga32())
-        && WritePng(root / "main/pic32.png") && Write(root / "main/beep.wav", Wav())
-        && Write(root / "main/blob.ogg", Pattern(768)) && Write(root / "main/sub/inner.txt", Text("nested raw data\n"))
-        && Write(root / "lod0/blob.ogg", Text("cached copy")) && Write(root / "lod0/shared.bin", Text("lod0"))
-        && Write(root / "lod0/pic32.tga", Tga32()) && Write(root / "lod1a/only1a.bin", Text("lod1a"))
-        && Write(root / "lod1a/voice.wav", Wav()) && Write(root / "lod2/only2.bin", Text("lod2"))
-        && Write(root / "lod2/pic24.bmp", Bmp24()) && Write(root / "high/shared.bin", Text("high"))
-        && Write(root / "high/onlyhigh.bin", Text("onlyhigh")) && Write(root / "doll/face.tga", Tga32());
-    if (!ok) {
+    const bool ok =
+        Write(root / "main/pic24.bmp", Bmp24()) && Write(root / "main/pic32.tga", Tga32()) &&
+        WritePng(root / "main/pic32.png") && Write(root / "main/beep.wav", Wav()) &&
+        Write(root / "main/blob.ogg", Pattern(768)) &&
+        Write(root / "main/sub/inner.txt", Text("nested raw data\n")) &&
+        Write(root / "lod0/blob.ogg", Text("cached copy")) &&
+        Write(root / "lod0/shared.bin", Text("lod0")) && Write(root / "lod0/pic32.tga", Tga32()) &&
+        Write(root / "lod1a/only1a.bin", Text("lod1a")) && Write(root / "lod1a/voice.wav", Wav()) &&
+        Write(root / "lod2/only2.bin", Text("lod2")) && Write(root / "lod2/pic24.bmp", Bmp24()) &&
+        Write(root / "high/shared.bin", Text("high")) &&
+        Write(root / "high/onlyhigh.bin", Text("onlyhigh")) &&
+        Write(root / "doll/face.tga", Tga32());
+    if (!ok)
+    {
         std::fprintf(stderr, "%s: could not write the inputs under %s\n", argv[0], argv[1]);
         return 1;
     }

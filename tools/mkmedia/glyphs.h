@@ -9,7 +9,8 @@ namespace mkmedia {
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
 
-struct Glyph {
+struct Glyph
+{
     char c;
     const char* rows[kGlyphHeight];
 };
@@ -65,7 +66,8 @@ inline const Glyph* FindGlyph(char c)
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     const Glyph* unknown = nullptr;
-    for (const Glyph& glyph : kGlyphs) {
+    for (const Glyph& glyph : kGlyphs)
+    {
         if (glyph.c == c)
             return &glyph;
         if (glyph.c == '?')
@@ -74,4 +76,4 @@ inline const Glyph* FindGlyph(char c)
     return unknown;
 }
 
-} // namespace mkmedia
+}  // namespace mkmedia

@@ -27,7 +27,8 @@ using mediawriters::Bytes;
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     std::string datafile;
     std::string file;
     std::map<std::string, std::string> options;
@@ -35,11 +36,15 @@ struct Entry {
 };
 
 // Row-major RGBA picture.
-struct Picture {
+struct Picture
+{
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
     Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
-    std::uint8_t* At(int x, int y) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    std::uint8_t* At(int x, int y)
+    {
+        return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
     void Set(int x, int y, const std::uint8_t rgba[4])
     {
         if (x >= 0 && y >= 0 && x < width && y < height)
@@ -49,7 +54,7 @@ struct Picture {
 
 std::uint32_t Hash(const std::string& text)
 {
-    std::uint32_t h = 2166136261u;   // FNV-1a
+    std::uint32_t h = 2166136261u;  // FNV-1a
     for (unsigned char c : text)
         h = (h ^ c) * 16777619u;
     return h;
@@ -58,11 +63,15 @@ std::uint32_t Hash(const std::string& text)
 bool WriteBytes(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
 }
 
-std::string Stem(const std::string& file) { return fs::path(file).stem().string(); }
+std::string Stem(const std::string& file)
+{
+    return fs::path(file).stem().string();
+}
 
 int IntOption(const Entry& entry, const char* key, int fallback)
 {
@@ -75,7 +84,8 @@ bool SizeOption(const Entry& entry, int& w, int& h)
     auto it = entry.options.find("size");
     if (it == entry.options.end())
         return true;
-    return std::sscanf(it->second.c_str(), "%dx%d", &w, &h) == 2 && w >= 2 && h >= 2 && w <= 4096 && h <= 4096;
+    return std::sscanf(it->second.c_str(), "%dx%d", &w, &h) == 2 && w >= 2 && h >= 2 && w <= 4096 &&
+           h <= 4096;
 }
 
 // Draws text centred, as large as fits (at least scale 1; clipped when even that is too wide).
@@ -83,11 +93,13 @@ void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba
 {
     const int advance = mkmedia::kGlyphWidth + 1;
     const int textWidth = static_cast<int>(text.size()) * advance - 1;
-    int scale = std::min((picture.width - 8) / std::max(textWidth, 1), (picture.height - 8) / (mkmedia::kGlyphHeight + 2));
+    int scale = std::min((picture.width - 8) / std::max(textWidth, 1),
+                         (picture.height - 8) / (mkmedia::kGlyphHeight + 2));
     scale = std::max(scale, 1);
     const int left = (picture.width - textWidth * scale) / 2;
     const int top = (picture.height - mkmedia::kGlyphHeight * scale) / 2;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
         const mkmedia::Glyph* glyph = mkmedia::FindGlyph(text[i]);
         if (!glyph)
             continue;
@@ -96,7 +108,8 @@ void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba
                 if (glyph->rows[gy][gx] == '#')
                     for (int sy = 0; sy < scale; ++sy)
                         for (int sx = 0; sx < scale; ++sx)
-                            picture.Set(left + (static_cast<int>(i) * advance + gx) * scale + sx, top + gy * scale + sy, rgba);
+                            picture.Set(left + (static_cast<int>(i) * advance + gx) * scale + sx,
+                                        top + gy * scale + sy, rgba);
     }
 }
 
@@ -108,19 +121,23 @@ Picture NamedPicture(const std::string& name, int w, int h)
     const std::uint8_t fill[4] = {static_cast<std::uint8_t>(64 + (hash & 0x7F)),
                                   static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7F)),
                                   static_cast<std::uint8_t>(64 + ((hash >> 16) & 0x7F)), 255};
-    const std::uint8_t frame[4] = {static_cast<std::uint8_t>(fill[0] / 2), static_cast<std::uint8_t>(fill[1] / 2),
+    const std::uint8_t frame[4] = {static_cast<std::uint8_t>(fill[0] / 2),
+                                   static_cast<std::uint8_t>(fill[1] / 2),
                                    static_cast<std::uint8_t>(fill[2] / 2), 255};
     const int border = std::max(1, std::min(w, h) / 32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             const bool edge = x < border || y < border || x >= w - border || y >= h - border;
             picture.Set(x, y, edge ? frame : fill);
         }
     const int luma = (fill[0] * 299 + fill[1] * 587 + fill[2] * 114) / 1000;
-    const std::uint8_t ink[4] = {static_cast<std::uint8_t>(luma > 128 ? 0 : 255), static_cast<std::uint8_t>(luma > 128 ? 0 : 255),
+    const std::uint8_t ink[4] = {static_cast<std::uint8_t>(luma > 128 ? 0 : 255),
+                                 static_cast<std::uint8_t>(luma > 128 ? 0 : 255),
                                  static_cast<std::uint8_t>(luma > 128 ? 0 : 255), 255};
     std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     DrawText(picture, upper, ink);
     return picture;
 }
@@ -132,7 +149,8 @@ Picture ParticlePicture(const std::string& name, int w, int h)
     const std::uint32_t hash = Hash(name);
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, radius = std::min(w, h) / 2.0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             const double d = std::hypot(x - cx, y - cy) / radius;
             const double a = d >= 1.0 ? 0.0 : std::pow(1.0 - d, 1.5);
             const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(160 + (hash & 0x5F)),
@@ -147,7 +165,8 @@ Picture ParticlePicture(const std::string& name, int w, int h)
 bool WritePng(const fs::path& path, const Picture& picture, bool alpha)
 {
     if (alpha)
-        return mediawriters::WritePng(path, picture.width, picture.height, 4, picture.pixels.data());
+        return mediawriters::WritePng(path, picture.width, picture.height, 4,
+                                      picture.pixels.data());
     std::vector<std::uint8_t> rgb;
     rgb.reserve(picture.pixels.size() / 4 * 3);
     for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
@@ -173,9 +192,12 @@ Bytes Wav(const std::string& name, int milliseconds)
     const double pitch = 220.0 + Hash(name) % 660;
     const unsigned ramp = std::max(1u, std::min(frames / 4, kRate / 100));
     std::vector<std::int16_t> samples(frames);
-    for (unsigned i = 0; i < frames; ++i) {
-        const double envelope = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(frames - 1 - i) / ramp});
-        samples[i] = static_cast<std::int16_t>(std::lround(8000.0 * envelope * std::sin(i * 2 * M_PI * pitch / kRate)));
+    for (unsigned i = 0; i < frames; ++i)
+    {
+        const double envelope = std::min(
+            {1.0, static_cast<double>(i) / ramp, static_cast<double>(frames - 1 - i) / ramp});
+        samples[i] = static_cast<std::int16_t>(
+            std::lround(8000.0 * envelope * std::sin(i * 2 * M_PI * pitch / kRate)));
     }
     return mediawriters::Wav16Mono(kRate, samples);
 }
@@ -185,7 +207,8 @@ Bytes Lip(int records)
 {
     using mediawriters::Put16;
     Bytes out;
-    for (int i = 0; i < records; ++i) {
+    for (int i = 0; i < records; ++i)
+    {
         const bool last = i == records - 1;
         Put16(out, last ? 0 : static_cast<unsigned>((i % 3) + 1));
         Put16(out, static_cast<unsigned>(3 + i % 4));
@@ -202,8 +225,10 @@ bool Make(const Entry& entry, const fs::path& root)
     fs::create_directories(path.parent_path());
     const std::string name = Stem(entry.file);
     int w = 256, h = 192;
-    if (extension == ".png") {
-        if (IntOption(entry, "rgba", 0)) {
+    if (extension == ".png")
+    {
+        if (IntOption(entry, "rgba", 0))
+        {
             w = h = 32;
             return SizeOption(entry, w, h) && WritePng(path, ParticlePicture(name, w, h), true);
         }
@@ -211,11 +236,13 @@ bool Make(const Entry& entry, const fs::path& root)
     }
     if (extension == ".tga")
         return SizeOption(entry, w, h) && WriteBytes(path, Targa(NamedPicture(name, w, h)));
-    if (extension == ".wav") {
+    if (extension == ".wav")
+    {
         const int ms = IntOption(entry, "ms", 200);
         return ms > 0 && ms <= 60000 && WriteBytes(path, Wav(name, ms));
     }
-    if (extension == ".lip") {
+    if (extension == ".lip")
+    {
         const int records = IntOption(entry, "records", 12);
         return records > 0 && records <= 10000 && WriteBytes(path, Lip(records));
     }
@@ -228,7 +255,8 @@ bool ReadManifest(const char* path, std::vector<Entry>& entries)
     if (!in)
         return false;
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1; std::getline(in, text); ++number)
+    {
         text = text.substr(0, text.find('#'));
         std::istringstream words(text);
         Entry entry;
@@ -237,7 +265,8 @@ bool ReadManifest(const char* path, std::vector<Entry>& entries)
             continue;
         if (!(words >> entry.file))
             return std::fprintf(stderr, "%s:%d: a datafile without a file\n", path, number), false;
-        for (std::string option; words >> option;) {
+        for (std::string option; words >> option;)
+        {
             const auto equals = option.find('=');
             if (equals == std::string::npos)
                 return std::fprintf(stderr, "%s:%d: option without '='\n", path, number), false;
@@ -248,28 +277,36 @@ bool ReadManifest(const char* path, std::vector<Entry>& entries)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    if (argc != 3)
+    {
         std::fprintf(stderr, "usage: %s manifest output-folder\n", argv[0]);
         return 2;
     }
     std::vector<Entry> entries;
-    if (!ReadManifest(argv[1], entries)) {
+    if (!ReadManifest(argv[1], entries))
+    {
         std::fprintf(stderr, "%s: could not read %s\n", argv[0], argv[1]);
         return 1;
     }
-    for (const Entry& entry : entries) {
+    for (const Entry& entry : entries)
+    {
         bool ok = false;
-        try {
+        try
+        {
             ok = Make(entry, argv[2]);
-        } catch (const std::exception&) {
-            ok = false;   // a malformed number in an option
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: could not write %s\n", argv[1], entry.line, entry.file.c_str());
+        catch (const std::exception&)
+        {
+            ok = false;  // a malformed number in an option
+        }
+        if (!ok)
+        {
+            std::fprintf(stderr, "%s:%d: could not write %s\n", argv[1], entry.line,
+                         entry.file.c_str());
             return 1;
         }
     }

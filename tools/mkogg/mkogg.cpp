@@ -19,20 +19,24 @@
 
 namespace {
 
-struct Options {
+struct Options
+{
     const char* output = nullptr;
     int width = 40, height = 24, frames = 10, fps = 25;
     bool audio = true, video = true, pattern = false;
     double seconds = 0.0;
 };
 
-struct Writer {
+struct Writer
+{
     FILE* file;
     bool ok = true;
     void Page(const ogg_page& page)
     {
-        ok = ok && std::fwrite(page.header, 1, page.header_len, file) == static_cast<size_t>(page.header_len)
-            && std::fwrite(page.body, 1, page.body_len, file) == static_cast<size_t>(page.body_len);
+        ok = ok &&
+             std::fwrite(page.header, 1, page.header_len, file) ==
+                 static_cast<size_t>(page.header_len) &&
+             std::fwrite(page.body, 1, page.body_len, file) == static_cast<size_t>(page.body_len);
     }
     void Flush(ogg_stream_state& stream)
     {
@@ -48,7 +52,10 @@ struct Writer {
     }
 };
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : std::lround(v)); }
+std::uint8_t Clamp(double v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : std::lround(v));
+}
 
 void ToYCbCr(const std::uint8_t rgb[3], std::uint8_t out[3])
 {
@@ -63,43 +70,64 @@ bool Parse(int argc, char** argv, Options& o)
     if (argc < 2)
         return false;
     o.output = argv[1];
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i)
+    {
         const std::string a = argv[i];
         auto need = [&](int n) { return i + n < argc; };
-        if (a == "--picture" && need(2)) {
+        if (a == "--picture" && need(2))
+        {
             o.width = std::atoi(argv[++i]);
             o.height = std::atoi(argv[++i]);
-        } else if (a == "--frames" && need(1)) {
+        }
+        else if (a == "--frames" && need(1))
+        {
             o.frames = std::atoi(argv[++i]);
-        } else if (a == "--fps" && need(1)) {
+        }
+        else if (a == "--fps" && need(1))
+        {
             o.fps = std::atoi(argv[++i]);
-        } else if (a == "--seconds" && need(1)) {
+        }
+        else if (a == "--seconds" && need(1))
+        {
             o.seconds = std::atof(argv[++i]);
-        } else if (a == "--no-audio") {
+        }
+        else if (a == "--no-audio")
+        {
             o.audio = false;
-        } else if (a == "--no-video") {
+        }
+        else if (a == "--no-video")
+        {
             o.video = false;
-        } else if (a == "--pattern") {
+        }
+        else if (a == "--pattern")
+        {
             o.pattern = true;
-        } else {
+        }
+        else
+        {
             return false;
         }
     }
     return (o.audio || o.video) && o.width > 0 && o.height > 0 && o.frames > 0 && o.fps > 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     Options o;
-    if (!Parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s OUTPUT [--picture W H] [--frames N] [--fps F] [--no-audio] [--no-video] "
-                             "[--pattern] [--seconds S]\n", argv[0]);
+    if (!Parse(argc, argv, o))
+    {
+        std::fprintf(
+            stderr,
+            "usage: %s OUTPUT [--picture W H] [--frames N] [--fps F] [--no-audio] [--no-video] "
+            "[--pattern] [--seconds S]\n",
+            argv[0]);
         return 2;
     }
     Writer out{std::fopen(o.output, "wb")};
-    if (!out.file) {
+    if (!out.file)
+    {
         std::perror(o.output);
         return 1;
     }
@@ -110,7 +138,8 @@ int main(int argc, char** argv)
     th_info ti;
     th_enc_ctx* enc = nullptr;
     ogg_stream_state vs{}, as{};
-    if (o.video) {
+    if (o.video)
+    {
         th_info_init(&ti);
         ti.frame_width = frameW;
         ti.frame_height = frameH;
@@ -136,7 +165,8 @@ int main(int argc, char** argv)
     vorbis_dsp_state vd;
     vorbis_block vb;
     constexpr int kRate = 22050;
-    if (o.audio) {
+    if (o.audio)
+    {
         vorbis_info_init(&vi);
         if (vorbis_encode_init_vbr(&vi, 1, kRate, 0.1f) != 0)
             return 1;
@@ -150,51 +180,64 @@ int main(int argc, char** argv)
     th_comment tc;
     th_comment_init(&tc);
     ogg_packet op, header[3];
-    if (o.video) {
+    if (o.video)
+    {
         if (th_encode_flushheader(enc, &tc, &op) <= 0)
             return 1;
         ogg_stream_packetin(&vs, &op);
         out.Flush(vs);
     }
-    if (o.audio) {
+    if (o.audio)
+    {
         vorbis_analysis_headerout(&vd, &vc, &header[0], &header[1], &header[2]);
         ogg_stream_packetin(&as, &header[0]);
         out.Flush(as);
     }
-    if (o.video) {
+    if (o.video)
+    {
         while (th_encode_flushheader(enc, &tc, &op) > 0)
             ogg_stream_packetin(&vs, &op);
         out.Flush(vs);
     }
-    if (o.audio) {
+    if (o.audio)
+    {
         ogg_stream_packetin(&as, &header[1]);
         ogg_stream_packetin(&as, &header[2]);
         out.Flush(as);
     }
 
-    if (o.video) {
-        std::vector<std::uint8_t> y(frameW * frameH), cb(frameW * frameH / 4), cr(frameW * frameH / 4);
+    if (o.video)
+    {
+        std::vector<std::uint8_t> y(frameW * frameH), cb(frameW * frameH / 4),
+            cr(frameW * frameH / 4);
         std::uint32_t noise = 12345;
-        for (int k = 0; k < o.frames; ++k) {
+        for (int k = 0; k < o.frames; ++k)
+        {
             std::uint8_t colour[3], white[3];
             const std::uint8_t whiteRgb[3] = {255, 255, 255};
             ToYCbCr(kClipColours[k % 10], colour);
             ToYCbCr(whiteRgb, white);
             for (int row = 0; row < frameH; ++row)
-                for (int col = 0; col < frameW; ++col) {
+                for (int col = 0; col < frameW; ++col)
+                {
                     const int px = col - picX, py = row - picY;
                     const bool marker = px >= 0 && py >= 0 && px < kClipMarker && py < kClipMarker;
                     const std::uint8_t* c = marker ? white : colour;
                     std::uint8_t luma = c[0];
-                    if (o.pattern) {
+                    if (o.pattern)
+                    {
                         noise = noise * 1664525u + 1013904223u;
-                        luma = static_cast<std::uint8_t>(16 + ((px + 2 * py + 6 * k) & 127) + (noise >> 28));
+                        luma = static_cast<std::uint8_t>(16 + ((px + 2 * py + 6 * k) & 127) +
+                                                         (noise >> 28));
                     }
                     y[row * frameW + col] = luma;
-                    if (row % 2 == 0 && col % 2 == 0) {
+                    if (row % 2 == 0 && col % 2 == 0)
+                    {
                         const int at = (row / 2) * (frameW / 2) + col / 2;
-                        cb[at] = o.pattern ? static_cast<std::uint8_t>(128 + ((px - k) & 31) - 16) : c[1];
-                        cr[at] = o.pattern ? static_cast<std::uint8_t>(128 + ((py + k) & 31) - 16) : c[2];
+                        cb[at] = o.pattern ? static_cast<std::uint8_t>(128 + ((px - k) & 31) - 16)
+                                           : c[1];
+                        cr[at] = o.pattern ? static_cast<std::uint8_t>(128 + ((py + k) & 31) - 16)
+                                           : c[2];
                     }
                 }
             th_ycbcr_buffer buffer;
@@ -210,17 +253,21 @@ int main(int argc, char** argv)
         out.Flush(vs);
     }
 
-    if (o.audio) {
-        const long samples = std::lround((o.video ? static_cast<double>(o.frames) / o.fps : o.seconds) * kRate);
+    if (o.audio)
+    {
+        const long samples =
+            std::lround((o.video ? static_cast<double>(o.frames) / o.fps : o.seconds) * kRate);
         float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(samples));
         for (long i = 0; i < samples; ++i)
             buffer[0][i] = 0.25f * std::sin(2.0 * M_PI * 440.0 * i / kRate);
         vorbis_analysis_wrote(&vd, static_cast<int>(samples));
         vorbis_analysis_wrote(&vd, 0);
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1)
+        {
             vorbis_analysis(&vb, nullptr);
             vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op) == 1) {
+            while (vorbis_bitrate_flushpacket(&vd, &op) == 1)
+            {
                 ogg_stream_packetin(&as, &op);
                 out.Pages(as);
             }
@@ -232,7 +279,8 @@ int main(int argc, char** argv)
         vorbis_info_clear(&vi);
         ogg_stream_clear(&as);
     }
-    if (o.video) {
+    if (o.video)
+    {
         th_encode_free(enc);
         th_info_clear(&ti);
         ogg_stream_clear(&vs);

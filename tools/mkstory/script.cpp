@@ -13,13 +13,15 @@ Exp Cat(const Exp& a, const Exp& b)
 
 Exp Between(int first, int last)
 {
-    return {kToday, N(static_cast<float>(first)), kGe, kToday, N(static_cast<float>(last)), kLe, kAnd};
+    return {kToday, N(static_cast<float>(first)), kGe, kToday, N(static_cast<float>(last)), kLe,
+            kAnd};
 }
 
 void SetExp(SerdesList* list, const Exp& exp)
 {
     RENAI_ASSERT(!exp.empty());
-    for (const Tok& tok : exp) {
+    for (const Tok& tok : exp)
+    {
         SerdesListNode* node = SerdesListAppendNew(list, SERDES_NODE_EXP);
         RENAI_ASSERT(node);
         node->exp.op = tok.op;
@@ -71,7 +73,8 @@ Script& Script::Values(uint8_t opcode, std::initializer_list<Exp> values)
     return *this;
 }
 
-Script& Script::Decal(uint8_t opcode, const char* name, uint8_t where, std::initializer_list<Exp> values)
+Script& Script::Decal(uint8_t opcode, const char* name, uint8_t where,
+                      std::initializer_list<Exp> values)
 {
     Values(opcode, values);
     SerdesListNodeCmd_t& cmd = myList->tail->cmd;
@@ -93,7 +96,8 @@ Script& Script::If(const Exp& condition, const Body& then, const Body& otherwise
     SetExp(&cmd.exp[0], condition);
     Script thenScript(&cmd.cmds[0]);
     then(thenScript);
-    if (otherwise) {
+    if (otherwise)
+    {
         Script elseScript(&cmd.cmds[1]);
         otherwise(elseScript);
     }
@@ -110,11 +114,20 @@ Script& Script::Say(uint32_t character, const char* name, const char* text, cons
     return *this;
 }
 
-Script& Script::TiledBackground(const char* image) { return Text(5, image); }
+Script& Script::TiledBackground(const char* image)
+{
+    return Text(5, image);
+}
 
-Script& Script::Background(const char* image) { return Text(6, image); }
+Script& Script::Background(const char* image)
+{
+    return Text(6, image);
+}
 
-Script& Script::RestoreBackground() { return Bare(7); }
+Script& Script::RestoreBackground()
+{
+    return Bare(7);
+}
 
 Script& Script::Outfit(uint32_t character, float outfit)
 {
@@ -169,12 +182,24 @@ Script& Script::FadeCharacter(uint32_t character, bool in, bool wait)
     return *this;
 }
 
-Script& Script::PlaceBehind(uint32_t character, uint32_t other) { return Pair(14, character, other); }
-Script& Script::PlaceInFront(uint32_t character, uint32_t other) { return Pair(15, character, other); }
+Script& Script::PlaceBehind(uint32_t character, uint32_t other)
+{
+    return Pair(14, character, other);
+}
+Script& Script::PlaceInFront(uint32_t character, uint32_t other)
+{
+    return Pair(15, character, other);
+}
 
-Script& Script::ShowMap() { return Bare(16); }
+Script& Script::ShowMap()
+{
+    return Bare(16);
+}
 
-Script& Script::ShowCalendar() { return Bare(17); }
+Script& Script::ShowCalendar()
+{
+    return Bare(17);
+}
 
 Script& Script::SoundLoop(const char* sound, uint8_t kind)
 {
@@ -184,13 +209,25 @@ Script& Script::SoundLoop(const char* sound, uint8_t kind)
     return *this;
 }
 
-Script& Script::StopSoundLoop() { return Bare(19); }
+Script& Script::StopSoundLoop()
+{
+    return Bare(19);
+}
 
-Script& Script::Sound(const char* sound) { return Text(20, sound); }
+Script& Script::Sound(const char* sound)
+{
+    return Text(20, sound);
+}
 
-Script& Script::Animation(const char* movie) { return Text(21, movie); }
+Script& Script::Animation(const char* movie)
+{
+    return Text(21, movie);
+}
 
-Script& Script::Cutscene(const char* movie) { return Text(22, movie); }
+Script& Script::Cutscene(const char* movie)
+{
+    return Text(22, movie);
+}
 
 Script& Script::SetGlobal(uint32_t id, const Exp& value)
 {
@@ -236,11 +273,20 @@ Script& Script::Schedule(uint32_t event, const Exp& date)
     return *this;
 }
 
-Script& Script::Unschedule(uint32_t event) { return Id(28, event); }
+Script& Script::Unschedule(uint32_t event)
+{
+    return Id(28, event);
+}
 
-Script& Script::SwitchEvent(uint32_t event) { return Id(29, event); }
+Script& Script::SwitchEvent(uint32_t event)
+{
+    return Id(29, event);
+}
 
-Script& Script::Revive(uint32_t event) { return Id(30, event); }
+Script& Script::Revive(uint32_t event)
+{
+    return Id(30, event);
+}
 
 Script& Script::Pause(const Exp& ticks, bool skippable)
 {
@@ -250,9 +296,15 @@ Script& Script::Pause(const Exp& ticks, bool skippable)
     return *this;
 }
 
-Script& Script::Custom(float a, float b, float c) { return Values(32, {{N(a)}, {N(b)}, {N(c)}}); }
+Script& Script::Custom(float a, float b, float c)
+{
+    return Values(32, {{N(a)}, {N(b)}, {N(c)}});
+}
 
-Script& Script::Call(uint32_t procedure) { return Id(34, procedure); }
+Script& Script::Call(uint32_t procedure)
+{
+    return Id(34, procedure);
+}
 
 Script& Script::Format(uint8_t opcode, const char* format, std::initializer_list<Exp> arguments)
 {
@@ -266,7 +318,10 @@ Script& Script::Format(uint8_t opcode, const char* format, std::initializer_list
     return *this;
 }
 
-Script& Script::Print(const char* format, std::initializer_list<Exp> arguments) { return Format(35, format, arguments); }
+Script& Script::Print(const char* format, std::initializer_list<Exp> arguments)
+{
+    return Format(35, format, arguments);
+}
 
 Script& Script::Crossfade(const char* image, float a, float b)
 {
@@ -277,9 +332,15 @@ Script& Script::Crossfade(const char* image, float a, float b)
     return *this;
 }
 
-Script& Script::LoadResource(const char* name) { return Text(37, name); }
+Script& Script::LoadResource(const char* name)
+{
+    return Text(37, name);
+}
 
-Script& Script::FreeResource(const char* name) { return Text(38, name); }
+Script& Script::FreeResource(const char* name)
+{
+    return Text(38, name);
+}
 
 Script& Script::ClearCalendar(int first, int last)
 {
@@ -291,46 +352,94 @@ Script& Script::TagCalendar(int first, int last, float tag)
     return Values(40, {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}, {N(tag)}});
 }
 
-Script& Script::RebuildEventLists() { return Bare(41); }
+Script& Script::RebuildEventLists()
+{
+    return Bare(41);
+}
 
-Script& Script::EndGame() { return Bare(42); }
+Script& Script::EndGame()
+{
+    return Bare(42);
+}
 
-Script& Script::EndCycle() { return Bare(43); }
+Script& Script::EndCycle()
+{
+    return Bare(43);
+}
 
-Script& Script::Popup(const char* format, std::initializer_list<Exp> arguments) { return Format(44, format, arguments); }
+Script& Script::Popup(const char* format, std::initializer_list<Exp> arguments)
+{
+    return Format(44, format, arguments);
+}
 
 Script& Script::ShowDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
     return Decal(45, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
-Script& Script::HideDecal(const char* name, uint8_t where, float ticks) { return Decal(46, name, where, {{N(ticks)}}); }
+Script& Script::HideDecal(const char* name, uint8_t where, float ticks)
+{
+    return Decal(46, name, where, {{N(ticks)}});
+}
 
 Script& Script::MoveDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
     return Decal(47, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
-Script& Script::TouchOmake(uint32_t id) { return Id(48, id); }
+Script& Script::TouchOmake(uint32_t id)
+{
+    return Id(48, id);
+}
 
-Script& Script::EnterArc(uint32_t arc) { return Id(49, arc); }
+Script& Script::EnterArc(uint32_t arc)
+{
+    return Id(49, arc);
+}
 
-Script& Script::ExitArc(uint32_t arc) { return Id(50, arc); }
+Script& Script::ExitArc(uint32_t arc)
+{
+    return Id(50, arc);
+}
 
-Script& Script::AddActivity(uint32_t activity) { return Id(51, activity); }
+Script& Script::AddActivity(uint32_t activity)
+{
+    return Id(51, activity);
+}
 
-Script& Script::RemoveActivity(uint32_t activity) { return Id(52, activity); }
+Script& Script::RemoveActivity(uint32_t activity)
+{
+    return Id(52, activity);
+}
 
-Script& Script::EnableActivity(uint32_t activity) { return Id(53, activity); }
+Script& Script::EnableActivity(uint32_t activity)
+{
+    return Id(53, activity);
+}
 
-Script& Script::DisableActivity(uint32_t activity) { return Id(54, activity); }
+Script& Script::DisableActivity(uint32_t activity)
+{
+    return Id(54, activity);
+}
 
-Script& Script::Cancel(uint32_t event) { return Id(55, event); }
+Script& Script::Cancel(uint32_t event)
+{
+    return Id(55, event);
+}
 
-Script& Script::ResetPaperdolls() { return Bare(56); }
+Script& Script::ResetPaperdolls()
+{
+    return Bare(56);
+}
 
-Script& Script::ClearRandomArc() { return Bare(57); }
+Script& Script::ClearRandomArc()
+{
+    return Bare(57);
+}
 
-Script& Script::ClearPlotArc() { return Bare(58); }
+Script& Script::ClearPlotArc()
+{
+    return Bare(58);
+}
 
 }  // namespace story

@@ -12,24 +12,46 @@
 namespace story {
 
 // One expression node.
-struct Tok {
+struct Tok
+{
     uint8_t op;
     float number = 0.0f;
     uint32_t id = 0;
     int16_t selector = 0;
 };
 
-inline Tok N(float value) { return {1, value}; }
-inline Tok Stat(uint32_t character, int16_t selector) { return {2, 0.0f, character, selector}; }
-inline Tok Var(uint32_t id) { return {25, 0.0f, id}; }
-inline Tok Global(uint32_t id) { return {23, 0.0f, id}; }
-inline Tok OmakeCounter(uint32_t id) { return {24, 0.0f, id}; }
-inline Tok Alive(uint32_t event) { return {31, 0.0f, event}; }
-inline Tok Fn(uint32_t function) { return {32, 0.0f, function}; }
+inline Tok N(float value)
+{
+    return {1, value};
+}
+inline Tok Stat(uint32_t character, int16_t selector)
+{
+    return {2, 0.0f, character, selector};
+}
+inline Tok Var(uint32_t id)
+{
+    return {25, 0.0f, id};
+}
+inline Tok Global(uint32_t id)
+{
+    return {23, 0.0f, id};
+}
+inline Tok OmakeCounter(uint32_t id)
+{
+    return {24, 0.0f, id};
+}
+inline Tok Alive(uint32_t event)
+{
+    return {31, 0.0f, event};
+}
+inline Tok Fn(uint32_t function)
+{
+    return {32, 0.0f, function};
+}
 
-inline constexpr Tok kSelect{3}, kAdd{4}, kSub{5}, kMul{6}, kDiv{7}, kMod{8}, kOr{10}, kAnd{11}, kEq{12},
-    kNe{13}, kLt{14}, kLe{15}, kGt{16}, kGe{17}, kNeg{18}, kNot{19}, kFreeDay{20}, kDayTag{21}, kDice{22},
-    kToday{33}, kWeekday{34}, kDay{35}, kMonth{36}, kYear{37};
+inline constexpr Tok kSelect{3}, kAdd{4}, kSub{5}, kMul{6}, kDiv{7}, kMod{8}, kOr{10}, kAnd{11},
+    kEq{12}, kNe{13}, kLt{14}, kLe{15}, kGt{16}, kGe{17}, kNeg{18}, kNot{19}, kFreeDay{20},
+    kDayTag{21}, kDice{22}, kToday{33}, kWeekday{34}, kDay{35}, kMonth{36}, kYear{37};
 
 using Exp = std::vector<Tok>;
 
@@ -52,10 +74,15 @@ constexpr int Scalar(int year, int month, int day)
 Exp Between(int first, int last);
 
 // Decal layers.
-enum : uint8_t { kBack = 1, kFront = 2 };
+enum : uint8_t
+{
+    kBack = 1,
+    kFront = 2
+};
 
 // A command list under construction. Every method appends one command.
-class Script {
+class Script
+{
 public:
     explicit Script(SerdesList* list) : myList(list) {}
     using Body = std::function<void(Script&)>;
@@ -84,7 +111,10 @@ public:
     Script& SetGlobal(uint32_t id, const Exp& value);
     Script& Set(uint32_t variable, const Exp& value);
     Script& Set(uint32_t variable, float value) { return Set(variable, {N(value)}); }
-    Script& Increase(uint32_t variable, float delta) { return Set(variable, {Var(variable), N(delta), kAdd}); }
+    Script& Increase(uint32_t variable, float delta)
+    {
+        return Set(variable, {Var(variable), N(delta), kAdd});
+    }
     Script& SetStat(uint32_t character, uint8_t selector, const Exp& value);
     Script& RaiseStat(uint32_t character, uint8_t selector, float delta);
     Script& Goto(uint16_t dialogue);
@@ -127,7 +157,8 @@ private:
     Script& Pair(uint8_t opcode, uint32_t character, uint32_t other);
     Script& Text(uint8_t opcode, const char* text);
     Script& Values(uint8_t opcode, std::initializer_list<Exp> values);
-    Script& Decal(uint8_t opcode, const char* name, uint8_t where, std::initializer_list<Exp> values);
+    Script& Decal(uint8_t opcode, const char* name, uint8_t where,
+                  std::initializer_list<Exp> values);
     Script& Format(uint8_t opcode, const char* format, std::initializer_list<Exp> arguments);
 
     SerdesList* myList;

@@ -78,18 +78,54 @@ constexpr int kStart = Scalar(1, 5, 1);
 constexpr int kFestivalDay = Scalar(1, 6, 18);
 
 // Selectors of the stat block.
-enum : uint8_t { kFitness = 1, kIntelligence = 4, kCreativity = 7, kCharm = 10, kPhysical = 13, kMental = 14,
-                 kScience = 26, kSports = 29, kPopularity = 30, kFrequency = 31, kHasMet = 32 };
+enum : uint8_t
+{
+    kFitness = 1,
+    kIntelligence = 4,
+    kCreativity = 7,
+    kCharm = 10,
+    kPhysical = 13,
+    kMental = 14,
+    kScience = 26,
+    kSports = 29,
+    kPopularity = 30,
+    kFrequency = 31,
+    kHasMet = 32
+};
 
 // Activity result kinds the week strip shows.
-enum : int { kResultEvent = 0, kResultDate = 1, kResultExam = 2, kResultRest = 3, kResultSick = 4,
-             kResultBad = 6, kResultGood = 7, kResultGreat = 8 };
+enum : int
+{
+    kResultEvent = 0,
+    kResultDate = 1,
+    kResultExam = 2,
+    kResultRest = 3,
+    kResultSick = 4,
+    kResultBad = 6,
+    kResultGood = 7,
+    kResultGreat = 8
+};
 
 // Character-creation panels and their custom-command operations.
-enum : int { kPanelName = 0, kPanelBirthday = 1, kPanelBlood = 2, kPanelQuirks = 3, kPanelStats = 4,
-             kPanelOverview = 5 };
-enum : int { kSlideInLeft = 0, kSlideInRight = 1, kSlideOutLeft = 2, kSlideOutRight = 3, kEnable = 4,
-             kInit = 6, kCommit = 7 };
+enum : int
+{
+    kPanelName = 0,
+    kPanelBirthday = 1,
+    kPanelBlood = 2,
+    kPanelQuirks = 3,
+    kPanelStats = 4,
+    kPanelOverview = 5
+};
+enum : int
+{
+    kSlideInLeft = 0,
+    kSlideInRight = 1,
+    kSlideOutLeft = 2,
+    kSlideOutRight = 3,
+    kEnable = 4,
+    kInit = 6,
+    kCommit = 7
+};
 constexpr int kCustomPanel = 9;
 constexpr int kCustomSystemButton = 1;
 constexpr int kCustomShowers = 11;
@@ -98,8 +134,8 @@ constexpr int kCustomPhone = 8;
 
 constexpr int kIndexAlice = 0, kIndexAya = 1, kIndexYui = 9;  // in kEndingFirst / kEndingSecond
 
-SerdesEvent* NewEvent(StoryBuilder& b, uint32_t id, uint8_t type, uint32_t character, const char* name,
-                      uint32_t location, const Exp& condition = {N(1)})
+SerdesEvent* NewEvent(StoryBuilder& b, uint32_t id, uint8_t type, uint32_t character,
+                      const char* name, uint32_t location, const Exp& condition = {N(1)})
 {
     SerdesEvent* e = b.AddEvent(id, type, character, name);
     e->scalars.location = location;
@@ -110,14 +146,22 @@ SerdesEvent* NewEvent(StoryBuilder& b, uint32_t id, uint8_t type, uint32_t chara
     return e;
 }
 
-Script Cmds(SerdesEvent* e) { return Script(&e->cmds); }
-Script Cleanup(SerdesEvent* e) { return Script(&e->cleanupCmds); }
+Script Cmds(SerdesEvent* e)
+{
+    return Script(&e->cmds);
+}
+Script Cleanup(SerdesEvent* e)
+{
+    return Script(&e->cleanupCmds);
+}
 
 // A dialogue whose commands are written by body; entries are added by the caller.
-SerdesListNodeDialogue_t* Dialogue(SerdesEvent* e, uint16_t id, bool noShuffle, const Script::Body& body = {})
+SerdesListNodeDialogue_t* Dialogue(SerdesEvent* e, uint16_t id, bool noShuffle,
+                                   const Script::Body& body = {})
 {
     SerdesListNodeDialogue_t* d = AddDialogue(&e->dialogues, id, noShuffle);
-    if (body) {
+    if (body)
+    {
         Script s(&d->cmds);
         body(s);
     }
@@ -125,7 +169,8 @@ SerdesListNodeDialogue_t* Dialogue(SerdesEvent* e, uint16_t id, bool noShuffle, 
 }
 
 // A choice that runs body (which ends in a goto) when chosen; offered while condition holds.
-void Entry(SerdesListNodeDialogue_t* d, const char* text, const Script::Body& body, const Exp& condition = {N(1)})
+void Entry(SerdesListNodeDialogue_t* d, const char* text, const Script::Body& body,
+           const Exp& condition = {N(1)})
 {
     SerdesListNodeDialogueEntry_t* entry = AddEntry(d, text);
     SetExp(&entry->condition, condition);
@@ -135,10 +180,15 @@ void Entry(SerdesListNodeDialogue_t* d, const char* text, const Script::Body& bo
 
 void Panel(Script& s, int panel, bool back, bool done)
 {
-    s.Set(kShowBack, back ? 1.0f : 0.0f).Set(kShowNext, done ? 0.0f : 1.0f).Set(kShowChoose, 1)
-        .Set(kShowDone, done ? 1.0f : 0.0f).Set(kReadOnly, 0)
-        .Custom(kCustomPanel, panel, kInit).Custom(kCustomPanel, panel, kSlideInRight)
-        .Custom(kCustomPanel, panel, kEnable).Custom(kCustomPanel, panel, kCommit)
+    s.Set(kShowBack, back ? 1.0f : 0.0f)
+        .Set(kShowNext, done ? 0.0f : 1.0f)
+        .Set(kShowChoose, 1)
+        .Set(kShowDone, done ? 1.0f : 0.0f)
+        .Set(kReadOnly, 0)
+        .Custom(kCustomPanel, panel, kInit)
+        .Custom(kCustomPanel, panel, kSlideInRight)
+        .Custom(kCustomPanel, panel, kEnable)
+        .Custom(kCustomPanel, panel, kCommit)
         .Custom(kCustomPanel, panel, kSlideOutLeft);
 }
 
@@ -146,22 +196,33 @@ void Panel(Script& s, int panel, bool back, bool done)
 
 void Characters(StoryBuilder& v)
 {
-    struct Cast {
+    struct Cast
+    {
         uint32_t id;
         const char* first;
         const char* last;
         int16_t frequency;
     };
     const Cast cast[] = {
-        {kPlayer, "", "", 0},          {kAngel, "Angel", "", 0},        {kYui, "Yui", "Hoshino", 2500},
-        {kAlice, "Alice", "Carter", 2000}, {kAya, "Aya", "Tachibana", 2000}, {kSuzu, "Suzu", "Kogure", 0},
-        {kKasumi, "Kasumi", "Mizuhara", 0}, {kKiku, "Kiku", "Saionji", 0},  {kKazuki, "Kazuki", "Endo", 0},
-        {kNaoko, "Naoko", "Fujimura", 0}, {kHiroshi, "Hiroshi", "Kanzaki", 0}, {kRena, "Rena", "Amamiya", 0},
+        {kPlayer, "", "", 0},
+        {kAngel, "Angel", "", 0},
+        {kYui, "Yui", "Hoshino", 2500},
+        {kAlice, "Alice", "Carter", 2000},
+        {kAya, "Aya", "Tachibana", 2000},
+        {kSuzu, "Suzu", "Kogure", 0},
+        {kKasumi, "Kasumi", "Mizuhara", 0},
+        {kKiku, "Kiku", "Saionji", 0},
+        {kKazuki, "Kazuki", "Endo", 0},
+        {kNaoko, "Naoko", "Fujimura", 0},
+        {kHiroshi, "Hiroshi", "Kanzaki", 0},
+        {kRena, "Rena", "Amamiya", 0},
         {kAgent, "Agent", "", 0},
     };
-    for (const Cast& c : cast) {
+    for (const Cast& c : cast)
+    {
         SerdesCharacter* r = v.AddCharacter(c.id, c.first, c.last);
-        for (SerdesStatGroup* g : {&r->stats.fitness, &r->stats.intelligence, &r->stats.creativity, &r->stats.charm})
+        for (SerdesStatGroup* g :
+             {&r->stats.fitness, &r->stats.intelligence, &r->stats.creativity, &r->stats.charm})
             *g = {3, 30, 30, 5, 5};
         r->stats.physical = 8000;
         r->stats.mental = 8000;
@@ -172,21 +233,60 @@ void Characters(StoryBuilder& v)
 
 void Variables(StoryBuilder& v)
 {
-    struct Value {
+    struct Value
+    {
         uint32_t id;
         int16_t value;
     };
     const Value values[] = {
-        {kNewGame, 1}, {kCycle, 0}, {kBirthday, 0}, {kBloodType, 0}, {kActivityResult, 0}, {kPanicTime, 0},
-        {kSickness, 0}, {kSelectedDate, 0}, {kSelectedLocation, 0}, {kFreeStatPoints, 0},
-        {kFreeStatPointsTemp, 0}, {kAngelOutfit1, 1}, {kShowBack, 0}, {kShowNext, 1}, {kShowChoose, 1},
-        {kShowDone, 0}, {kReadOnly, 0}, {kBackPressed, 0}, {kNextPressed, 0}, {kDonePressed, 0},
-        {kFitnessInfo, 0}, {kIntelligenceInfo, 0}, {kCreativityInfo, 0}, {kCharmInfo, 0},
-        {kStatSlidersEnabled, 1}, {kChangeName, 0}, {kChangeBirthday, 0}, {kChangeBloodType, 0},
-        {kChangeStats, 0}, {kChangeQuirks, 0}, {kWorkProgress, 0}, {kFestivalVisible, 0}, {kDateVisible, 0},
-        {kRainSeason, 0}, {kWeekdayNumber, 0}, {kMonthsPlayed, 0}, {kYearsPlayed, 0}, {kWeeksPlayed, 0},
-        {kStudyCheck, 0}, {kSportsCheck, 0}, {kWorkCheck, 0}, {kRestCheck, 0}, {kFestivalCheck, 0},
-        {kStudyButton, 1}, {kSportsButton, 1}, {kWorkButton, 1}, {kRestButton, 1}, {kFestivalButton, 0},
+        {kNewGame, 1},
+        {kCycle, 0},
+        {kBirthday, 0},
+        {kBloodType, 0},
+        {kActivityResult, 0},
+        {kPanicTime, 0},
+        {kSickness, 0},
+        {kSelectedDate, 0},
+        {kSelectedLocation, 0},
+        {kFreeStatPoints, 0},
+        {kFreeStatPointsTemp, 0},
+        {kAngelOutfit1, 1},
+        {kShowBack, 0},
+        {kShowNext, 1},
+        {kShowChoose, 1},
+        {kShowDone, 0},
+        {kReadOnly, 0},
+        {kBackPressed, 0},
+        {kNextPressed, 0},
+        {kDonePressed, 0},
+        {kFitnessInfo, 0},
+        {kIntelligenceInfo, 0},
+        {kCreativityInfo, 0},
+        {kCharmInfo, 0},
+        {kStatSlidersEnabled, 1},
+        {kChangeName, 0},
+        {kChangeBirthday, 0},
+        {kChangeBloodType, 0},
+        {kChangeStats, 0},
+        {kChangeQuirks, 0},
+        {kWorkProgress, 0},
+        {kFestivalVisible, 0},
+        {kDateVisible, 0},
+        {kRainSeason, 0},
+        {kWeekdayNumber, 0},
+        {kMonthsPlayed, 0},
+        {kYearsPlayed, 0},
+        {kWeeksPlayed, 0},
+        {kStudyCheck, 0},
+        {kSportsCheck, 0},
+        {kWorkCheck, 0},
+        {kRestCheck, 0},
+        {kFestivalCheck, 0},
+        {kStudyButton, 1},
+        {kSportsButton, 1},
+        {kWorkButton, 1},
+        {kRestButton, 1},
+        {kFestivalButton, 0},
     };
     for (const Value& value : values)
         v.AddVariable(value.id, value.value);
@@ -218,34 +318,41 @@ void Functions(StoryBuilder& b)
 {
     // Name levels 0..5: the player is always on first-name terms; the cast warm up with the
     // popularity stat once met (popularity / 2000, at most 5).
-    for (const NameLevel& level : kNameLevels) {
+    for (const NameLevel& level : kNameLevels)
+    {
         SerdesFunction* f = b.AddFunction(level.function);
-        if (level.character == kPlayer) {
+        if (level.character == kPlayer)
+        {
             SetExp(&f->exp, {N(5)});
             continue;
         }
-        SetExp(&f->exp, {Stat(level.character, kHasMet), Stat(kPlayer, kPopularity), N(10000), kGe, N(5),
-                         Stat(kPlayer, kPopularity), N(2000), kDiv, kSelect, N(0), kSelect});
+        SetExp(&f->exp, {Stat(level.character, kHasMet), Stat(kPlayer, kPopularity), N(10000), kGe,
+                         N(5), Stat(kPlayer, kPopularity), N(2000), kDiv, kSelect, N(0), kSelect});
     }
 }
 
 void Procedures(StoryBuilder& b)
 {
     Script(&b.AddProcedure(kDailyProcedure)->cmds)
-        .RaiseStat(kPlayer, kPhysical, 300).RaiseStat(kPlayer, kMental, 300)
+        .RaiseStat(kPlayer, kPhysical, 300)
+        .RaiseStat(kPlayer, kMental, 300)
         .Set(kSickness, {Stat(kPlayer, kPhysical), N(1500), kLt});
     Script(&b.AddProcedure(kMonthStartProcedure)->cmds).Increase(kMonthsPlayed, 1);
     Script(&b.AddProcedure(kYearStartProcedure)->cmds).Increase(kYearsPlayed, 1);
     for (int day = 0; day < 7; ++day)
-        Script(&b.AddProcedure(kWeekdayProcedures[day])->cmds).Set(kWeekdayNumber, static_cast<float>(day + 1));
+        Script(&b.AddProcedure(kWeekdayProcedures[day])->cmds)
+            .Set(kWeekdayNumber, static_cast<float>(day + 1));
     // Session begin: a new game (or a new cycle) builds the event lists and hands out the
     // creation points; every session puts up the six system buttons and the day's music.
     Script(&b.AddProcedure(kSessionBeginProcedures[0])->cmds)
-        .If({Var(kNewGame)}, [](Script& s) {
-            s.RebuildEventLists().Set(kNewGame, 0).Set(kFreeStatPoints, 20);
-        })
-        .Custom(kCustomSystemButton, 1, 0).Custom(kCustomSystemButton, 1, 1).Custom(kCustomSystemButton, 1, 2)
-        .Custom(kCustomSystemButton, 1, 3).Custom(kCustomSystemButton, 1, 4).Custom(kCustomSystemButton, 1, 5)
+        .If({Var(kNewGame)},
+            [](Script& s) { s.RebuildEventLists().Set(kNewGame, 0).Set(kFreeStatPoints, 20); })
+        .Custom(kCustomSystemButton, 1, 0)
+        .Custom(kCustomSystemButton, 1, 1)
+        .Custom(kCustomSystemButton, 1, 2)
+        .Custom(kCustomSystemButton, 1, 3)
+        .Custom(kCustomSystemButton, 1, 4)
+        .Custom(kCustomSystemButton, 1, 5)
         .SoundLoop("BGAUDIO_DAILY_OGG", 0);
     Script(&b.AddProcedure(kSessionBeginProcedures[1])->cmds).RestoreBackground();
     Script(&b.AddProcedure(kSessionEndProcedure)->cmds).StopSoundLoop();
@@ -254,7 +361,8 @@ void Procedures(StoryBuilder& b)
 
 void Activities(StoryBuilder& b)
 {
-    struct Def {
+    struct Def
+    {
         uint32_t id, event, button, check, replacement;
         uint16_t order;
         const char* name;
@@ -264,18 +372,64 @@ void Activities(StoryBuilder& b)
         Exp available;
     };
     const Def defs[] = {
-        {kStudyActivity, kStudyEvent, kStudyButton, kStudyCheck, 0, 0, "Study", "Hit the books.", 0, {N(0)}, {N(1)}},
-        {kSportsActivity, kSportsEvent, kSportsButton, kSportsCheck, 0, 1, "Sports", "Train with the track team.",
-         1, {Stat(kPlayer, kSports), N(100), kDiv}, {N(1)}},
-        {kWorkActivity, kWorkEvent, kWorkButton, kWorkCheck, 0, 2, "Work", "A part-time job at the cafe.", 2,
-         {Var(kWorkProgress)}, {N(1)}},
-        {kRestActivity, kRestEvent, kRestButton, kRestCheck, 0, 3, "Rest", "Take it easy for a while.", 0, {N(0)},
+        {kStudyActivity,
+         kStudyEvent,
+         kStudyButton,
+         kStudyCheck,
+         0,
+         0,
+         "Study",
+         "Hit the books.",
+         0,
+         {N(0)},
          {N(1)}},
-        {kFestivalActivity, kFestivalPrepEvent, kFestivalButton, kFestivalCheck, kStudyActivity, 4, "Festival",
-         "Help the festival committee.", 1, {N(static_cast<float>(kFestivalDay)), kToday, kSub},
+        {kSportsActivity,
+         kSportsEvent,
+         kSportsButton,
+         kSportsCheck,
+         0,
+         1,
+         "Sports",
+         "Train with the track team.",
+         1,
+         {Stat(kPlayer, kSports), N(100), kDiv},
+         {N(1)}},
+        {kWorkActivity,
+         kWorkEvent,
+         kWorkButton,
+         kWorkCheck,
+         0,
+         2,
+         "Work",
+         "A part-time job at the cafe.",
+         2,
+         {Var(kWorkProgress)},
+         {N(1)}},
+        {kRestActivity,
+         kRestEvent,
+         kRestButton,
+         kRestCheck,
+         0,
+         3,
+         "Rest",
+         "Take it easy for a while.",
+         0,
+         {N(0)},
+         {N(1)}},
+        {kFestivalActivity,
+         kFestivalPrepEvent,
+         kFestivalButton,
+         kFestivalCheck,
+         kStudyActivity,
+         4,
+         "Festival",
+         "Help the festival committee.",
+         1,
+         {N(static_cast<float>(kFestivalDay)), kToday, kSub},
          {kToday, N(static_cast<float>(kFestivalDay)), kLt}},
     };
-    for (const Def& d : defs) {
+    for (const Def& d : defs)
+    {
         SerdesActivity* a = b.AddActivity(d.id, d.event, d.button, d.order, d.name);
         SetString(&a->tooltip, d.tooltip);
         a->replacementActivity = d.replacement;
@@ -285,38 +439,59 @@ void Activities(StoryBuilder& b)
         SetExp(&a->available, d.available);
     }
 
-    SerdesEvent* e = NewEvent(b, kStudyEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Study", kSchool);
+    SerdesEvent* e =
+        NewEvent(b, kStudyEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Study", kSchool);
     e->scalars.activity = kStudyActivity;
-    Cmds(e).Animation("ANIMSTUDY_OGV").Crossfade("BACKGROUNDCLASSROOM_PNG", 30, 0)
-        .RaiseStat(kPlayer, kScience, 40).RaiseStat(kPlayer, kMental, -900)
-        .If({N(1), N(100), kDice, N(30), kGe}, [](Script& s) { s.Set(kActivityResult, kResultGood); },
+    Cmds(e)
+        .Animation("ANIMSTUDY_OGV")
+        .Crossfade("BACKGROUNDCLASSROOM_PNG", 30, 0)
+        .RaiseStat(kPlayer, kScience, 40)
+        .RaiseStat(kPlayer, kMental, -900)
+        .If(
+            {N(1), N(100), kDice, N(30), kGe},
+            [](Script& s) { s.Set(kActivityResult, kResultGood); },
             [](Script& s) { s.Set(kActivityResult, kResultBad); });
 
     e = NewEvent(b, kSportsEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Sports", kSchool);
     e->scalars.activity = kSportsActivity;
-    Cmds(e).Animation("ANIMSPORTS_OGV").RaiseStat(kPlayer, kSports, 60).RaiseStat(kPlayer, kPhysical, -1100)
-        .Set(kActivityResult, {Stat(kPlayer, kSports), N(600), kGt, N(kResultGreat), N(kResultGood), kSelect});
+    Cmds(e)
+        .Animation("ANIMSPORTS_OGV")
+        .RaiseStat(kPlayer, kSports, 60)
+        .RaiseStat(kPlayer, kPhysical, -1100)
+        .Set(kActivityResult,
+             {Stat(kPlayer, kSports), N(600), kGt, N(kResultGreat), N(kResultGood), kSelect});
 
     e = NewEvent(b, kWorkEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Work", kMall);
     e->scalars.activity = kWorkActivity;
-    Cmds(e).Animation("ANIMPARTTIME_OGV").Increase(kWorkProgress, 25).RaiseStat(kPlayer, kPhysical, -700)
-        .If({Var(kWorkProgress), N(100), kGe}, [](Script& s) {
-            s.Popup("Payday! You earned %d yen this month.", {{N(1000), N(4), N(500), kDice, kAdd}})
-                .Set(kWorkProgress, 0);
-        })
+    Cmds(e)
+        .Animation("ANIMPARTTIME_OGV")
+        .Increase(kWorkProgress, 25)
+        .RaiseStat(kPlayer, kPhysical, -700)
+        .If({Var(kWorkProgress), N(100), kGe},
+            [](Script& s) {
+                s.Popup("Payday! You earned %d yen this month.",
+                        {{N(1000), N(4), N(500), kDice, kAdd}})
+                    .Set(kWorkProgress, 0);
+            })
         .Set(kActivityResult, kResultGood);
 
     e = NewEvent(b, kRestEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Rest", kHome);
     e->scalars.activity = kRestActivity;
-    Cmds(e).Crossfade("BACKGROUNDROOMNIGHT_PNG", 30, 0).RaiseStat(kPlayer, kPhysical, 2500)
+    Cmds(e)
+        .Crossfade("BACKGROUNDROOMNIGHT_PNG", 30, 0)
+        .RaiseStat(kPlayer, kPhysical, 2500)
         .RaiseStat(kPlayer, kMental, 2500)
         .Set(kActivityResult, {Var(kSickness), N(kResultSick), N(kResultRest), kSelect});
 
-    e = NewEvent(b, kFestivalPrepEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Festival preparations", kShrine);
+    e = NewEvent(b, kFestivalPrepEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer,
+                 "Festival preparations", kShrine);
     e->scalars.activity = kFestivalActivity;
-    Cmds(e).Background("BACKGROUNDSCHOOLHALLWAY_PNG").Outfit(kAya, 0)
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLHALLWAY_PNG")
+        .Outfit(kAya, 0)
         .Say(kAya, "Aya", "Paint, paper lanterns, more paint! Thanks for helping, \\p.")
-        .Increase(kEndingSecond[kIndexAya], 1).Set(kActivityResult, kResultEvent);
+        .Increase(kEndingSecond[kIndexAya], 1)
+        .Set(kActivityResult, kResultEvent);
     Cleanup(e).ResetPaperdolls();
 }
 
@@ -328,47 +503,65 @@ void Intro(StoryBuilder& b)
                               Cat(Between(kStart + 1, kStart + 8), {Var(kCycle), N(0), kEq, kAnd}));
     e->scalars.waiveHasMet = 1;
     AddId(&e->actors, kAngel);
-    Cmds(e).RestoreBackground().Outfit(kAngel, 0).Alpha(kAngel, 0.0f, false).FadeCharacter(kAngel, true, true)
-        .Say(kAngel, "Angel", "Oh! You can see me? Wonderful. Welcome to Brenmoor!", "VOICEANGELWELCOME0_OGG")
+    Cmds(e)
+        .RestoreBackground()
+        .Outfit(kAngel, 0)
+        .Alpha(kAngel, 0.0f, false)
+        .FadeCharacter(kAngel, true, true)
+        .Say(kAngel, "Angel", "Oh! You can see me? Wonderful. Welcome to Brenmoor!",
+             "VOICEANGELWELCOME0_OGG")
         .SetStat(kAngel, kHasMet, {N(1)})
-        .Say(kAngel, "Angel", "Before your new school life begins, tell me a little about yourself.")
+        .Say(kAngel, "Angel",
+             "Before your new school life begins, tell me a little about yourself.")
         .Goto(1);
     const int order[] = {kPanelName, kPanelBirthday, kPanelBlood, kPanelStats, kPanelQuirks};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         const uint16_t here = static_cast<uint16_t>(i + 1);
         Dialogue(e, here, true, [&](Script& s) {
             Panel(s, order[i], i > 0, false);
-            s.If({Var(kBackPressed)}, [&](Script& t) { t.Goto(static_cast<uint16_t>(i > 0 ? here - 1 : here)); },
-                 [&](Script& t) { t.Goto(static_cast<uint16_t>(here + 1)); });
+            s.If(
+                {Var(kBackPressed)},
+                [&](Script& t) { t.Goto(static_cast<uint16_t>(i > 0 ? here - 1 : here)); },
+                [&](Script& t) { t.Goto(static_cast<uint16_t>(here + 1)); });
         });
     }
     // 6: the overview; a change button reopens its panel.
     Dialogue(e, 6, true, [](Script& s) {
         Panel(s, kPanelOverview, false, true);
-        s.If({Var(kChangeName)}, [](Script& t) { t.Set(kChangeName, 0).Goto(1); },
-             [](Script& t) {
-                 t.If({Var(kChangeBirthday)}, [](Script& u) { u.Set(kChangeBirthday, 0).Goto(2); },
-                      [](Script& u) {
-                          u.If({Var(kChangeBloodType)}, [](Script& w) { w.Set(kChangeBloodType, 0).Goto(3); },
-                               [](Script& w) {
-                                   w.If({Var(kChangeStats)}, [](Script& x) { x.Set(kChangeStats, 0).Goto(4); },
-                                        [](Script& x) {
-                                            x.If({Var(kChangeQuirks)},
-                                                 [](Script& y) { y.Set(kChangeQuirks, 0).Goto(5); },
-                                                 [](Script& y) { y.Goto(7); });
-                                        });
-                               });
-                      });
-             });
+        s.If(
+            {Var(kChangeName)}, [](Script& t) { t.Set(kChangeName, 0).Goto(1); },
+            [](Script& t) {
+                t.If(
+                    {Var(kChangeBirthday)}, [](Script& u) { u.Set(kChangeBirthday, 0).Goto(2); },
+                    [](Script& u) {
+                        u.If(
+                            {Var(kChangeBloodType)},
+                            [](Script& w) { w.Set(kChangeBloodType, 0).Goto(3); },
+                            [](Script& w) {
+                                w.If(
+                                    {Var(kChangeStats)},
+                                    [](Script& x) { x.Set(kChangeStats, 0).Goto(4); },
+                                    [](Script& x) {
+                                        x.If(
+                                            {Var(kChangeQuirks)},
+                                            [](Script& y) { y.Set(kChangeQuirks, 0).Goto(5); },
+                                            [](Script& y) { y.Goto(7); });
+                                    });
+                            });
+                    });
+            });
     });
     SerdesListNodeDialogue_t* d = Dialogue(e, 7, false, [](Script& s) {
-        s.Expression(kAngel, 1).Say(kAngel, "Angel", "Nice to meet you, \\f \\l! Shall I explain how things work?");
+        s.Expression(kAngel, 1).Say(kAngel, "Angel",
+                                    "Nice to meet you, \\f \\l! Shall I explain how things work?");
     });
     Entry(d, "Yes, please.", [](Script& s) { s.Goto(8); });
     Entry(d, "I'll manage.", [](Script& s) { s.Goto(9); });
     Dialogue(e, 8, true, [](Script& s) {
-        s.Say(kAngel, "Angel", "Each week, pick activities on the left. The buttons on the right open your map, "
-                               "calendar and phone.")
+        s.Say(kAngel, "Angel",
+              "Each week, pick activities on the left. The buttons on the right open your map, "
+              "calendar and phone.")
             .Pause({N(50)}, true)
             .Goto(9);
     });
@@ -381,34 +574,44 @@ void Intro(StoryBuilder& b)
 
 void School(StoryBuilder& b)
 {
-    SerdesEvent* e = NewEvent(b, kSchoolEvent, SERDES_EVENT_TYPE_AUTO, kYui, "First day of school", kSchool,
-                              Between(kStart + 2, kStart + 20));
+    SerdesEvent* e = NewEvent(b, kSchoolEvent, SERDES_EVENT_TYPE_AUTO, kYui, "First day of school",
+                              kSchool, Between(kStart + 2, kStart + 20));
     e->scalars.waiveHasMet = 1;
     for (uint32_t id : {kYui, kAlice, kAya})
         AddId(&e->actors, id);
-    Cmds(e).Background("BACKGROUNDCLASSROOM_PNG").Sound("SFX_SCHOOLBELL_WAV")
-        .Outfit(kYui, 0).Position(kYui, -200, false).Say(kYui, "Yui", "Um... is this seat taken?", "VOICEYUIHELLO0_OGG")
-        .Outfit(kAlice, 0).Position(kAlice, 200, false).Orientation(kAlice, 2, false)
+    Cmds(e)
+        .Background("BACKGROUNDCLASSROOM_PNG")
+        .Sound("SFX_SCHOOLBELL_WAV")
+        .Outfit(kYui, 0)
+        .Position(kYui, -200, false)
+        .Say(kYui, "Yui", "Um... is this seat taken?", "VOICEYUIHELLO0_OGG")
+        .Outfit(kAlice, 0)
+        .Position(kAlice, 200, false)
+        .Orientation(kAlice, 2, false)
         .Say(kAlice, "Alice", "Hey! You must be the new one. I'm Alice.", "VOICEALICEHELLO0_OGG")
         .PlaceInFront(kAlice, kYui)
-        .Outfit(kAya, 0).Say(kAya, "Aya", "And I'm Aya! Welcome to class 2-B!")
+        .Outfit(kAya, 0)
+        .Say(kAya, "Aya", "And I'm Aya! Welcome to class 2-B!")
         .PlaceBehind(kAya, kAlice)
         .Goto(1);
-    SerdesListNodeDialogue_t* d = Dialogue(e, 1, false, [](Script& s) {
-        s.Say(kPlayer, "", "Who should I talk to first?");
-    });
+    SerdesListNodeDialogue_t* d =
+        Dialogue(e, 1, false, [](Script& s) { s.Say(kPlayer, "", "Who should I talk to first?"); });
     Entry(d, "Yui", [](Script& s) { s.Increase(kEndingFirst[kIndexYui], 1).Goto(2); });
     Entry(d, "Alice", [](Script& s) { s.Increase(kEndingFirst[kIndexAlice], 1).Goto(2); });
     Entry(d, "Aya", [](Script& s) { s.Increase(kEndingFirst[kIndexAya], 1).Goto(2); });
     d = Dialogue(e, 2, true, [](Script& s) {
-        s.Say(kAya, "Aya", "Let's swap numbers, \\p! We can hang out after school.").Expression(kAya, 2);
+        s.Say(kAya, "Aya", "Let's swap numbers, \\p! We can hang out after school.")
+            .Expression(kAya, 2);
     });
     Entry(d, "Sure! I'm \\f, by the way.", [](Script& s) { s.Goto(3); });
     Dialogue(e, 3, true, [](Script& s) {
         for (uint32_t c : {kYui, kAlice, kAya})
             s.SetStat(c, kHasMet, {N(1)});
-        s.Set(kPhoneBook[0].unlock, 1).Set(kPhoneBook[1].unlock, 1).Set(kPhoneBook[2].unlock, 1)
-            .Set(kMapUnlocks[5], 1).Set(kMapUnlocks[9], 1)
+        s.Set(kPhoneBook[0].unlock, 1)
+            .Set(kPhoneBook[1].unlock, 1)
+            .Set(kPhoneBook[2].unlock, 1)
+            .Set(kMapUnlocks[5], 1)
+            .Set(kMapUnlocks[9], 1)
             .RaiseStat(kPlayer, kPopularity, 1500);
     });
     Cleanup(e).ResetPaperdolls();
@@ -423,48 +626,69 @@ void Festival(StoryBuilder& b)
     AddId(&arc->memberEvents, kRehearsalEvent);
     AddId(&arc->exitEvents, kFestivalEvent);
 
-    SerdesEvent* e = NewEvent(b, kCommitteeEvent, SERDES_EVENT_TYPE_AUTO, kAya, "The festival committee", kSchool,
-                              Between(Scalar(1, 5, 16), Scalar(1, 6, 4)));
-    Cmds(e).Background("BACKGROUNDSCHOOLHALLWAY_PNG").Outfit(kAya, 0)
+    SerdesEvent* e =
+        NewEvent(b, kCommitteeEvent, SERDES_EVENT_TYPE_AUTO, kAya, "The festival committee",
+                 kSchool, Between(Scalar(1, 5, 16), Scalar(1, 6, 4)));
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLHALLWAY_PNG")
+        .Outfit(kAya, 0)
         .Say(kAya, "Aya", "The summer festival is on the 18th of June! Will you help me get ready?")
         .AddActivity(kFestivalActivity)
         .Schedule(kFestivalEvent, {N(static_cast<float>(kFestivalDay))})
-        .Set(kFestivalVisible, 1).TagCalendar(kFestivalDay, kFestivalDay, 1)
+        .Set(kFestivalVisible, 1)
+        .TagCalendar(kFestivalDay, kFestivalDay, 1)
         .Set(kMapUnlocks[10], 1);
     Cleanup(e).ResetPaperdolls();
 
     // A timed choice: the panic clock runs while the options show.
     e = NewEvent(b, kRehearsalEvent, SERDES_EVENT_TYPE_AUTO, kAya, "Rehearsal", kSchool,
                  Between(Scalar(1, 6, 6), Scalar(1, 6, 16)));
-    Cmds(e).Background("BACKGROUNDCLASSROOM_PNG").Outfit(kAya, 0)
+    Cmds(e)
+        .Background("BACKGROUNDCLASSROOM_PNG")
+        .Outfit(kAya, 0)
         .Say(kAya, "Aya", "Quick, the announcer is gone! Someone has to read the welcome speech!")
-        .Set(kPanicTime, 250).Goto(1);
+        .Set(kPanicTime, 250)
+        .Goto(1);
     SerdesListNodeDialogue_t* d = Dialogue(e, 1, false);
-    Entry(d, "Read it out loud.", [](Script& s) { s.Set(kPanicTime, 0).RaiseStat(kPlayer, kCharm, 1).Goto(2); });
+    Entry(d, "Read it out loud.",
+          [](Script& s) { s.Set(kPanicTime, 0).RaiseStat(kPlayer, kCharm, 1).Goto(2); });
     Entry(d, "Improvise!", [](Script& s) { s.Set(kPanicTime, 0).Goto(2); },
           {Stat(kPlayer, kCharm), N(4), kGe});
     Entry(d, "Hide behind the curtain.", [](Script& s) { s.Set(kPanicTime, 0).Goto(3); });
-    Dialogue(e, 2, true, [](Script& s) { s.Expression(kAya, 1).Say(kAya, "Aya", "You were amazing!"); });
-    Dialogue(e, 3, true, [](Script& s) { s.Expression(kAya, 3).Say(kAya, "Aya", "...I'll do it myself, then."); });
+    Dialogue(e, 2, true,
+             [](Script& s) { s.Expression(kAya, 1).Say(kAya, "Aya", "You were amazing!"); });
+    Dialogue(e, 3, true, [](Script& s) {
+        s.Expression(kAya, 3).Say(kAya, "Aya", "...I'll do it myself, then.");
+    });
     Cleanup(e).ResetPaperdolls();
 
     e = NewEvent(b, kFestivalEvent, 1, kAya, "Summer festival", kShrine);
     e->scalars.visibleVariable = kFestivalVisible;
     AddId(&e->actors, kAya);
-    Cmds(e).SoundLoop("BGAUDIO_FESTIVAL_OGG", 0).Background("ARTFESTIVAL_PNG").Custom(kCustomShowers, 1, 0)
+    Cmds(e)
+        .SoundLoop("BGAUDIO_FESTIVAL_OGG", 0)
+        .Background("ARTFESTIVAL_PNG")
+        .Custom(kCustomShowers, 1, 0)
         .Cutscene("CUTSCENEFESTIVAL_OGV")
-        .ShowDecal("STARDECAL_TGA", kFront, 20, 0.2f, 0.2f).MoveDecal("STARDECAL_TGA", kFront, 40, 0.7f, 0.3f)
+        .ShowDecal("STARDECAL_TGA", kFront, 20, 0.2f, 0.2f)
+        .MoveDecal("STARDECAL_TGA", kFront, 40, 0.7f, 0.3f)
         .ShowDecal("HEARTSDECAL_TGA", kBack, 20, 0.5f, 0.5f)
-        .Sound("SFX_CHEER_WAV").Outfit(kAya, 1)
+        .Sound("SFX_CHEER_WAV")
+        .Outfit(kAya, 1)
         .Say(kAya, "Aya", "We did it! Look at all these people!", "VOICEAYACHEER0_OGG")
         .Popup("%d visitors came to the festival!", {{N(300), N(3), N(100), kDice, kAdd}})
-        .HideDecal("STARDECAL_TGA", kFront, 20).HideDecal("HEARTSDECAL_TGA", kBack, 20)
-        .RemoveActivity(kFestivalActivity).Goto(1);
+        .HideDecal("STARDECAL_TGA", kFront, 20)
+        .HideDecal("HEARTSDECAL_TGA", kBack, 20)
+        .RemoveActivity(kFestivalActivity)
+        .Goto(1);
     d = Dialogue(e, 1, false, [](Script& s) { s.Say(kAya, "Aya", "The fireworks start soon..."); });
-    Entry(d, "Watch them with Aya.", [](Script& s) { s.Increase(kEndingFirst[kIndexAya], 1).Goto(2); });
+    Entry(d, "Watch them with Aya.",
+          [](Script& s) { s.Increase(kEndingFirst[kIndexAya], 1).Goto(2); });
     Entry(d, "Head home early.", [](Script& s) { s.Goto(3); });
     Dialogue(e, 2, true, [](Script& s) {
-        s.Expression(kAya, 1).Say(kAya, "Aya", "Thanks for staying, \\p.").TouchOmake(kTanabataNote);
+        s.Expression(kAya, 1)
+            .Say(kAya, "Aya", "Thanks for staying, \\p.")
+            .TouchOmake(kTanabataNote);
     });
     Dialogue(e, 3, true, [](Script& s) { s.Say(kPlayer, "", "What a long day."); });
     Cleanup(e).Custom(kCustomShowers, 0, 0).StopSoundLoop().ResetPaperdolls();
@@ -476,44 +700,67 @@ void Rain(StoryBuilder& b)
     SerdesArc* arc = b.AddArc(kRainArc, SERDES_ARC_TYPE_RANDOM);
     AddId(&arc->memberEvents, kYuiUmbrella);
 
-    SerdesEvent* e = NewEvent(b, kRainBeginsEvent, SERDES_EVENT_TYPE_AUTO, 0, "The rainy season", kSchool,
-                              Between(Scalar(1, 6, 20), Scalar(1, 7, 5)));
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").SoundLoop("SFX_RAINLOOP_WAV", 1)
+    SerdesEvent* e = NewEvent(b, kRainBeginsEvent, SERDES_EVENT_TYPE_AUTO, 0, "The rainy season",
+                              kSchool, Between(Scalar(1, 6, 20), Scalar(1, 7, 5)));
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .SoundLoop("SFX_RAINLOOP_WAV", 1)
         .Say(kItalicSpeaker, "", "The rainy season has begun. Better carry an umbrella.")
-        .EnterArc(kRainArc).Set(kRainSeason, 1).StopSoundLoop();
+        .EnterArc(kRainArc)
+        .Set(kRainSeason, 1)
+        .StopSoundLoop();
 
     e = NewEvent(b, kRainEndsEvent, SERDES_EVENT_TYPE_AUTO, 0, "Clear skies", kSchool,
                  Cat(Between(Scalar(1, 7, 10), Scalar(1, 7, 31)), {Var(kRainSeason), kAnd}));
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").Say(kItalicSpeaker, "", "The sun is back at last.")
-        .ExitArc(kRainArc).Set(kRainSeason, 0);
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .Say(kItalicSpeaker, "", "The sun is back at last.")
+        .ExitArc(kRainArc)
+        .Set(kRainSeason, 0);
 }
 
 void Summer(StoryBuilder& b)
 {
-    SerdesEvent* e = NewEvent(b, kExamEvent, SERDES_EVENT_TYPE_AUTO, 0, "End-of-term exams", kSchool,
-                              Between(Scalar(1, 7, 1), Scalar(1, 7, 20)));
+    SerdesEvent* e = NewEvent(b, kExamEvent, SERDES_EVENT_TYPE_AUTO, 0, "End-of-term exams",
+                              kSchool, Between(Scalar(1, 7, 1), Scalar(1, 7, 20)));
     e->scalars.exam = 1;
-    Cmds(e).Background("BACKGROUNDCLASSROOM_PNG").Sound("SFX_SCHOOLBELL_WAV")
-        .Print("Exam score: %d of %d", {{Stat(kPlayer, kScience), N(10), kDiv, N(100), N(45), kDice, kAdd}, {N(200)}})
+    Cmds(e)
+        .Background("BACKGROUNDCLASSROOM_PNG")
+        .Sound("SFX_SCHOOLBELL_WAV")
+        .Print("Exam score: %d of %d",
+               {{Stat(kPlayer, kScience), N(10), kDiv, N(100), N(45), kDice, kAdd}, {N(200)}})
         .Set(kActivityResult, kResultExam);
 
     // A trip to the beach: the map picks the place, a culture note is collected on the way.
     e = NewEvent(b, kBeachEvent, SERDES_EVENT_TYPE_AUTO, kAlice, "Beach trip", kBeach,
                  Between(Scalar(1, 7, 22), Scalar(1, 8, 10)));
     AddId(&e->actors, kAlice);
-    Cmds(e).Set(kMapUnlocks[2], 1).Outfit(kAlice, 1)
+    Cmds(e)
+        .Set(kMapUnlocks[2], 1)
+        .Outfit(kAlice, 1)
         .Say(kAlice, "Alice", "It's way too hot. Where should we go?")
         .ShowMap()
-        .If({Var(kSelectedLocation), N(3), kEq},
-            [](Script& s) { s.Custom(kCustomDateWalk, 8, 3).Background("ARTBEACH_PNG").Say(kAlice, "Alice", "The beach! Perfect."); },
-            [](Script& s) { s.Say(kAlice, "Alice", "Hmm, let's just go to the beach anyway.").Background("ARTBEACH_PNG"); })
-        .TouchOmake(kHanamiNote).Increase(kEndingSecond[kIndexAlice], 1);
+        .If(
+            {Var(kSelectedLocation), N(3), kEq},
+            [](Script& s) {
+                s.Custom(kCustomDateWalk, 8, 3)
+                    .Background("ARTBEACH_PNG")
+                    .Say(kAlice, "Alice", "The beach! Perfect.");
+            },
+            [](Script& s) {
+                s.Say(kAlice, "Alice", "Hmm, let's just go to the beach anyway.")
+                    .Background("ARTBEACH_PNG");
+            })
+        .TouchOmake(kHanamiNote)
+        .Increase(kEndingSecond[kIndexAlice], 1);
     Cleanup(e).ResetPaperdolls();
 
     // Yui remembers the cherry blossoms and asks the player to pick a day for the library.
     e = NewEvent(b, kSakuraEvent, SERDES_EVENT_TYPE_AUTO, kYui, "Cherry blossom memories", kPark,
                  Between(Scalar(1, 8, 12), Scalar(1, 9, 10)));
-    Cmds(e).Background("ARTSAKURA_PNG").Outfit(kYui, 0)
+    Cmds(e)
+        .Background("ARTSAKURA_PNG")
+        .Outfit(kYui, 0)
         .LoadResource("VOICEYUIINTROOH_OGG")
         .Say(kYui, "Yui", "Oh... these are the photos from spring.", "VOICEYUIINTROOH_OGG")
         .FreeResource("VOICEYUIINTROOH_OGG")
@@ -521,39 +768,58 @@ void Summer(StoryBuilder& b)
         .Custom(kCustomPhone, 2, 0)
         .Say(kYui, "Yui", "Would you... study with me some day? Pick any day you like.")
         .ShowCalendar()
-        .Schedule(kDateEvent, {Var(kSelectedDate), kToday, kGt, Var(kSelectedDate), kToday, N(3), kAdd, kSelect})
-        .Set(kDateVisible, 1).Set(kMapUnlocks[11], 1).Set(kMapUnlocks[0], 1)
+        .Schedule(kDateEvent, {Var(kSelectedDate), kToday, kGt, Var(kSelectedDate), kToday, N(3),
+                               kAdd, kSelect})
+        .Set(kDateVisible, 1)
+        .Set(kMapUnlocks[11], 1)
+        .Set(kMapUnlocks[0], 1)
         .Increase(kEndingFirst[kIndexYui], 1);
     Cleanup(e).ResetPaperdolls();
 
     e = NewEvent(b, kDateEvent, 1, kYui, "Library date with Yui", kSchool);
     e->scalars.visibleVariable = kDateVisible;
     e->scalars.previewLocation = kTheatre;
-    Cmds(e).Background("BACKGROUNDSCHOOLHALLWAY_PNG").Outfit(kYui, 1)
-        .Say(kYui, "Yui", "You came! I saved you a seat.").RaiseStat(kPlayer, kIntelligence, 1)
-        .Increase(kEndingSecond[kIndexYui], 1).Set(kDateVisible, 0).Set(kActivityResult, kResultDate);
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLHALLWAY_PNG")
+        .Outfit(kYui, 1)
+        .Say(kYui, "Yui", "You came! I saved you a seat.")
+        .RaiseStat(kPlayer, kIntelligence, 1)
+        .Increase(kEndingSecond[kIndexYui], 1)
+        .Set(kDateVisible, 0)
+        .Set(kActivityResult, kResultDate);
     Cleanup(e).ResetPaperdolls();
 }
 
 void Endings(StoryBuilder& b)
 {
-    SerdesEvent* e = NewEvent(b, kCycleEndEvent, SERDES_EVENT_TYPE_AUTO, kAngel, "Winter break", kHome,
-                              Cat(Between(Scalar(1, 12, 18), Scalar(1, 12, 31)), {Var(kCycle), N(0), kEq, kAnd}));
+    SerdesEvent* e = NewEvent(
+        b, kCycleEndEvent, SERDES_EVENT_TYPE_AUTO, kAngel, "Winter break", kHome,
+        Cat(Between(Scalar(1, 12, 18), Scalar(1, 12, 31)), {Var(kCycle), N(0), kEq, kAnd}));
     e->scalars.waiveHasMet = 1;
-    Cmds(e).RestoreBackground().Outfit(kAngel, 0)
+    Cmds(e)
+        .RestoreBackground()
+        .Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "Your first year is over, \\f. Time flies, doesn't it?")
-        .Cancel(kAyaTrack).Increase(kCycle, 1).EndCycle().Goto(1);
+        .Cancel(kAyaTrack)
+        .Increase(kCycle, 1)
+        .EndCycle()
+        .Goto(1);
     SerdesListNodeDialogue_t* d = Dialogue(e, 1, true);
     Entry(d, "On to the next year!", [](Script& s) { s.Goto(2); });
-    Dialogue(e, 2, true, [](Script& s) { s.SetGlobal(kEndingsSeen, {Global(kEndingsSeen), N(1), kAdd}); });
+    Dialogue(e, 2, true, [](Script& s) {
+        s.SetGlobal(kEndingsSeen, {Global(kEndingsSeen), N(1), kAdd});
+    });
     Cleanup(e).ResetPaperdolls();
 
     e = NewEvent(b, kFinaleEvent, SERDES_EVENT_TYPE_AUTO, kAngel, "Graduation", kSchool,
                  Between(Scalar(3, 12, 10), Scalar(3, 12, 31)));
     e->scalars.waiveHasMet = 1;
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").Outfit(kAngel, 0)
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "Congratulations on your graduation! Thank you for playing.")
-        .SetGlobal(kEndingsSeen, {Global(kEndingsSeen), N(1), kAdd}).EndGame();
+        .SetGlobal(kEndingsSeen, {Global(kEndingsSeen), N(1), kAdd})
+        .EndGame();
     Cleanup(e).ResetPaperdolls();
 }
 
@@ -562,60 +828,96 @@ void RandomEvents(StoryBuilder& b)
 {
     SerdesEvent* e = NewEvent(b, kYuiLibrary, SERDES_EVENT_TYPE_RANDOM, kYui, "Library", kSchool,
                               {kWeekday, N(5), kLe});
-    Cmds(e).Background("BACKGROUNDCLASSROOM_PNG").Outfit(kYui, 0).Expression(kYui, 1)
-        .Say(kYui, "Yui", "Shh... this is my favourite corner.").Set(kMapUnlocks[3], 1)
+    Cmds(e)
+        .Background("BACKGROUNDCLASSROOM_PNG")
+        .Outfit(kYui, 0)
+        .Expression(kYui, 1)
+        .Say(kYui, "Yui", "Shh... this is my favourite corner.")
+        .Set(kMapUnlocks[3], 1)
         .Increase(kEndingSecond[kIndexYui], 1);
     Cleanup(e).Revive(kYuiLibrary).ResetPaperdolls();
 
-    e = NewEvent(b, kYuiUmbrella, SERDES_EVENT_TYPE_RANDOM, kYui, "Sharing an umbrella", kSchool, {Var(kRainSeason)});
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").SoundLoop("SFX_RAINLOOP_WAV", 1).Outfit(kYui, 1)
-        .Say(kYui, "Yui", "I forgot my umbrella again... can I walk with you?").StopSoundLoop();
+    e = NewEvent(b, kYuiUmbrella, SERDES_EVENT_TYPE_RANDOM, kYui, "Sharing an umbrella", kSchool,
+                 {Var(kRainSeason)});
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .SoundLoop("SFX_RAINLOOP_WAV", 1)
+        .Outfit(kYui, 1)
+        .Say(kYui, "Yui", "I forgot my umbrella again... can I walk with you?")
+        .StopSoundLoop();
     Cleanup(e).Revive(kYuiUmbrella).ResetPaperdolls();
 
     e = NewEvent(b, kAliceMusic, SERDES_EVENT_TYPE_RANDOM, kAlice, "Music room", kSchool);
-    Cmds(e).Background("BACKGROUNDSCHOOLHALLWAY_PNG").SoundLoop("BGAUDIO_ROMANCE_OGG", 0).Outfit(kAlice, 0)
-        .Say(kAlice, "Alice", "Listen to this one. I wrote it last night.", "VOICEALICEDATEGREETING0_OGG")
-        .StopSoundLoop().Set(kMapUnlocks[3], 1);
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLHALLWAY_PNG")
+        .SoundLoop("BGAUDIO_ROMANCE_OGG", 0)
+        .Outfit(kAlice, 0)
+        .Say(kAlice, "Alice", "Listen to this one. I wrote it last night.",
+             "VOICEALICEDATEGREETING0_OGG")
+        .StopSoundLoop()
+        .Set(kMapUnlocks[3], 1);
     Cleanup(e).Revive(kAliceMusic).ResetPaperdolls();
 
     e = NewEvent(b, kAyaTrack, SERDES_EVENT_TYPE_RANDOM, kAya, "Running track", kSchool);
-    Cmds(e).Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG").Outfit(kAya, 0).Position(kAya, -300, false)
-        .Position(kAya, 0, true).Orientation(kAya, 2, true).Alpha(kAya, 0.8f, true)
-        .Say(kAya, "Aya", "Race you to the gate!", "VOICEAYADATEGREETING0_OGG").Sound("VOICESUZUGIGGLE_WAV")
-        .Set(kMapUnlocks[1], 1).RaiseStat(kPlayer, kFitness, 1);
+    Cmds(e)
+        .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .Outfit(kAya, 0)
+        .Position(kAya, -300, false)
+        .Position(kAya, 0, true)
+        .Orientation(kAya, 2, true)
+        .Alpha(kAya, 0.8f, true)
+        .Say(kAya, "Aya", "Race you to the gate!", "VOICEAYADATEGREETING0_OGG")
+        .Sound("VOICESUZUGIGGLE_WAV")
+        .Set(kMapUnlocks[1], 1)
+        .RaiseStat(kPlayer, kFitness, 1);
     Cleanup(e).Revive(kAyaTrack).FadeCharacter(kAya, false, false).ResetPaperdolls();
 }
 
 // The phone book's call events and the two system-button events.
 void ButtonEvents(StoryBuilder& b)
 {
-    struct Call {
+    struct Call
+    {
         const char* name;
         const char* voice;
     };
     const Call calls[] = {
-        {"Yui", "VOICEYUIHELLO0_OGG"},       {"Alice", "VOICEALICEHELLO0_OGG"},
-        {"Aya", "VOICEAYADATEGREETING0_OGG"}, {"Suzu", "VOICESUZUDATEGREETING0_OGG"},
-        {"Kasumi", "VOICEKASUMIDATEGREETING0_OGG"}, {"Kiku", "VOICEKIKUDATEGREETING2_OGG"},
-        {"Kazuki", "VOICEKAZUKIDATEGREETING0_OGG"}, {"Naoko", "VOICENAOKODATEGREETING0_OGG"},
-        {"Hiroshi", "VOICEHIROSHIDATEGREETING2_OGG"}, {"Rena", "VOICERENADATEGREETING1_OGG"},
+        {"Yui", "VOICEYUIHELLO0_OGG"},
+        {"Alice", "VOICEALICEHELLO0_OGG"},
+        {"Aya", "VOICEAYADATEGREETING0_OGG"},
+        {"Suzu", "VOICESUZUDATEGREETING0_OGG"},
+        {"Kasumi", "VOICEKASUMIDATEGREETING0_OGG"},
+        {"Kiku", "VOICEKIKUDATEGREETING2_OGG"},
+        {"Kazuki", "VOICEKAZUKIDATEGREETING0_OGG"},
+        {"Naoko", "VOICENAOKODATEGREETING0_OGG"},
+        {"Hiroshi", "VOICEHIROSHIDATEGREETING2_OGG"},
+        {"Rena", "VOICERENADATEGREETING1_OGG"},
     };
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
+    {
         const PhoneContact& contact = kPhoneBook[i];
         SerdesEvent* e = NewEvent(b, contact.callEvent, 0, contact.character, "Phone call", kHome);
         e->scalars.waiveHasMet = 1;
-        Cmds(e).Sound("UIAUDIO_PHONEOUTGOINGRING_WAV").Say(contact.character, calls[i].name, "Hello?", calls[i].voice)
+        Cmds(e)
+            .Sound("UIAUDIO_PHONEOUTGOINGRING_WAV")
+            .Say(contact.character, calls[i].name, "Hello?", calls[i].voice)
             .Goto(1);
         SerdesListNodeDialogue_t* d = Dialogue(e, 1, false);
-        Entry(d, "Want to hang out this weekend?", [](Script& s) { s.RaiseStat(kPlayer, kPopularity, 200).Goto(2); });
+        Entry(d, "Want to hang out this weekend?",
+              [](Script& s) { s.RaiseStat(kPlayer, kPopularity, 200).Goto(2); });
         Entry(d, "Just wanted to hear your voice.", [](Script& s) { s.Goto(2); });
-        Dialogue(e, 2, true, [&](Script& s) { s.Say(contact.character, calls[i].name, "Okay! Talk to you later."); });
+        Dialogue(e, 2, true, [&](Script& s) {
+            s.Say(contact.character, calls[i].name, "Okay! Talk to you later.");
+        });
         Cleanup(e).Custom(kCustomPhone, 0, 0);
     }
 
     SerdesEvent* e = NewEvent(b, kAngelEvent, 0, kAngel, "The angel", kHome);
     e->scalars.waiveHasMet = 1;
-    Cmds(e).Outfit(kAngel, 0).Say(kAngel, "Angel", "You called? What is it?", "VOICEANGELDATEGREETING0_OGG").Goto(1);
+    Cmds(e)
+        .Outfit(kAngel, 0)
+        .Say(kAngel, "Angel", "You called? What is it?", "VOICEANGELDATEGREETING0_OGG")
+        .Goto(1);
     SerdesListNodeDialogue_t* d = Dialogue(e, 1, true);
     Entry(d, "How am I doing?", [](Script& s) {
         s.Print("Science %d, sports %d, popularity %d.",
@@ -639,7 +941,8 @@ void Extras(StoryBuilder& g)
 {
     g.AddGlobal(kExtrasUnlocked, 0);
     g.AddGlobal(kEndingsSeen, 0);
-    struct Item {
+    struct Item
+    {
         uint32_t id;
         uint16_t category;
         int16_t counter;
@@ -656,12 +959,16 @@ void Extras(StoryBuilder& g)
         {kOpeningMovieOmake, kCategoryVideo, 1, "Opening", "OPENINGSUB_OGV"},
         {kFestivalMovie, kCategoryVideo, 1, "Fireworks", "CUTSCENEFESTIVAL_OGV"},
         {kTanabataNote, kCategoryCulture, 1, "Tanabata",
-         "On the seventh day of the seventh month, wishes written on paper strips are hung on bamboo."},
+         "On the seventh day of the seventh month, wishes written on paper strips are hung on "
+         "bamboo."},
         {kHanamiNote, kCategoryCulture, 1, "Hanami",
-         "Flower viewing: friends and families picnic under the blossoming cherry trees in spring."},
+         "Flower viewing: friends and families picnic under the blossoming cherry trees in "
+         "spring."},
     };
-    for (const Item& item : items) {
-        SerdesOmake* o = g.AddOmake(item.id, item.category, item.counter, item.title, item.resource);
+    for (const Item& item : items)
+    {
+        SerdesOmake* o =
+            g.AddOmake(item.id, item.category, item.counter, item.title, item.resource);
         Script(&o->cmds).SetGlobal(kExtrasUnlocked, {Global(kExtrasUnlocked), N(1), kAdd});
     }
 }

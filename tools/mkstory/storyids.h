@@ -73,30 +73,34 @@ constexpr uint32_t kEndingFirst[] = {0x518e5b90, 0x898ec820, 0xb77b559a, 0x9ed5d
 constexpr uint32_t kEndingSecond[] = {0x1090ac50, 0xe9693b02, 0x12fea556, 0x759291d4, 0x6042de2a,
                                       0xb2cfa616, 0xf506759e, 0x01874312, 0x6e2dec07, 0xd2704277};
 // Map places 1..12 in place order.
-constexpr uint32_t kMapUnlocks[] = {0x98a9e6fc, 0x81e6a3b2, 0xdf05af23, 0x94d3fc2f, 0x7462073f, 0x8a066f40,
-                                    0xac62598e, 0xaee75d7e, 0xb1a844d7, 0x074eb1fa, 0x9a77e22e, 0x91debcf0};
+constexpr uint32_t kMapUnlocks[] = {0x98a9e6fc, 0x81e6a3b2, 0xdf05af23, 0x94d3fc2f,
+                                    0x7462073f, 0x8a066f40, 0xac62598e, 0xaee75d7e,
+                                    0xb1a844d7, 0x074eb1fa, 0x9a77e22e, 0x91debcf0};
 
 // Phone book, in book order: contact, unlock variable, call event.
-struct PhoneContact {
+struct PhoneContact
+{
     uint32_t character;
     uint32_t unlock;
     uint32_t callEvent;
 };
 constexpr PhoneContact kPhoneBook[] = {
-    {kYui, 0x67018107, 0x623f6fb7},    {kAlice, 0xbd5eb359, 0x52db7d5a}, {kAya, 0x8a57b833, 0xc2136758},
-    {kSuzu, 0x902f2360, 0x298b8573},   {kKasumi, 0xada7e29e, 0x71d6a046}, {kKiku, 0xbe14749e, 0xd789c744},
-    {kKazuki, 0xd7eab9b9, 0xa0792773}, {kNaoko, 0x76e23ff4, 0x10eda389}, {kHiroshi, 0x037a4533, 0x568f5649},
-    {kRena, 0x2fc9a43f, 0xf8ee4013},
+    {kYui, 0x67018107, 0x623f6fb7},     {kAlice, 0xbd5eb359, 0x52db7d5a},
+    {kAya, 0x8a57b833, 0xc2136758},     {kSuzu, 0x902f2360, 0x298b8573},
+    {kKasumi, 0xada7e29e, 0x71d6a046},  {kKiku, 0xbe14749e, 0xd789c744},
+    {kKazuki, 0xd7eab9b9, 0xa0792773},  {kNaoko, 0x76e23ff4, 0x10eda389},
+    {kHiroshi, 0x037a4533, 0x568f5649}, {kRena, 0x2fc9a43f, 0xf8ee4013},
 };
 
 // Name-level functions (each gives 0..5): character, function.
-struct NameLevel {
+struct NameLevel
+{
     uint32_t character;
     uint32_t function;
 };
 constexpr NameLevel kNameLevels[] = {
-    {kAya, 0x3f5bb0e2},   {kSuzu, 0xa1b1e03f},  {kNaoko, 0xc50abe62}, {kKasumi, 0x3fe986a8},
-    {kYui, 0x2687ce63},   {kRena, 0x827a9040},  {kPlayer, 0xfca43000}, {kHiroshi, 0xc8ddaae7},
+    {kAya, 0x3f5bb0e2},    {kSuzu, 0xa1b1e03f}, {kNaoko, 0xc50abe62},  {kKasumi, 0x3fe986a8},
+    {kYui, 0x2687ce63},    {kRena, 0x827a9040}, {kPlayer, 0xfca43000}, {kHiroshi, 0xc8ddaae7},
     {kKazuki, 0x40cc04ef}, {kKiku, 0xbee95814}, {kAlice, 0x8577603e},
 };
 
@@ -119,7 +123,13 @@ constexpr uint32_t kOpeningMovieOmake = 0x5dd8c065;
 constexpr uint32_t kOpeningThemeOmake = 0x02268d08;
 
 // Extras categories of the gallery.
-enum : uint16_t { kCategoryArt = 0, kCategoryMusic = 1, kCategoryVideo = 2, kCategoryCulture = 3 };
+enum : uint16_t
+{
+    kCategoryArt = 0,
+    kCategoryMusic = 1,
+    kCategoryVideo = 2,
+    kCategoryCulture = 3
+};
 
 // The story's own records that tests drive.
 constexpr uint32_t kIntroEvent = StoryId("event.intro");

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Image {
+struct Image
+{
     std::string name;
     unsigned width;
     unsigned height;
@@ -22,12 +23,15 @@ struct Image {
     unsigned y = 0;
 };
 
-struct Picture {
+struct Picture
+{
     unsigned width;
     unsigned height;
-    std::vector<uint8_t> rgba;      // top row first
+    std::vector<uint8_t> rgba;  // top row first
 
-    Picture(unsigned w, unsigned h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    Picture(unsigned w, unsigned h)
+        : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0)
+    {}
 
     void Set(unsigned x, unsigned y, uint32_t argb)
     {
@@ -50,13 +54,16 @@ bool WriteTarga(const std::string& path, const Picture& picture)
     header[14] = picture.height & 0xff;
     header[15] = picture.height >> 8;
     header[16] = 32;
-    header[17] = 8;     // eight alpha bits, bottom-left origin
+    header[17] = 8;  // eight alpha bits, bottom-left origin
     out.write(reinterpret_cast<const char*>(header), sizeof header);
-    for (unsigned row = picture.height; row-- > 0;) {
-        for (unsigned x = 0; x < picture.width; ++x) {
-            const uint8_t* p = &picture.rgba[(static_cast<std::size_t>(row) * picture.width + x) * 4];
-            const char bgra[4] = {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0]),
-                                  static_cast<char>(p[3])};
+    for (unsigned row = picture.height; row-- > 0;)
+    {
+        for (unsigned x = 0; x < picture.width; ++x)
+        {
+            const uint8_t* p =
+                &picture.rgba[(static_cast<std::size_t>(row) * picture.width + x) * 4];
+            const char bgra[4] = {static_cast<char>(p[2]), static_cast<char>(p[1]),
+                                  static_cast<char>(p[0]), static_cast<char>(p[3])};
             out.write(bgra, 4);
         }
     }
@@ -66,7 +73,8 @@ bool WriteTarga(const std::string& path, const Picture& picture)
 uint32_t Hash(const std::string& text)
 {
     uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
+    for (unsigned char c : text)
+    {
         h = (h ^ c) * 16777619u;
     }
     return h;
@@ -89,19 +97,27 @@ void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
     const uint32_t edge = 0xff000000u | ((colour & 0xfefefe) >> 1);
     // The tile is drawn one pixel larger on every side, repeating its edge, so that filtering a
     // stretched image never blends in its neighbour.
-    for (unsigned py = 0; py < image.height + 2; ++py) {
-        for (unsigned px = 0; px < image.width + 2; ++px) {
+    for (unsigned py = 0; py < image.height + 2; ++py)
+    {
+        for (unsigned px = 0; px < image.width + 2; ++px)
+        {
             const unsigned x = std::clamp(px, 1u, image.width) - 1;
             const unsigned y = std::clamp(py, 1u, image.height) - 1;
             uint32_t value = 0;
-            if (cursor) {
+            if (cursor)
+            {
                 // An arrow pointing up-left: filled white, outlined black.
                 const bool inside = y < image.height * 3 / 4 && x * 5 <= y * 3 + 1;
-                const bool border = inside && (x == 0 || (x + 1) * 5 > y * 3 + 1 || y + 1 == image.height * 3 / 4);
+                const bool border =
+                    inside && (x == 0 || (x + 1) * 5 > y * 3 + 1 || y + 1 == image.height * 3 / 4);
                 value = border ? 0xff000000u : (inside ? 0xffffffffu : 0);
-            } else if (white) {
+            }
+            else if (white)
+            {
                 value = 0xffffffffu;
-            } else if (!empty) {
+            }
+            else if (!empty)
+            {
                 const bool border = x < 2 || y < 2 || x + 2 >= image.width || y + 2 >= image.height;
                 value = border ? edge : colour;
             }
@@ -113,7 +129,8 @@ void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
 unsigned PowerOfTwo(unsigned value)
 {
     unsigned p = 1;
-    while (p < value) {
+    while (p < value)
+    {
         p <<= 1;
     }
     return p;
@@ -124,7 +141,8 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height)
     unsigned w = 0, h = 0;
     char x = 0;
     std::istringstream in(text);
-    if (!(in >> w >> x >> h) || x != 'x' || w == 0 || h == 0 || w > 4096 || h > 4096) {
+    if (!(in >> w >> x >> h) || x != 'x' || w == 0 || h == 0 || w > 4096 || h > 4096)
+    {
         return false;
     }
     width = w;
@@ -138,14 +156,17 @@ std::vector<std::string> Expand(const std::string& word)
     const auto open = word.find('{');
     const auto dots = word.find("..", open == std::string::npos ? 0 : open);
     const auto close = word.find('}', dots == std::string::npos ? 0 : dots);
-    if (open == std::string::npos || dots == std::string::npos || close == std::string::npos) {
+    if (open == std::string::npos || dots == std::string::npos || close == std::string::npos)
+    {
         return {word};
     }
     const int first = std::stoi(word.substr(open + 1, dots - open - 1));
     const int last = std::stoi(word.substr(dots + 2, close - dots - 2));
     std::vector<std::string> names;
-    for (int i = first; i <= last; ++i) {
-        for (const std::string& rest : Expand(word.substr(close + 1))) {
+    for (int i = first; i <= last; ++i)
+    {
+        for (const std::string& rest : Expand(word.substr(close + 1)))
+        {
             names.push_back(word.substr(0, open) + std::to_string(i) + rest);
         }
     }
@@ -157,13 +178,16 @@ bool WriteImageset(const std::string& name, std::vector<Image>& images, const st
 {
     // Shelf packing into a power-of-two texture.
     unsigned widest = 0;
-    for (const Image& image : images) {
+    for (const Image& image : images)
+    {
         widest = std::max(widest, image.width);
     }
     const unsigned width = PowerOfTwo(std::max(256u, widest + 2));
     unsigned x = 0, y = 0, shelf = 0;
-    for (Image& image : images) {
-        if (x + image.width + 2 > width) {
+    for (Image& image : images)
+    {
+        if (x + image.width + 2 > width)
+        {
             x = 0;
             y += shelf;
             shelf = 0;
@@ -174,41 +198,51 @@ bool WriteImageset(const std::string& name, std::vector<Image>& images, const st
         shelf = std::max(shelf, image.height + 2);
     }
     Picture picture(width, PowerOfTwo(y + shelf));
-    for (const Image& image : images) {
+    for (const Image& image : images)
+    {
         DrawTile(picture, image, name);
     }
-    if (!WriteTarga(folder + "/" + name + ".tga", picture)) {
+    if (!WriteTarga(folder + "/" + name + ".tga", picture))
+    {
         return false;
     }
     std::ofstream out(folder + "/" + name + ".imageset");
-    out << "<?xml version=\"1.0\" ?>\n<Imageset version=\"2\" name=\"" << name << "\" imagefile=\"" << gameFolder
-        << "/" << name << ".tga\" nativeHorzRes=\"1024\" nativeVertRes=\"768\" autoScaled=\"false\">\n";
-    for (const Image& image : images) {
-        out << "    <Image name=\"" << image.name << "\" xPos=\"" << image.x << "\" yPos=\"" << image.y
-            << "\" width=\"" << image.width << "\" height=\"" << image.height << "\" />\n";
+    out << "<?xml version=\"1.0\" ?>\n<Imageset version=\"2\" name=\"" << name << "\" imagefile=\""
+        << gameFolder << "/" << name
+        << ".tga\" nativeHorzRes=\"1024\" nativeVertRes=\"768\" autoScaled=\"false\">\n";
+    for (const Image& image : images)
+    {
+        out << "    <Image name=\"" << image.name << "\" xPos=\"" << image.x << "\" yPos=\""
+            << image.y << "\" width=\"" << image.width << "\" height=\"" << image.height
+            << "\" />\n";
     }
     out << "</Imageset>\n";
     return static_cast<bool>(out);
 }
 
 // Copies the scheme, putting the imageset lines where its line mentioning "bq_skingen" stands.
-bool WriteScheme(const std::string& in, const std::string& out, const std::vector<std::string>& imagesets,
-                 const std::string& gameFolder)
+bool WriteScheme(const std::string& in, const std::string& out,
+                 const std::vector<std::string>& imagesets, const std::string& gameFolder)
 {
     std::ifstream source(in);
     std::ostringstream text;
     bool marked = false;
-    for (std::string line; std::getline(source, line);) {
-        if (line.find("bq_skingen") != std::string::npos) {
+    for (std::string line; std::getline(source, line);)
+    {
+        if (line.find("bq_skingen") != std::string::npos)
+        {
             marked = true;
-            for (const std::string& name : imagesets) {
-                text << "    <Imageset filename=\"" << gameFolder << "/" << name << ".imageset\" />\n";
+            for (const std::string& name : imagesets)
+            {
+                text << "    <Imageset filename=\"" << gameFolder << "/" << name
+                     << ".imageset\" />\n";
             }
             continue;
         }
         text << line << "\n";
     }
-    if (!marked) {
+    if (!marked)
+    {
         std::cerr << "bq_skingen: no imageset marker in " << in << "\n";
         return false;
     }
@@ -221,13 +255,15 @@ bool WriteScheme(const std::string& in, const std::string& out, const std::vecto
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 6) {
+    if (argc != 4 && argc != 6)
+    {
         std::cerr << "usage: bq_skingen <table> <output folder> <folder as the game names it>"
                      " [<scheme in> <scheme out>]\n";
         return 2;
     }
     std::ifstream table(argv[1]);
-    if (!table) {
+    if (!table)
+    {
         std::cerr << "bq_skingen: cannot read " << argv[1] << "\n";
         return 1;
     }
@@ -235,51 +271,66 @@ int main(int argc, char** argv)
     const std::string gameFolder = argv[3];
     std::vector<std::string> imagesets;
     unsigned lineNumber = 0;
-    for (std::string line; std::getline(table, line);) {
+    for (std::string line; std::getline(table, line);)
+    {
         ++lineNumber;
         std::istringstream words(line);
         std::string kind, name;
-        if (!(words >> kind) || kind[0] == '#') {
+        if (!(words >> kind) || kind[0] == '#')
+        {
             continue;
         }
         bool ok = static_cast<bool>(words >> name);
-        if (ok && kind == "texture") {
+        if (ok && kind == "texture")
+        {
             std::string size;
             unsigned w = 0, h = 0;
             ok = (words >> size) && ParseSize(size, w, h);
-            if (ok) {
+            if (ok)
+            {
                 Picture padded(w + 2, h + 2);
                 DrawTile(padded, Image{name, w, h, 1, 1}, name);
                 Picture picture(w, h);
-                for (unsigned row = 0; row < h; ++row) {
-                    std::copy_n(&padded.rgba[((row + 1) * padded.width + 1) * 4], w * 4, &picture.rgba[row * w * 4]);
+                for (unsigned row = 0; row < h; ++row)
+                {
+                    std::copy_n(&padded.rgba[((row + 1) * padded.width + 1) * 4], w * 4,
+                                &picture.rgba[row * w * 4]);
                 }
                 ok = WriteTarga(folder + "/" + name + ".tga", picture);
             }
-        } else if (ok && kind == "imageset") {
+        }
+        else if (ok && kind == "imageset")
+        {
             unsigned cellW = 32, cellH = 32;
             std::vector<Image> images;
-            for (std::string word; ok && words >> word;) {
-                if (word.rfind("cell=", 0) == 0) {
+            for (std::string word; ok && words >> word;)
+            {
+                if (word.rfind("cell=", 0) == 0)
+                {
                     ok = ParseSize(word.substr(5), cellW, cellH);
                     continue;
                 }
                 unsigned w = cellW, h = cellH;
                 const auto colon = word.find(':');
-                if (colon != std::string::npos) {
+                if (colon != std::string::npos)
+                {
                     ok = ParseSize(word.substr(colon + 1), w, h);
                     word.resize(colon);
                 }
-                for (const std::string& imageName : Expand(word)) {
+                for (const std::string& imageName : Expand(word))
+                {
                     images.push_back(Image{imageName, w, h});
                 }
             }
             ok = ok && !images.empty() && WriteImageset(name, images, folder, gameFolder);
             imagesets.push_back(name);
-        } else {
+        }
+        else
+        {
             ok = false;
         }
-        if (!ok) {
+        if (!ok)
+        {
             std::cerr << argv[1] << ":" << lineNumber << ": cannot make \"" << line << "\"\n";
             return 1;
         }
