@@ -7,6 +7,7 @@
 #include "Main/buttonanimationmanager.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/inputscript.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/particlemanager.h"
@@ -729,7 +730,9 @@ void RenaiClient::RunTick()
     ++myTicksShown;
     if (myTestOptions.screenshotAfterTicks > 0 &&
         myTicksShown == myTestOptions.screenshotAfterTicks)
-        myScreenshotDue = true;
+        RequestScreenshot(myTestOptions.screenshotPath);
+    if (myTestOptions.inputScript != nullptr)
+        myTestOptions.inputScript->OnTick(Log()->GetLogFilePath());
     if (myTestOptions.quitAfterTicks > 0 && myTicksShown == myTestOptions.quitAfterTicks)
     {
         if (myTestOptions.rerunOnce && !myRerunDone)
@@ -758,14 +761,20 @@ void RenaiClient::RenderScene()
     PlatSwapBuffers();
 }
 
+void RenaiClient::RequestScreenshot(const std::string& path)
+{
+    myScreenshotDue = true;
+    myScreenshotPath = path;
+}
+
 void RenaiClient::TakeScreenshotIfDue()
 {
     if (!myScreenshotDue)
         return;
     myScreenshotDue = false;
-    if (!RenaiWriteScreenshot(myTestOptions.screenshotPath.c_str(), ScreenWidth(), ScreenHeight()))
+    if (!RenaiWriteScreenshot(myScreenshotPath.c_str(), ScreenWidth(), ScreenHeight()))
         Log()->Write(RENAI_LOG_WARNING, "Could not write the screenshot %s.",
-                     myTestOptions.screenshotPath.c_str());
+                     myScreenshotPath.c_str());
     else
         Log()->Write(RENAI_LOG_INFO, "Screenshot written.");
 }
@@ -826,6 +835,8 @@ void RenaiClient::ForwardMouseButton(int platButton, uint32_t modifiers, bool do
 
 void RenaiClient::HandleEvent(const PlatEvent& event)
 {
+    if (myTestOptions.inputRecorder != nullptr)
+        myTestOptions.inputRecorder->Record(event, myTicksShown);
     if (event.kind == PlatEventKind::Close || event.kind == PlatEventKind::Quit)
     {
         Quit();

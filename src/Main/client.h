@@ -20,6 +20,8 @@ class OpenGLRenderer;
 class System;
 }  // namespace CEGUI
 class RenaiResourceProvider;
+class RenaiInputRecorder;
+class RenaiInputScript;
 struct DfObject;
 
 class RenaiClient : public RenaiSingleton<RenaiClient>
@@ -27,7 +29,8 @@ class RenaiClient : public RenaiSingleton<RenaiClient>
 public:
     // Options for automated runs: a screenshot of the frame drawn after a number of ticks of the
     // main window, a quit after a number of ticks, one run-again cycle before that quit, and a
-    // pause at the start of loading.
+    // pause at the start of loading; scripted input run after each tick and a recorder of the
+    // input (neither owned).
     struct TestOptions
     {
         int screenshotAfterTicks = 0;
@@ -35,6 +38,8 @@ public:
         int quitAfterTicks = 0;
         bool rerunOnce = false;
         int loadDelayMs = 0;
+        RenaiInputScript* inputScript = nullptr;
+        RenaiInputRecorder* inputRecorder = nullptr;
     };
 
     using TickFunction = std::function<void()>;
@@ -81,6 +86,9 @@ public:
     RenaiAudioHooks* GetAudio() { return myAudio; }
 
     void SetTestOptions(const TestOptions& options) { myTestOptions = options; }
+    // The next frame drawn is written to path as a PNG.
+    void RequestScreenshot(const std::string& path);
+    bool IsScreenshotPending() const { return myScreenshotDue; }
     int64_t GetTickAccumulator() const { return myTickAccumulator; }
 
     // Seams of the loop: the per-tick calls in order, and the frame, redraw and time-pulse
@@ -177,5 +185,6 @@ private:
     TestOptions myTestOptions;
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
+    std::string myScreenshotPath;
     bool myRerunDone = false;
 };

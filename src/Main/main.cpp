@@ -3,6 +3,7 @@
 #include "Main/client.h"
 #include "Main/destructionmanager.h"
 #include "Main/engine.h"
+#include "Main/inputscript.h"
 #include "Platform/platdocument.h"
 #include "storycrc.h"
 
@@ -27,7 +28,8 @@ void Usage(FILE* out)
         "  --license         open the end-user license agreement\n"
         "  --release-notes   open the release notes\n"
         "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
-        "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n",
+        "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n"
+        "              --test-input FILE (scripted input) --test-record-input FILE\n",
         BQ_DEFAULT_RESOURCES);
 }
 
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
     std::string resources = BQ_DEFAULT_RESOURCES;
     const char* document = nullptr;
     RenaiClient::TestOptions test;
+    RenaiInputScript script;
+    RenaiInputRecorder recorder;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -69,6 +73,26 @@ int main(int argc, char** argv)
         else if (arg == "--test-load-delay-ms" && hasValue &&
                  ParseCount(argv[i + 1], &test.loadDelayMs))
             ++i;
+        else if (arg == "--test-input" && hasValue)
+        {
+            // Refused before anything starts, so a broken script costs no run.
+            std::string error;
+            if (!script.Load(argv[++i], &error))
+            {
+                std::fprintf(stderr, "brenmoor: %s\n", error.c_str());
+                return 2;
+            }
+            test.inputScript = &script;
+        }
+        else if (arg == "--test-record-input" && hasValue)
+        {
+            if (!recorder.Open(argv[++i]))
+            {
+                std::fprintf(stderr, "brenmoor: cannot write %s\n", argv[i]);
+                return 2;
+            }
+            test.inputRecorder = &recorder;
+        }
         else if (arg == "--test-rerun-once")
             test.rerunOnce = true;
         else if (arg == "--help" || arg == "-h")
@@ -96,7 +120,9 @@ int main(int argc, char** argv)
     RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
                                                   BQ_STORY_CRC_VOLATILES);
     RenaiClient::GetSingleton()->SetTestOptions(test);
-    const int result = RenaiClient::GetSingleton()->Run();
+    int result = RenaiClient::GetSingleton()->Run();
+    if (script.HasFailed())
+        result = 3;
     DestructionManager::GetSingleton()->destroy_objects();
     DestructionManager::DestroySingleton();
     return result;

@@ -79,6 +79,8 @@ protected:
         {
             setenv("XDG_DATA_HOME", (myFolder + "/data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (myFolder + "/config").c_str(), 1);
+            if (std::FILE* err = std::fopen((myFolder + "/stderr.txt").c_str(), "w"))
+                dup2(fileno(err), 2);
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -134,6 +136,24 @@ protected:
             ++at;
         }
         return ::testing::AssertionSuccess();
+    }
+
+    std::string Stderr() const { return ReadText(myFolder + "/stderr.txt"); }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Writes an input script into the test folder; returns its path.
+    std::string Script(const std::string& name, const std::string& text) const
+    {
+        const std::string path = myFolder + "/" + name;
+        std::ofstream(path) << text;
+        return path;
     }
 
     std::string myFolder;
@@ -224,4 +244,80 @@ TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)
 {
     EXPECT_EQ(Wait(Start({}, myFolder + "/missing")), 1);
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing is created";
+}
+
+TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
+{
+    const std::string script = Script("menu.txt",
+                                      "wait log 600 Showing screen: layouts/entry.layout\n"
+                                      "wait idle 200\n"
+                                      "focus\n"
+                                      "+15 move 500 300\n"
+                                      "keydown Down\n"
+                                      "keyup Down\n"
+                                      "text ab\n"
+                                      "expect-screen MainMenu\n"
+                                      "expect-window title visible\n"
+                                      "expect-no-log ERROR:\n"
+                                      "screenshot " +
+                                          Screenshot() +
+                                          "\n"
+                                          "expect-log Screenshot written.\n"
+                                          "quit\n"
+                                          "expect-screen Nowhere\n");
+    const std::string record = myFolder + "/record.txt";
+    ASSERT_EQ(RunGame({"--test-input", script, "--test-record-input", record}), 0) << Stderr();
+    Picture picture;
+    EXPECT_TRUE(ReadPng(Screenshot(), &picture));
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+
+    // The recorder wrote the same input in the script's own format, with the tick of each event.
+    const std::string recorded = ReadText(record);
+    for (const char* line : {" focus\n", " move 500 300\n", " keydown Down\n", " keyup Down\n",
+                             " text a\n", " text b\n", " quit\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+    EXPECT_EQ(recorded.find("@0 focus"), std::string::npos) << "events carry their tick";
+    ASSERT_EQ(RunGame({"--test-input", record}), 0) << "a recording replays\n" << Stderr();
+}
+
+TEST_F(GameTest, InputScriptFailuresEndTheGameAfterItsCleanUp)
+{
+    const struct
+    {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"wait log 600 Showing screen: layouts/entry.layout\nexpect-screen File\n",
+         "line 2: the screen is 'MainMenu', not 'File'"},
+        {"wait idle 300\n# missing\nclick noSuchButton\nquit\n",
+         "line 3: no window 'noSuchButton'"},
+        {"wait log 5 Never written\n",
+         "line 1: waited 5 ticks for a log line with 'Never written'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string script = Script("fail.txt", c.script);
+        EXPECT_EQ(RunGame({"--test-input", script}), 3) << c.script;
+        EXPECT_NE(Stderr().find(c.reason), std::string::npos) << Stderr();
+        const std::vector<std::string> lines = Log();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.rfind(
+                                               std::string("WARNING: Input script ") + c.reason,
+                                               0) == 0;
+                                }),
+                  1)
+            << c.reason;
+        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.") << "the clean-up ran";
+    }
+}
+
+TEST_F(GameTest, BadInputScriptIsRefusedBeforeTheGameStarts)
+{
+    const std::string script = Script("bad.txt", "# fine\nkey Return\nclick here and there\n");
+    EXPECT_EQ(RunGame({"--test-input", script}), 2);
+    EXPECT_NE(Stderr().find(script + ":3: unknown mouse button 'and'"), std::string::npos)
+        << Stderr();
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing started";
+    EXPECT_EQ(RunGame({"--test-input", myFolder + "/absent.txt"}), 2);
 }
