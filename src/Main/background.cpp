@@ -1,6 +1,5 @@
 #include "Main/background.h"
 
-#include "Main/engine.h"
 #include "Main/image.h"
 
 namespace {
@@ -13,13 +12,7 @@ float EaseInOutQuintic(float t)
 
 RenaiBackground::~RenaiBackground()
 {
-    if (myNextImage != nullptr)
-    {
-        delete myNextImage;
-        myNextImage = nullptr;
-        if (RenaiEngine::GetSingleton() != nullptr)
-            RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
-    }
+    delete myNextImage;
     delete myImage;
 }
 
@@ -43,7 +36,7 @@ void RenaiBackground::CompleteCrossfade()
     myNextImage = nullptr;
     myDelay = 0;
     myDuration = 0;
-    RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
+    myBusy.Release();
 }
 
 bool RenaiBackground::CrossfadeImage(const std::string& name, int delay, int duration)
@@ -58,7 +51,7 @@ bool RenaiBackground::CrossfadeImage(const std::string& name, int delay, int dur
     myCountdown = delay + duration;
     myNextImage = new RenaiImage();
     myNextImage->LoadImageFromResource(name.c_str());
-    RenaiEngine::GetSingleton()->SetBusy(nullptr);
+    myBusy.Hold();
     return true;
 }
 

@@ -2,6 +2,8 @@
 // engine is held busy (one busy count for as long as a crossfade runs).
 #pragma once
 
+#include "Main/busyhold.h"
+
 #include <string>
 
 class RenaiImage;
@@ -35,4 +37,5 @@ private:
     int myCountdown = 0;
     int myDelay = 0;
     int myDuration = 0;
+    RenaiBusyHold myBusy;  // held while a crossfade runs
 };

@@ -124,6 +124,7 @@ void RenaiEngine::ResetRunState()
     MutexAcquire(myBusyMutex);
     const int held = myBusyCounter;
     myBusyCounter = 0;
+    ++myBusyRun;
     MutexRelease(myBusyMutex);
     if (held != 0)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
@@ -345,6 +346,14 @@ void RenaiEngine::UnsetBusy(void*)
     --myBusyCounter;
     RENAI_ASSERT(myBusyCounter >= 0);
     MutexRelease(myBusyMutex);
+}
+
+uint32_t RenaiEngine::GetBusyRun() const
+{
+    MutexAcquire(myBusyMutex);
+    const uint32_t run = myBusyRun;
+    MutexRelease(myBusyMutex);
+    return run;
 }
 
 bool RenaiEngine::IsBusy() const

@@ -86,6 +86,8 @@ public:
     // Lowering below zero is a broken invariant.
     virtual void UnsetBusy(void*);
     virtual bool IsBusy() const;
+    // Counts the run clean-ups: a busy hold taken before one has nothing left to release.
+    uint32_t GetBusyRun() const;
     // One save file with its metadata record; the seed is put into the record.
     virtual int Save(const char* path, SfMetaData_t* metaData, bool keepBackup);
     virtual int Load(const char* path, SfMetaData_t* metaData);
@@ -149,6 +151,7 @@ private:
     EgDate myPeriodEnd;
     bool myIsIdle;
     int myBusyCounter;
+    uint32_t myBusyRun = 0;  // guarded by myBusyMutex
     bool myHasUnsavedChanges;
     EgObserverList<RenaiObserverEngineExtras> myObserversEngineExtras;
     EgObserverList<RenaiObserverGui> myObserversGui;

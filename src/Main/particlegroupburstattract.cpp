@@ -52,6 +52,6 @@ bool RenaiParticleGroupBurstAttract::Done()
     {
         return false;
     }
-    ReleaseEngine();
+    myBusy.Release();
     return true;
 }

@@ -2,12 +2,13 @@
 // engine busy for its whole life. The particle manager deletes it when done.
 #pragma once
 
+#include "Main/busyhold.h"
 #include "Main/particlegroup.h"
 
 class RenaiParticleGroupOneShot : public RenaiParticleGroup
 {
 public:
-    ~RenaiParticleGroupOneShot() override;
+    ~RenaiParticleGroupOneShot() override = default;
 
     using RenaiParticleGroup::Init;
     virtual int Init(int maxParticles, RenaiModel* model, bool lit, bool spin, int lifespan,
@@ -15,8 +16,7 @@ public:
     bool Done() override;
 
 protected:
-    // Lowers the engine's busy counter if this group raised it (once).
-    void ReleaseEngine();
-
-    bool myLockEngine = false;
+    // Held from Init until the lifespan is reached; a group deleted early (a run's clean-up)
+    // releases it too.
+    RenaiBusyHold myBusy;
 };

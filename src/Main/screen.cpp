@@ -125,16 +125,6 @@ RenaiScreen::~RenaiScreen()
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Destroying screen: %s", myLayout.c_str());
     if (RenaiScreenFader* fader = RenaiScreenFader::GetSingleton())
         fader->ForgetCallbackData(this);
-    if (RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton())
-    {
-        // Movers of the quit box and its buttons would outlive their windows.
-        movers->RemoveByTag(myQuitBox);
-        for (const char* name : {"ok", "cancel"})
-        {
-            if (CEGUI::Window* button = findWindow(myQuitBox, name))
-                movers->RemoveByTag(button);
-        }
-    }
     CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
     if (context.getRootWindow() == myWindow)
         context.setRootWindow(nullptr);

@@ -14,8 +14,6 @@ RenaiScreenFader::RenaiScreenFader()
 
 RenaiScreenFader::~RenaiScreenFader()
 {
-    if (myHoldsEngine && RenaiEngine::GetSingleton() != nullptr)
-        RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenFader deinitialized.");
 }
 
@@ -58,22 +56,14 @@ void RenaiScreenFader::Start(int state, float level, const char* message)
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "%s", message);
     // A fade started while another runs takes over its busy count instead of adding one, so only
     // one count is ever held and the one finish releases it.
-    if (!myHoldsEngine)
-    {
-        RenaiEngine::GetSingleton()->SetBusy(nullptr);
-        myHoldsEngine = true;
-    }
+    myBusy.Hold();
     myState = state;
     myLevel = level;
 }
 
 void RenaiScreenFader::Finish()
 {
-    if (myHoldsEngine)
-    {
-        myHoldsEngine = false;
-        RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
-    }
+    myBusy.Release();
     myState = myCallback != nullptr ? STATE_CALLBACK_PENDING : STATE_IDLE;
 }
 

@@ -3,6 +3,7 @@
 // one-shot completion callback runs once a frame has shown the final level and the engine is idle.
 #pragma once
 
+#include "Main/busyhold.h"
 #include "Main/singleton.h"
 
 class RenaiScreenFader : public RenaiSingleton<RenaiScreenFader>
@@ -53,5 +54,5 @@ private:
     float myLevel = 1.0f;  // 1 picture fully visible, 0 black
     int myState = STATE_IDLE;
     bool myBlackFramePending = false;
-    bool myHoldsEngine = false;  // the one busy count a fade holds
+    RenaiBusyHold myBusy;  // the one busy count a fade holds
 };

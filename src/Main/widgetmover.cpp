@@ -1,6 +1,5 @@
 #include "Main/widgetmover.h"
 
-#include "Main/engine.h"
 #include "Utilities/assertion.h"
 
 #include <CEGUI/Window.h>
@@ -15,22 +14,26 @@ RenaiWidgetMover::RenaiWidgetMover(CEGUI::Window* window, int tickDuration, int 
       myCallbackData{},
       myCallbackExtra{},
       myEasingFunction(EasingFunctionLinear),
-      myLockEngine(lockEngine),
+      myBusy(lockEngine),
       myStarted(false),
       myValue(0.0f),
       myTickCountDisabled(false),
       myUniquenessTag(nullptr)
 {
     RENAI_ASSERT(tickDuration > 0);
-    if (myLockEngine)
-        RenaiEngine::get_instance()->SetBusy(nullptr);
 }
 
 RenaiWidgetMover::~RenaiWidgetMover()
 {
-    if (myLockEngine)
-        RenaiEngine::get_instance()->UnsetBusy(nullptr);
+    // Released before the end callback, which may start what waits for the script.
+    myBusy.Release();
     RunCallback(CALLBACK_END);
+}
+
+void RenaiWidgetMover::CollectWindows(std::vector<CEGUI::Window*>& windows) const
+{
+    if (myWindow != nullptr)
+        windows.push_back(myWindow);
 }
 
 int RenaiWidgetMover::NumTicksUntilDone()

@@ -2,6 +2,10 @@
 // client tick; the mover manager owns it once it is added (a composite owns its children).
 #pragma once
 
+#include "Main/busyhold.h"
+
+#include <vector>
+
 namespace CEGUI {
 class Window;
 }
@@ -36,6 +40,8 @@ public:
 
     int GetDelay() const { return myDelay; }
     CEGUI::Window* GetWindow() const { return myWindow; }
+    // Every window the mover writes to; the manager drops the mover when one is destroyed.
+    virtual void CollectWindows(std::vector<CEGUI::Window*>& windows) const;
 
     // Runs the surprise-removal callback and makes sure the end callback will not run;
     // used by whoever removes the mover early.
@@ -87,7 +93,7 @@ protected:
     void* myCallbackData[CALLBACK_COUNT];
     void* myCallbackExtra[CALLBACK_COUNT];
     EasingFunction myEasingFunction;
-    bool myLockEngine;
+    RenaiBusyHold myBusy;  // held for the mover's life when it locks the engine
     bool myStarted;
     float myValue;
     bool myTickCountDisabled;

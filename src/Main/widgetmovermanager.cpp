@@ -3,7 +3,18 @@
 #include "Main/logger.h"
 #include "Main/widgetmover.h"
 
+#include <CEGUI/Window.h>
+
 #include <algorithm>
+
+namespace {
+bool WritesTo(const RenaiWidgetMover* mover, const CEGUI::Window* window)
+{
+    std::vector<CEGUI::Window*> windows;
+    mover->CollectWindows(windows);
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+}  // namespace
 
 RenaiWidgetMoverManager::RenaiWidgetMoverManager() : myWalking(0)
 {
@@ -23,6 +34,70 @@ void RenaiWidgetMoverManager::Add(RenaiWidgetMover* mover, void* tag, bool repla
     if (tag && replace)
         RemoveByTag(tag);
     myMovers.push_back(mover);
+    WatchWindows(mover);
+}
+
+void RenaiWidgetMoverManager::WatchWindows(const RenaiWidgetMover* mover)
+{
+    std::vector<CEGUI::Window*> windows;
+    mover->CollectWindows(windows);
+    for (CEGUI::Window* window : windows)
+    {
+        if (myWatchedWindows.count(window) != 0)
+            continue;
+        myWatchedWindows[window] = window->subscribeEvent(
+            CEGUI::Window::EventDestructionStarted,
+            CEGUI::Event::Subscriber(&RenaiWidgetMoverManager::HandleWindowDestruction, this));
+    }
+}
+
+bool RenaiWidgetMoverManager::HandleWindowDestruction(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    // Not disconnected here: the window's event is walking its subscribers right now, and the
+    // subscription goes with the window.
+    myWatchedWindows.erase(window);
+    // A walk of its own, like RemoveByTag.
+    ++myWalking;
+    for (size_t i = 0; i < myMovers.size(); ++i)
+    {
+        RenaiWidgetMover* mover = myMovers[i];
+        if (mover && WritesTo(mover, window))
+        {
+            mover->PrepareSurpriseRemoval();
+            if (myMovers[i] == mover)
+                Discard(i);
+        }
+    }
+    EndWalk();
+    return true;
+}
+
+bool RenaiWidgetMoverManager::IsMovingWindow(const CEGUI::Window* window) const
+{
+    return std::any_of(myMovers.begin(), myMovers.end(),
+                       [window](RenaiWidgetMover* m) { return m && WritesTo(m, window); });
+}
+
+void RenaiWidgetMoverManager::UnwatchIdleWindows()
+{
+    if (myWatchedWindows.empty())
+        return;
+    std::vector<CEGUI::Window*> used;
+    for (const RenaiWidgetMover* mover : myMovers)
+        if (mover)
+            mover->CollectWindows(used);
+    std::sort(used.begin(), used.end());
+    for (auto it = myWatchedWindows.begin(); it != myWatchedWindows.end();)
+    {
+        if (std::binary_search(used.begin(), used.end(), it->first))
+        {
+            ++it;
+            continue;
+        }
+        it->second->disconnect();
+        it = myWatchedWindows.erase(it);
+    }
 }
 
 void RenaiWidgetMoverManager::Remove(RenaiWidgetMover* mover)
@@ -145,4 +220,6 @@ void RenaiWidgetMoverManager::Compact()
             delete mover;
         myMovers.erase(std::remove(myMovers.begin(), myMovers.end(), nullptr), myMovers.end());
     }
+    if (myWalking == 0)
+        UnwatchIdleWindows();
 }

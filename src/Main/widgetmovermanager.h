@@ -1,10 +1,20 @@
 // Owns every added mover, ticks them in the order they were added and deletes them when done.
-// Movers are exclusive per uniqueness tag when added with replace.
+// Movers are exclusive per uniqueness tag when added with replace. A mover goes when the
+// destruction of a window it writes to starts, like a surprise removal, so no widget has to
+// remove the movers of its windows before destroying them.
 #pragma once
 
 #include "Main/singleton.h"
 
+#include <CEGUI/Event.h>
+
+#include <map>
 #include <vector>
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
 
 class RenaiWidgetMover;
 
@@ -21,6 +31,8 @@ public:
     void Tick();
     // Deletes every mover without finishing it: no callbacks run, busy holds are released.
     void Clear();
+    // Movers that write to the window.
+    bool IsMovingWindow(const CEGUI::Window* window) const;
 
 private:
     friend class RenaiSingleton<RenaiWidgetMoverManager>;
@@ -30,10 +42,16 @@ private:
     void Discard(size_t index);
     void EndWalk();
     void Compact();
+    void WatchWindows(const RenaiWidgetMover* mover);
+    bool HandleWindowDestruction(const CEGUI::EventArgs& args);
+    // Stops watching windows no mover writes to any more.
+    void UnwatchIdleWindows();
 
     // Movers in the order of Add. While a tick walks the list, removed entries become null
     // and their movers wait in myRemoved, so nothing the walk may still touch is deleted.
     std::vector<RenaiWidgetMover*> myMovers;   // owned
     std::vector<RenaiWidgetMover*> myRemoved;  // owned, deleted after the walk
     int myWalking;
+    // One subscription to the destruction of each window a mover writes to.
+    std::map<CEGUI::Window*, CEGUI::Event::Connection> myWatchedWindows;
 };

@@ -31,6 +31,13 @@ void RenaiWidgetMoverComposite::AddMover(RenaiWidgetMover* mover)
     myMovers.push_back(mover);
 }
 
+void RenaiWidgetMoverComposite::CollectWindows(std::vector<CEGUI::Window*>& windows) const
+{
+    RenaiWidgetMover::CollectWindows(windows);
+    for (const RenaiWidgetMover* child : myMovers)
+        child->CollectWindows(windows);
+}
+
 void RenaiWidgetMoverComposite::ClearCallbacks()
 {
     RenaiWidgetMover::ClearCallbacks();

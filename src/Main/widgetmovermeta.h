@@ -18,7 +18,10 @@ public:
     RenaiWidgetMoverComposite(int delay, bool lockEngine);
     ~RenaiWidgetMoverComposite() override;
 
+    // Children are added before the composite goes to the manager, which looks at their windows
+    // once, when the composite is added.
     virtual void AddMover(RenaiWidgetMover* mover);
+    void CollectWindows(std::vector<CEGUI::Window*>& windows) const override;
     // The children's callbacks too: they would run when the composite deletes them.
     void ClearCallbacks() override;
 
