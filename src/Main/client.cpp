@@ -372,7 +372,7 @@ void RenaiClient::InitGameStatePre()
     sigaction(SIGTERM, &terminate, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);
     if (result != 0)
-        Log()->Write(RENAI_LOG_ERROR, "Failed initializing datafile facility.");
+        Log()->Fatal("Failed initializing datafile facility.");
     myDataFilesInitialized = true;
 }
 
@@ -420,7 +420,7 @@ int RenaiClient::InitGameState()
     SetProgressBar(10);
     const int engineResult = InitEngine();
     if (engineResult != 0)
-        log->Write(RENAI_LOG_ERROR, "Engine init failed with error code %d.\n", engineResult);
+        log->Fatal("Engine init failed with error code %d.\n", engineResult);
     myEngineInitialized = true;
 
     SetProgressTextMajor("Initializing OpenGL subsystem...");
@@ -478,8 +478,7 @@ int RenaiClient::InitGameState()
     }
     catch (const CEGUI::Exception& e)
     {
-        log->Write(RENAI_LOG_ERROR, "Could not start the interface toolkit: %s",
-                   e.getMessage().c_str());
+        log->Fatal("Could not start the interface toolkit: %s", e.getMessage().c_str());
     }
 
     SetProgressTextMajor("Loading main datafile...");

@@ -78,8 +78,7 @@ RenaiConfig::RenaiConfig()
     RegisterDestructor(CONFIG_PHASE);
     SettingsSetWarningHandler(LogSettingsWarning);
     if (SettingsInit("Tavoni Studios", "Brenmoor", "Quennary") != 0)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
-                                           "Failed initializing settings facility.");
+        RenaiLogger::GetSingleton()->Fatal("Failed initializing settings facility.");
     PopulateDefaults();
     Log(RENAI_LOG_INFO, "RenaiConfig initialized.");
 }

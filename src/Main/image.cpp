@@ -100,11 +100,11 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
 {
     RenaiLogger* log = RenaiLogger::GetSingleton();
     if (pixels == nullptr)
-        log->Write(RENAI_LOG_ERROR, "Could not load image, data NULL.");
+        log->Fatal("Could not load image, data NULL.");
     if (width < 2 || height < 2)
-        log->Write(RENAI_LOG_ERROR, "Could not load image, size too small.");
+        log->Fatal("Could not load image, size too small.");
     if (bytesPerPixel != 3 && bytesPerPixel != 4)
-        log->Write(RENAI_LOG_ERROR, "Could not load image, invalid bit depth.");
+        log->Fatal("Could not load image, invalid bit depth.");
 
     EmptyImages();
     myWidth = width;
@@ -137,8 +137,7 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
         }
         catch (...)
         {
-            log->Write(RENAI_LOG_ERROR, "Exception occured.");
-            return 0;
+            log->Fatal("Exception occured.");
         }
         const int copyWidth = std::min(pane.width, width - x);
         const int copyHeight = std::min(pane.height, height - y);
@@ -177,28 +176,24 @@ int RenaiImage::LoadImageFromFont(const char* fontFile, int pointSize, const cha
     if (fontFile == nullptr || *fontFile == '\0' || text == nullptr || *text == '\0' ||
         pointSize <= 0)
     {
-        log->Write(RENAI_LOG_ERROR, "Invalid parameters.");
-        return 0;
+        log->Fatal("Invalid parameters.");
     }
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
     {
-        log->Write(RENAI_LOG_ERROR, "Could not initialize library.");
-        return 0;
+        log->Fatal("Could not initialize library.");
     }
     FT_Face face = nullptr;
     if (FT_New_Face(library, fontFile, 0, &face) != 0)
     {
         FT_Done_FreeType(library);
-        log->Write(RENAI_LOG_ERROR, "Could not load font face.");
-        return 0;
+        log->Fatal("Could not load font face.");
     }
     if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pointSize) * 64, 300, 300) != 0)
     {
         FT_Done_Face(face);
         FT_Done_FreeType(library);
-        log->Write(RENAI_LOG_ERROR, "Could not set character size.");
-        return 0;
+        log->Fatal("Could not set character size.");
     }
 
     // Two passes over the glyphs: the bounding box of their pixels, then the pixels.

@@ -36,11 +36,27 @@ RenaiLogger::~RenaiLogger()
 
 void RenaiLogger::Write(int level, const char* format, ...) const
 {
-    char buffer[LOG_BUFFER_SIZE] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    WriteEntry(level, format, args);
     va_end(args);
+    if (level == RENAI_LOG_ERROR)
+        RENAI_ASSERT(false);
+}
+
+void RenaiLogger::Fatal(const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    WriteEntry(RENAI_LOG_ERROR, format, args);
+    va_end(args);
+    RenaiAssertFailed(__FILE__, __LINE__, "false");
+}
+
+void RenaiLogger::WriteEntry(int level, const char* format, va_list args) const
+{
+    char buffer[LOG_BUFFER_SIZE] = {};
+    std::vsnprintf(buffer, sizeof buffer, format, args);
 
     std::string line;
     if (level >= RENAI_LOG_ERROR && level <= RENAI_LOG_INFO)
@@ -49,9 +65,6 @@ void RenaiLogger::Write(int level, const char* format, ...) const
         AppendLine(std::string(theLevelPrefixes[RENAI_LOG_WARNING]) + "Unknown logger type.");
     line += buffer;
     AppendLine(line);
-
-    if (level == RENAI_LOG_ERROR)
-        RENAI_ASSERT(false);
 }
 
 void RenaiLogger::AppendLine(const std::string& line) const

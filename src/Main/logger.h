@@ -5,6 +5,7 @@
 
 #include "Main/singleton.h"
 
+#include <cstdarg>
 #include <mutex>
 #include <string>
 
@@ -20,9 +21,11 @@ class RenaiLogger : public RenaiSingleton<RenaiLogger>
 public:
     ~RenaiLogger();
 
-    // printf-style; the formatted text is cut after 1023 characters. Level RENAI_LOG_ERROR writes
-    // its line and then fails an assertion: it never returns.
+    // printf-style; the formatted text is cut after 1023 characters. Errors go through Fatal; a
+    // RENAI_LOG_ERROR level given here ends the program the same way.
     void Write(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // Writes an error entry and ends the program (a failed assertion): it never returns.
+    [[noreturn]] void Fatal(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     const std::string& GetLogFilePath() const { return myLogFilePath; }
 
@@ -31,6 +34,7 @@ private:
     RenaiLogger();
 
     void AppendLine(const std::string& line) const;
+    void WriteEntry(int level, const char* format, va_list args) const;
 
     std::string myLogFilePath;
     mutable std::mutex myFileMutex;  // keeps lines from several threads whole

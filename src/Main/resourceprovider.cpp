@@ -28,7 +28,7 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
                                                  const CEGUI::String& resourceGroup)
 {
     if (filename.empty())
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "No filename given.");
+        RenaiLogger::GetSingleton()->Fatal("No filename given.");
 
     if (resourceGroup.empty() || resourceGroup == "normal")
     {
@@ -41,7 +41,7 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
         std::size_t size = 0;
         const void* bytes = theRawDataLookup ? theRawDataLookup(filename.c_str(), &size) : nullptr;
         if (bytes == nullptr)
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not find raw data.");
+            RenaiLogger::GetSingleton()->Fatal("Could not find raw data.");
         // The container frees what it holds; the datafile keeps its own bytes, so it gets a copy.
         CEGUI::uint8* copy = new CEGUI::uint8[size];
         std::memcpy(copy, bytes, size);
@@ -50,5 +50,5 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
         return;
     }
 
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Unknown resource group.");
+    RenaiLogger::GetSingleton()->Fatal("Unknown resource group.");
 }

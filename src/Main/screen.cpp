@@ -72,7 +72,7 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
     log->Write(RENAI_LOG_INFO, "Creating screen: %s", myLayout.c_str());
     myWindow = LoadLayout(myLayout, prefix);
     if (myWindow == nullptr)
-        log->Write(RENAI_LOG_ERROR, "Could not create screen: %s", myLayout.c_str());
+        log->Fatal("Could not create screen: %s", myLayout.c_str());
 
     // The quit box's name is unique among the screens' windows; '/' separates window paths.
     std::string suffix = myLayout;
@@ -295,8 +295,7 @@ void RenaiScreen::OnMouseMove(float x, float y)
 void RenaiScreen::SetTiledBackground(const std::string& name)
 {
     if (myTiledBackground.LoadImageFromResource(name.c_str()) != 1)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
-                                           "Could not load tiled background image.");
+        RenaiLogger::GetSingleton()->Fatal("Could not load tiled background image.");
     myBackgroundIsTiled = true;
 }
 
@@ -310,7 +309,7 @@ void RenaiScreen::SetBackground(const std::string& name)
         return;
     }
     if (!myBackground.LoadImage(name))
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load background image.");
+        RenaiLogger::GetSingleton()->Fatal("Could not load background image.");
 }
 
 void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int duration)
@@ -318,7 +317,7 @@ void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int du
     RENAI_ASSERT(!myBackgroundIsTiled);
     myBackgroundName = name;
     if (!myBackground.CrossfadeImage(name, delay, duration))
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load background image.");
+        RenaiLogger::GetSingleton()->Fatal("Could not load background image.");
 }
 
 RenaiBackground* RenaiScreen::GetBackground()

@@ -54,14 +54,13 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
             found = &entry;
     }
     if (found == nullptr)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Unknown screen type registered.");
+        RenaiLogger::GetSingleton()->Fatal("Unknown screen type registered.");
     // The screens whose own classes are not built yet are plain screens over their layouts.
     RenaiScreen* screen = type == RENAI_SCREEN_TYPE_SPLASH_MOVIE
                               ? new (std::nothrow) RenaiScreenSplashMovie()
                               : new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
-                                           "Could not allocate memory for screen.");
+        RenaiLogger::GetSingleton()->Fatal("Could not allocate memory for screen.");
     AddScreen(name, screen);
 }
 

@@ -56,8 +56,7 @@ TEST_F(LoggerTest, EachRunStartsWithAnEmptyLog)
 
 TEST_F(LoggerTest, ErrorEntryIsWrittenBeforeTheProgramAborts)
 {
-    EXPECT_DEATH(RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR,
-                                                    "Engine init failed with error code %d.", -2),
+    EXPECT_DEATH(RenaiLogger::GetSingleton()->Fatal("Engine init failed with error code %d.", -2),
                  "failed assertion `false'");
     const std::vector<std::string> lines = LogLines();
     ASSERT_FALSE(lines.empty());
