@@ -19,6 +19,7 @@
 #include "Main/screenshot.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/windowtypes.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
 #include "Platform/platlog.h"
@@ -451,6 +452,7 @@ int RenaiClient::InitGameState()
         SetProgressBar(23);
         mySystem =
             &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
+        RenaiRegisterWindowTypes();
 
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");
         SetProgressTextMinor("Scheme manager");

@@ -1,11 +1,17 @@
 #include "Main/widgetopengl.h"
 
+#include <CEGUI/GeometryBuffer.h>
+#include <CEGUI/ImageManager.h>
+#include <CEGUI/Renderer.h>
+#include <CEGUI/System.h>
 #include <GL/gl.h>
 
 #include <iostream>
 
 #include "Main/config.h"
 #include "Main/projection.h"
+#include "Toolkit/texture.h"
+#include "Utilities/assertion.h"
 
 RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::Window(type, name)
@@ -175,6 +181,13 @@ void RenaiWidgetOpenGL::ApplyOpenGLTransformScale()
 void RenaiWidgetOpenGL::ApplyOpenGLTransforms()
 {
     glColor4f(myRed, myGreen, myBlue, getEffectiveAlpha());
+    // Lit drawing takes its material from this colour. Tracking switched on again picks it up
+    // even when an earlier draw's colour left the material behind it.
+    if (glIsEnabled(GL_COLOR_MATERIAL))
+    {
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     ApplyOpenGLTransformTranslate();
     ApplyOpenGLTransformRotate();
     ApplyOpenGLTransformScale();
@@ -197,6 +210,7 @@ void RenaiWidgetOpenGL::DrawOpenGL()
 
 void RenaiWidgetOpenGL::CustomDraw(void* window)
 {
+    RENAI_ASSERT(window);
     static_cast<RenaiWidgetOpenGL*>(window)->DrawOpenGL();
 }
 
@@ -242,4 +256,27 @@ void CheckWindowSize(CEGUI::Window* window, float w, float h)
     const CEGUI::Sizef size = window->getPixelSize();
     std::cout << window->getName() << ": w=" << w << " h=" << h << "\n";
     std::cout << "nw: " << size.d_width / w << " nh: " << size.d_height / h << "\n";
+}
+
+unsigned ImageTextureName(const CEGUI::Image* image)
+{
+    if (image == nullptr || !CEGUI::ImageManager::getSingleton().isDefined(image->getName()))
+    {
+        return 0;
+    }
+    // Images keep their texture to themselves; drawing one into a scratch buffer shows it.
+    CEGUI::Renderer* renderer = CEGUI::System::getSingleton().getRenderer();
+    CEGUI::GeometryBuffer& buffer = renderer->createGeometryBuffer();
+    image->render(buffer, CEGUI::Rectf(0, 0, 1, 1), nullptr, CEGUI::ColourRect());
+    const CEGUI::Texture* texture = buffer.getActiveTexture();
+    const unsigned name = texture != nullptr ? OpenGLTextureName(*texture) : 0;
+    renderer->destroyGeometryBuffer(buffer);
+    return name;
+}
+
+unsigned ImageTextureName(const CEGUI::String& imageset, const CEGUI::String& image)
+{
+    CEGUI::ImageManager& images = CEGUI::ImageManager::getSingleton();
+    const CEGUI::String name = imageset + "/" + image;
+    return images.isDefined(name) ? ImageTextureName(&images.get(name)) : 0;
 }

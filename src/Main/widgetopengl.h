@@ -85,3 +85,7 @@ void SetChildTypeAlpha(CEGUI::Window* window, const std::string& type, float alp
 void CheckWindowAspect(CEGUI::Window* window, float want);
 // Layout diagnostics on standard output: the window's pixel size against a reference size.
 void CheckWindowSize(CEGUI::Window* window, float w, float h);
+// The OpenGL name of an image's whole texture, when the image manager holds the image and the
+// toolkit draws with OpenGL; 0 otherwise.
+unsigned ImageTextureName(const CEGUI::Image* image);
+unsigned ImageTextureName(const CEGUI::String& imageset, const CEGUI::String& image);

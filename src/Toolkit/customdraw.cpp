@@ -21,6 +21,11 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glDisable(GL_SCISSOR_TEST);
+    // The toolkit leaves its vertex arrays on; a draw of ours starts from none.
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
     myCallback(myUserData);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -9,7 +9,7 @@
 using RenaiCustomDrawCallback = void (*)(void* userData);
 
 // Runs the callback between the toolkit's geometry with the OpenGL state saved around it
-// (all attributes, both matrices); scissoring is off inside the callback.
+// (all attributes, both matrices); scissoring and the client arrays are off inside the callback.
 class RenaiCustomDrawEffect : public CEGUI::RenderEffect
 {
 public:

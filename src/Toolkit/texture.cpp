@@ -27,6 +27,12 @@ CEGUI::Texture& createTexture(CEGUI::Renderer& renderer, const CEGUI::String& na
     return renderer.createTexture(name, CEGUI::Sizef(side, side));
 }
 
+unsigned OpenGLTextureName(const CEGUI::Texture& texture)
+{
+    const auto* gl = dynamic_cast<const CEGUI::OpenGLTexture*>(&texture);
+    return gl != nullptr ? gl->getOpenGLTexture() : 0u;
+}
+
 RenaiTextureBuffer::RenaiTextureBuffer(const CEGUI::Texture& texture)
     : myTexture(texture),
       myWidth(static_cast<unsigned>(texture.getSize().d_width)),

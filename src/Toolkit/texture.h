@@ -17,6 +17,9 @@ unsigned NextPowerOfTwo(float size);
 // A new size x size texture, size made a power of two; its content is undefined.
 CEGUI::Texture& createTexture(CEGUI::Renderer& renderer, const CEGUI::String& name, float size);
 
+// The OpenGL name of a texture of the OpenGL renderer; 0 for textures of other renderers.
+unsigned OpenGLTextureName(const CEGUI::Texture& texture);
+
 // The pixels of a texture as RGBA bytes (width x height x 4, top row first), read back from
 // OpenGL on the first getBuffer and kept. Textures of other renderers read as zeros.
 class RenaiTextureBuffer

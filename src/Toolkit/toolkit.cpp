@@ -1,8 +1,6 @@
 #include "Toolkit/toolkit.h"
 
 #include <CEGUI/System.h>
-#include <CEGUI/TplWindowFactory.h>
-#include <CEGUI/WindowFactoryManager.h>
 
 #include <memory>
 
@@ -16,16 +14,6 @@ namespace {
 std::unique_ptr<RenaiImageCodec> theCodec;
 std::unique_ptr<RenaiTextParser> theParser;
 
-template <typename T>
-void Register()
-{
-    CEGUI::WindowFactoryManager& factories = CEGUI::WindowFactoryManager::getSingleton();
-    if (!factories.isFactoryPresent(T::WidgetTypeName))
-    {
-        factories.addFactory<CEGUI::TplWindowFactory<T>>();
-    }
-}
-
 }  // namespace
 
 CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* provider,
@@ -37,9 +25,9 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     CEGUI::System& system =
         CEGUI::System::create(renderer, provider, nullptr, theCodec.get(), nullptr, "", logFile);
     system.setDefaultCustomRenderedStringParser(theParser.get());
-    Register<RenaiPushButton>();
-    Register<RenaiRadioButton>();
-    Register<RenaiCustomDrawWindow>();
+    RenaiRegisterWindowType<RenaiPushButton>();
+    RenaiRegisterWindowType<RenaiRadioButton>();
+    RenaiRegisterWindowType<RenaiCustomDrawWindow>();
     return system;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <CEGUI/String.h>
+#include <CEGUI/TplWindowFactory.h>
+#include <CEGUI/WindowFactoryManager.h>
 
 namespace CEGUI {
 class Renderer;
@@ -15,3 +17,14 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
                                  const CEGUI::String& logFile);
 // Destroys the toolkit system (not the renderer nor the provider).
 void RenaiToolkitStop();
+
+// Makes the window class T (with its WidgetTypeName) known to the window factory, once.
+template <typename T>
+void RenaiRegisterWindowType()
+{
+    CEGUI::WindowFactoryManager& factories = CEGUI::WindowFactoryManager::getSingleton();
+    if (!factories.isFactoryPresent(T::WidgetTypeName))
+    {
+        factories.addFactory<CEGUI::TplWindowFactory<T>>();
+    }
+}

@@ -180,6 +180,18 @@ TEST_F(GameTest, StartsShowsTheMenuAndQuitsCleanly)
     EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
     EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1);
     EXPECT_TRUE(std::filesystem::exists(myFolder + "/data/BrenmoorQuennary/CEGUI.log"));
+    // The client's own window types are known to the toolkit, and nothing went wrong in it.
+    std::ifstream toolkitLog(myFolder + "/data/BrenmoorQuennary/CEGUI.log");
+    std::stringstream toolkitText;
+    toolkitText << toolkitLog.rdbuf();
+    for (const char* type : {"TavoniActivityToken", "TavoniPartialDisk"})
+    {
+        EXPECT_NE(
+            toolkitText.str().find(std::string("WindowFactory for '") + type + "' windows added."),
+            std::string::npos)
+            << type;
+    }
+    EXPECT_EQ(toolkitText.str().find("Exception"), std::string::npos) << toolkitText.str();
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Screenshot(), &picture));

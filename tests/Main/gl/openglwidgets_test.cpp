@@ -1,0 +1,309 @@
+// The activity token and the partial disk drawn by the OpenGL renderer of the toolkit (Xvfb with
+// Mesa), in the client's OpenGL set-up, into a framebuffer object so that other windows on the
+// shared display cannot hide pixels.
+#include <gtest/gtest.h>
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Main/projection.h"
+#include "Main/widgetactivitytoken.h"
+#include "Main/widgetpartialdisk.h"
+#include "Main/windowtypes.h"
+#include "Platform/platform.h"
+#include "Toolkit/customdraw.h"
+#include "Toolkit/texture.h"
+#include "Toolkit/toolkit.h"
+
+namespace {
+
+constexpr int theWidth = 1024;
+constexpr int theHeight = 768;
+
+using Rgba = std::array<int, 4>;
+
+// Fills its window's pixel rectangle with blue: a toolkit window drawn after the widgets.
+void DrawBlueSquare(void* data)
+{
+    const CEGUI::Rectf r = static_cast<CEGUI::Window*>(data)->getUnclippedOuterRect().get();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, theWidth, theHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glColor3f(0, 0, 1);
+    glRectf(r.left(), r.top(), r.right(), r.bottom());
+}
+
+// One context, renderer and toolkit for the suite; each test gets a fresh screen root.
+class OpenGLWidgetTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr || !PlatInit())
+            return;
+        if (!PlatCreateWindows("widgets", theWidth, theHeight, nullptr) ||
+            !PlatCreateContext(theWidth, theHeight, false).created)
+            return;
+        theRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theWidth, theHeight),
+                                                     CEGUI::OpenGLRenderer::TTT_NONE);
+        theToolkitLog = (std::filesystem::temp_directory_path() /
+                         ("bq-glwidgets-" + std::to_string(getpid()) + ".log"))
+                            .string();
+        RenaiToolkitStart(*theRenderer, new CEGUI::DefaultResourceProvider, theToolkitLog.c_str());
+        RenaiRegisterWindowTypes();
+
+        GLuint colour = 0;
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theWidth, theHeight);
+        glGenFramebuffers(1, &theFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, theFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return;
+
+        // The client's OpenGL set-up.
+        glViewport(0, 0, theWidth, theHeight);
+        glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
+        glEnable(GL_LIGHT0);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_NORMALIZE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        Switch2D();
+
+        // A 2 x 2 picture: red top-left, green elsewhere (rows top first).
+        CEGUI::Texture& texture = theRenderer->createTexture("tokens", CEGUI::Sizef(2, 2));
+        const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        texture.blitFromMemory(texels, CEGUI::Rectf(0, 0, 2, 2));
+        auto& image = static_cast<CEGUI::BasicImage&>(
+            CEGUI::ImageManager::getSingleton().create("BasicImage", "tokens/texture"));
+        image.setTexture(&texture);
+        image.setArea(CEGUI::Rectf(0, 0, 2, 2));
+        theTexture = OpenGLTextureName(texture);
+        theReady = theTexture != 0;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (theRenderer != nullptr)
+        {
+            CEGUI::ResourceProvider* provider = CEGUI::System::getSingleton().getResourceProvider();
+            RenaiToolkitStop();
+            delete provider;
+            CEGUI::OpenGLRenderer::destroy(*theRenderer);
+            std::filesystem::remove(theToolkitLog);
+        }
+        PlatShutdown();
+    }
+
+    void SetUp() override
+    {
+        if (!theReady)
+            GTEST_SKIP() << "needs an X display with OpenGL";
+        myRoot = Manager().createWindow("DefaultWindow", "screen");
+        myRoot->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, theWidth),
+                                     CEGUI::UDim(0, theHeight)));
+        CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(myRoot);
+    }
+
+    void TearDown() override
+    {
+        if (myRoot == nullptr)
+            return;
+        CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
+        Manager().destroyWindow(myRoot);
+        Manager().cleanDeadPool();
+    }
+
+    static CEGUI::WindowManager& Manager() { return CEGUI::WindowManager::getSingleton(); }
+
+    // A window of the given type, placed in screen fractions (left, top, width, height).
+    template <typename T = CEGUI::Window>
+    T* Add(const char* type, const char* name, float x, float y, float w, float h,
+           CEGUI::Window* parent = nullptr)
+    {
+        CEGUI::Window* window = Manager().createWindow(type, name);
+        window->setArea(CEGUI::URect(CEGUI::UDim(x, 0), CEGUI::UDim(y, 0), CEGUI::UDim(x + w, 0),
+                                     CEGUI::UDim(y + h, 0)));
+        (parent ? parent : myRoot)->addChild(window);
+        return static_cast<T*>(window);
+    }
+
+    // Renders one frame over black.
+    static void Frame()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, theFramebuffer);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        CEGUI::System::getSingleton().renderAllGUIContexts();
+        glFinish();
+    }
+
+    // The pixel at (x, y) from the top-left.
+    static Rgba Pixel(int x, int y)
+    {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, theHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    static bool Black(const Rgba& p) { return p[0] + p[1] + p[2] == 0; }
+    // Drawn grey or white: the disk faces away after the widget's flip, so only the ambient
+    // light reaches it.
+    static bool Lit(const Rgba& p) { return p[0] > 150 && p[0] == p[1] && p[1] == p[2]; }
+    // Each channel within 3 of the wanted one (texture filtering between texel centres).
+    static ::testing::AssertionResult Near(const Rgba& got, const Rgba& want)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (std::abs(got[i] - want[i]) > 3)
+            {
+                return ::testing::AssertionFailure()
+                       << "got " << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3];
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline bool theReady = false;
+    static inline GLuint theFramebuffer = 0;
+    static inline GLuint theTexture = 0;
+    static inline CEGUI::OpenGLRenderer* theRenderer = nullptr;
+    static inline std::string theToolkitLog;
+    CEGUI::Window* myRoot = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OpenGLWidgetTest, TokenShowsItsWholeTextureOverItsWindowOnEveryFrame)
+{
+    // Pixels 256..512 across and 192..384 down.
+    auto* token =
+        Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.25f, 0.25f, 0.25f, 0.25f);
+    token->setImage("tokens", "texture");
+    EXPECT_EQ(token->GetTexture(), theTexture);
+
+    // Nothing else changes between the frames: the token is drawn on each.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame();
+        // Lit white, modulated by the texture: its top-left texel lands on the top-left quarter.
+        EXPECT_TRUE(Near(Pixel(256 + 64, 192 + 48), Rgba{255, 0, 0, 255}));
+        EXPECT_TRUE(Near(Pixel(512 - 64, 192 + 48), Rgba{0, 255, 0, 255}));
+        EXPECT_TRUE(Near(Pixel(512 - 64, 384 - 48), Rgba{0, 255, 0, 255}));
+        EXPECT_TRUE(Black(Pixel(250, 288)));
+        EXPECT_TRUE(Black(Pixel(384, 390)));
+    }
+
+    // An image the toolkit does not know leaves the token untextured: lit white.
+    token->setImage("nothing", "texture");
+    EXPECT_EQ(token->GetTexture(), 0u);
+    Frame();
+    EXPECT_EQ(Pixel(384, 288), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(OpenGLWidgetTest, TokenFollowsTheVisibilityAndAlphaOfItsAncestors)
+{
+    CEGUI::Window* panel = Add("DefaultWindow", "panel", 0.0f, 0.0f, 1.0f, 1.0f);
+    Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.25f, 0.25f, 0.25f, 0.25f,
+                                  panel);
+    Frame();
+    EXPECT_EQ(Pixel(384, 288)[0], 255);
+
+    panel->setVisible(false);
+    Frame();
+    EXPECT_TRUE(Black(Pixel(384, 288)));
+
+    panel->setVisible(true);
+    panel->setAlpha(0.5f);
+    Frame();
+    const Rgba half = Pixel(384, 288);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_NEAR(half[1], 128, 2);
+}
+
+TEST_F(OpenGLWidgetTest, DiskSweepsFromNothingToAFullDisk)
+{
+    // Pixels 256..512 across and 192..384 down; the disk's radius is scaled twice, so the full
+    // disk reaches about 348 pixels across and 261 down from the centre (384, 288).
+    auto* disk =
+        Add<RenaiWidgetPartialDisk>("TavoniPartialDisk", "disk", 0.25f, 0.25f, 0.25f, 0.25f);
+    Frame();
+    EXPECT_TRUE(Black(Pixel(384, 288)));
+    EXPECT_TRUE(Black(Pixel(384 + 100, 288 + 100)));
+
+    disk->SetSweep(360.0f);
+    Frame();
+    for (const auto& [x, y] : {std::pair{384, 288},
+                               {384 + 330, 288},
+                               {384 - 330, 288},
+                               {384, 288 + 245},
+                               {384, 288 - 245}})
+    {
+        EXPECT_TRUE(Lit(Pixel(x, y))) << x << ", " << y;
+    }
+    EXPECT_TRUE(Black(Pixel(384 + 360, 288)));
+    EXPECT_TRUE(Black(Pixel(384, 288 + 275)));
+
+    // Half a turn from the top: one side only.
+    disk->SetSweep(180.0f);
+    Frame();
+    EXPECT_NE(Black(Pixel(384 + 100, 288)), Black(Pixel(384 - 100, 288)));
+
+    // Textured with the image's whole texture.
+    disk->SetSweep(360.0f);
+    disk->setImage(&CEGUI::ImageManager::getSingleton().get("tokens/texture"));
+    EXPECT_EQ(disk->GetTexture(), theTexture);
+    Frame();
+    const Rgba centre = Pixel(384, 288);
+    EXPECT_LT(centre[2], 10);
+    EXPECT_GT(centre[0], 20);  // a quarter of the red texel, the rest green
+    EXPECT_GT(centre[1], 3 * centre[0] - 10);
+}
+
+TEST_F(OpenGLWidgetTest, LaterSiblingsCoverTheWidgetsInWindowOrder)
+{
+    auto* token =
+        Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.25f, 0.25f, 0.25f, 0.25f);
+    auto* disk =
+        Add<RenaiWidgetPartialDisk>("TavoniPartialDisk", "disk", 0.5f, 0.5f, 0.125f, 0.125f);
+    disk->SetSweep(360.0f);
+    auto* cover =
+        Add<RenaiCustomDrawWindow>("RenaiCustomDrawWindow", "cover", 0.375f, 0.375f, 0.25f, 0.25f);
+    cover->setCustomDraw(DrawBlueSquare, cover);
+
+    Frame();
+    EXPECT_EQ(Pixel(300, 220), (Rgba{255, 255, 255, 255}));  // the token alone
+    EXPECT_EQ(Pixel(500, 380), (Rgba{0, 0, 255, 255}));      // the token under the cover
+    EXPECT_EQ(Pixel(576, 432), (Rgba{0, 0, 255, 255}));      // the disk's centre under it
+
+    token->moveToFront();
+    Frame();
+    EXPECT_EQ(Pixel(500, 380), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(576, 432), (Rgba{0, 0, 255, 255}));
+    disk->moveToFront();
+    Frame();
+    EXPECT_TRUE(Lit(Pixel(576, 432)));
+}
