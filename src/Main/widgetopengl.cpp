@@ -19,7 +19,16 @@ RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::Str
     myCustomDraw.Set(&RenaiWidgetOpenGL::CustomDraw, this);
 }
 
-RenaiWidgetOpenGL::~RenaiWidgetOpenGL() = default;
+RenaiWidgetOpenGL::~RenaiWidgetOpenGL()
+{
+    // Widgets held by value go without the window manager, which would have announced it: the
+    // movers on them must still learn that the window is going.
+    if (!d_destructionStarted)
+    {
+        CEGUI::WindowEventArgs args(this);
+        onDestructionStarted(args);
+    }
+}
 
 float RenaiWidgetOpenGL::GetRed()
 {

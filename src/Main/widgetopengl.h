@@ -14,6 +14,7 @@ class RenaiWidgetOpenGL : public CEGUI::Window
 {
 public:
     RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name);
+    // Announces the window's destruction also when it was not made by the window manager.
     ~RenaiWidgetOpenGL() override;
 
     virtual float GetRed();

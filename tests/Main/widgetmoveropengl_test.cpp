@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Main/config.h"
+#include "Main/engine.h"
 #include "Main/particlegroupwidgetmove.h"
 #include "Main/particlemanager.h"
 #include "Main/projection.h"
@@ -366,6 +367,27 @@ TEST_F(OpenGLMoverTest, WindowTypesNamesAndTexturesWithoutAnOpenGLRenderer)
     EXPECT_EQ(token.GetTexture(), 0u);
     token.setImage(nullptr);
     EXPECT_EQ(token.GetTexture(), 0u);
+}
+
+TEST_F(OpenGLMoverTest, MoversEndWhenAWidgetHeldByValueGoes)
+{
+    bool surprised = false;
+    {
+        RenaiWidgetActivityToken token("held");
+        token.setDestroyedByParent(false);
+        myRoot->addChild(&token);
+        auto* spin = new RenaiWidgetMoverOpenGLSpinner(&token, 20, 1.0f, 0.5f, 0.5f, 0.0f, 0, true);
+        spin->RegisterSurpriseRemovalCallback(
+            [](void* flag, void*) { *static_cast<bool*>(flag) = true; }, &surprised, nullptr);
+        Movers()->Add(spin, nullptr, true);
+        Ticks(2);
+        EXPECT_TRUE(RenaiEngine::get_instance()->IsBusy());
+        myRoot->removeChild(&token);
+    }
+    EXPECT_TRUE(surprised);
+    EXPECT_TRUE(Movers()->IsEmpty());
+    EXPECT_FALSE(RenaiEngine::get_instance()->IsBusy());
+    Ticks(1);
 }
 
 TEST(OpenGLMoverDeathTest, EveryMoverNeedsItsWidget)
