@@ -68,6 +68,8 @@ void RenaiBackground::Tick()
 void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
                            float srcRight, float srcBottom)
 {
+    RenaiNotifyDrawObserver({this, true, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom,
+                             myImage != nullptr ? myImage->GetAlpha() : 1.0f});
     if (myImage != nullptr)
         myImage->Draw(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom);
     if (myNextImage != nullptr && myCountdown < myDuration)

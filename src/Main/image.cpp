@@ -49,7 +49,19 @@ GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int byte
 }
 
 bool theDrawWarningShown = false;
+RenaiDrawObserver theDrawObserver = nullptr;
 }  // namespace
+
+void RenaiSetDrawObserver(RenaiDrawObserver observer)
+{
+    theDrawObserver = observer;
+}
+
+void RenaiNotifyDrawObserver(const RenaiDrawCall& call)
+{
+    if (theDrawObserver != nullptr)
+        theDrawObserver(call);
+}
 
 RenaiImage::RenaiImage()
     : myScreenWidth(RenaiConfig::GetSingleton()->GetInt("ScreenWidth")),
@@ -285,6 +297,8 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
 void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
                       float srcRight, float srcBottom) const
 {
+    RenaiNotifyDrawObserver({this, false, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom,
+                             myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha});
     if (myWidth < 1 || myHeight < 1)
     {
         if (!theDrawWarningShown)

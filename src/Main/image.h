@@ -20,6 +20,21 @@ public:
     GLuint texture = 0;
 };
 
+// One call of RenaiImage::Draw or RenaiBackground::Draw as its caller made it, with the alpha it
+// draws at; seen by the observer that tests install to check what was drawn.
+struct RenaiDrawCall
+{
+    const void* object;
+    bool background;
+    float x, y, w, h;
+    float srcLeft, srcTop, srcRight, srcBottom;
+    float alpha;
+};
+using RenaiDrawObserver = void (*)(const RenaiDrawCall& call);
+// Null: none (the default).
+void RenaiSetDrawObserver(RenaiDrawObserver observer);
+void RenaiNotifyDrawObserver(const RenaiDrawCall& call);
+
 class RenaiImage
 {
 public:
@@ -58,6 +73,10 @@ public:
 
     int myWidth = 0;
     int myHeight = 0;
+
+protected:
+    // The float the image draws its opacity from instead of its own; null when none.
+    float* GetAlphaPtr() const { return myAlphaPtr; }
 
 private:
     void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom,

@@ -55,3 +55,4 @@ cd "$out/inputs/high"
 data "$media/high/lod.dat" shared.bin onlyhigh.bin
 cd "$out/inputs/doll"
 bitmap "$media/high/0301.dat" 32 face.tga
+bitmap "$media/high/0301.dat" 32 strip.tga

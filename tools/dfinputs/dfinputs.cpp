@@ -4,7 +4,7 @@
 //   lod1a/  only1a.bin voice.wav
 //   lod2/   only2.bin pic24.bmp
 //   high/   shared.bin (other bytes) onlyhigh.bin
-//   doll/   face.tga
+//   doll/   face.tga strip.tga (100x8, three frames: opaque red, green, blue)
 // Pictures are 4x2; pixel (0, 0) is opaque red. The 32-bit pixels are listed in kPixels32.
 #include "mediawriters.h"
 
@@ -90,6 +90,24 @@ Bytes Wav()
     return mediawriters::Wav16Mono(kRate, samples);
 }
 
+// A flip-book strip of three frames over 100 columns: 0-32 red, 33-66 green, 67-99 blue.
+Bytes Strip()
+{
+    constexpr int kStripWidth = 100, kStripHeight = 8;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kStripWidth) * kStripHeight * 4);
+    for (int y = 0; y < kStripHeight; ++y)
+    {
+        for (int x = 0; x < kStripWidth; ++x)
+        {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kStripWidth + x) * 4];
+            const int frame = x < 33 ? 0 : x < 67 ? 1 : 2;
+            p[frame] = 255;
+            p[3] = 255;
+        }
+    }
+    return mediawriters::Targa32(kStripWidth, kStripHeight, rgba.data());
+}
+
 Bytes Pattern(std::size_t size)
 {
     Bytes out(size);
@@ -119,7 +137,7 @@ int main(int argc, char** argv)
         Write(root / "lod2/only2.bin", Text("lod2")) && Write(root / "lod2/pic24.bmp", Bmp24()) &&
         Write(root / "high/shared.bin", Text("high")) &&
         Write(root / "high/onlyhigh.bin", Text("onlyhigh")) &&
-        Write(root / "doll/face.tga", Tga32());
+        Write(root / "doll/face.tga", Tga32()) && Write(root / "doll/strip.tga", Strip());
     if (!ok)
     {
         std::fprintf(stderr, "%s: could not write the inputs under %s\n", argv[0], argv[1]);

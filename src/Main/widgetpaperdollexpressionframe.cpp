@@ -1,0 +1,70 @@
+#include "Main/widgetpaperdollexpressionframe.h"
+
+#include "Datafile/datafile.h"
+#include "Main/paperdollmanager.h"
+
+namespace {
+RenaiPaperDollNameObserver theNameObserver = nullptr;
+}  // namespace
+
+void RenaiSetPaperDollNameObserver(RenaiPaperDollNameObserver observer)
+{
+    theNameObserver = observer;
+}
+
+DfBitmapTag* RenaiFindPaperDollBitmap(std::uint32_t characterId, int outfit, const char* name)
+{
+    if (theNameObserver != nullptr)
+        theNameObserver(name);
+    return DfFindPaperdollBitmap(
+        RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(characterId), outfit, name);
+}
+
+void RenaiWidgetPaperDollExpressionFrameSingle::SetImage(std::uint32_t characterId, int outfit,
+                                                         const char* name)
+{
+    DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
+    LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
+              DfBitmapGetDepth(bitmap));
+    myLoaded = true;
+    myRelativeWidth = GetRelativeWidth();
+    myRelativeHeight = GetRelativeHeight();
+    myTop = 1.0f - myRelativeHeight;
+}
+
+void RenaiWidgetPaperDollExpressionFrameSingle::SetOffset(int position)
+{
+    myLeft = static_cast<float>(position) / 100.0f - 0.5f * myRelativeWidth;
+}
+
+void RenaiWidgetPaperDollExpressionFrameSingle::DrawFrame(float scaleX, float scaleY)
+{
+    const float x = myLeft + (myRelativeWidth - scaleX * myRelativeWidth) * 0.5f;
+    Draw(x, myTop, scaleX * myRelativeWidth, scaleY * myRelativeHeight, 0, 0, 0, 0);
+}
+
+void RenaiWidgetPaperDollExpressionFrameComposite::SetImages(
+    RenaiWidgetPaperDollExpressionFrameSingle* first,
+    RenaiWidgetPaperDollExpressionFrameSingle* second)
+{
+    myFirst = first;
+    mySecond = second;
+}
+
+void RenaiWidgetPaperDollExpressionFrameComposite::SetAlphaPtr(float* alpha)
+{
+    myFirst->SetAlphaPtr(alpha);
+    mySecond->SetAlphaPtr(alpha);
+}
+
+void RenaiWidgetPaperDollExpressionFrameComposite::SetOffset(int position)
+{
+    myFirst->SetOffset(position);
+    mySecond->SetOffset(position);
+}
+
+void RenaiWidgetPaperDollExpressionFrameComposite::DrawFrame(float scaleX, float scaleY)
+{
+    myFirst->DrawFrame(scaleX, scaleY);
+    mySecond->DrawFrame(scaleX, scaleY);
+}
