@@ -4,6 +4,7 @@
 #include "Main/client.h"
 
 #include "Datafile/datafile.h"
+#include "Main/audiomanager.h"
 #include "Main/buttonanimationmanager.h"
 #include "Main/config.h"
 #include "Main/engine.h"
@@ -187,7 +188,7 @@ void RenaiClient::SetTickFunctions(std::vector<TickFunction> ticks)
         [] { RenaiButtonAnimationManager::GetSingleton()->Tick(); },
         [] { RenaiScreenManager::GetSingleton()->Tick(); },
         [] { RenaiScreenFader::GetSingleton()->Tick(); },
-        [this] { myAudio->Tick(); },
+        [] { RenaiAudioManager::GetSingleton()->Tick(); },
         [] { RenaiParticleManager::GetSingleton()->Tick(); },
         [] { RenaiWidgetMoverManager::GetSingleton()->Tick(); },
     };
@@ -207,11 +208,6 @@ void RenaiClient::SetFrameFunctions(std::function<void()> render,
         mySystem->injectTimePulse(seconds);
         mySystem->getDefaultGUIContext().injectTimePulse(seconds);
     };
-}
-
-void RenaiClient::SetAudio(RenaiAudioHooks* audio)
-{
-    myAudio = audio != nullptr ? audio : &myDefaultAudio;
 }
 
 std::string RenaiClient::GetAppDataPath()
@@ -566,6 +562,8 @@ void RenaiClient::CleanupGameState()
     RenaiWidgetMoverManager::GetSingleton()->Clear();
     RenaiParticleManager::GetSingleton()->Clear();
     RenaiScreenFader::GetSingleton()->Reset();
+    // Streams read the data files, which go at the end of the run.
+    RenaiAudioManager::GetSingleton()->KillAudioLoop();
 
     if (myFontsCreated)
     {
@@ -853,19 +851,20 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
 
     const bool faderIdle = RenaiScreenFader::GetSingleton()->IsDone();
     const bool visible = myDoUpdate;
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
     switch (event.kind)
     {
     case PlatEventKind::FocusGained:
         if (!myWasMutedOnFocusLoss)
-            myAudio->Unmute();
+            audio->Unmute();
         myWasMutedOnFocusLoss = false;
         myIgnoreNextMouseButtonUp = true;
         myFocusGainedAt = PlatNowMs();
         return;
     case PlatEventKind::FocusLost:
-        myWasMutedOnFocusLoss = myAudio->IsMuted();
-        if (myAudio->GetMuteOnLostFocus())
-            myAudio->Mute();
+        myWasMutedOnFocusLoss = audio->IsMuted();
+        if (audio->GetMuteOnLostFocus())
+            audio->Mute();
         return;
     case PlatEventKind::PointerLeft:
         if (!myIsCursorShown)
@@ -933,18 +932,18 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             RenaiScreenManager::GetSingleton()->HandleKeyDown(event.scanCode);
         }
         if (event.scanCode == CEGUI::Key::M)
-            myAudio->ToggleMute();
+            audio->ToggleMute();
         if (myVolumeShortcutEnabled)
         {
             if (event.scanCode == CEGUI::Key::Minus || event.scanCode == CEGUI::Key::VolumeDown)
             {
-                myAudio->VolumeDecMaster();
-                myAudio->SaveSettings();
+                audio->VolumeDecMaster();
+                audio->SaveSettings();
             }
             else if (event.scanCode == CEGUI::Key::Equals || event.scanCode == CEGUI::Key::VolumeUp)
             {
-                myAudio->VolumeIncMaster();
-                myAudio->SaveSettings();
+                audio->VolumeIncMaster();
+                audio->SaveSettings();
             }
         }
         return;

@@ -5,7 +5,6 @@
 // it.
 #pragma once
 
-#include "Main/audiohooks.h"
 #include "Main/singleton.h"
 #include "Platform/platevent.h"
 #include "Thread/thread.h"
@@ -80,10 +79,6 @@ public:
     void VolumeShortcutEnable() { myVolumeShortcutEnabled = true; }
     void VolumeShortcutDisable() { myVolumeShortcutEnabled = false; }
     bool IsVolumeShortcutEnabled() const { return myVolumeShortcutEnabled; }
-
-    // Null restores the silent default.
-    void SetAudio(RenaiAudioHooks* audio);
-    RenaiAudioHooks* GetAudio() { return myAudio; }
 
     void SetTestOptions(const TestOptions& options) { myTestOptions = options; }
     // The next frame drawn is written to path as a PNG.
@@ -175,8 +170,6 @@ private:
     bool myWindowActive = false;
     uint32_t myOldModifiers = 0;
 
-    RenaiAudioHooks myDefaultAudio;
-    RenaiAudioHooks* myAudio = &myDefaultAudio;
     std::vector<TickFunction> myTicks;
     std::function<void()> myRender;
     std::function<bool()> myRedrawPending;

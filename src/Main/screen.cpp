@@ -1,5 +1,6 @@
 #include "Main/screen.h"
 
+#include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/engine.h"
@@ -106,10 +107,17 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
             continue;
         }
         rememberArea(button);
+        RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
         button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
                                CEGUI::Event::Subscriber(&RenaiScreen::HandleEnter, this));
         button->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
                                CEGUI::Event::Subscriber(&RenaiScreen::HandleLeave, this));
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseEntersSurface,
+            CEGUI::Event::Subscriber(&RenaiAudioManager::HandleButtonMouseOver, audio));
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseButtonUp,
+            CEGUI::Event::Subscriber(&RenaiAudioManager::HandleButtonDown, audio));
         button->subscribeEvent(
             CEGUI::Window::EventMouseButtonUp,
             CEGUI::Event::Subscriber(
@@ -254,7 +262,7 @@ void RenaiScreen::NextScreen(const std::string& name, int mode, bool fade, bool 
     myNextScreen = name;
     myNextMode = mode;
     myNextFadeIn = fadeIn;
-    RenaiClient::GetSingleton()->GetAudio()->StopAudioLoop();
+    RenaiAudioManager::GetSingleton()->StopAudioLoop();
     if (fade)
         FadeOut(false);
     else
@@ -360,7 +368,6 @@ bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
     RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
     SetHovering(window, true);
     window->activate();
-    RenaiClient::GetSingleton()->GetAudio()->HandleButtonMouseOver();
     return true;
 }
 
@@ -380,14 +387,12 @@ bool RenaiScreen::HandleLeave(const CEGUI::EventArgs& args)
 
 bool RenaiScreen::HandleQuitOk(const CEGUI::EventArgs&)
 {
-    RenaiClient::GetSingleton()->GetAudio()->HandleButtonDown();
     RenaiClient::GetSingleton()->Quit();
     return true;
 }
 
 bool RenaiScreen::HandleQuitCancel(const CEGUI::EventArgs&)
 {
-    RenaiClient::GetSingleton()->GetAudio()->HandleButtonDown();
     QuitBoxHide();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "clientenv.h"
 #include "screentestkit.h"
 
+#include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/screenfader.h"
@@ -15,31 +16,6 @@ int64_t FakeClock()
 {
     return theNow;
 }
-
-class RecordingAudio : public RenaiAudioHooks
-{
-public:
-    void ToggleMute() override { myCalls.push_back("ToggleMute"); }
-    void Mute() override
-    {
-        myMuted = true;
-        myCalls.push_back("Mute");
-    }
-    void Unmute() override
-    {
-        myMuted = false;
-        myCalls.push_back("Unmute");
-    }
-    bool IsMuted() override { return myMuted; }
-    bool GetMuteOnLostFocus() override { return myMuteOnLostFocus; }
-    void VolumeDecMaster() override { myCalls.push_back("VolumeDec"); }
-    void VolumeIncMaster() override { myCalls.push_back("VolumeInc"); }
-    void SaveSettings() override { myCalls.push_back("Save"); }
-
-    std::vector<std::string> myCalls;
-    bool myMuted = false;
-    bool myMuteOnLostFocus = true;
-};
 
 PlatEvent Key(PlatEventKind kind, int scanCode, uint32_t modifiers = 0)
 {
@@ -77,7 +53,10 @@ protected:
         ScreenTest::SetUp();
         PlatSetClock(&FakeClock);
         myClient = RenaiClient::GetSingleton();
-        myClient->SetAudio(&myAudio);
+        myAudio = RenaiAudioManager::GetSingleton();
+        myAudio->Unmute();
+        myAudio->SetVolumeMaster(100);
+        myAudio->SetMuteOnLostFocus(true);
         myClient->SetTickFunctions({[] {}});
         myClient->SetFrameFunctions([] {}, [] { return false; }, [](float) {});
         myClient->VolumeShortcutEnable();
@@ -93,14 +72,13 @@ protected:
         theNow += 1000;                                        // no activation click pending
         myClient->HandleEvent(Key(PlatEventKind::KeyUp, 30));  // settles the modifier state
         myCalls.clear();
-        myAudio.myCalls.clear();
     }
 
     void TearDown() override
     {
         myClient->PostWindowActions(0, 2);
         myClient->OnTimer();
-        myClient->SetAudio(nullptr);
+        myAudio->Unmute();
         myClient->SetTickFunctions({});
         myClient->SetFrameFunctions(nullptr, nullptr, nullptr);
         PlatSetClock(nullptr);
@@ -108,7 +86,7 @@ protected:
     }
 
     RenaiClient* myClient = nullptr;
-    RecordingAudio myAudio;
+    RenaiAudioManager* myAudio = nullptr;
 };
 }  // namespace
 
@@ -203,31 +181,40 @@ TEST_F(ClientInputTest, TheClickThatActivatesTheWindowDoesNotCount)
 
 TEST_F(ClientInputTest, MuteAndVolumeShortcuts)
 {
-    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));   // M
-    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));   // minus
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));  // minus
+    EXPECT_EQ(myAudio->GetVolumeMaster(), 75);
+    EXPECT_EQ(config->GetInt("AudioMasterVolume"), 75) << "stored at once";
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 176));  // volume up
-    EXPECT_EQ(myAudio.myCalls,
-              (std::vector<std::string>{"ToggleMute", "VolumeDec", "Save", "VolumeInc", "Save"}));
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 13));   // equals
+    EXPECT_EQ(myAudio->GetVolumeMaster(), 125);
+    EXPECT_EQ(config->GetInt("AudioMasterVolume"), 125);
 
-    myAudio.myCalls.clear();
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));  // M
+    EXPECT_TRUE(myAudio->IsMuted());
     myClient->VolumeShortcutDisable();
     myClient->HandleEvent(Key(PlatEventKind::KeyDown, 50));
-    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 13));
-    EXPECT_EQ(myAudio.myCalls, std::vector<std::string>{"ToggleMute"})
-        << "M toggles even without the shortcuts";
+    myClient->HandleEvent(Key(PlatEventKind::KeyDown, 12));
+    EXPECT_FALSE(myAudio->IsMuted()) << "M toggles even without the shortcuts";
+    EXPECT_EQ(myAudio->GetVolumeMaster(), 125);
 }
 
 TEST_F(ClientInputTest, FocusLossMutesAndOnlyAnAudioMutedBySoIsRestored)
 {
     myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
-    EXPECT_TRUE(myAudio.myMuted);
+    EXPECT_TRUE(myAudio->IsMuted());
     myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-    EXPECT_FALSE(myAudio.myMuted);
+    EXPECT_FALSE(myAudio->IsMuted());
 
-    myAudio.myMuted = true;  // the player muted it
+    myAudio->Mute();  // the player muted it
     myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
     myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-    EXPECT_TRUE(myAudio.myMuted);
+    EXPECT_TRUE(myAudio->IsMuted());
+
+    myAudio->Unmute();
+    myAudio->SetMuteOnLostFocus(false);
+    myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
+    EXPECT_FALSE(myAudio->IsMuted());
 }
 
 TEST_F(ClientInputTest, CommandKeyBecomesLeftControlAroundTheNextKey)

@@ -119,8 +119,9 @@ TEST(DfLoadMainTest, CallsBackOncePerObjectWithTheUserPointer)
     ASSERT_EQ(DfInit(nullptr, 1), 0);
     int count = 0;
     ASSERT_EQ(DfLoadMain(CountObject, &count), 0);
-    // pic24, pic32, png, beep, blob, the nested file and the object inside it.
-    EXPECT_EQ(count, 7);
+    // pic24, pic32, png, beep and its two interface-sound copies, blob, the nested file and the
+    // object inside it.
+    EXPECT_EQ(count, 9);
     DfUnloadMain();
     DfCleanup();
 }

@@ -3,8 +3,9 @@
 # Writes the inputs with the two tools and packs them with Allegro's dat tool into
 # OUTPUT-FOLDER/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/{lod,0301}.dat.
 # The streams (lod2.dat): clip.ogv (40x24, 10 frames at 25 fps, a tone), silent.ogv (no audio),
-# tone.ogg (0.4 s, no video), and broken copies of clip.ogv past its headers: truncated.ogv (the
-# last page cut short), corrupt.ogv (one byte changed in a data page), and garbage.ogv (not Ogg).
+# tone.ogg (0.4 s, no video), big.ogv (320x240, 2 frames), anim.ogv (4 s at 5 fps), short.ogv
+# (0.2 s), and broken copies of clip.ogv past its headers: truncated.ogv (the last page cut
+# short), corrupt.ogv (one byte changed in a data page), and garbage.ogv (not Ogg).
 set -euo pipefail
 tool=$1 oggtool=$2 out=$3 password=$4
 rm -rf "$out"
@@ -13,6 +14,9 @@ streams=$out/inputs/lod2
 "$oggtool" "$streams/clip.ogv"
 "$oggtool" "$streams/silent.ogv" --no-audio
 "$oggtool" "$streams/tone.ogg" --no-video --seconds 0.4
+"$oggtool" "$streams/big.ogv" --picture 320 240 --frames 2 --no-audio
+"$oggtool" "$streams/anim.ogv" --frames 20 --fps 5 --no-audio
+"$oggtool" "$streams/short.ogv" --frames 5 --no-audio
 size=$(stat -c %s "$streams/clip.ogv")
 head -c $((size - 300)) "$streams/clip.ogv" > "$streams/truncated.ogv"
 cp "$streams/clip.ogv" "$streams/corrupt.ogv"
@@ -39,6 +43,10 @@ bitmap "$media/tavoni.dat" 24 pic24.bmp
 bitmap "$media/tavoni.dat" 32 pic32.tga
 dat -007 "$password" -c1 -s1 -a -t PNG "$media/tavoni.dat" pic32.png >/dev/null
 add "$media/tavoni.dat" beep.wav
+# The quit box's interface sounds.
+cp beep.wav uiaudio_buttonmouseover.wav
+cp beep.wav uiaudio_buttondown.wav
+add "$media/tavoni.dat" uiaudio_buttonmouseover.wav uiaudio_buttondown.wav
 data "$media/tavoni.dat" blob.ogg
 dat -007 "$password" -c1 -s1 -a -r -t DATA "$media/tavoni.dat" sub >/dev/null
 
@@ -49,7 +57,8 @@ cd "$out/inputs/lod1a"
 data "$media/lod1a.dat" only1a.bin
 add "$media/lod1a.dat" voice.wav
 cd "$out/inputs/lod2"
-data "$media/lod2.dat" only2.bin clip.ogv silent.ogv tone.ogg truncated.ogv corrupt.ogv garbage.ogv
+data "$media/lod2.dat" only2.bin clip.ogv silent.ogv tone.ogg truncated.ogv corrupt.ogv garbage.ogv \
+    big.ogv anim.ogv short.ogv
 bitmap "$media/lod2.dat" 24 pic24.bmp
 cd "$out/inputs/high"
 data "$media/high/lod.dat" shared.bin onlyhigh.bin
