@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
+#include <sys/stat.h>
 
 EgGlobals::~EgGlobals()
 {
@@ -133,7 +133,9 @@ int EgGlobals::MergeGlobalsFile(const char* path)
     EgGlobals saved;
     const int read = saved.Read(path, 0, false);
     Merge(saved);
-    if (read != 0 && access(path, F_OK) == 0)
+    // Only a file of ours is kept aside; anything else under the name was never read.
+    struct stat info;
+    if (read != 0 && stat(path, &info) == 0 && S_ISREG(info.st_mode))
     {
         const std::string kept = std::string(path) + ".bad";
         std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path, kept.c_str());

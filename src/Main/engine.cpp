@@ -434,12 +434,35 @@ int RenaiEngine::LoadSlot(int slot)
 
 int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
 {
-    if (SaveFileRead(path, metaData, [this](SerdesContext* ctx) { return EgMain::Load(ctx); }) != 0)
+    const auto load = [this](SerdesContext* ctx) { return EgMain::Load(ctx); };
+    const auto accept = [this](const SfMetaData_t& record) {
+        return IsSavedPeriodEndValid(record.date, record.periodEnd);
+    };
+    if (SaveFileRead(path, metaData, load, accept) != 0)
         return -1;
     myPeriodEnd = metaData->periodEnd;
     Rng32SetSeed(metaData->randSeed);
     myHasUnsavedChanges = false;
     return 0;
+}
+
+// A period end the game could have saved: the calendar's first day (the marker of a period ended
+// by the script), or a day of the calendar from the save's date to the end of a period begun on
+// that date. A later end would let the days run on with no activity chosen.
+bool RenaiEngine::IsSavedPeriodEndValid(int32_t date, int32_t periodEnd)
+{
+    const EgCalendar* calendar = GetCalendar();
+    if (!calendar)
+        return false;
+    const int32_t first = calendar->GetStartDate().GetScalar();
+    const int32_t last = calendar->GetEndDate().GetScalar();
+    if (periodEnd == first)
+        return true;
+    if (date < first || date > last)
+        return false;
+    const int32_t latest =
+        std::min(date + PeriodLength(calendar->GetDayOfWeek(EgDate(date))), last);
+    return periodEnd >= date && periodEnd <= latest;
 }
 
 bool RenaiEngine::IsArcOfType(uint32_t id, uint8_t type)

@@ -143,6 +143,7 @@ private:
     void RunProcedure(uint32_t procedure);
     // 0, or the id of an arc of that type.
     bool IsArcOfType(uint32_t id, uint8_t type);
+    bool IsSavedPeriodEndValid(int32_t date, int32_t periodEnd);
 
     Mutex myBusyMutex;  // guards myBusyCounter
     std::string myAppDataPath;

@@ -2,6 +2,7 @@
 
 #include "Settings/folders.h"
 #include "Utilities/assertion.h"
+#include "Utilities/regularfile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,13 @@ constexpr DestructionPhase LOGGER_PHASE = 1;
 constexpr std::size_t LOG_BUFFER_SIZE = 1024;
 
 const char* const theLevelPrefixes[] = {"ERROR: ", "WARNING: ", "LOG: "};
+
+// A file of the player's folders that is not a file: said once in the log.
+void LogFileWarning(const char* message)
+{
+    if (const RenaiLogger* logger = RenaiLogger::GetSingleton())
+        logger->Write(RENAI_LOG_WARNING, "%s", message);
+}
 
 }  // namespace
 
@@ -27,10 +35,12 @@ RenaiLogger::RenaiLogger()
             std::fclose(file);
     }
     Write(RENAI_LOG_INFO, "RenaiLogger initialized.");
+    RegularFileSetWarningHandler(LogFileWarning);
 }
 
 RenaiLogger::~RenaiLogger()
 {
+    RegularFileSetWarningHandler(nullptr);
     Write(RENAI_LOG_INFO, "RenaiLogger deinitialized.");
 }
 

@@ -4,6 +4,7 @@
 #include "SerDes/serdes.h"
 #include "Utilities/assertion.h"
 #include "Utilities/crc32.h"
+#include "Utilities/regularfile.h"
 
 #include <sys/stat.h>
 
@@ -80,12 +81,24 @@ bool IsSet(EgSerdes& engine, uint32_t id)
 }
 
 // Keeps the file at path as backup, replacing an older backup only once the copy is complete.
+// Something that is not a file at path has nothing to keep; one in place of the backup or its
+// temporary copy stops the save, named in the log.
 bool KeepBackup(const std::string& path, const std::string& backup)
 {
+    const std::string temporary = backup + ".tmp";
+    for (const std::string* leftover : {&backup, &temporary})
+    {
+        if (RegularFileIsOther(leftover->c_str()))
+        {
+            RegularFileReport(leftover->c_str());
+            return false;
+        }
+    }
+    if (RegularFileIsOther(path.c_str()))
+        return true;
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return !error;
-    const std::string temporary = backup + ".tmp";
     if (!std::filesystem::copy_file(path, temporary,
                                     std::filesystem::copy_options::overwrite_existing, error))
     {
@@ -123,7 +136,7 @@ int SaveFileCheckCrc32(const char* path, bool wholeFile)
 {
     if (!path)
         return -1;
-    File file(std::fopen(path, "rb"));
+    File file(RegularFileFopen(path, "rb"));
     if (!file)
         return -1;
     uint32_t reg;
@@ -148,6 +161,9 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
 {
     if (!path)
         return -1;
+    // A FIFO in the slot's place is replaced by the save, a directory stops it: either is named.
+    if (RegularFileIsOther(path))
+        RegularFileReport(path);
     SerdesContext* ctx = SerdesCreateContextForReplace(path, true);
     if (!ctx)
         return -1;
@@ -172,7 +188,8 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
     return SerdesFinishReplace(ctx, ok) == 0 && ok ? 0 : -1;
 }
 
-int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body)
+int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body,
+                 const std::function<bool(const SfMetaData_t&)>& accept)
 {
     if (!path || !meta)
         return -1;
@@ -187,7 +204,7 @@ int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body)
     if (ok)
     {
         SfMetaDataFromBytes(record.get(), bytes.get());
-        ok = record->magic == SaveFileMagic && body(ctx) == 0;
+        ok = record->magic == SaveFileMagic && (!accept || accept(*record)) && body(ctx) == 0;
     }
     SerdesDestroyContext(ctx);
     if (!ok)

@@ -39,9 +39,11 @@ using SaveFileBody = std::function<int(SerdesContext*)>;
 int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
                   bool keepBackup);
 
-// Reads the record into *meta (the magic must match) and hands the stream to body. *meta is
-// written only when the whole read succeeded.
-int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body);
+// Reads the record into *meta (the magic must match) and hands the stream to body. accept, when
+// given, sees the record first and can refuse it before body reads anything. *meta is written
+// only when the whole read succeeded.
+int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body,
+                 const std::function<bool(const SfMetaData_t&)>& accept = nullptr);
 
 // The record of a file whose header checks, without loading the game.
 int SaveFileReadMetaData(const char* path, SfMetaData_t* out);

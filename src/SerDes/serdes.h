@@ -28,7 +28,8 @@ constexpr uint32_t SERDES_STRING_MAX = 4096;
 // Deepest nesting of command lists (blocks, branches, dialogues, entries) a reader accepts.
 constexpr int SERDES_NESTING_MAX = 64;
 
-// Null on any failure, with nothing left open.
+// Null on any failure, with nothing left open. Only regular files are opened: anything else
+// under the name is refused without blocking (Utilities/regularfile.h).
 SerdesContext* SerdesCreateContextForRead(const char* path, int crcFlag);
 SerdesContext* SerdesCreateContextForWrite(const char* path, int crcFlag);
 // Frees the cipher context, closes the file, frees the context; -1 when closing failed (for a
@@ -115,8 +116,9 @@ size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t 
 
 // Reads objects to the end of the stream. Each object other than an epilogue (freed and
 // skipped) goes to take, which keeps it and returns true, or returns false for a kind it does
-// not hold: the object is then freed and reading stops. 0 when the objects ended at the end of
-// the file; -1 after a refused kind or a malformed or cut object (what take kept stays).
+// not hold: the object is then freed and reading stops. 0 when the last object ended exactly at
+// the end of the file; -1 after a refused kind or an object that failed anywhere, even one cut
+// at the file's end (what take kept stays).
 int SerdesReadObjects(SerdesContext* ctx,
                       const std::function<bool(uint32_t tag, void* record)>& take);
 

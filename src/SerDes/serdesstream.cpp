@@ -3,6 +3,7 @@
 #include "SerDes/serdesbytes.h"
 #include "Utilities/crc32.h"
 #include "Utilities/crypto.h"
+#include "Utilities/regularfile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -738,7 +739,7 @@ SerdesContext* CreateContext(const char* path, const char* mode, int crcFlag)
     if (!ctx)
         return nullptr;
     ctx->size = UINT64_MAX;
-    ctx->file = std::fopen(path, mode);
+    ctx->file = RegularFileFopen(path, mode);
     ctx->crypto = ctx->file ? CryptoAllocContext(crcFlag) : nullptr;
     if (!ctx->crypto)
     {
@@ -748,7 +749,7 @@ SerdesContext* CreateContext(const char* path, const char* mode, int crcFlag)
         return nullptr;
     }
     struct stat st;
-    if (mode[0] == 'r' && fstat(fileno(ctx->file), &st) == 0 && S_ISREG(st.st_mode))
+    if (mode[0] == 'r' && fstat(fileno(ctx->file), &st) == 0)
         ctx->size = static_cast<uint64_t>(st.st_size);
     return ctx;
 }
@@ -1197,10 +1198,17 @@ size_t SerdesWriteRaw(SerdesContext* ctx, const void* data, size_t size, size_t 
 
 int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t, void*)>& take)
 {
-    void* record = nullptr;
-    int tag;
-    while ((tag = SerdesReadNextObject(ctx, &record)) > 0)
+    if (!ctx)
+        return -1;
+    for (;;)
     {
+        const uint64_t start = ctx->offset;
+        void* record = nullptr;
+        const int tag = SerdesReadNextObject(ctx, &record);
+        // The stream ends where a tag cannot be read because no byte is left; an object that
+        // fails after its first byte is damaged, even when it stops exactly at the file's end.
+        if (tag <= 0)
+            return start == ctx->offset && SerdesContextAtEnd(ctx) ? 0 : -1;
         const uint32_t kind = static_cast<uint32_t>(tag);
         if (kind == SERDES_TAG_EPILOGUE)
         {
@@ -1212,7 +1220,6 @@ int SerdesReadObjects(SerdesContext* ctx, const std::function<bool(uint32_t, voi
             return -1;
         }
     }
-    return SerdesContextAtEnd(ctx) ? 0 : -1;
 }
 
 int SerdesReadFile(const char* path, int verify, uint32_t expectedCrc,

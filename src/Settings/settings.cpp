@@ -1,6 +1,7 @@
 #include "Settings/settings.h"
 
 #include "Settings/folders.h"
+#include "Utilities/regularfile.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -147,6 +147,29 @@ std::string Format(const Line& line)
     return text + "\"";
 }
 
+// The whole file; false with errno set when it cannot be opened or read.
+bool ReadWhole(const std::string& path, std::string* content)
+{
+    const int fd = RegularFileOpen(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return got == 0;
+        }
+        content->append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 void Load()
 {
     theLines.clear();
@@ -161,10 +184,15 @@ void Load()
     }
     theFilePath = folder + "/settings.conf";
 
-    std::ifstream in(theFilePath, std::ios::binary);
-    if (!in)
+    std::string content;
+    if (!ReadWhole(theFilePath, &content))
     {
-        if (access(theFilePath.c_str(), F_OK) == 0)
+        if (errno == EINVAL)
+        {
+            // Not a file (reported by the opener): nothing to read and nowhere to write.
+            theWritable = false;
+        }
+        else if (access(theFilePath.c_str(), F_OK) == 0)
         {
             // Keep the player's file rather than replace it with what this run knows.
             theWritable = false;
@@ -172,6 +200,7 @@ void Load()
         }
         return;
     }
+    std::istringstream in(content);
     int malformed = 0;
     int firstMalformed = 0;
     int number = 0;
@@ -217,7 +246,7 @@ bool Save()
         content += Format(line) + "\n";
 
     const std::string temporary = theFilePath + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = RegularFileOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     bool ok = fd >= 0;
     for (std::size_t done = 0; ok && done < content.size();)
     {

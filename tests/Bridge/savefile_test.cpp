@@ -1,12 +1,18 @@
 #include "bridgefixture.h"
 
 #include "Engine/egcalendar.h"
+#include "Utilities/regularfile.h"
 #include "Utilities/rng.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,6 +20,38 @@ void SetToday(RenaiEngine& engine, EgDate date)
 {
     engine.GetCalendar()->SetCurrentDate(date);
 }
+
+std::vector<std::string> theFileReports;
+
+void RecordFileReport(const char* message)
+{
+    theFileReports.push_back(message);
+}
+
+// Reports of files that are not files go to the test; a blocking open ends the test.
+class NotAFileTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        theFileReports.clear();
+        RegularFileSetWarningHandler(RecordFileReport);
+        alarm(60);
+    }
+    void TearDown() override
+    {
+        alarm(0);
+        RegularFileSetWarningHandler(nullptr);
+        BridgeTest::TearDown();
+    }
+
+    static int Reports(const std::string& path)
+    {
+        return static_cast<int>(std::count(theFileReports.begin(), theFileReports.end(),
+                                           path + " is not a regular file; it cannot be used."));
+    }
+};
 
 }  // namespace
 
@@ -133,7 +171,7 @@ TEST_F(BridgeTest, AutosaveKeepsThePreviousOneAsBackup)
     EXPECT_EQ(record.date, EgDate(1, 6, 3).GetScalar());
 }
 
-TEST_F(BridgeTest, FailedSaveKeepsTheSlotAndItsBackup)
+TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
 {
     TestEngine& engine = Start();
     ASSERT_EQ(engine.SaveSlot(3, "kept", false), 0);
@@ -143,16 +181,35 @@ TEST_F(BridgeTest, FailedSaveKeepsTheSlotAndItsBackup)
     const std::vector<uint8_t> slot3 = ReadBytes(SlotFile(3));
     const std::vector<uint8_t> slot0 = ReadBytes(SlotFile(0));
     const std::vector<uint8_t> backup = ReadBytes(SlotFile(0) + ".backup");
-
-    // The temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directory(SlotFile(3) + ".tmp");
-    std::filesystem::create_directory(SlotFile(0) + ".tmp");
     SetToday(engine, EgDate(1, 6, 20));
-    EXPECT_EQ(engine.SaveSlot(3, "lost", false), -1);
-    engine.AutoSave();
-    EXPECT_EQ(ReadBytes(SlotFile(3)), slot3);
-    EXPECT_EQ(ReadBytes(SlotFile(0)), slot0);
-    EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
+
+    // A folder left where the save writes its temporary file, the backup or the backup's copy:
+    // the save fails, named once however often it is tried, and nothing kept is touched.
+    const std::string leftovers[] = {SlotFile(3) + ".tmp", SlotFile(0) + ".tmp",
+                                     SlotFile(0) + ".backup.tmp", SlotFile(0) + ".backup"};
+    for (const std::string& leftover : leftovers)
+    {
+        SCOPED_TRACE(leftover);
+        const bool isBackup = leftover == SlotFile(0) + ".backup";
+        if (isBackup)
+            std::filesystem::rename(leftover, leftover + ".kept");
+        std::filesystem::create_directory(leftover);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (leftover == leftovers[0])
+                EXPECT_EQ(engine.SaveSlot(3, "lost", false), -1);
+            else
+                engine.AutoSave();
+        }
+        EXPECT_EQ(Reports(leftover), 1);
+        EXPECT_EQ(ReadBytes(SlotFile(3)), slot3);
+        EXPECT_EQ(ReadBytes(SlotFile(0)), slot0);
+        std::filesystem::remove(leftover);
+        if (isBackup)
+            std::filesystem::rename(leftover + ".kept", leftover);
+        EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
+    }
+    EXPECT_EQ(theFileReports.size(), 4u);
 }
 
 TEST_F(BridgeTest, SaveNamingArcsTheStoryLacksIsNotLoaded)
@@ -246,4 +303,95 @@ TEST_F(BridgeTest, LoadedGamePlaysOnLikeTheSavedOne)
     EXPECT_EQ(second.GetCurrentDate().GetScalar(), date);
     EXPECT_EQ(Rng32GetSeed(), seed);
     EXPECT_TRUE(second.HasUnsavedChanges());
+}
+
+TEST_F(NotAFileTest, FifoOrFolderInASlotsPlaceIsNoSave)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(mkfifo(SlotFile(1).c_str(), 0600), 0);
+    std::filesystem::create_directory(SlotFile(2));
+    SetToday(engine, EgDate(1, 6, 3));
+    const EgDate periodEnd = engine.GetPeriodEnd();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_FALSE(engine.DoesExistSaveFile(1, 50));
+        for (int slot : {1, 2})
+        {
+            SCOPED_TRACE(slot);
+            const std::string path = SlotFile(slot);
+            SfMetaData_t record;
+            long time = 0;
+            EXPECT_EQ(engine.GetSlotMetaDataFromFile(slot, &record), -1);
+            EXPECT_EQ(engine.GetSaveFileTime(slot, &time), -1);
+            EXPECT_EQ(engine.CheckCrc32(path.c_str(), true), -1);
+            EXPECT_EQ(engine.LoadSlot(slot), -1);
+            EXPECT_EQ(engine.Load(path.c_str(), &record), -1);
+            EXPECT_EQ(Reports(path), 1);
+        }
+    }
+    EXPECT_EQ(engine.GetCurrentDate(), EgDate(1, 6, 3));
+    EXPECT_EQ(engine.GetPeriodEnd(), periodEnd);
+
+    // Saving replaces the FIFO with a save; the folder stays and the save fails.
+    EXPECT_EQ(engine.SaveSlot(1, "one", false), 0);
+    EXPECT_TRUE(engine.DoesExistSaveFile(1));
+    EXPECT_EQ(engine.LoadSlot(1), 0);
+    EXPECT_EQ(engine.SaveSlot(2, "two", false), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(SlotFile(2)));
+    EXPECT_EQ(Reports(SlotFile(2)), 1);
+}
+
+TEST_F(BridgeTest, SavedPeriodEndMustBeOneThePeriodTableCouldGive)
+{
+    TestEngine& engine = Start();
+    const EgDate first = engine.GetCalendar()->GetStartDate();
+    const EgDate last = engine.GetCalendar()->GetEndDate();
+    struct Case
+    {
+        EgDate date;
+        EgDate periodEnd;
+        bool loads;
+    };
+    std::vector<Case> cases = {
+        {EgDate(1, 5, 6), last, false},             // months with no activity chosen
+        {EgDate(1, 5, 6), EgDate(1, 5, 5), false},  // before the date
+        {EgDate(1, 5, 6), first, true},             // the script ended the period
+        {EgDate(3, 12, 30), last, true},            // a period cut at the calendar's end
+        {EgDate(3, 12, 30), last + 1, false},       // past the calendar
+        {last, last, true},
+        {first, first, true},
+    };
+    // Every weekday: the end of a period begun that day, and one day more.
+    for (int day = 7; day < 14; ++day)
+    {
+        const EgDate date(1, 6, day);
+        const EgDate end =
+            date + RenaiEngine::PeriodLength(engine.GetCalendar()->GetDayOfWeek(date));
+        cases.push_back({date, date, true});
+        cases.push_back({date, end, true});
+        cases.push_back({date, end + 1, false});
+    }
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.date.GetScalar()) + " " +
+                     std::to_string(c.periodEnd.GetScalar()));
+        SetToday(engine, c.date);
+        SfMetaData_t record;
+        ASSERT_EQ(engine.GetSlotMetaDataFromCurrentGame(&record), 0);
+        record.periodEnd = c.periodEnd.GetScalar();
+        ASSERT_EQ(engine.Save(SlotFile(5).c_str(), &record, false), 0);
+
+        // The running game is elsewhere; a refused load leaves it there.
+        SetToday(engine, EgDate(2, 3, 3));
+        engine.ScheduleActivity(kStudy);
+        const EgDate runningEnd = engine.GetPeriodEnd();
+        Rng32SetSeed(777);
+        EXPECT_EQ(engine.LoadSlot(5), c.loads ? 0 : -1);
+        EXPECT_EQ(engine.GetCurrentDate(), c.loads ? c.date : EgDate(2, 3, 3));
+        EXPECT_EQ(engine.GetPeriodEnd(), c.loads ? c.periodEnd : runningEnd);
+        if (!c.loads)
+            EXPECT_EQ(Rng32GetSeed(), 777u);
+    }
 }

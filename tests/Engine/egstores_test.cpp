@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -372,6 +373,52 @@ TEST_F(GlobalsFileTest, DamagedFileKeepsWhatWasReadAndIsSetAside)
     EXPECT_EQ(store.MergeGlobalsFile(omake.c_str()), 0);
     EXPECT_EQ(store.GetOmake(0x10)->counter, 4);
     EXPECT_EQ(FileText(omake + ".bad"), "not a stream at all");
+}
+
+TEST_F(GlobalsFileTest, EveryCutKeepsEveryItemThatWasRead)
+{
+    // Items with scripts, so cuts fall between commands too.
+    StoryBuilder file;
+    file.AddGlobal(0x1, 77);
+    const std::pair<uint32_t, int16_t> unlocked[] = {{0x10, 0}, {0x20, 1}, {0x30, 2}};
+    for (const auto& [id, counter] : unlocked)
+    {
+        SerdesOmake* item = file.AddOmake(id, 1, counter, "item", "");
+        for (int i = 0; i < 3; ++i)
+            CmdSetGlobal(&item->cmds, 0x2, static_cast<float>(i));
+    }
+    ASSERT_EQ(file.Write(omake, false), 0);
+    const std::string whole = FileText(omake);
+
+    const std::vector<uint64_t> ends = StoryObjectEnds(omake);
+    ASSERT_EQ(ends.size(), 4u);
+
+    const std::string datag = folder + "/datag.ven";
+    const uint32_t crc = WriteGlobals(datag);
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        std::filesystem::remove(omake + ".bad");
+        std::ofstream(omake, std::ios::binary | std::ios::trunc) << whole.substr(0, length);
+        EgGlobals merged;
+        ASSERT_EQ(merged.Init(datag.c_str(), crc, true), 0);
+        ASSERT_EQ(merged.MergeGlobalsFile(omake.c_str()), 0);
+
+        const bool between = length == 0 || std::count(ends.begin(), ends.end(), length) == 1;
+        if (between)
+            EXPECT_FALSE(std::filesystem::exists(omake + ".bad"));
+        else
+            EXPECT_EQ(FileText(omake + ".bad"), whole.substr(0, length));
+        EXPECT_EQ(merged.GetGlobal(0x1)->value, length >= ends[0] ? 77 : 10);
+        EgGlobals back;
+        ASSERT_EQ(back.Read(omake.c_str(), 0, false), 0);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const int16_t expected = length >= ends[i + 1] ? unlocked[i].second : 5;
+            EXPECT_EQ(merged.GetOmake(unlocked[i].first)->counter, expected) << i;
+            EXPECT_EQ(back.GetOmake(unlocked[i].first)->counter, expected) << i;
+        }
+    }
 }
 
 TEST_F(GlobalsFileTest, FailedWriteLeavesTheOldFile)

@@ -333,3 +333,47 @@ TEST_F(GameTest, BadInputScriptIsRefusedBeforeTheGameStarts)
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing started";
     EXPECT_EQ(RunGame({"--test-input", myFolder + "/absent.txt"}), 2);
 }
+
+TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
+{
+    const std::string base = myFolder;
+    for (bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        myFolder = base + (fifo ? "/fifo" : "/folder");
+        const std::string data = myFolder + "/data/BrenmoorQuennary";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+        const std::vector<std::string> files = {SettingsPath(), data + "/omake.sav",
+                                                data + "/0.sav", data + "/1.sav"};
+        for (const std::string& path : files)
+        {
+            if (fifo)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+            else
+                ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+        }
+
+        const pid_t pid = Start({});
+        bool shown = false;
+        for (int i = 0; i < 1500 && !shown; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<std::string> lines = Log();
+            shown = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("LOG: Showing screen: ", 0) == 0;
+            });
+        }
+        EXPECT_TRUE(shown) << "the game started";
+        const auto asked = std::chrono::steady_clock::now();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+        // The files it reads at start are named once each.
+        for (const std::string& path : {SettingsPath(), data + "/omake.sav"})
+            EXPECT_EQ(Count("WARNING: " + path + " is not a regular file; it cannot be used."), 1)
+                << path;
+    }
+    myFolder = base;
+}

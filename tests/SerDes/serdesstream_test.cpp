@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,41 @@ TEST(SerdesStream, EveryTruncationFailsCleanly)
         StoryFreeObjects(read.objects);
     }
     EXPECT_EQ(previous, 0u);
+}
+
+TEST(SerdesStream, ObjectsEndCleanlyOnlyBetweenObjects)
+{
+    StoryBuilder story;
+    BuildEverything(story);
+    const std::string full = StoryTempPath("plain.ven");
+    ASSERT_EQ(story.Write(full, false), 0);
+    const Bytes bytes = ReadBytes(full);
+
+    std::vector<uint64_t> ends = StoryObjectEnds(full);
+    ends.insert(ends.begin(), 0);
+    ASSERT_EQ(ends.back(), bytes.size());
+
+    // A cut anywhere inside an object fails, also where the object's last field would have
+    // begun exactly at the cut.
+    const std::string cut = StoryTempPath("plain-cut.ven");
+    for (size_t length = 0; length <= bytes.size(); ++length)
+    {
+        WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+        SerdesContext* read = SerdesCreateContextForRead(cut.c_str(), 0);
+        ASSERT_NE(read, nullptr);
+        size_t taken = 0;
+        const int result = SerdesReadObjects(read, [&taken](uint32_t tag, void* object) {
+            SerdesFreeObject(tag, object);
+            ++taken;
+            return true;
+        });
+        SerdesDestroyContext(read);
+        const bool between = std::find(ends.begin(), ends.end(), length) != ends.end();
+        EXPECT_EQ(result, between ? 0 : -1) << length;
+        EXPECT_EQ(taken, static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), length) -
+                                             ends.begin() - 1))
+            << length;
+    }
 }
 
 TEST(SerdesStream, EpilogueNeedsACrcContextAndEndsTheObjects)

@@ -1,5 +1,9 @@
 #include "Settings/settings.h"
+#include "Utilities/regularfile.h"
 #include "../Main/scratchfolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -160,6 +164,45 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     std::uint32_t number = 0;
     EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
     EXPECT_EQ(number, 640u) << "the value still holds for this run";
+}
+
+// Something that is not a file under the file's name: nothing read, nothing written over it,
+// one warning naming it.
+void ExpectNotAFileIsLeftAlone(const std::string& path, bool fifo)
+{
+    RegularFileSetWarningHandler(RecordWarning);
+    alarm(20);  // a blocking open would otherwise hang the test for good
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (fifo)
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+        std::filesystem::create_directory(path);
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(SettingsInit("Tavoni Studios", "Brenmoor", "Quennary"), 0);
+        std::uint32_t number = 0;
+        EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), -1);
+        EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 800), -1);
+        EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
+        EXPECT_EQ(number, 800u) << "kept for this run";
+        SettingsCleanup();
+    }
+    EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
+    EXPECT_EQ(std::filesystem::is_directory(path), !fifo);
+    ASSERT_EQ(theWarnings.size(), 1u);
+    EXPECT_EQ(theWarnings[0], path + " is not a regular file; it cannot be used.");
+    alarm(0);
+    RegularFileSetWarningHandler(nullptr);
+}
+
+TEST_F(SettingsTest, FifoInTheFilesPlaceIsLeftAlone)
+{
+    ExpectNotAFileIsLeftAlone(FilePath(), true);
+}
+
+TEST_F(SettingsTest, FolderInTheFilesPlaceIsLeftAlone)
+{
+    ExpectNotAFileIsLeftAlone(FilePath(), false);
 }
 
 }  // namespace

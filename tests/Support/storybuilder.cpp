@@ -193,6 +193,22 @@ StoryReadResult StoryReadFile(const std::string& path, bool withCrc)
     return result;
 }
 
+std::vector<uint64_t> StoryObjectEnds(const std::string& path)
+{
+    std::vector<uint64_t> ends;
+    SerdesContext* ctx = SerdesCreateContextForRead(path.c_str(), 0);
+    if (!ctx)
+        return ends;
+    void* record = nullptr;
+    for (int tag; (tag = SerdesReadNextObject(ctx, &record)) > 0;)
+    {
+        SerdesFreeObject(static_cast<uint32_t>(tag), record);
+        ends.push_back(ctx->offset);
+    }
+    SerdesDestroyContext(ctx);
+    return ends;
+}
+
 void StoryFreeObjects(std::vector<std::pair<uint32_t, void*>>& objects)
 {
     for (auto& [tag, record] : objects)

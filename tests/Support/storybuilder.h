@@ -70,6 +70,8 @@ struct StoryReadResult
 };
 StoryReadResult StoryReadFile(const std::string& path, bool withCrc);
 void StoryFreeObjects(std::vector<std::pair<uint32_t, void*>>& objects);
+// The offset at which each object of a stream file ends, in file order.
+std::vector<uint64_t> StoryObjectEnds(const std::string& path);
 
 // A path in a temporary folder private to this process (removed at exit).
 std::string StoryTempPath(const std::string& name);
