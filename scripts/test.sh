@@ -12,4 +12,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBQ_SANITIZE=ON 
       -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
 cmake --build "$build" -j"$(nproc)"
 
-exec "$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+"$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# A short run of every fuzzer, where clang and its libFuzzer are installed.
+if command -v clang++ >/dev/null 2>&1; then
+  "$root/scripts/fuzz.sh" 20
+fi
