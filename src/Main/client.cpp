@@ -622,7 +622,13 @@ void RenaiClient::TimerHandler(void* client)
 void RenaiClient::EventHandler(const PlatEvent& event, void* client)
 {
     RENAI_ASSERT(client);
-    static_cast<RenaiClient*>(client)->HandleEvent(event);
+    RenaiClient* self = static_cast<RenaiClient*>(client);
+    // A scripted run gets its input from the script alone: the pointer of the display (or its
+    // focus changes) must not move what the script placed. Requests to end still count.
+    const bool endRequest = event.kind == PlatEventKind::Close || event.kind == PlatEventKind::Quit;
+    if (self->myTestOptions.inputScript != nullptr && !endRequest)
+        return;
+    self->HandleEvent(event);
 }
 
 void RenaiClient::OnTimer()

@@ -138,7 +138,7 @@ const std::pair<const char*, RenaiInputScript::Command> theCommands[] = {
     {"quit", RenaiInputScript::Command::Quit},
 };
 
-const char* const theWindowStates[] = {"visible", "hidden", "enabled", "disabled"};
+const char* const theWindowStates[] = {"visible", "hidden", "enabled", "disabled", "active"};
 
 // A whole decimal number within [low, high].
 bool ParseInt(const std::string& text, long low, long high, int* out)
@@ -396,7 +396,7 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
             return false;
         }
         step->text = words[0];
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
         {
             if (words[1] == theWindowStates[i])
                 step->limit = i;
@@ -406,7 +406,8 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
             valid = valid || words[1] == state;
         if (!valid)
         {
-            *reason = "unknown state '" + words[1] + "' (visible, hidden, enabled or disabled)";
+            *reason =
+                "unknown state '" + words[1] + "' (visible, hidden, enabled, disabled or active)";
             return false;
         }
         return true;
@@ -806,7 +807,8 @@ RenaiInputScript::Outcome RenaiInputScript::Run(Step& step)
             return Outcome::Failed;
         }
         const bool states[] = {window->isEffectiveVisible(), !window->isEffectiveVisible(),
-                               !window->isEffectiveDisabled(), window->isEffectiveDisabled()};
+                               !window->isEffectiveDisabled(), window->isEffectiveDisabled(),
+                               window->isActive()};
         if (states[step.limit])
             return Outcome::Done;
         Fail(step, "the window '" + step.text + "' is not " + theWindowStates[step.limit]);

@@ -1,6 +1,7 @@
 // Scripted input for automated runs of the real game (--test-input FILE), and the recorder that
 // writes a game played by hand in the same format (--test-record-input FILE). The script's events
-// go through RenaiClient::HandleEvent, so they meet the same input rules as the player's.
+// go through RenaiClient::HandleEvent, so they meet the same input rules as the player's; while
+// a script runs, input from the display itself is ignored (a request to close still counts).
 //
 // Script format: one command a line; blank lines and lines starting with '#' are skipped.
 //   [WHEN] COMMAND ARGS...
@@ -28,7 +29,8 @@
 //   expect-log TEXT           a log line not matched before contains TEXT
 //   expect-no-log TEXT        no log line so far contains TEXT
 //   expect-screen NAME        the current screen is NAME ("MainMenu", "none", ...)
-//   expect-window PATH visible|hidden|enabled|disabled
+//   expect-window PATH visible|hidden|enabled|disabled|active   (active: has the input focus
+//                             or holds the window that has it)
 //   quit                      the game quits as when its window is closed
 // A bad script is refused before the game starts ("FILE:LINE: reason", status 2). A failed wait
 // or expectation logs a warning naming its line and quits; the game then exits with status 3.

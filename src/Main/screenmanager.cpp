@@ -1,4 +1,5 @@
 #include "Main/screenmanager.h"
+#include "Main/screenmainmenu.h"
 #include "Main/screensplashmovie.h"
 
 #include "Main/logger.h"
@@ -56,9 +57,13 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
     if (found == nullptr)
         RenaiLogger::GetSingleton()->Fatal("Unknown screen type registered.");
     // The screens whose own classes are not built yet are plain screens over their layouts.
-    RenaiScreen* screen = type == RENAI_SCREEN_TYPE_SPLASH_MOVIE
-                              ? new (std::nothrow) RenaiScreenSplashMovie()
-                              : new (std::nothrow) RenaiScreen(found->layout, found->prefix);
+    RenaiScreen* screen = nullptr;
+    if (type == RENAI_SCREEN_TYPE_SPLASH_MOVIE)
+        screen = new (std::nothrow) RenaiScreenSplashMovie();
+    else if (type == RENAI_SCREEN_TYPE_MAIN_MENU)
+        screen = new (std::nothrow) RenaiScreenMainMenu();
+    else
+        screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)
         RenaiLogger::GetSingleton()->Fatal("Could not allocate memory for screen.");
     AddScreen(name, screen);

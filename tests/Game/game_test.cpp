@@ -269,7 +269,7 @@ TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
                                       "keyup Down\n"
                                       "text ab\n"
                                       "expect-screen MainMenu\n"
-                                      "expect-window title visible\n"
+                                      "expect-window mainWindow/newButton visible\n"
                                       "expect-no-log ERROR:\n"
                                       "screenshot " +
                                           Screenshot() +
@@ -376,4 +376,89 @@ TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
                 << path;
     }
     myFolder = base;
+}
+
+// Waits for the title screen and the end of its fade-in, and gives the window the focus.
+const char* const theMenuReady =
+    "wait log 1500 Showing screen: layouts/entry.layout\n"
+    "wait idle 200\n"
+    "focus\n";
+
+TEST_F(GameTest, MenuWithoutSavesHoverArrowsAndExit)
+{
+    const std::string hover = myFolder + "/hover.png";
+    const std::string script =
+        Script("menu.txt", std::string(theMenuReady) +
+                               "expect-window mainWindow/continueButton disabled\n"
+                               "expect-window mainWindow/loadButton disabled\n"
+                               "expect-window mainWindow/settingsButton enabled\n"
+                               "expect-window version visible\n"
+                               "+15 move mainWindow/newButton\n"
+                               "+15 screenshot " +
+                               hover +
+                               "\n"
+                               "expect-window mainWindow/newButton active\n"
+                               // Off the buttons, then the arrows: continue and load are skipped.
+                               "move 100 700\n"
+                               "+12 key Down\n"
+                               "expect-window mainWindow/newButton active\n"
+                               "+12 key Down\n"
+                               "expect-window mainWindow/settingsButton active\n"
+                               "+12 key Up\n"
+                               "+12 key Up\n"
+                               "expect-window mainWindow/exitButton active\n"
+                               // The mouse takes over from the keyboard.
+                               "+12 move mainWindow/omakeButton\n"
+                               "+12 expect-window mainWindow/omakeButton active\n"
+                               "click mainWindow/exitButton\n"
+                               "+100 expect-screen Nowhere\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_EQ(Count("LOG: RenaiScreenMainMenu initialized."), 1);
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+
+    // The grown button is drawn wider than the others: its highlight reaches further left.
+    Picture picture;
+    ASSERT_TRUE(ReadPng(hover, &picture));
+    const auto pixel = [&](unsigned x, unsigned y) {
+        const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+        return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+    };
+    // Row of the new button (top) and of the exit button (bottom), just left of their normal edge.
+    EXPECT_NE(pixel(378, 330), pixel(378, 605));
+}
+
+TEST_F(GameTest, MenuDownAndReturnStartANewGame)
+{
+    const std::string script =
+        Script("new.txt", std::string(theMenuReady) +
+                              "key Down\n"
+                              "expect-window mainWindow/newButton active\n"
+                              "key Return\n"
+                              "wait log 300 Showing screen: layouts/mainWindow.layout\n"
+                              "expect-screen MainWindow\n"
+                              "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
+
+TEST_F(GameTest, KioskModeLeavesOnlyTheGameButtons)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "KioskMode = 1\n";
+    const std::string script =
+        Script("kiosk.txt", std::string(theMenuReady) +
+                                "expect-window mainWindow/settingsButton disabled\n"
+                                "expect-window mainWindow/omakeButton disabled\n"
+                                "expect-window mainWindow/exitButton disabled\n"
+                                "+15 click mainWindow/exitButton\n"
+                                "+60 expect-screen MainMenu\n"
+                                // The only button left: Up wraps onto it, Return presses it.
+                                "move 100 700\n"
+                                "+12 key Up\n"
+                                "expect-window mainWindow/newButton active\n"
+                                "key Up\n"
+                                "expect-window mainWindow/newButton active\n"
+                                "key Return\n"
+                                "wait log 300 Showing screen: layouts/mainWindow.layout\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }

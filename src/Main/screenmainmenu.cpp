@@ -1,0 +1,451 @@
+#include "Main/screenmainmenu.h"
+
+#include "Main/audiomanager.h"
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/models.h"
+#include "Main/particlegroupshower.h"
+#include "Main/particlemanager.h"
+#include "Main/screenmanager.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <cstdio>
+
+namespace {
+constexpr int theFirstSlot = 0;
+constexpr int theLastSlot = 50;
+constexpr int theSettingsFadeTicks = 22;
+constexpr float theButtonGap = 0.2f;
+constexpr unsigned theNotNavigable = static_cast<unsigned>(-1);
+
+RenaiLogger* Log()
+{
+    return RenaiLogger::GetSingleton();
+}
+
+RenaiAudioManager* Audio()
+{
+    return RenaiAudioManager::GetSingleton();
+}
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+CEGUI::Window* Child(CEGUI::Window* parent, const char* name)
+{
+    CEGUI::Window* window = findWindow(parent, name);
+    if (window == nullptr)
+        Log()->Fatal("Main menu layout lacks the window %s.", name);
+    return window;
+}
+
+void Fire(CEGUI::Window* window, const CEGUI::String& event)
+{
+    CEGUI::MouseEventArgs args(window);
+    args.position = Gui().getMouseCursor().getPosition();
+    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
+}
+
+int Number(const CEGUI::Window* window)
+{
+    return static_cast<int>(window->getID());
+}
+}  // namespace
+
+RenaiScreenMainMenu::RenaiScreenMainMenu() : RenaiScreen("layouts/entry.layout", "")
+{
+    using Subscriber = CEGUI::Event::Subscriber;
+    myWindow->subscribeEvent(CEGUI::Window::EventKeyDown,
+                             Subscriber(&RenaiScreenMainMenu::HandleKey, this));
+    myWindow->subscribeEvent(CEGUI::Window::EventMouseMove,
+                             Subscriber(&RenaiScreenMainMenu::HandleMouseMove, this));
+
+    myButtonContainer = Child(myWindow, "mainWindow");
+    const CEGUI::Font* font = myButtonContainer->getFont();
+    for (size_t i = 0; i < myButtonContainer->getChildCount(); ++i)
+    {
+        CEGUI::Window* button = myButtonContainer->getChildAtIdx(i);
+        button->setID(static_cast<unsigned>(i));
+        button->setFont(font);
+        button->setClippedByParent(false);
+        setRelativeSize(button, 1.0f, 1.0f);
+        setRelativeYPosition(button,
+                             static_cast<float>(i) * (getRelativeHeight(button) + theButtonGap));
+        rememberArea(button);
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseEntersSurface,
+            Subscriber(&RenaiScreen::HandleEnter, static_cast<RenaiScreen*>(this)));
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseLeavesSurface,
+            Subscriber(&RenaiScreen::HandleLeave, static_cast<RenaiScreen*>(this)));
+        button->subscribeEvent(CEGUI::Window::EventMouseMove,
+                               Subscriber(&RenaiScreenMainMenu::HandleMouseMove, this));
+        button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                               Subscriber(&RenaiAudioManager::HandleTitleButtonMouseOver, Audio()));
+        button->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
+                               Subscriber(&RenaiAudioManager::HandleTitleButtonDown, Audio()));
+    }
+
+    const struct
+    {
+        CEGUI::Window** member;
+        const char* name;
+        bool (RenaiScreenMainMenu::*handler)(const CEGUI::EventArgs&);
+    } buttons[] = {
+        {&myNewButton, "newButton", &RenaiScreenMainMenu::HandleNew},
+        {&myContinueButton, "continueButton", &RenaiScreenMainMenu::HandleContinue},
+        {&myLoadButton, "loadButton", &RenaiScreenMainMenu::HandleLoad},
+        {&mySettingsButton, "settingsButton", &RenaiScreenMainMenu::HandleSettings},
+        {&myOmakeButton, "omakeButton", &RenaiScreenMainMenu::HandleOmake},
+        {&myExitButton, "exitButton", &RenaiScreenMainMenu::HandleQuit},
+    };
+    for (const auto& entry : buttons)
+    {
+        *entry.member = Child(myButtonContainer, entry.name);
+        (*entry.member)
+            ->subscribeEvent(CEGUI::Window::EventMouseButtonUp, Subscriber(entry.handler, this));
+    }
+
+    // The badge covers part of the gallery button and would take its hover away.
+    myNewBadge = Child(myOmakeButton, "newBadge");
+    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                               Subscriber(&RenaiScreenMainMenu::HandleBadgeEnter, this));
+    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
+                               Subscriber(&RenaiScreenMainMenu::HandleBadgeLeave, this));
+    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseMove,
+                               Subscriber(&RenaiScreenMainMenu::HandleBadgeMouseMove, this));
+    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
+                               Subscriber(&RenaiScreenMainMenu::HandleOmake, this));
+
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    if (config->DoesBoolExist("KioskMode") && config->GetBool("KioskMode"))
+    {
+        mySettingsButton->setEnabled(false);
+        myOmakeButton->setEnabled(false);
+        myExitButton->setEnabled(false);
+    }
+
+    CEGUI::Window* version = CEGUI::WindowManager::getSingleton().createWindow(
+        RenaiSkinManager::GetSingleton()->mySkinName + "/StaticText", "version");
+    version->setEnabled(false);
+    version->setProperty("TextColours", "tl:FF660000 tr:FF660000 bl:FF660000 br:FF660000");
+    version->setText("Demo v1.0.4");
+    version->setProperty("HorzFormatting", "RightAligned");
+    version->setProperty("VertFormatting", "CentreAligned");
+    version->setHorizontalAlignment(CEGUI::HA_CENTRE);
+    version->setVerticalAlignment(CEGUI::VA_BOTTOM);
+    setRelativeSize(version, 0.98f, 0.05f);
+    myWindow->addChild(version);
+
+    Log()->Write(RENAI_LOG_INFO, "RenaiScreenMainMenu initialized.");
+}
+
+RenaiScreenMainMenu::~RenaiScreenMainMenu()
+{
+    DeleteShower();
+    // The settings window belongs to its panel, not to this screen's tree.
+    if (mySettingsWindow != nullptr && mySettingsWindow->getParent() == myWindow)
+        myWindow->removeChild(mySettingsWindow);
+    if (RenaiAudioManager* audio = Audio())
+        audio->KillAudioLoop();
+    Log()->Write(RENAI_LOG_INFO, "RenaiScreenMainMenu deinitialized.");
+}
+
+void RenaiScreenMainMenu::Show()
+{
+    const int retval = RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
+    RENAI_ASSERT(retval == 0);
+    SetBackground("MAINMENU_PNG");
+    mySelectedButton = nullptr;
+
+    if (mySettingsWindow == nullptr)
+        mySettingsWindow = FindSettingsWindow();
+    if (mySettingsWindow != nullptr && mySettingsWindow->getParent() != myWindow)
+    {
+        if (CEGUI::Window* parent = mySettingsWindow->getParent())
+            parent->removeChild(mySettingsWindow);
+        myWindow->addChild(mySettingsWindow);
+        mySettingsWindow->setUserData(myButtonContainer);
+    }
+
+    myContinueButton->setEnabled(GetLastModifiedSlot() >= 0);
+    myLoadButton->setEnabled(
+        RenaiEngine::GetSingleton()->DoesExistSaveFile(theFirstSlot, theLastSlot));
+
+    // New keeps 0; a button that cannot be used takes no part in keyboard navigation.
+    unsigned count = 1;
+    for (CEGUI::Window* button :
+         {myContinueButton, myLoadButton, mySettingsButton, myOmakeButton, myExitButton})
+        button->setID(button->isDisabled() ? theNotNavigable : count++);
+    myButtonContainer->setID(count);
+
+    myNewBadge->setVisible(GetHaveNewOmake());
+
+    RenaiScreen::Show();
+    // Activation needs a visible tree, so it follows the base's Show.
+    myButtonContainer->activate();
+}
+
+void RenaiScreenMainMenu::Hide()
+{
+    if (mySelectedButton != nullptr && BelongsToContainer(mySelectedButton))
+        Fire(mySelectedButton, CEGUI::Window::EventMouseLeavesSurface);
+    mySelectedButton = nullptr;
+    RenaiScreen::Hide();
+}
+
+void RenaiScreenMainMenu::FadeIn(bool instant)
+{
+    Audio()->StartMusicLoop("BGAUDIO_TITLE_OGG");
+    // One shower at a time, however often the screen fades in.
+    DeleteShower();
+    myShower = new RenaiParticleGroupShower();
+    RenaiParticleManager::GetSingleton()->AddGroupToBackground(myShower);
+    myShower->Init(500, 0.06f, 0.8f, -0.2f, RenaiModels::GetSingleton()->myPetal, true, true, 0);
+    Gui().getMouseCursor().show();
+    RenaiScreen::FadeIn(instant);
+}
+
+void RenaiScreenMainMenu::FadeOutComplete()
+{
+    DeleteShower();
+    RenaiScreen::FadeOutComplete();
+}
+
+void RenaiScreenMainMenu::DeleteShower()
+{
+    if (myShower == nullptr)
+        return;
+    if (RenaiParticleManager* particles = RenaiParticleManager::GetSingleton())
+        particles->RemoveGroupFromBackground(myShower);
+    delete myShower;
+    myShower = nullptr;
+}
+
+CEGUI::Window* RenaiScreenMainMenu::FindSettingsWindow()
+{
+    // The game screen owns the settings panel; its window is found under that screen's root.
+    RenaiScreen* game = RenaiScreenManager::GetSingleton()->Get("MainWindow");
+    CEGUI::Window* window = game != nullptr && game->GetWindow() != nullptr
+                                ? findWindow(game->GetWindow(), "settings")
+                                : nullptr;
+    if (window == nullptr)
+        Log()->Write(RENAI_LOG_WARNING, "The settings panel is not available.");
+    return window;
+}
+
+bool RenaiScreenMainMenu::BelongsToContainer(const CEGUI::Window* window) const
+{
+    return window != nullptr && window->getParent() == myButtonContainer;
+}
+
+bool RenaiScreenMainMenu::HandleNew(const CEGUI::EventArgs&)
+{
+    NextScreen("MainWindow", 0, true, true);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleContinue(const CEGUI::EventArgs&)
+{
+    const int slot = GetLastModifiedSlot();
+    RENAI_ASSERT(slot >= 0);
+    // A save that passes its checks but fails to load leaves the menu as it is: going on would
+    // start from the new-game state, whose first autosave could replace the player's slot 0.
+    if (RenaiEngine::GetSingleton()->LoadSlot(slot) != 0)
+    {
+        Log()->Write(RENAI_LOG_WARNING, "Could not load the save in slot %d.", slot);
+        return true;
+    }
+    NextScreen("MainWindow", 0, true, true);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleLoad(const CEGUI::EventArgs&)
+{
+    NextScreen("File", 0, true, true);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleOmake(const CEGUI::EventArgs&)
+{
+    NextScreen("Omake", 0, true, true);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleQuit(const CEGUI::EventArgs&)
+{
+    RenaiClient::GetSingleton()->Quit();
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleSettings(const CEGUI::EventArgs&)
+{
+    if (mySettingsWindow == nullptr)
+        return true;
+    auto* composite = new RenaiWidgetMoverComposite(0, true);
+    auto* panel = new RenaiWidgetMoverFader(mySettingsWindow, 1.0f, theSettingsFadeTicks, 0, true);
+    auto* buttons =
+        new RenaiWidgetMoverFader(myButtonContainer, 0.0f, theSettingsFadeTicks, 0, true);
+    composite->AddMover(panel);
+    composite->AddMover(buttons);
+    composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, mySettingsWindow, nullptr);
+    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myButtonContainer, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(composite, myButtonContainer, true);
+    RenaiClient::GetSingleton()->VolumeShortcutDisable();
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleBadgeEnter(const CEGUI::EventArgs&)
+{
+    Fire(myOmakeButton, CEGUI::Window::EventMouseEntersSurface);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleBadgeLeave(const CEGUI::EventArgs&)
+{
+    Fire(myOmakeButton, CEGUI::Window::EventMouseLeavesSurface);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleBadgeMouseMove(const CEGUI::EventArgs&)
+{
+    Fire(myOmakeButton, CEGUI::Window::EventMouseMove);
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
+{
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    CEGUI::Window* current = myButtonContainer->getActiveChild();
+    if (current == nullptr)
+        current = Gui().getWindowContainingMouse();
+    mySelectedButton = current;
+    CEGUI::Window* from = BelongsToContainer(current) ? current : nullptr;
+
+    switch (key.scancode)
+    {
+    case CEGUI::Key::Return:
+    case CEGUI::Key::NumpadEnter:
+        // A disabled button is never pressed, from the keyboard either.
+        if (from != nullptr && !from->isEffectiveDisabled())
+        {
+            CEGUI::MouseEventArgs up(from);
+            up.position = Gui().getMouseCursor().getPosition();
+            up.button = CEGUI::LeftButton;
+            up.clickCount = 1;
+            from->fireEvent(CEGUI::Window::EventMouseButtonUp, up, CEGUI::Window::EventNamespace);
+        }
+        break;
+    case CEGUI::Key::ArrowUp:
+    case CEGUI::Key::ArrowDown:
+    {
+        CEGUI::Window* next = key.scancode == CEGUI::Key::ArrowUp ? GetPrevActiveChild(from, 1)
+                                                                  : GetNextActiveChild(from, 1);
+        if (next != nullptr)
+        {
+            if (current != nullptr)
+                Fire(current, CEGUI::Window::EventMouseLeavesSurface);
+            Fire(next, CEGUI::Window::EventMouseEntersSurface);
+            mySelectedButton = next;
+        }
+        break;
+    }
+    case CEGUI::Key::ArrowLeft:
+    case CEGUI::Key::ArrowRight:
+        break;
+    default:
+        // The button keeps its size until the mouse leaves it.
+        mySelectedButton = nullptr;
+        break;
+    }
+    if (mySelectedButton != nullptr)
+        Gui().getMouseCursor().hide();
+    return true;
+}
+
+bool RenaiScreenMainMenu::HandleMouseMove(const CEGUI::EventArgs&)
+{
+    if (mySelectedButton != nullptr)
+    {
+        if (BelongsToContainer(mySelectedButton))
+            Fire(mySelectedButton, CEGUI::Window::EventMouseLeavesSurface);
+        mySelectedButton = nullptr;
+        CEGUI::Window* hovered = Gui().getWindowContainingMouse();
+        if (BelongsToContainer(hovered))
+            Fire(hovered, CEGUI::Window::EventMouseEntersSurface);
+    }
+    Gui().getMouseCursor().show();
+    return true;
+}
+
+int RenaiScreenMainMenu::GetLastModifiedSlot()
+{
+    return RenaiLastModifiedSlot(*RenaiEngine::GetSingleton());
+}
+
+int RenaiLastModifiedSlot(RenaiEngine& engine)
+{
+    int newest = -1;
+    long newestTime = 0;
+    for (int slot = theFirstSlot; slot <= theLastSlot; ++slot)
+    {
+        long time = 0;
+        if (!engine.DoesExistSaveFile(slot) || engine.GetSaveFileTime(slot, &time) != 0)
+            continue;
+        if (newest < 0 || time > newestTime)
+        {
+            newest = slot;
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+bool RenaiScreenMainMenu::GetHaveNewOmake()
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    for (uint32_t id : engine->GetOmakeWellOrderedList())
+    {
+        const SerdesOmake* omake = engine->GetOmake(id);
+        RENAI_ASSERT(omake);
+        // A counter at or below 0 counts as unlocked.
+        if (omake->counter <= 0 && omake->seen == 0)
+            return true;
+    }
+    return false;
+}
+
+CEGUI::Window* RenaiScreenMainMenu::ChildWithNumber(int number) const
+{
+    for (size_t i = 0; number >= 0 && i < myButtonContainer->getChildCount(); ++i)
+    {
+        CEGUI::Window* child = myButtonContainer->getChildAtIdx(i);
+        if (Number(child) == number)
+            return child;
+    }
+    return nullptr;
+}
+
+CEGUI::Window* RenaiScreenMainMenu::GetNextActiveChild(CEGUI::Window* window, int step)
+{
+    const int count = Number(myButtonContainer);
+    return ChildWithNumber(window == nullptr || count <= 0 ? 0 : (Number(window) + step) % count);
+}
+
+CEGUI::Window* RenaiScreenMainMenu::GetPrevActiveChild(CEGUI::Window* window, int step)
+{
+    return ChildWithNumber(window == nullptr || Number(window) == 0 ? Number(myButtonContainer) - 1
+                                                                    : Number(window) - step);
+}
