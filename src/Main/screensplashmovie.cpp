@@ -1,21 +1,85 @@
 #include "Main/screensplashmovie.h"
 
+#include "Datafile/lod.h"
+#include "Main/engine.h"
 #include "Main/logger.h"
+#include "Main/movie.h"
+#include "Utilities/assertion.h"
+
+namespace {
+const char* const theOpeningMovie = "OPENINGSUB_OGV";
+// The opening movie's gallery entry and the one unlocked with it.
+const uint32_t theUnlockedOmake[] = {0x5dd8c065, 0x02268d08};
+
+RenaiLogger* Log()
+{
+    return RenaiLogger::GetSingleton();
+}
+}  // namespace
 
 RenaiScreenSplashMovie::RenaiScreenSplashMovie() : RenaiScreen("layouts/splashMovie.layout", "")
 {
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenSplashMovie initialized.");
+    Log()->Write(RENAI_LOG_INFO, "RenaiScreenSplashMovie initialized.");
 }
 
 RenaiScreenSplashMovie::~RenaiScreenSplashMovie()
 {
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenSplashMovie deinitialized.");
+    ReleaseMovie();
+    Log()->Write(RENAI_LOG_INFO, "RenaiScreenSplashMovie deinitialized.");
 }
 
 void RenaiScreenSplashMovie::Show()
 {
     RenaiScreen::Show();
-    RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
-                                       "Opening movie not available; going to the main menu.");
-    NextScreen("MainMenu", 0, false, true);
+    myDone = false;
+    if (DfLodLoad(theOpeningMovie) != 0)
+    {
+        // Without the movie the game still starts: on to the menu, which fades in once.
+        Log()->Write(RENAI_LOG_WARNING, "Could not load movie resource.");
+        myDone = true;
+        NextScreen("MainMenu", 0, false, true);
+        return;
+    }
+
+    // Unlocked and written before the movie starts, so even a start that is cut short counts.
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    for (uint32_t id : theUnlockedOmake)
+    {
+        if (SerdesOmake* omake = engine->GetOmake(id))
+            omake->counter = 0;
+    }
+    if (engine->WriteGlobalsFile() != 0)
+        Log()->Write(RENAI_LOG_WARNING, "Could not write the global extras file.");
+
+    myMovie = new RenaiMovie(theOpeningMovie, myWindow);
+    RENAI_ASSERT(myMovie);
+}
+
+void RenaiScreenSplashMovie::Hide()
+{
+    RenaiScreen::Hide();
+    ReleaseMovie();
+}
+
+void RenaiScreenSplashMovie::Tick()
+{
+    RenaiScreen::Tick();
+    if (myDone || myMovie == nullptr)
+        return;
+    // The end and a stream error alike.
+    if (myMovie->Update())
+        return;
+    myDone = true;
+    ReleaseMovie();
+    NextScreen("MainMenu", 0, false, false);
+}
+
+void RenaiScreenSplashMovie::ReleaseMovie()
+{
+    if (myMovie == nullptr)
+        return;
+    // The movie reads from the cached data: it goes first.
+    delete myMovie;
+    myMovie = nullptr;
+    DfLodFree(theOpeningMovie);
 }

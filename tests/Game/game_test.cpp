@@ -159,8 +159,9 @@ protected:
     std::string myFolder;
 };
 
-const std::vector<std::string> theShotArgs = {"--test-screenshot-after-ticks", "60",
-                                              "--test-quit-after-ticks", "80"};
+// A fresh profile plays the opening movie (about 100 ticks) before the menu.
+const std::vector<std::string> theShotArgs = {"--test-screenshot-after-ticks", "170",
+                                              "--test-quit-after-ticks", "190"};
 }  // namespace
 
 TEST_F(GameTest, StartsShowsTheMenuAndQuitsCleanly)
@@ -224,10 +225,12 @@ TEST_F(GameTest, RunAgainRebuildsTheGameState)
 {
     std::vector<std::string> args = {"--test-quit-after-ticks", "20", "--test-rerun-once"};
     ASSERT_EQ(RunGame(args), 0);
-    EXPECT_TRUE(InOrder({"LOG: Client initializing.", "LOG: Showing screen: layouts/entry.layout",
-                         "LOG: RenaiClient deinitialized.", "LOG: Client initializing.",
-                         "LOG: Showing screen: layouts/entry.layout",
-                         "LOG: RenaiClient deinitialized.", "LOG: RenaiLogger deinitialized."}));
+    // The first run unlocked the opening movie, so the second goes straight to the menu.
+    EXPECT_TRUE(
+        InOrder({"LOG: Client initializing.", "LOG: Showing screen: layouts/splashMovie.layout",
+                 "LOG: RenaiClient deinitialized.", "LOG: Client initializing.",
+                 "LOG: Showing screen: layouts/entry.layout", "LOG: RenaiClient deinitialized.",
+                 "LOG: RenaiLogger deinitialized."}));
     EXPECT_EQ(Count("LOG: Client initializing."), 2);
     EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1)
         << "the capabilities are read once per process";
@@ -461,4 +464,65 @@ TEST_F(GameTest, KioskModeLeavesOnlyTheGameButtons)
                                 "wait log 300 Showing screen: layouts/mainWindow.layout\n"
                                 "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
+
+TEST_F(GameTest, FirstStartPlaysTheOpeningThenTheMenuAndLaterStartsSkipIt)
+{
+    const std::string frame = myFolder + "/opening.png";
+    const std::string first = Script("first.txt",
+                                     "wait log 300 Showing screen: layouts/splashMovie.layout\n"
+                                     "expect-screen SplashMovie\n"
+                                     "+20 screenshot " +
+                                         frame +
+                                         "\n"
+                                         "wait log 1500 Showing screen: layouts/entry.layout\n"
+                                         // Straight on, without a fade of its own.
+                                         "wait idle 15\n"
+                                         // The opening's entries are unlocked and not seen yet.
+                                         "expect-window mainWindow/omakeButton/newBadge visible\n"
+                                         "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", first}), 0) << Stderr();
+    EXPECT_EQ(Count("LOG: Showing screen: layouts/entry.layout"), 1);
+    EXPECT_TRUE(std::filesystem::exists(myFolder + "/data/BrenmoorQuennary/omake.sav"));
+    Picture picture;
+    ASSERT_TRUE(ReadPng(frame, &picture));
+    EXPECT_FALSE(std::all_of(picture.rgb.begin(), picture.rgb.end(), [&](unsigned char c) {
+        return c == picture.rgb[0];
+    })) << "a frame of the movie shows";
+
+    const std::string later = Script("later.txt",
+                                     "wait log 300 Showing screen: layouts/entry.layout\n"
+                                     "expect-window mainWindow/omakeButton/newBadge visible\n"
+                                     "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", later}), 0) << Stderr();
+    EXPECT_EQ(Count("LOG: Showing screen: layouts/splashMovie.layout"), 0);
+}
+
+TEST_F(GameTest, ResourcesWithoutTheOpeningMovieReachTheMenu)
+{
+    // The sample content, with every file but the cache file holding the movies.
+    const std::filesystem::path content = BQ_CONTENT;
+    const std::filesystem::path resources = myFolder + "/resources";
+    std::filesystem::create_directories(resources / "datafiles/media");
+    std::filesystem::create_directory_symlink(content / "doc", resources / "doc");
+    for (const auto& entry : std::filesystem::directory_iterator(content / "datafiles"))
+    {
+        if (entry.path().filename() != "media")
+            std::filesystem::create_symlink(entry.path(),
+                                            resources / "datafiles" / entry.path().filename());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(content / "datafiles/media"))
+    {
+        if (entry.path().filename() != "lod2.dat")
+            std::filesystem::create_symlink(
+                entry.path(), resources / "datafiles/media" / entry.path().filename());
+    }
+    const std::string script = Script("nomovie.txt",
+                                      "wait log 300 Could not load movie resource.\n"
+                                      "wait log 300 Showing screen: layouts/entry.layout\n"
+                                      "wait idle 100\n"
+                                      "expect-screen MainMenu\n"
+                                      "quit\n");
+    EXPECT_EQ(Wait(Start({"--test-input", script}, resources.string())), 0) << Stderr();
+    EXPECT_EQ(Count("WARNING: Could not load movie resource."), 1);
 }
