@@ -526,3 +526,16 @@ TEST_F(GameTest, ResourcesWithoutTheOpeningMovieReachTheMenu)
     EXPECT_EQ(Wait(Start({"--test-input", script}, resources.string())), 0) << Stderr();
     EXPECT_EQ(Count("WARNING: Could not load movie resource."), 1);
 }
+
+TEST_F(GameTest, NewDuringAHoverGrowWaitsForTheGrowAndTheMusicFade)
+{
+    // A fade-out alone takes 42 ticks; the title music's 75-tick fade holds the switch longer.
+    const std::string script = Script("grow.txt", std::string(theMenuReady) +
+                                                      "+15 move mainWindow/newButton\n"
+                                                      "+2 click mainWindow/newButton\n"
+                                                      "+60 expect-screen MainMenu\n"
+                                                      "wait log 100 Showing screen: "
+                                                      "layouts/mainWindow.layout\n"
+                                                      "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
