@@ -593,12 +593,18 @@ void School(StoryBuilder& b)
         .Outfit(kAya, 0)
         .Say(kAya, "Aya", "And I'm Aya! Welcome to class 2-B!")
         .PlaceBehind(kAya, kAlice)
+        .Say(0, "Teacher", "Settle down, everyone. You have a minute to introduce yourselves.")
+        .Set(kPanicTime, 300)
         .Goto(1);
     SerdesListNodeDialogue_t* d =
         Dialogue(e, 1, false, [](Script& s) { s.Say(kPlayer, "", "Who should I talk to first?"); });
-    Entry(d, "Yui", [](Script& s) { s.Increase(kEndingFirst[kIndexYui], 1).Goto(2); });
-    Entry(d, "Alice", [](Script& s) { s.Increase(kEndingFirst[kIndexAlice], 1).Goto(2); });
-    Entry(d, "Aya", [](Script& s) { s.Increase(kEndingFirst[kIndexAya], 1).Goto(2); });
+    // Timed: whichever option survives the clock, the scene goes on to the same line.
+    Entry(d, "Yui",
+          [](Script& s) { s.Set(kPanicTime, 0).Increase(kEndingFirst[kIndexYui], 1).Goto(2); });
+    Entry(d, "Alice",
+          [](Script& s) { s.Set(kPanicTime, 0).Increase(kEndingFirst[kIndexAlice], 1).Goto(2); });
+    Entry(d, "Aya",
+          [](Script& s) { s.Set(kPanicTime, 0).Increase(kEndingFirst[kIndexAya], 1).Goto(2); });
     d = Dialogue(e, 2, true, [](Script& s) {
         s.Say(kAya, "Aya", "Let's swap numbers, \\p! We can hang out after school.")
             .Expression(kAya, 2);
@@ -706,6 +712,7 @@ void Rain(StoryBuilder& b)
         .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
         .SoundLoop("SFX_RAINLOOP_WAV", 1)
         .Say(kItalicSpeaker, "", "The rainy season has begun. Better carry an umbrella.")
+        .Say(kItalicNamedSpeaker, "Announcer", "Today's forecast: rain, rain and more rain.")
         .EnterArc(kRainArc)
         .Set(kRainSeason, 1)
         .StopSoundLoop();

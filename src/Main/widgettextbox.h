@@ -1,0 +1,254 @@
+// The dialogue box. The main box (owned by the game screen) is registered with the engine: it
+// types out said lines with the speaker's avatar, font and name, waits for a click (or clicks by
+// itself in auto mode), offers dialogue choices, runs timed choices against a clock, keeps the
+// conversation log of the event and the two reading settings, and doubles as the screen's
+// black-out overlay. Each said line holds one busy count on the script until it is dismissed.
+//
+// The message box (main false) is driven by its owner instead and never hears from the engine:
+//
+//     box.SetClickCallback(screen, &Screen::OnNoticeClicked);  // fn(data, null)
+//     box.SetButtonCallback(screen, &Screen::OnAnswer);        // fn(data, option's data)
+//     box.Show();
+//     box.SetText("Overwrite this file?");  // typed out; holds the script until answered
+//     box.ShowOptions(2);                   // ends the typing at once
+//     box.SetOptionText(0, "Yes");
+//     box.SetOptionText(1, "No");
+//     box.SetOptionData(0, &yes);
+//     box.SetOptionData(1, &no);
+//     ... box.Tick() every tick; box.Hide() when done.
+//
+// A notice (SetText without options) completes on the first click and answers on the second;
+// every SetText must be answered before the next, or the script stays held. Keys: Return or
+// keypad Enter clicks, Up and Down move between options 0 and 1.
+//
+// The layout's windows belong to the toolkit: the owner adds GetWindow() under its own tree and
+// destroys them with it. Main thread only.
+#pragma once
+
+#include "Engine/egobservers.h"
+#include "Main/busyhold.h"
+#include "Main/observerregistration.h"
+#include "Main/observers.h"
+
+#include <CEGUI/Event.h>
+#include <CEGUI/String.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+class RenaiWidgetMover;
+class RenaiWidgetMoverTrigger;
+struct SerdesListNodeDialogueEntry_t;
+
+// The most formatted lines a said line may take, and the most options.
+constexpr int TEXTBOX_MAX_LINE_COUNT = 12;
+
+class RenaiWidgetTextBox : public EgObserverEvent,
+                           public EgObserverText,
+                           public RenaiObserverEngineExtras
+{
+public:
+    typedef void (*Callback)(void* data, void* extra);
+
+    explicit RenaiWidgetTextBox(bool main);
+    virtual ~RenaiWidgetTextBox();
+    RenaiWidgetTextBox(const RenaiWidgetTextBox&) = delete;
+    RenaiWidgetTextBox& operator=(const RenaiWidgetTextBox&) = delete;
+
+    CEGUI::Window* GetWindow() const { return myWindow; }
+
+    void Show();
+    void Hide();
+    // The black-out overlay (main box): off or on, at once for 0 ticks.
+    void FadeIn(int ticks);
+    void FadeOut(int ticks);
+    bool IsFaded() const { return myFaded; }
+    void SlideIn(float speed);
+    void SlideOut(float speed);
+    void Clear();
+    // Releases everything the box holds and hides it.
+    void Reset();
+    void Tick();
+    bool IsVisible() const;
+    // True while the panel is moving.
+    bool IsBusy() const;
+    // Re-fires a complete key-down event at the panel.
+    void Notify(const CEGUI::EventArgs& args);
+    bool IsAutoAdvanceMode() const { return myAutoAdvance; }
+    bool IsMultipleChoice() const;
+
+    // Reading settings; both store the value in the configuration.
+    void SetScrollSpeed(int level);
+    void SetAutoAdvanceMode(bool on);
+    void AppendStringToLog(const CEGUI::String& entry);
+    void SetStringToLog(const CEGUI::String& text);
+    const CEGUI::String& GetLogText() const { return myLogText; }
+
+    // Message box.
+    void SetClickCallback(void* data, Callback fn);
+    void SetButtonCallback(void* data, Callback fn);
+    void SetText(const std::string& text);
+    void ShowOptions(int count);
+    void SetOptionText(int option, const std::string& text);
+    void SetOptionData(int option, void* data);
+
+    // Engine observer faces (main box).
+    void EventBegin(uint32_t) override {}
+    void EventPreCleanup(uint32_t eventId) override;
+    void EventEnd(uint32_t eventId) override;
+    void CmdScheduleEvent(uint32_t, EgDate) override {}
+    void CmdUnscheduleEvent(uint32_t) override {}
+    void CmdSwitchEvent(SerdesCharacter*, uint32_t) override {}
+    void CmdReviveEvent(uint32_t) override {}
+    void CmdCancelEvent(uint32_t) override {}
+    void GameBegin() override {}
+    void GameEnd() override {}
+    void GameSessionBegin() override;
+    void GameSessionEnd() override {}
+    void PeriodBegin() override {}
+    void PeriodEnd() override {}
+    void DateHasAdvanced() override {}
+    void HaveEvent() override {}
+    void HaveCmdBlock() override {}
+    void HaveDialogue() override;
+    void CmdSayText(uint32_t speakerId, const char* fallbackName, const char* line,
+                    const char* voice) override;
+
+    // The player's name form as a speaker addresses the player, put in for "\p", then the
+    // player's first name for "\f" and last name for "\l".
+    static CEGUI::String ExpandPlayerName(const CEGUI::String& text, uint32_t speakerId);
+
+    // For the owner and tests: windows of the tree.
+    CEGUI::Window* GetPanel() const { return myPanel; }
+    CEGUI::Window* GetConsole() const { return myConsole; }
+    CEGUI::Window* GetOption(int option) const;
+    CEGUI::Window* GetIdle() const { return myIdle; }
+    CEGUI::Window* GetAvatar() const { return myAvatar; }
+    CEGUI::Window* GetChatBubble() const { return myChatBubble; }
+    CEGUI::Window* GetButtonStrip() const { return myButtonStrip; }
+    CEGUI::Window* GetLogWindow() const { return myLogWindow; }
+    CEGUI::Window* GetPanicTimer() const { return myPanicTimer; }
+    int GetPendingLines() const { return static_cast<int>(myPendingLines.size()); }
+    float GetCharsLeft() const { return myCharsLeft; }
+    float GetScrollSpeed() const { return myScrollSpeed; }
+    unsigned GetTimerTicksLeft() const { return myTimerTicksLeft; }
+
+private:
+    typedef bool (RenaiWidgetTextBox::*Handler)(const CEGUI::EventArgs&);
+
+    // Subscribes a handler of this box; every subscription ends with the box.
+    void Subscribe(CEGUI::Window* window, const CEGUI::String& event, Handler handler);
+    void CreateOption(int id);
+    void CreateButtonStrip();
+    void CreateLog();
+    void CreatePanicTimer();
+    void ApplyStoredSettings();
+    void HoldLine();
+    // Releases one busy count of the box's own; with all, every one it holds.
+    void ReleaseLines(bool all);
+    void StopVoice();
+    void SlideWindow(float x, float y, float speed);
+    void ResizeWindow();
+    void UpdateText();
+    void CompleteText(bool arm);
+    void ShowLog(bool show);
+    void OptionMode();
+    void RiseChatBubble();
+    void HideChatBubble();
+    void FadeOutClock();
+    void SetButtonImage(CEGUI::Window* button, const CEGUI::String& state);
+    void ScheduleAutoAdvance(CEGUI::Window* window, int ticks);
+    void CancelAutoAdvance();
+    int VisibleOptionCount() const;
+    CEGUI::Window* NextSibling(CEGUI::Window* window, bool forward) const;
+    CEGUI::Window* DeepestActive() const;
+    void HoverTo(CEGUI::Window* from, CEGUI::Window* to);
+    void SendClick(CEGUI::Window* target, int button);
+    bool IsOption(const CEGUI::Window* window) const;
+    bool IsStripButton(const CEGUI::Window* window) const;
+
+    bool HandleClick(const CEGUI::EventArgs& args);
+    bool HandleMouseMove(const CEGUI::EventArgs& args);
+    bool HandleKeyDown(const CEGUI::EventArgs& args);
+    bool HandleMessageKeyDown(const CEGUI::EventArgs& args);
+    bool HandlePanelSized(const CEGUI::EventArgs& args);
+    bool HandlePanelMoved(const CEGUI::EventArgs& args);
+    bool HandlePanelAlpha(const CEGUI::EventArgs& args);
+    bool HandleRootShown(const CEGUI::EventArgs& args);
+    bool HandleOptionClick(const CEGUI::EventArgs& args);
+    bool HandleOptionEnters(const CEGUI::EventArgs& args);
+    bool HandleOptionLeaves(const CEGUI::EventArgs& args);
+    bool HandleOptionTextChanged(const CEGUI::EventArgs& args);
+    bool HandleOptionAlpha(const CEGUI::EventArgs& args);
+    bool HandleButtonEnters(const CEGUI::EventArgs& args);
+    bool HandleButtonLeaves(const CEGUI::EventArgs& args);
+    bool HandleLogClick(const CEGUI::EventArgs& args);
+    bool HandleSpeedClick(const CEGUI::EventArgs& args);
+    bool HandleAutoClick(const CEGUI::EventArgs& args);
+
+    static void AutoAdvanceCallback(CEGUI::Window* window, void* textBox);
+    static void MoverDone(void* textBox, void* extra);
+    static void ExpireChoice(void* textBox, void* extra);
+    static void BlinkDone(void* option, void* textBox);
+    static void ChatBubbleRisen(void* textBox, void* extra);
+
+    int myAttentive = 0;
+    int myFocused = 0;
+    CEGUI::Window* myWindow = nullptr;  // the layout's root; owned by the toolkit, as are all below
+    CEGUI::Window* myPanel = nullptr;
+    CEGUI::Window* myOptions = nullptr;
+    CEGUI::Window* myButtonStrip = nullptr;  // the message box: the option container
+    CEGUI::Window* myLogWindow = nullptr;    // null in the message box
+    CEGUI::Window* myLogTextArea = nullptr;
+    CEGUI::Window* myConsole = nullptr;
+    CEGUI::Window* myChatBubble = nullptr;
+    CEGUI::Window* myAvatar = nullptr;
+    CEGUI::Window* myIdle = nullptr;
+    CEGUI::Window* myFirstOptionIcon = nullptr;
+    CEGUI::Window* myPanicTimer = nullptr;  // created here
+    CEGUI::Window* myOptionWindows[TEXTBOX_MAX_LINE_COUNT] = {};
+    CEGUI::Window* myStripButtons[3] = {};
+    int myAutoAdvanceButton = 0;
+    CEGUI::String myLogText;
+    RenaiWidgetMoverTrigger* myAutoAdvanceMoverTrigger = nullptr;  // owned by the mover manager
+    RenaiWidgetMover* myTimedChoice = nullptr;                     // owned by the mover manager
+    CEGUI::Window* myHovered = nullptr;
+    CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
+    int myOptionLines = 0;                // formatted lines the options take
+    int mySurvivor = 0;                   // the option a timed choice leaves
+    float myRestingY = 0.0f;
+    float myPanelHeight = 0.0f;
+    float myConsoleHeight = 0.0f;
+    float myHiddenMargin = 0.036f;
+    float myLineHeight = 0.0f;
+    float myOptionSpacing = 0.0f;
+    uint32_t myTickCount = 0;
+    uint32_t myFrame = 1;
+    uint32_t myTimerTicksLeft = 0;
+    uint32_t myTimerTicksTotal = 0;
+    bool myMain;
+    float myCharsLeft = 0.0f;
+    bool myFaded = false;
+    Callback myClickCallback = nullptr;
+    void* myClickData = nullptr;
+    Callback myButtonCallback = nullptr;
+    void* myButtonData = nullptr;
+    std::vector<RenaiBusyHold> myPendingLines;  // one per line shown and not yet clicked away
+    bool myAutoAdvance = false;
+    float myScrollSpeed = 0.25f;
+    bool myVoiceSync = false;
+    float myVoiceRate = 0.0f;
+    CEGUI::String myPrefix;  // the speaker's name prefix
+    CEGUI::String myLine;    // the whole current line
+    std::vector<CEGUI::Event::Connection> myConnections;
+
+    // Last, so no notification arrives once the members above are gone.
+    RenaiObserverRegistration<EgObserverEvent> myEventObserver;
+    RenaiObserverRegistration<RenaiObserverEngineExtras> myExtrasObserver;
+    RenaiObserverRegistration<EgObserverText> myTextObserver;
+};

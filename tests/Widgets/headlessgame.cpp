@@ -1,0 +1,76 @@
+#include "headlessgame.h"
+
+#include "storycrc.h"
+
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/resourceprovider.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Toolkit/toolkit.h"
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/Null/Renderer.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+CEGUI::NullRenderer* theRenderer = nullptr;
+RenaiResourceProvider* theProvider = nullptr;
+std::string theScratch;
+std::filesystem::path thePrevious;
+}  // namespace
+
+bool StartHeadlessGame()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "bq-widgets.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    theScratch = pattern;
+    setenv("XDG_DATA_HOME", (theScratch + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (theScratch + "/config").c_str(), 1);
+    std::filesystem::create_directories(theScratch + "/data/BrenmoorQuennary");
+    thePrevious = std::filesystem::current_path();
+    std::filesystem::current_path(BQ_BINARY_DIR "/content");
+
+    RenaiConfig::get_instance()->PopulateDefaults();
+    RenaiSkinManager::get_instance()->mySkinName = "tavoni";
+    theRenderer = &CEGUI::NullRenderer::create();
+    theProvider = new RenaiResourceProvider;
+    theProvider->setDefaultResourceGroup("normal");
+    RenaiToolkitStart(*theRenderer, theProvider, (theScratch + "/CEGUI.log").c_str());
+    const CEGUI::Sizef screen(1024, 768);
+    theRenderer->setDisplaySize(screen);
+    CEGUI::System::getSingleton().notifyDisplaySizeChanged(screen);
+    CEGUI::SchemeManager::getSingleton().createFromFile("./datafiles/tavoni/schemes/skin.scheme");
+    for (const auto& entry : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
+        if (entry.path().extension() == ".font")
+            CEGUI::FontManager::getSingleton().createFromFile("./datafiles/tavoni/fonts/" +
+                                                              entry.path().filename().string());
+
+    RenaiEngine* engine = RenaiEngine::get_instance().get();
+    engine->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
+                             BQ_STORY_CRC_VOLATILES);
+    if (engine->Init((theScratch + "/data/BrenmoorQuennary").c_str()) != 0 ||
+        engine->LoadDefaultVolatiles() != 0)
+        return false;
+    RenaiWidgetMoverManager::get_instance();
+    return true;
+}
+
+void StopHeadlessGame()
+{
+    RenaiWidgetMoverManager::GetSingleton()->Clear();
+    RenaiToolkitStop();
+    delete theProvider;
+    CEGUI::NullRenderer::destroy(*theRenderer);
+    std::filesystem::current_path(thePrevious);
+    std::error_code ignored;
+    std::filesystem::remove_all(theScratch, ignored);
+}
+
+const std::string& HeadlessScratchFolder()
+{
+    return theScratch;
+}

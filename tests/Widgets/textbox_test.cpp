@@ -1,0 +1,613 @@
+// The dialogue box on the real skin and the sample story: said lines and their busy counts, the
+// speaker table and name forms, the reveal, the reading settings and the log, choices (kept,
+// lone, timed) and the message box.
+#include "widgetfixture.h"
+
+#include "storyids.h"
+
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgettextbox.h"
+#include "Toolkit/textparser.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace story;
+
+namespace {
+
+constexpr uint32_t kSchoolEvent = StoryId("event.school");
+constexpr uint32_t kItalicSpeaker = 0x36188409;
+constexpr uint32_t kAttentive = 0x4079f480;
+constexpr uint32_t kFocused = 0x4dbe5a77;
+constexpr int kPopularityLevelTwo = 4000;  // the sample story's name level: popularity / 2000
+
+int Lines(const CEGUI::Window* window, const CEGUI::String& text)
+{
+    CEGUI::RenderedString rendered =
+        window->getRenderedStringParser().parse(text, window->getFont(), nullptr);
+    CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString> wrapper(rendered);
+    wrapper.format(window, window->getPixelSize());
+    return static_cast<int>(wrapper.getFormattedLineCount());
+}
+
+SerdesCharacter* Character(uint32_t id)
+{
+    return RenaiEngine::GetSingleton()->GetCharacter(id);
+}
+
+std::string PlayerFirst()
+{
+    return Character(kPlayer)->firstName;
+}
+std::string PlayerLast()
+{
+    return Character(kPlayer)->lastName;
+}
+
+class TextBoxTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 3);
+        RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", false);
+        SetVariable(kPanicTime, 0);
+        SetVariable(kAttentive, 0);
+        SetVariable(kFocused, 0);
+    }
+
+    void TearDown() override
+    {
+        myBox.reset();
+        WidgetTest::TearDown();
+    }
+
+    RenaiWidgetTextBox& Box(bool main = true)
+    {
+        if (!myBox)
+        {
+            myBox = std::make_unique<RenaiWidgetTextBox>(main);
+            Root()->addChild(myBox->GetWindow());
+        }
+        return *myBox;
+    }
+
+    // One tick as the game screen runs it: its widgets, then the movers.
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            myBox->Tick();
+            TickMovers();
+        }
+    }
+
+    // Ticks until no mover runs and no line is typing.
+    void Settle()
+    {
+        const auto busy = [this] {
+            return !RenaiWidgetMoverManager::GetSingleton()->IsEmpty() ||
+                   (myBox->IsVisible() && myBox->GetCharsLeft() > 0.0f);
+        };
+        for (int i = 0; i < 2000 && busy(); ++i)
+            Step();
+        ASSERT_FALSE(busy());
+    }
+
+    // A new box in place of the current one.
+    void Renew()
+    {
+        CEGUI::Window* window = myBox->GetWindow();
+        myBox.reset();
+        Root()->removeChild(window);
+        CEGUI::WindowManager::getSingleton().destroyWindow(window);
+    }
+
+    std::string ConsoleText() { return ToStd(myBox->GetConsole()->getText()); }
+
+    // A dialogue of the sample story's first school day made current.
+    void OfferDialogue(int dialogueId)
+    {
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        SerdesEvent* event = engine->GetEvent(kSchoolEvent);
+        ASSERT_NE(event, nullptr);
+        engine->SetCurrentEvent(event);
+        engine->SetCurrentDialogue(engine->GetDialogueById(event, dialogueId));
+        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+    }
+
+    // The player's question, dismissed, then the choices of dialogue 1 (three entries).
+    void OfferThreeChoices()
+    {
+        Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
+        Settle();
+        Click(Box().GetPanel());
+        ASSERT_FALSE(EngineBusy());
+        OfferDialogue(1);
+        Box().HaveDialogue();
+    }
+
+    int VisibleOptions()
+    {
+        int n = 0;
+        for (int i = 0; i < TEXTBOX_MAX_LINE_COUNT; ++i)
+            n += Box().GetOption(i)->isVisible() ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<RenaiWidgetTextBox> myBox;
+};
+
+TEST_F(TextBoxTest, EachSaidLineHoldsTheScriptUntilTheVisibleLineIsDismissed)
+{
+    Box().CmdSayText(kAngel, "Angel", "The first line.", "");
+    Box().CmdSayText(kAngel, "Angel", "The second line.", "");
+    EXPECT_EQ(Box().GetPendingLines(), 2);
+    Settle();
+    EXPECT_TRUE(Box().GetIdle()->isVisible());
+    EXPECT_TRUE(EngineBusy());
+
+    // A click anywhere on the box (here its console) dismisses the visible line and releases
+    // both counts, so nothing is left held without a line to click.
+    Click(Box().GetConsole());
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+    EXPECT_FALSE(EngineBusy());
+    EXPECT_FALSE(Box().GetIdle()->isVisible());
+}
+
+TEST_F(TextBoxTest, ResetReleasesExactlyTheBoxsOwnCounts)
+{
+    RenaiEngine::GetSingleton()->SetBusy(nullptr);  // someone else's hold
+    for (const char* line : {"One.", "Two.", "Three."})
+        Box().CmdSayText(kAngel, "Angel", line, "");
+    EXPECT_EQ(Box().GetPendingLines(), 3);
+    Box().Reset();
+    Settle();
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+    EXPECT_TRUE(EngineBusy()) << "the other hold was released too";
+    RenaiEngine::GetSingleton()->UnsetBusy(nullptr);
+    EXPECT_FALSE(EngineBusy());
+    EXPECT_FALSE(Box().GetWindow()->isVisible());
+}
+
+TEST_F(TextBoxTest, AnEmptyLineWaitsForItsClickAtOnce)
+{
+    Box().CmdSayText(kAngel, "Angel", "", "");
+    EXPECT_TRUE(Box().GetIdle()->isVisible());
+    Settle();
+    Click(Box().GetPanel());
+    EXPECT_FALSE(EngineBusy());
+}
+
+TEST_F(TextBoxTest, TheFirstClickCompletesTheTypingTheSecondDismisses)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    const std::string line = "A line long enough to be still typing after the slide.";
+    Box().CmdSayText(kAngel, "Angel", line.c_str(), "");
+    Step(30);
+    EXPECT_GT(Box().GetCharsLeft(), 0.0f);
+    const float before = Box().GetCharsLeft();
+    Step(4);
+    EXPECT_FLOAT_EQ(before - Box().GetCharsLeft(), 1.0f) << "slow types a quarter per tick";
+
+    Click(Box().GetPanel());
+    EXPECT_EQ(Box().GetCharsLeft(), 0.0f);
+    EXPECT_NE(ConsoleText().find(line), std::string::npos);
+    EXPECT_TRUE(Box().GetIdle()->isVisible());
+    EXPECT_EQ(Box().GetPendingLines(), 1);
+    Settle();
+    Click(Box().GetPanel());
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+}
+
+TEST_F(TextBoxTest, SpeakersTable)
+{
+    Character(kYui)->stats.hasMet = 0;
+    Character(kAlice)->stats.hasMet = 1;
+    struct Row
+    {
+        uint32_t speaker;
+        const char* fallback;
+        const char* line;
+        std::string shown;
+        const char* avatar;
+        bool avatarShown;
+        const char* font;
+        const char* colour;
+    } rows[] = {
+        {kPlayer, "", "Hmm.", "(Hmm.)", "textbox/Player", true, "DejaVuSans-Bold-16", "FF550000"},
+        {kYui, "Yui", "Hi.", "\\C007700?????: \\cHi.", "textbox/Yui", true, "DejaVuSans-Regular-16",
+         "FF000000"},
+        {kAlice, "Alice", "Hey.", "\\C007700Alice: \\cHey.", "textbox/Alice", true,
+         "DejaVuSans-Regular-16", "FF000000"},
+        {0x12345678, "Stranger", "Psst.", "\\C007700Stranger: \\cPsst.", "textbox/default", true,
+         "DejaVuSans-Regular-16", "FF000000"},
+        {0, "Sign", "Closed.", "\\C007700Sign: \\cClosed.", "textbox/default", false,
+         "DejaVuSans-Regular-16", "FF000000"},
+        {kItalicSpeaker, "", "Rain [again].", "Rain [again].", "textbox/default", false,
+         "DejaVuSans-BoldItalic-16", "FF000000"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.shown);
+        Box().CmdSayText(row.speaker, row.fallback, row.line, "");
+        Settle();
+        EXPECT_EQ(ConsoleText(), row.shown);
+        RenaiWidgetTextBox& box = Box();
+        EXPECT_EQ(ToStd(box.GetAvatar()->getProperty("Image")), row.avatar);
+        EXPECT_EQ(box.GetAvatar()->isVisible(), row.avatarShown);
+        EXPECT_EQ(ToStd(box.GetConsole()->getFont()->getName()), row.font);
+        EXPECT_NE(ToStd(box.GetConsole()->getProperty("TextColours")).find(row.colour),
+                  std::string::npos);
+        Click(box.GetPanel());
+        ASSERT_FALSE(EngineBusy());
+    }
+    EXPECT_NE(LogText().find("LOG: Character doesn't exist."), std::string::npos);
+}
+
+TEST_F(TextBoxTest, NameFormsFollowEachSpeakersNameLevel)
+{
+    Character(kPlayer)->stats.popularity = kPopularityLevelTwo;
+    for (uint32_t id : {kKazuki, kSuzu, kAya})
+        Character(id)->stats.hasMet = 1;
+    const std::string first = PlayerFirst(), last = PlayerLast();
+    struct Row
+    {
+        uint32_t speaker;
+        std::string expected;
+    } rows[] = {
+        {kKazuki, last + "-senpai"},
+        {kSuzu, last + "-senpai"},
+        {kAya, last + "-san"},
+        {kAngel, first},  // no name-level function
+        {kPlayer, first},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ToStd(RenaiWidgetTextBox::ExpandPlayerName("Hi, \\p!", row.speaker)),
+                  "Hi, " + row.expected + "!");
+    EXPECT_EQ(ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l, \\f.", kAngel)),
+              first + " " + last + ", " + first + ".");
+    Character(kPlayer)->stats.popularity = 0;
+}
+
+TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 2);
+    Character(kAlice)->stats.hasMet = 1;
+    const CEGUI::String line =
+        "Some words are short, others like extraordinarily or "
+        "incomprehensibilities are long enough to wrap; watch them move "
+        "to the next line before they are finished.";
+    const CEGUI::String prefix = "Alice: ";
+    Box().CmdSayText(kAlice, "Alice", line.c_str(), "");
+    CEGUI::Window* console = Box().GetConsole();
+    ASSERT_GE(Lines(console, prefix + line), 2);
+    int padded = 0;
+    while (Box().GetCharsLeft() > 0.0f)
+    {
+        Step();
+        const size_t k =
+            static_cast<size_t>(static_cast<float>(line.length()) - Box().GetCharsLeft());
+        if (Box().GetCharsLeft() <= 0.0f || k == 0 || line[k] == ' ' || line[k - 1] == ' ' ||
+            !Box().IsVisible())
+            continue;
+        const size_t wordEnd = std::min(line.find(' ', k), line.length());
+        const CEGUI::String shown = console->getText();
+        EXPECT_EQ(Lines(console, shown), Lines(console, prefix + line.substr(0, wordEnd)))
+            << ToStd(shown);
+        padded += shown.find("  ") != CEGUI::String::npos ? 1 : 0;
+    }
+    EXPECT_GT(padded, 0) << "no word was about to wrap";
+    EXPECT_EQ(console->getText(), "\\C007700" + prefix + "\\c" + line);
+    Click(Box().GetPanel());
+}
+
+TEST_F(TextBoxTest, TextSpeedCyclesThroughFourLevelsAndStoresEach)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    Box().Show();
+    Settle();
+    CEGUI::Window* speed = Box().GetButtonStrip()->getChildAtIdx(1);
+    EXPECT_EQ(ToStd(speed->getProperty("Image")), "textbox/speedSlow");
+    const struct
+    {
+        int level;
+        float speed;
+        const char* image;
+    } cycle[] = {{1, 0.5f, "textbox/speedMedium"},
+                 {2, 1.0f, "textbox/speedFast"},
+                 {3, 10000.0f, "textbox/speedInstant"},
+                 {0, 0.25f, "textbox/speedSlow"}};
+    for (const auto& next : cycle)
+    {
+        Click(speed);
+        EXPECT_EQ(RenaiConfig::GetSingleton()->GetInt("TextBoxScrollSpeed"), next.level);
+        EXPECT_EQ(Box().GetScrollSpeed(), next.speed);
+        EXPECT_EQ(ToStd(speed->getProperty("Image")), next.image);
+    }
+    Box().Hide();
+    Settle();
+}
+
+TEST_F(TextBoxTest, AutoClickDismissesAFinishedLineAfterThirtyTicksUnlessSwitchedOff)
+{
+    Box().CmdSayText(kAngel, "Angel", "Wait for me.", "");
+    Settle();
+    Box().SetAutoAdvanceMode(true);
+    EXPECT_TRUE(RenaiConfig::GetSingleton()->GetBool("TextBoxScrollAuto"));
+    Step(25);
+    EXPECT_EQ(Box().GetPendingLines(), 1);
+    Box().SetAutoAdvanceMode(false);
+    EXPECT_FALSE(RenaiConfig::GetSingleton()->GetBool("TextBoxScrollAuto"));
+    Step(40);
+    EXPECT_EQ(Box().GetPendingLines(), 1) << "switching it off cancels the armed click";
+
+    Box().SetAutoAdvanceMode(true);
+    Step(28);
+    EXPECT_EQ(Box().GetPendingLines(), 1);
+    Step(4);
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+    Box().SetAutoAdvanceMode(false);
+}
+
+TEST_F(TextBoxTest, TheLogCompletesTheTypedLineSwitchesAutoOffAndShowsColours)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", true);
+    Character(kAlice)->stats.hasMet = 1;
+    Box().CmdSayText(kAlice, "Alice", "First.", "");
+    Settle();  // in auto mode the finished line is clicked away by itself
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+    Box().CmdSayText(kAlice, "Alice", "A [second] line, typed slowly.", "");
+    Step(25);
+    ASSERT_GT(Box().GetCharsLeft(), 0.0f);
+
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    EXPECT_EQ(Box().GetCharsLeft(), 0.0f);
+    EXPECT_FALSE(RenaiConfig::GetSingleton()->GetBool("TextBoxScrollAuto"));
+    Settle();
+    EXPECT_TRUE(Box().GetLogWindow()->isVisible());
+    EXPECT_FLOAT_EQ(Box().GetLogWindow()->getAlpha(), 0.8f);
+    EXPECT_EQ(ToStd(Box().GetLogText()),
+              "\\C007700Alice: \\cFirst.\n\n"
+              "\\C007700Alice: \\cA [second] line, typed slowly.\n\n");
+    // The log's text goes through the escape-aware parser: colours, no raw escapes, no markup.
+    CEGUI::Window* area = Box().GetLogWindow()->getChild("text");
+    EXPECT_EQ(area->getText(), Box().GetLogText());
+    EXPECT_NE(dynamic_cast<RenaiTextParser*>(&area->getRenderedStringParser()), nullptr);
+    EXPECT_EQ(dynamic_cast<CEGUI::MultiLineEditbox*>(area), nullptr);
+
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    Settle();
+    EXPECT_FALSE(Box().GetLogWindow()->isVisible());
+    Box().EventEnd(kSchoolEvent);
+    EXPECT_TRUE(Box().GetLogText().empty());
+    Click(Box().GetPanel());
+}
+
+TEST_F(TextBoxTest, ChoicesAreIgnoredWhileBusyThenCommittedAndLogged)
+{
+    OfferThreeChoices();
+    EXPECT_EQ(VisibleOptions(), 3);
+    EXPECT_TRUE(Box().IsMultipleChoice());
+    EXPECT_EQ(Box().GetTimerTicksLeft(), 0u) << "no panic time, no clock";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i)
+        texts.push_back(ToStd(Box().GetOption(i)->getText()));
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Alice", "Aya", "Yui"}));
+
+    const uint32_t yuiEnding = kEndingFirst[9];  // the story's index of Yui
+    const int16_t yui = Variable(yuiEnding);
+    Click(Box().GetOption(1));  // the options still fade in: ignored
+    Settle();
+    EXPECT_TRUE(Box().GetChatBubble()->isVisible());
+    EXPECT_NE(ToStd(findWindow(Box().GetChatBubble(), "chattext")->getText())
+                  .find("Who should I talk to first?"),
+              std::string::npos);
+    EXPECT_TRUE(Box().GetOption(1)->isVisible());
+
+    const int yuiOption =
+        static_cast<int>(std::find(texts.begin(), texts.end(), "Yui") - texts.begin());
+    Click(Box().GetOption(yuiOption));
+    Settle();
+    EXPECT_EQ(Variable(yuiEnding), yui + 1);
+    EXPECT_FALSE(Box().GetChatBubble()->isVisible());
+    const std::string log = ToStd(Box().GetLogText());
+    EXPECT_NE(log.find("\\C007700" + PlayerFirst() + ": \\cYui\n\n"), std::string::npos) << log;
+}
+
+TEST_F(TextBoxTest, ALoneEntryIsTakenByTheNextClickOnTheBox)
+{
+    Box().CmdSayText(kAya, "Aya", "Let's swap numbers!", "");
+    Settle();
+    Click(Box().GetPanel());
+    OfferDialogue(2);
+    Box().HaveDialogue();
+    Settle();
+    EXPECT_EQ(ToStd(Box().GetOption(0)->getText()), "Sure! I'm " + PlayerFirst() + ", by the way.");
+    EXPECT_TRUE(Box().GetOption(0)->isDisabled());
+    EXPECT_TRUE(Box().GetIdle()->isVisible());
+    EXPECT_FALSE(Box().GetChatBubble()->isVisible());
+    Click(Box().GetPanel());
+    EXPECT_NE(ToStd(Box().GetLogText()).find("\\cSure! I'm"), std::string::npos);
+    Settle();
+    EXPECT_FALSE(EngineBusy());
+}
+
+TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
+{
+    SetVariable(kPanicTime, 300);
+    OfferThreeChoices();
+    EXPECT_EQ(Box().GetTimerTicksLeft(), 375u);
+    Step();
+    EXPECT_TRUE(Box().GetPanicTimer()->isVisible());
+    Step(195);
+    EXPECT_EQ(VisibleOptions(), 3);
+    Step(40);  // 235: the first leaves at 200 and is gone after its 25-tick fade
+    EXPECT_EQ(VisibleOptions(), 2);
+    Step(100);  // 335
+    EXPECT_EQ(VisibleOptions(), 1);
+    const int survivor = static_cast<int>(Box().GetChatBubble()->getID());
+    const std::string text = ToStd(Box().GetOption(survivor)->getText());
+    EXPECT_TRUE(Box().GetOption(survivor)->isVisible());
+    Settle();
+    EXPECT_EQ(Variable(kPanicTime), 0);
+    EXPECT_EQ(Box().GetTimerTicksLeft(), 0u);
+    EXPECT_NE(ToStd(Box().GetLogText()).find(": \\c" + text), std::string::npos);
+}
+
+TEST_F(TextBoxTest, ClockLengthsAndUntimedChoices)
+{
+    const struct
+    {
+        int16_t panic;
+        int16_t attentive;
+        int16_t focused;
+        unsigned clock;
+    } rows[] = {{300, 1, 0, 562}, {300, 0, 1, 0}, {0, 0, 0, 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.clock);
+        SetVariable(kPanicTime, row.panic);
+        SetVariable(kAttentive, row.attentive);
+        SetVariable(kFocused, row.focused);
+        if (myBox)
+            Renew();
+        OfferThreeChoices();
+        EXPECT_EQ(Box().GetTimerTicksLeft(), row.clock);
+        RenaiWidgetMoverManager::GetSingleton()->Clear();
+        Box().Reset();
+        Settle();
+    }
+    // One entry is never timed.
+    SetVariable(kPanicTime, 300);
+    Box().CmdSayText(kAya, "Aya", "Numbers?", "");
+    Settle();
+    Click(Box().GetPanel());
+    OfferDialogue(2);
+    Box().HaveDialogue();
+    EXPECT_EQ(Box().GetTimerTicksLeft(), 0u);
+    RenaiWidgetMoverManager::GetSingleton()->Clear();
+    Box().Reset();
+    Settle();
+}
+
+class MessageBoxTest : public TextBoxTest
+{
+protected:
+    static void OnClick(void* data, void* extra)
+    {
+        auto* self = static_cast<MessageBoxTest*>(data);
+        ++self->myClicks;
+        self->myExtra = extra;
+    }
+    static void OnButton(void* data, void* extra)
+    {
+        auto* self = static_cast<MessageBoxTest*>(data);
+        ++self->myButtons;
+        self->myExtra = extra;
+    }
+
+    RenaiWidgetTextBox& Message()
+    {
+        RenaiWidgetTextBox& box = Box(false);
+        box.SetClickCallback(this, &OnClick);
+        box.SetButtonCallback(this, &OnButton);
+        return box;
+    }
+
+    void Key(int scanCode)
+    {
+        CEGUI::KeyEventArgs args(Box().GetPanel());
+        args.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
+        Box().Notify(args);
+    }
+
+    bool Highlighted(int option)
+    {
+        return ToStd(Box().GetOption(option)->getProperty("TextColours")).find("FF880000") !=
+               std::string::npos;
+    }
+
+    int myClicks = 0;
+    int myButtons = 0;
+    void* myExtra = reinterpret_cast<void*>(1);
+};
+
+TEST_F(MessageBoxTest, ASlowNoticeCompletesOnTheFirstClickAndAnswersOnTheSecond)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    RenaiWidgetTextBox& box = Message();
+    box.Show();
+    box.SetText("Your game was saved.");
+    Step(30);  // the box has faded in; the text is still typing
+    EXPECT_GT(box.GetCharsLeft(), 0.0f);
+    EXPECT_TRUE(EngineBusy());
+    Click(box.GetPanel());
+    EXPECT_EQ(myClicks, 0);
+    EXPECT_EQ(ConsoleText(), "Your game was saved.");
+    Click(box.GetPanel());
+    EXPECT_EQ(myClicks, 1);
+    EXPECT_EQ(myExtra, nullptr);
+    EXPECT_FALSE(EngineBusy());
+    EXPECT_FALSE(box.GetAvatar()->isVisible());
+    EXPECT_EQ(box.GetLogWindow(), nullptr);
+    box.CmdSayText(kAngel, "Angel", "Never shown here.", "");
+    EXPECT_EQ(box.GetPendingLines(), 0);
+}
+
+TEST_F(MessageBoxTest, AQuestionAnswersWithTheChosenOptionsData)
+{
+    int yes = 0, no = 0;
+    RenaiWidgetTextBox& box = Message();
+    box.Show();
+    box.SetText("Overwrite this file?");
+    box.ShowOptions(2);
+    EXPECT_EQ(box.GetCharsLeft(), 0.0f);
+    box.SetOptionText(0, "Yes");
+    box.SetOptionText(1, "No");
+    box.SetOptionData(0, &yes);
+    box.SetOptionData(1, &no);
+    Settle();
+    EXPECT_FALSE(box.GetIdle()->isVisible());
+
+    // Up and Down alternate between the two options; Return takes the highlighted one.
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_TRUE(Highlighted(0));
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_TRUE(Highlighted(1));
+    EXPECT_FALSE(Highlighted(0));
+    Key(CEGUI::Key::ArrowUp);
+    EXPECT_TRUE(Highlighted(0));
+    Key(CEGUI::Key::ArrowUp);
+    EXPECT_TRUE(Highlighted(1));
+    Key(CEGUI::Key::Return);
+    EXPECT_EQ(myButtons, 1);
+    EXPECT_EQ(myExtra, &no);
+    EXPECT_FALSE(EngineBusy());
+
+    box.SetText("Delete it?");
+    box.ShowOptions(2);
+    box.SetOptionText(0, "Yes");
+    box.SetOptionText(1, "No");
+    box.SetOptionData(1, &no);
+    Click(box.GetOption(1));
+    EXPECT_EQ(myButtons, 2);
+    EXPECT_EQ(myExtra, &no);
+    EXPECT_FALSE(EngineBusy());
+    box.Hide();
+    Settle();
+}
+
+}  // namespace

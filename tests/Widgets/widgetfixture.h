@@ -1,0 +1,37 @@
+// Widget tests on the headless game (headlessgame.h), started once for the process: each test
+// gets a clean screen root and an idle engine, and ticks the mover manager itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <CEGUI/String.h>
+
+#include <cstdint>
+#include <string>
+
+namespace CEGUI {
+class Window;
+}
+
+class WidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The screen's root, 1024x768: widgets add their windows here.
+    static CEGUI::Window* Root();
+    // Runs the mover manager n ticks (the widget's own Tick is the caller's).
+    static void TickMovers(int n = 1);
+    // Left click at the centre of window, through the toolkit's input.
+    static void Click(CEGUI::Window* window);
+    static void PressKey(int scanCode);
+    static bool EngineBusy();
+    static int16_t Variable(uint32_t id);
+    static void SetVariable(uint32_t id, int16_t value);
+    // The text of the client's log so far.
+    static std::string LogText();
+    static std::string ScratchFolder();
+};
+
+std::string ToStd(const CEGUI::String& text);
