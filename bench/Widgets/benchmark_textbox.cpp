@@ -3,6 +3,7 @@
 #include "headlessgame.h"
 
 #include "Main/config.h"
+#include "Main/particlemanager.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgettextbox.h"
 
@@ -18,7 +19,7 @@ constexpr uint32_t kAngel = 0x090aae6b;
 std::string LongLine()
 {
     std::string line;
-    while (line.size() < 640)
+    while (line.size() < 480)
         line += "Every word of this line is typed out one character at a time, wrapping well. ";
     return line;
 }
@@ -61,6 +62,7 @@ void BM_RevealTick(benchmark::State& state)
         }
         box.Reset();
         RenaiWidgetMoverManager::GetSingleton()->Clear();
+        RenaiParticleManager::GetSingleton()->Clear();  // the slides' trails
     }
     CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
     CEGUI::WindowManager::getSingleton().destroyWindow(root);

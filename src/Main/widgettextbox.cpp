@@ -9,7 +9,9 @@
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetpartialdisk.h"
 #include "Main/widgetmovermeta.h"
+#include "Main/widgetmoveropengl.h"
 #include "Main/widgetmoverwindow.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/textparser.h"
@@ -451,7 +453,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
         }
         if (CEGUI::Window* parent = myPanicTimer->getParent())
             parent->removeChild(myPanicTimer);
-        CEGUI::WindowManager::getSingleton().destroyWindow(myPanicTimer);
+        delete myPanicTimer;
     }
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetTextBox deinitialized.");
 }
@@ -464,8 +466,7 @@ void RenaiWidgetTextBox::Subscribe(CEGUI::Window* window, const CEGUI::String& e
 
 void RenaiWidgetTextBox::CreatePanicTimer()
 {
-    // Stand-in until the OpenGL partial disk exists: the clock is a plain image of its texture
-    // that fades in and out; the sweep and the colour do not change.
+    // The clock's texture becomes an image of its own for each box.
     const CEGUI::String imageName =
         "textbox" + CEGUI::PropertyHelper<int>::toString(theTimerCount++) + "panicTimer/texture";
     CEGUI::ImageManager& images = CEGUI::ImageManager::getSingleton();
@@ -481,9 +482,11 @@ void RenaiWidgetTextBox::CreatePanicTimer()
                                                e.getMessage().c_str());
         }
     }
-    myPanicTimer = CreateWindow("StaticImage");
+    auto* disk = new RenaiWidgetPartialDisk(32, 1, "panicTimer");
+    disk->setDestroyedByParent(false);
     if (images.isDefined(imageName))
-        SetImage(myPanicTimer, imageName);
+        disk->setImage(&images.get(imageName));
+    myPanicTimer = disk;
     myPanicTimer->setClippedByParent(false);
     myPanicTimer->setEnabled(false);
     setRelativeArea(myPanicTimer, 0.88f, 0.0329f, 0.0972f, 0.3445f);
@@ -1404,6 +1407,18 @@ void RenaiWidgetTextBox::OptionMode()
         myTimerTicksTotal = static_cast<uint32_t>(composite->NumTicksUntilDone());
         myTimerTicksLeft = myTimerTicksTotal;
         myPanicTimer->setID(myTimerTicksTotal);
+        // A full green disk that empties and turns red over the whole time.
+        auto* disk = static_cast<RenaiWidgetPartialDisk*>(myPanicTimer);
+        disk->SetStart(360.0f);
+        disk->SetSweep(360.0f);
+        disk->SetRotationAngle(180.0f);
+        disk->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
+        disk->SetColor(0.059f, 0.835f, 0.059f, 1.0f);
+        disk->setAlpha(0.8f);
+        const int total = static_cast<int>(myTimerTicksTotal);
+        composite->AddMover(new RenaiWidgetMoverOpenGLPartialDisk(disk, 0.0f, total, 0, false));
+        composite->AddMover(
+            new RenaiWidgetMoverOpenGLColor(disk, 0.835f, 0.059f, 0.059f, total, 0, false));
         myTimedChoice = composite;
     }
     Movers()->Add(composite, myOptions, false);

@@ -4,6 +4,7 @@
 
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/particlemanager.h"
 #include "Main/resourceprovider.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
@@ -62,6 +63,7 @@ bool StartHeadlessGame()
 void StopHeadlessGame()
 {
     RenaiWidgetMoverManager::GetSingleton()->Clear();
+    RenaiParticleManager::GetSingleton()->Clear();  // the slides' trails
     RenaiToolkitStop();
     delete theProvider;
     CEGUI::NullRenderer::destroy(*theRenderer);

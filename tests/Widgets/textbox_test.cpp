@@ -8,6 +8,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetpartialdisk.h"
 #include "Main/widgettextbox.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
@@ -454,6 +455,10 @@ TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
     EXPECT_TRUE(Box().GetPanicTimer()->isVisible());
     Step(195);
     EXPECT_EQ(VisibleOptions(), 3);
+    // Half the time gone: the disk has emptied and reddened by about half.
+    auto* clock = static_cast<RenaiWidgetPartialDisk*>(Box().GetPanicTimer());
+    EXPECT_NEAR(clock->GetSweep(), 180.0f, 10.0f);
+    EXPECT_NEAR(clock->GetRed(), 0.45f, 0.05f);
     Step(40);  // 235: the first leaves at 200 and is gone after its 25-tick fade
     EXPECT_EQ(VisibleOptions(), 2);
     Step(100);  // 335
