@@ -1,6 +1,7 @@
 #include "Main/widgettextbox.h"
 
 #include "Datafile/stream.h"
+#include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/engine.h"
@@ -148,26 +149,37 @@ enum
     STRIP_AUTO
 };
 
-// Stand-ins until the paper-doll manager and the audio manager exist: no doll moves its mouth
-// and no voice plays, so the box types at the reading speed and never waits for either.
+// Stand-in until the paper-doll manager stops and reports the dolls' mouths: no mouth moves.
 void StopMouths()
 {}
 bool IsMouthMoving()
 {
     return false;
 }
+
+RenaiAudioManager* Audio()
+{
+    return RenaiAudioManager::GetSingleton();
+}
 void KillVoiceSample()
-{}
+{
+    Audio()->KillVoiceSample();
+}
 bool IsVoiceSamplePlaying()
 {
-    return false;
+    return Audio()->IsVoiceSamplePlaying();
 }
+// The same test as the dolls' voice: a voice is heard unless something mutes it.
 bool IsVoiceAudible()
 {
-    return false;
+    RenaiAudioManager* audio = Audio();
+    return !audio->IsMuted() && !audio->GetVolumeVoiceMute() && audio->GetVolumeVoice() != 0 &&
+           audio->GetVolumeMaster() != 0;
 }
 void PlayTextChoiceSound()
-{}
+{
+    Audio()->HandleTextChoiceDown(CEGUI::EventArgs());
+}
 
 RenaiEngine* Engine()
 {

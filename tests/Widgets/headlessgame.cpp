@@ -2,6 +2,7 @@
 
 #include "storycrc.h"
 
+#include "Datafile/datafile.h"
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/particlemanager.h"
@@ -35,6 +36,9 @@ bool StartHeadlessGame()
     thePrevious = std::filesystem::current_path();
     std::filesystem::current_path(BQ_BINARY_DIR "/content");
 
+    // The main data file: the widgets' interface sounds.
+    if (DfInit(nullptr, 1) != 0 || DfLoadMain(nullptr, nullptr) != 0)
+        return false;
     RenaiConfig::get_instance()->PopulateDefaults();
     RenaiSkinManager::get_instance()->mySkinName = "tavoni";
     theRenderer = &CEGUI::NullRenderer::create();
@@ -66,6 +70,8 @@ void StopHeadlessGame()
     RenaiParticleManager::GetSingleton()->Clear();  // the slides' trails
     RenaiToolkitStop();
     delete theProvider;
+    DfUnloadMain();
+    DfCleanup();
     CEGUI::NullRenderer::destroy(*theRenderer);
     std::filesystem::current_path(thePrevious);
     std::error_code ignored;
