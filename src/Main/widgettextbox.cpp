@@ -338,7 +338,7 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
     }
     catch (const CEGUI::Exception& e)
     {
-        log->Write(RENAI_LOG_ERROR, "Could not load %s: %s", file.c_str(), e.getMessage().c_str());
+        log->Fatal("Could not load %s: %s", file.c_str(), e.getMessage().c_str());
     }
     RENAI_ASSERT(myWindow);
     // Clicks on the console, the indicator and the frame reach the panel.
@@ -954,6 +954,8 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     }
 
     myCharsLeft = static_cast<float>(myLine.length());
+    myRevealed = CEGUI::String::npos;
+    myWordEnd = CEGUI::String::npos;
     myVoiceSync = voice != nullptr && voice[0] != '\0' && IsVoiceAudible();
     if (myVoiceSync)
     {
@@ -983,8 +985,7 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
         if (Engine()->DoFunction(thePlayerId, Engine()->GetCurrentDate(), entry.function, &value) !=
             0)
         {
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Name level function failed.");
-            return text;
+            RenaiLogger::GetSingleton()->Fatal("Name level function failed.");
         }
         switch (static_cast<int>(std::lround(value)))
         {
@@ -1006,7 +1007,7 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
             break;
         default:
             form = first;
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Invalid name level.");
+            RenaiLogger::GetSingleton()->Fatal("Invalid name level.");
             break;
         }
     }
@@ -1031,16 +1032,26 @@ void RenaiWidgetTextBox::UpdateText()
         return;
     }
     const size_t k = static_cast<size_t>(static_cast<float>(myLine.length()) - myCharsLeft);
+    // Nothing new to show: at slow speeds most ticks reveal no character.
+    if (k == myRevealed)
+        return;
+    myRevealed = k;
     CEGUI::String shown = myLine.substr(0, k);
     const CEGUI::String rest = CEGUI::TextUtils::getNextWord(myLine, k);
     // A word about to wrap is typed on the next line from its first letter.
     if (!rest.empty() && rest[0] != ' ')
     {
         const CEGUI::Font* font = myConsole->getFont();
+        // The whole word's line count stays the same while the word is typed.
+        const size_t wordEnd = k + rest.length();
+        if (wordEnd != myWordEnd)
+        {
+            myWordEnd = wordEnd;
+            myWordLines = FormattedLineCount(myConsole, myPrefix + myLine.substr(0, wordEnd), font);
+        }
         const int before = FormattedLineCount(myConsole, myPrefix + shown, font);
-        const int after = FormattedLineCount(myConsole, myPrefix + shown + rest, font);
         const size_t space = shown.rfind(' ');
-        if (after > before && space != CEGUI::String::npos && font != nullptr)
+        if (myWordLines > before && space != CEGUI::String::npos && font != nullptr)
         {
             const float width = RenaiTextExtent(*font, rest);
             const float spaceWidth = RenaiTextExtent(*font, " ");
@@ -1490,8 +1501,7 @@ void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text)
     CEGUI::Window* window = GetOption(option);
     if (window == nullptr)
     {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Invalid option to set text of.");
-        return;
+        RenaiLogger::GetSingleton()->Fatal("Invalid option to set text of.");
     }
     window->setText(ExpandPlayerName(FromUtf8(text.c_str()), thePlayerId));
     window->show();
@@ -1504,8 +1514,7 @@ void RenaiWidgetTextBox::SetOptionData(int option, void* data)
     CEGUI::Window* window = GetOption(option);
     if (window == nullptr)
     {
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Invalid option to set data of.");
-        return;
+        RenaiLogger::GetSingleton()->Fatal("Invalid option to set data of.");
     }
     window->setUserData(data);
 }
@@ -2011,6 +2020,8 @@ void RenaiWidgetTextBox::SetText(const std::string& text)
     myPrefix.clear();
     myLine = FromUtf8(text.c_str());
     myCharsLeft = static_cast<float>(myLine.length());
+    myRevealed = CEGUI::String::npos;
+    myWordEnd = CEGUI::String::npos;
     HoldLine();
     if (myCharsLeft == 0.0f)
         CompleteText(true);

@@ -243,8 +243,11 @@ private:
     float myScrollSpeed = 0.25f;
     bool myVoiceSync = false;
     float myVoiceRate = 0.0f;
-    CEGUI::String myPrefix;  // the speaker's name prefix
-    CEGUI::String myLine;    // the whole current line
+    CEGUI::String myPrefix;                   // the speaker's name prefix
+    CEGUI::String myLine;                     // the whole current line
+    size_t myRevealed = CEGUI::String::npos;  // characters of the line the console shows
+    size_t myWordEnd = CEGUI::String::npos;   // end of the word being typed
+    int myWordLines = 0;                      // lines of the line up to myWordEnd
     std::vector<CEGUI::Event::Connection> myConnections;
 
     // Last, so no notification arrives once the members above are gone.
