@@ -155,8 +155,11 @@ RenaiScreenMainMenu::RenaiScreenMainMenu() : RenaiScreen("layouts/entry.layout",
 RenaiScreenMainMenu::~RenaiScreenMainMenu()
 {
     DeleteShower();
-    // The settings window belongs to its panel, not to this screen's tree.
-    if (mySettingsWindow != nullptr && mySettingsWindow->getParent() == myWindow)
+    // The settings window belongs to its panel, not to this screen's tree; the panel may have
+    // gone first (the game screen is destroyed before this one).
+    if (mySettingsWindow != nullptr &&
+        CEGUI::WindowManager::getSingleton().isAlive(mySettingsWindow) &&
+        mySettingsWindow->getParent() == myWindow)
         myWindow->removeChild(mySettingsWindow);
     if (RenaiAudioManager* audio = Audio())
         audio->KillAudioLoop();
@@ -172,6 +175,9 @@ void RenaiScreenMainMenu::Show()
 
     if (mySettingsWindow == nullptr)
         mySettingsWindow = FindSettingsWindow();
+    if (mySettingsWindow != nullptr &&
+        !CEGUI::WindowManager::getSingleton().isAlive(mySettingsWindow))
+        mySettingsWindow = nullptr;
     if (mySettingsWindow != nullptr && mySettingsWindow->getParent() != myWindow)
     {
         if (CEGUI::Window* parent = mySettingsWindow->getParent())
