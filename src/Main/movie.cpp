@@ -129,8 +129,14 @@ void RenaiMovie::LoadFromMemory()
     const std::uint8_t* pixels = DfBitmapGetData(frame);
     if (!myStaging)
     {
-        myTexture->blitFromMemory(pixels, CEGUI::Rectf(0, 0, static_cast<float>(myFrameWidth),
-                                                       static_cast<float>(myFrameHeight)));
+        const CEGUI::Sizef size(static_cast<float>(myFrameWidth),
+                                static_cast<float>(myFrameHeight));
+        // The first upload makes the texture exactly the frame's size, so filtering at the
+        // frame's edges never reaches texels outside it; later frames reuse it.
+        if (myTexture->getSize() != size)
+            myTexture->loadFromMemory(pixels, size, CEGUI::Texture::PF_RGBA);
+        else
+            myTexture->blitFromMemory(pixels, CEGUI::Rectf(CEGUI::Vector2f(0, 0), size));
         return;
     }
     const size_t row = static_cast<size_t>(myFrameWidth) * 4;
