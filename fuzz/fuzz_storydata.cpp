@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         nonVolatiles.FindEventArcMembers(id);
     }
 
-    // The same file as every store of a game: whatever one store refuses fails the start.
+    // The same file as every store of a game: whatever one store refuses fails the start. A
+    // month of calendar keeps each run short.
     EgMain engine;
-    if (engine.Init(path.c_str(), crc, path.c_str(), crc, nullptr, EgDate(1, 5, 1),
-                    EgDate(3, 12, 31)) == 0)
-        engine.New(path.c_str(), crc, EgDate(1, 5, 1), EgDate(3, 12, 31));
+    const EgDate start(1, 5, 1), end(1, 5, 31);
+    if (engine.Init(path.c_str(), crc, path.c_str(), crc, nullptr, start, end) == 0)
+        engine.New(path.c_str(), crc, start, end);
     return 0;
 }

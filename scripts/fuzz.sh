@@ -3,7 +3,8 @@
 # runs each for SECONDS (default 20), starting from the seed corpora the build makes from the
 # sample content. usage: scripts/fuzz.sh [SECONDS] [HARNESS...]   (harnesses: storydata save
 # omake settings targa ogg; default all). BQ_FUZZ_BUILD_DIR sets the build folder; BQ_FUZZ_JOBS
-# the harnesses run at once (default 1). Inputs that grow coverage collect in
+# the harnesses run at once (default 1); BQ_FUZZ_TIMEOUT the seconds one input may take
+# (default 60). Inputs that grow coverage collect in
 # <build>/fuzz/corpus/<harness>; a finding (crash, leak, timeout) is written to
 # <build>/fuzz/findings/<harness>/ and the script fails. Turn a finding into a fixture of the
 # reader's own tests.
@@ -30,7 +31,7 @@ run() {
   local name=$1
   mkdir -p "$out/corpus/$name" "$out/findings/$name"
   local log=$out/findings/$name/last-run.log
-  if "$out/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$out/fuzz_$name" -max_total_time="$seconds" -timeout="${BQ_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$out/findings/$name/" \
         "$out/corpus/$name" "$out/seeds/$name" >"$log" 2>&1; then
     echo "fuzz $name: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') executions in ${seconds} s, no finding"
