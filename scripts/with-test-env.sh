@@ -16,6 +16,8 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# For a ThreadSanitizer build: Mesa's software renderer is not instrumented (README).
+export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/tsan-suppressions.txt halt_on_error=1}
 export LIBGL_ALWAYS_SOFTWARE=1
 
 if [ -z "${DISPLAY:-}" ]; then
