@@ -363,18 +363,17 @@ TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::vector<std::string> lines = Log();
-            shown = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                return line.rfind("LOG: Showing screen: ", 0) == 0;
-            });
+            shown = std::find(lines.begin(), lines.end(),
+                              "LOG: Showing screen: layouts/entry.layout") != lines.end();
         }
-        EXPECT_TRUE(shown) << "the game started";
+        EXPECT_TRUE(shown) << "the game started and its menu looked for saves";
         const auto asked = std::chrono::steady_clock::now();
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
         EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
-        // The files it reads at start are named once each.
-        for (const std::string& path : {SettingsPath(), data + "/omake.sav"})
+        // The files it reads at start and the slots the menu looks at are named once each.
+        for (const std::string& path : files)
             EXPECT_EQ(Count("WARNING: " + path + " is not a regular file; it cannot be used."), 1)
                 << path;
     }
