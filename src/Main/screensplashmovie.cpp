@@ -51,8 +51,9 @@ void RenaiScreenSplashMovie::Show()
     if (engine->WriteGlobalsFile() != 0)
         Log()->Write(RENAI_LOG_WARNING, "Could not write the global extras file.");
 
-    myMovie = new RenaiMovie(theOpeningMovie, myWindow);
-    RENAI_ASSERT(myMovie);
+    // The first screen is shown from the load thread; the movie joins the audio manager's task
+    // list, which the main thread walks, so it is made on the first tick.
+    myStartPending = true;
 }
 
 void RenaiScreenSplashMovie::Hide()
@@ -64,6 +65,12 @@ void RenaiScreenSplashMovie::Hide()
 void RenaiScreenSplashMovie::Tick()
 {
     RenaiScreen::Tick();
+    if (myStartPending)
+    {
+        myStartPending = false;
+        myMovie = new RenaiMovie(theOpeningMovie, myWindow);
+        RENAI_ASSERT(myMovie);
+    }
     if (myDone || myMovie == nullptr)
         return;
     // The end and a stream error alike.
@@ -76,6 +83,12 @@ void RenaiScreenSplashMovie::Tick()
 
 void RenaiScreenSplashMovie::ReleaseMovie()
 {
+    if (myStartPending)
+    {
+        myStartPending = false;
+        DfLodFree(theOpeningMovie);
+        return;
+    }
     if (myMovie == nullptr)
         return;
     // The movie reads from the cached data: it goes first.

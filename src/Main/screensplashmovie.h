@@ -26,4 +26,5 @@ private:
 
     RenaiMovie* myMovie = nullptr;  // owned, while it plays
     bool myDone = false;            // the movie ended and the main menu was asked for
+    bool myStartPending = false;    // the movie starts on the next tick
 };
