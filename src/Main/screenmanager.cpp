@@ -8,23 +8,16 @@
 
 #include <new>
 
-namespace {
-// Layout and window-name prefix of each screen type.
-struct ScreenType
-{
-    int type;
-    const char* layout;
-    const char* prefix;
+const RenaiScreenEntry RENAI_SCREENS[5] = {
+    {"SplashMovie", RENAI_SCREEN_TYPE_SPLASH_MOVIE, "layouts/splashMovie.layout", "",
+     "Splash screen", 80, 0},
+    {"MainMenu", RENAI_SCREEN_TYPE_MAIN_MENU, "layouts/entry.layout", "", "Main menu screen", 85,
+     4},
+    {"Omake", RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", "", "Gallery screen", 90, 3},
+    {"File", RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload", "Save/load screen", 95, 2},
+    {"MainWindow", RENAI_SCREEN_TYPE_MAIN_WINDOW, "layouts/mainWindow.layout", "", "Main screen",
+     98, 1},
 };
-
-const ScreenType theScreenTypes[] = {
-    {RENAI_SCREEN_TYPE_SPLASH_MOVIE, "layouts/splashMovie.layout", ""},
-    {RENAI_SCREEN_TYPE_MAIN_MENU, "layouts/entry.layout", ""},
-    {RENAI_SCREEN_TYPE_MAIN_WINDOW, "layouts/mainWindow.layout", ""},
-    {RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload"},
-    {RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", ""},
-};
-}  // namespace
 
 RenaiScreenManager::RenaiScreenManager()
 {
@@ -48,8 +41,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
                                            "Attempted to register same screen twice.");
         return;
     }
-    const ScreenType* found = nullptr;
-    for (const ScreenType& entry : theScreenTypes)
+    const RenaiScreenEntry* found = nullptr;
+    for (const RenaiScreenEntry& entry : RENAI_SCREENS)
     {
         if (entry.type == type)
             found = &entry;

@@ -18,11 +18,27 @@ enum RenaiScreenType
     RENAI_SCREEN_TYPE_OMAKE = 5,
 };
 
+// One row per screen of the game: registered in table order at start-up, with the loading text
+// and progress shown meanwhile, and unregistered in cleanup order (lowest first) at a run's end.
+struct RenaiScreenEntry
+{
+    const char* name;
+    int type;
+    const char* layout;
+    const char* prefix;  // window-name prefix of the layout's windows
+    const char* loadingText;
+    int progress;  // loading progress bar, 0..100
+    int cleanupOrder;
+};
+
+extern const RenaiScreenEntry RENAI_SCREENS[5];
+
 class RenaiScreenManager : public RenaiSingleton<RenaiScreenManager>
 {
 public:
     ~RenaiScreenManager();
 
+    // The screen of that table row's type under that name.
     void RegisterScreen(const std::string& name, int type);
     // Registers a screen made by the caller (owned from now on); a name already registered keeps
     // its screen, and this one is deleted.
