@@ -32,6 +32,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr int theTimerIntervalMs = 20;
@@ -537,9 +539,8 @@ void RenaiClient::CleanupGameState()
     std::vector<const RenaiScreenEntry*> cleanup;
     for (const RenaiScreenEntry& screen : RENAI_SCREENS)
         cleanup.push_back(&screen);
-    std::sort(cleanup.begin(), cleanup.end(), [](auto* a, auto* b) {
-        return a->cleanupOrder < b->cleanupOrder;
-    });
+    std::sort(cleanup.begin(), cleanup.end(),
+              [](auto* a, auto* b) { return a->cleanupOrder < b->cleanupOrder; });
     for (const RenaiScreenEntry* screen : cleanup)
     {
         if (screens->Get(screen->name) != nullptr)

@@ -8,17 +8,6 @@
 
 #include <new>
 
-const RenaiScreenEntry RENAI_SCREENS[5] = {
-    {"SplashMovie", RENAI_SCREEN_TYPE_SPLASH_MOVIE, "layouts/splashMovie.layout", "",
-     "Splash screen", 80, 0},
-    {"MainMenu", RENAI_SCREEN_TYPE_MAIN_MENU, "layouts/entry.layout", "", "Main menu screen", 85,
-     4},
-    {"Omake", RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", "", "Gallery screen", 90, 3},
-    {"File", RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload", "Save/load screen", 95, 2},
-    {"MainWindow", RENAI_SCREEN_TYPE_MAIN_WINDOW, "layouts/mainWindow.layout", "", "Main screen",
-     98, 1},
-};
-
 RenaiScreenManager::RenaiScreenManager()
 {
     RegisterDestructor(10);
