@@ -376,8 +376,12 @@ void RenaiClient::DeinitEngine()
 
 bool RenaiClient::IsOpeningMovieLocked()
 {
+    const SerdesOmake* item = RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId);
+    if (item == nullptr)
+        Log()->Fatal("The story data has no opening movie extras item (%08x).",
+                     theOpeningMovieOmakeId);
     // A counter at or below 0 counts as unlocked.
-    return RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId)->counter > 0;
+    return item->counter > 0;
 }
 
 int RenaiClient::InitGameState()
