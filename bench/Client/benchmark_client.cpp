@@ -27,13 +27,27 @@ double PeakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+// Removed with everything in it when the process ends.
+struct ScratchFolder
+{
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 // The process's one client, its windows and context, in a scratch folder; false without a display.
 bool Prepare()
 {
+    static ScratchFolder scratch;
     static const bool ready = [] {
         std::string folder = (std::filesystem::temp_directory_path() / "bq-bench.XXXXXX").string();
         if (mkdtemp(folder.data()) == nullptr)
             return false;
+        scratch.path = folder;
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         std::filesystem::current_path(BQ_BINARY_DIR "/content");

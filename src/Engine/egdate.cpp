@@ -186,6 +186,9 @@ int32_t EgDate::GetScalar() const
 
 int EgDate::GetSunSign() const
 {
+    // A day before the 1st would fall into the range ending in the month before.
+    if (day < 1)
+        return 0;
     for (const SunSignRange& r : theSunSignRanges)
     {
         auto from = std::make_tuple(r.fromMonth, r.fromDay);

@@ -33,7 +33,7 @@ EgMain::EgMain()
       myCurrentDialogue(nullptr),
       myCleanup(false)
 {
-    myFirstStep.opcode = 1;
+    myFirstStep.opcode = SERDES_OP_STEP;
     myCursor = mySteps.end();
 }
 
@@ -432,7 +432,7 @@ int EgMain::AppendCmdList(SerdesListNode* firstNode)
 int EgMain::ExpandCmdListConditionals(uint32_t characterId)
 {
     SerdesCharacter* character = GetCharacter(characterId);
-    while (myCursor != mySteps.end() && (*myCursor)->opcode == 3)
+    while (myCursor != mySteps.end() && (*myCursor)->opcode == SERDES_OP_IF)
     {
         SerdesListNodeCmd_t* branch = *myCursor;
         double value = 0.0;
@@ -451,7 +451,7 @@ int EgMain::ExpandCmdListConditionals(uint32_t characterId)
 int EgMain::ExpandCmdListProcedures(uint32_t characterId)
 {
     int expansions = 0;
-    while (myCursor != mySteps.end() && (*myCursor)->opcode == 34)
+    while (myCursor != mySteps.end() && (*myCursor)->opcode == SERDES_OP_CALL_PROCEDURE)
     {
         SerdesProcedure* procedure = GetProcedure((*myCursor)->id);
         RENAI_ASSERT(procedure != nullptr);

@@ -287,13 +287,7 @@ std::vector<double>& EgSerdes::GetEvaluationStack()
 
 int EgSerdes::New()
 {
-    // A seed that is a multiple of 2^31 - 1 would lock the generator on one value.
-    uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    if (seed % 2147483647u == 0)
-    {
-        seed = 1;
-    }
-    Rng32SetSeed(seed);
+    Rng32SetSeed(Rng32UsableSeed(static_cast<uint32_t>(std::time(nullptr))));
     myAutoArc = 0;
     myRandomArc = 0;
     return EG_OK;
@@ -602,30 +596,30 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
 
     switch (cmd->opcode)
     {
-    case 1:
+    case SERDES_OP_STEP:
         return EG_OK;
-    case 2:
+    case SERDES_OP_BLOCK:
         ExecuteCmds(character, date, &cmd->cmds[0]);  // a block swallows its failures
         return EG_OK;
-    case 3:
+    case SERDES_OP_IF:
         ExecuteCmds(character, date, EgRound(value(0)) != 0 ? &cmd->cmds[0] : &cmd->cmds[1]);
         return EG_OK;
-    case 4:
+    case SERDES_OP_SAY_TEXT:
         NotifyCmdSayText(cmd->id, cmd->str[0], cmd->str[1], cmd->str[2]);
         return EG_OK;
-    case 5:
+    case SERDES_OP_TILED_BACKGROUND:
         NotifyCmdDrawTiledBackground(name);
         return EG_OK;
-    case 6:
+    case SERDES_OP_BACKGROUND:
         TouchOmakeResource(character, date, name);
         NotifyCmdDrawBackground(name);
         return EG_OK;
-    case 7:
+    case SERDES_OP_RESTORE_BACKGROUND:
         NotifyCmdRestoreBackground(false);
         return EG_OK;
-    case 8:
-    case 9:
-    case 10:
+    case SERDES_OP_OUTFIT:
+    case SERDES_OP_EXPRESSION:
+    case SERDES_OP_POSITION:
     {
         const int64_t rounded = EgRound(value(0));
         SerdesCharacter* target = GetCharacter(cmd->id);
@@ -633,12 +627,12 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         {
             return EG_FAIL;
         }
-        if (cmd->opcode == 8)
+        if (cmd->opcode == SERDES_OP_OUTFIT)
         {
             target->stats.outfit = static_cast<uint8_t>(rounded);
             NotifyCmdSetCharacterOutfit(cmd->id, EgRoundToInt(static_cast<double>(rounded)));
         }
-        else if (cmd->opcode == 9)
+        else if (cmd->opcode == SERDES_OP_EXPRESSION)
         {
             target->stats.expression = static_cast<uint8_t>(rounded);
             NotifyCmdSetCharacterExpression(cmd->id, target->stats.expression, cmd->flag != 0);
@@ -650,15 +644,15 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return EG_OK;
     }
-    case 11:
-    case 12:
+    case SERDES_OP_ORIENTATION:
+    case SERDES_OP_ALPHA:
     {
         SerdesCharacter* target = GetCharacter(cmd->id);
         if (target == nullptr)
         {
             return EG_FAIL;
         }
-        if (cmd->opcode == 11)
+        if (cmd->opcode == SERDES_OP_ORIENTATION)
         {
             target->stats.orientation = cmd->flag;
             NotifyCmdSetCharacterOrientation(cmd->id, cmd->flag, cmd->flag2 != 0);
@@ -670,41 +664,41 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return EG_OK;
     }
-    case 13:
+    case SERDES_OP_FADE_CHARACTER:
         NotifyCmdFadeCharacter(cmd->id, cmd->flag != 0, cmd->flag2 != 0);
         return EG_OK;
-    case 14:
+    case SERDES_OP_PLACE_IN_BACK_OF:
         NotifyCmdPlaceInBackOf(cmd->id, cmd->otherId);
         return EG_OK;
-    case 15:
+    case SERDES_OP_PLACE_IN_FRONT_OF:
         NotifyCmdPlaceInFrontOf(cmd->id, cmd->otherId);
         return EG_OK;
-    case 16:
+    case SERDES_OP_SHOW_MAP:
         NotifyCmdShowMap();
         return EG_OK;
-    case 17:
+    case SERDES_OP_SHOW_CALENDAR:
         NotifyCmdShowCalendar();
         return EG_OK;
-    case 18:
+    case SERDES_OP_PLAY_SOUND_LOOP:
         TouchOmakeResource(character, date, name);
         NotifyCmdPlaySoundLoop(name, cmd->flag);
         return EG_OK;
-    case 19:
+    case SERDES_OP_STOP_SOUND_LOOP:
         NotifyCmdStopSoundLoop();
         return EG_OK;
-    case 20:
+    case SERDES_OP_PLAY_SOUND:
         TouchOmakeResource(character, date, name);
         NotifyCmdPlaySound(name, 0);
         return EG_OK;
-    case 21:
+    case SERDES_OP_SHOW_ANIMATION:
         TouchOmakeResource(character, date, name);
         NotifyCmdShowAnimation(name);
         return EG_OK;
-    case 22:
+    case SERDES_OP_SHOW_CUTSCENE:
         TouchOmakeResource(character, date, name);
         NotifyCmdShowCutscene(name);
         return EG_OK;
-    case 23:
+    case SERDES_OP_SET_GLOBAL:
     {
         SerdesGlobal* global = GetGlobal(cmd->id);
         const int64_t rounded = EgRound(value(0));
@@ -713,7 +707,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSetGlobal(cmd->id, old, global->value);
         return EG_OK;
     }
-    case 24:
+    case SERDES_OP_SET_VARIABLE:
     {
         SerdesVariable* variable = GetVariable(cmd->id);
         if (variable == nullptr)
@@ -726,16 +720,16 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSetVariable(cmd->id, old, variable->value);
         return EG_OK;
     }
-    case 25:
+    case SERDES_OP_SET_STAT:
         return ModifyStat(character, date, cmd);
-    case 26:
+    case SERDES_OP_GOTO:
         if (character == nullptr)
         {
             return EG_FAIL;  // no acting character to start a dialogue for
         }
         NotifyCmdGoto(character, cmd->dialogueId);
         return EG_OK;
-    case 27:
+    case SERDES_OP_SCHEDULE_EVENT:
     {
         if (GetEvent(cmd->id) == nullptr)
         {
@@ -744,7 +738,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdScheduleEvent(cmd->id, DateOf(value(0)));
         return EG_OK;
     }
-    case 28:
+    case SERDES_OP_UNSCHEDULE_EVENT:
         if (GetEvent(cmd->id) == nullptr)
         {
             return EG_FAIL;
@@ -755,7 +749,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         NotifyCmdUnscheduleEvent(cmd->id);
         return EG_OK;
-    case 29:
+    case SERDES_OP_SWITCH_EVENT:
     {
         SerdesEvent* event = GetEvent(cmd->id);
         if (event == nullptr || character == nullptr)
@@ -772,8 +766,8 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSwitchEvent(character, cmd->id);
         return EG_OK;
     }
-    case 30:
-    case 55:
+    case SERDES_OP_REVIVE_EVENT:
+    case SERDES_OP_CANCEL_EVENT:
     {
         SerdesEvent* event = GetEvent(cmd->id);
         if (event == nullptr || myScheduler == nullptr)
@@ -782,7 +776,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         RENAI_ASSERT((event->scalars.type == SERDES_EVENT_TYPE_AUTO) ||
                      (event->scalars.type == SERDES_EVENT_TYPE_RANDOM));
-        const bool revive = cmd->opcode == 30;
+        const bool revive = cmd->opcode == SERDES_OP_REVIVE_EVENT;
         if ((revive ? myScheduler->PutAnEvent(event) : myScheduler->RemoveAnEvent(event)) != 0)
         {
             return EG_OK;
@@ -797,13 +791,13 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return EG_OK;
     }
-    case 31:
+    case SERDES_OP_PAUSE:
     {
         const int duration = EgRoundToInt(value(0));
         NotifyCmdPause(duration, cmd->flag != 0);
         return EG_OK;
     }
-    case 32:
+    case SERDES_OP_CUSTOM:
     {
         const int a = EgRoundToInt(value(0));
         const int b = EgRoundToInt(value(1));
@@ -811,7 +805,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdCustom(a, b, c);
         return EG_OK;
     }
-    case 33:
+    case SERDES_OP_SET_DATE:
     {
         const EgDate newDate = DateOf(value(0));
         if (myCalendar != nullptr)
@@ -821,7 +815,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdSetDate(newDate);
         return EG_OK;
     }
-    case 34:
+    case SERDES_OP_CALL_PROCEDURE:
     {
         SerdesProcedure* procedure = GetProcedure(cmd->id);
         if (procedure == nullptr)
@@ -830,15 +824,15 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return ExecuteCmds(character, date, &procedure->cmds) == EG_OK ? EG_OK : EG_FAIL;
     }
-    case 35:
-    case 44:
+    case SERDES_OP_PRINT:
+    case SERDES_OP_POPUP:
     {
         char text[kTextBufferSize];
         if (FormatText(character, date, *cmd, text, sizeof text) != EG_OK)
         {
             return EG_FAIL;
         }
-        if (cmd->opcode == 35)
+        if (cmd->opcode == SERDES_OP_PRINT)
         {
             NotifyCmdPrint(text);
         }
@@ -848,7 +842,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return EG_OK;
     }
-    case 36:
+    case SERDES_OP_CROSSFADE_BACKGROUND:
     {
         const int a = EgRoundToInt(value(0));
         const int b = EgRoundToInt(value(1));
@@ -856,13 +850,13 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdCrossfadeBackground(name, a, b);
         return EG_OK;
     }
-    case 37:
+    case SERDES_OP_LOAD_RESOURCE:
         NotifyCmdLoadResource(name);
         return EG_OK;
-    case 38:
+    case SERDES_OP_FREE_RESOURCE:
         NotifyCmdFreeResource(name);
         return EG_OK;
-    case 39:
+    case SERDES_OP_CLEAR_CALENDAR:
     {
         const EgDate first = DateOf(value(0));
         const EgDate last = DateOf(value(1));
@@ -873,7 +867,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdClearCalendar(first, last);
         return EG_OK;
     }
-    case 40:
+    case SERDES_OP_TAG_CALENDAR:
     {
         const EgDate first = DateOf(value(0));
         const EgDate last = DateOf(value(1));
@@ -885,7 +879,7 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         NotifyCmdTagCalendar(first, last, tag);
         return EG_OK;
     }
-    case 41:
+    case SERDES_OP_REBUILD_EVENT_LISTS:
         if (myScheduler == nullptr)
         {
             return EG_FAIL;
@@ -894,19 +888,19 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         myScheduler->InitEventLists();
         NotifyCmdSetupEventLists();
         return EG_OK;
-    case 42:
+    case SERDES_OP_END_GAME:
         myEndGame = 1;
         return EG_OK;
-    case 43:
+    case SERDES_OP_END_CYCLE:
         myEndCycle = 1;
         return EG_OK;
-    case 45:
-    case 47:
+    case SERDES_OP_SHOW_DECAL:
+    case SERDES_OP_MOVE_DECAL:
     {
         const int ticks = EgRoundToInt(value(0));
         const float x = ToFloat(value(1));
         const float y = ToFloat(value(2));
-        if (cmd->opcode == 45)
+        if (cmd->opcode == SERDES_OP_SHOW_DECAL)
         {
             NotifyCmdShowDecal(name, cmd->flag, ticks, x, y);
         }
@@ -916,36 +910,36 @@ int EgSerdes::ExecuteCmd(SerdesCharacter* character, EgDate date, SerdesListNode
         }
         return EG_OK;
     }
-    case 46:
+    case SERDES_OP_HIDE_DECAL:
         NotifyCmdHideDecal(name, cmd->flag, EgRoundToInt(value(0)));
         return EG_OK;
-    case 48:
+    case SERDES_OP_TOUCH_OMAKE:
         TouchOmake(character, date, GetOmake(cmd->id));
         return EG_OK;
-    case 49:
+    case SERDES_OP_ENTER_ARC:
         return EnterArc(character, date, GetArc(cmd->id));
-    case 50:
+    case SERDES_OP_EXIT_ARC:
         return ExitArc(character, date, GetArc(cmd->id));
-    case 51:
+    case SERDES_OP_ADD_ACTIVITY:
         AddActivity(GetActivity(cmd->id));
         return EG_OK;
-    case 52:
+    case SERDES_OP_REMOVE_ACTIVITY:
         RemoveActivity(GetActivity(cmd->id));
         return EG_OK;
-    case 53:
+    case SERDES_OP_ENABLE_ACTIVITY:
         EnableActivity(GetActivity(cmd->id));
         return EG_OK;
-    case 54:
+    case SERDES_OP_DISABLE_ACTIVITY:
         DisableActivity(GetActivity(cmd->id));
         return EG_OK;
-    case 56:
+    case SERDES_OP_RESET_PAPERDOLLS:
         NotifyCmdResetPaperdolls();
         return EG_OK;
-    case 57:
+    case SERDES_OP_CLEAR_RANDOM_ARC:
         SetRandomArc(0);
         NotifyCmdClearRandomArc();
         return EG_OK;
-    case 58:
+    case SERDES_OP_CLEAR_PLOT_ARC:
         SetAutoArc(0);
         NotifyCmdClearPlotArc();
         return EG_OK;

@@ -32,6 +32,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr int theTimerIntervalMs = 20;
@@ -85,26 +87,7 @@ const FontGroup theFontGroups[] = {
     {"DejaVu Sans Bold Italic", 33, {"/fonts/DejaVuSans-BoldItalic-16.font"}},
 };
 
-struct ScreenEntry
-{
-    const char* minor;
-    int bar;
-    const char* name;
-    int type;
-};
-
-const ScreenEntry theScreens[] = {
-    {"Splash screen", 80, "SplashMovie", RENAI_SCREEN_TYPE_SPLASH_MOVIE},
-    {"Main menu screen", 85, "MainMenu", RENAI_SCREEN_TYPE_MAIN_MENU},
-    {"Gallery screen", 90, "Omake", RENAI_SCREEN_TYPE_OMAKE},
-    {"Save/load screen", 95, "File", RENAI_SCREEN_TYPE_FILE},
-    {"Main screen", 98, "MainWindow", RENAI_SCREEN_TYPE_MAIN_WINDOW},
-};
-
-const char* const theScreenCleanupOrder[] = {"SplashMovie", "MainWindow", "File", "Omake",
-                                             "MainMenu"};
-
-constexpr uint32_t theOpeningMovieOmakeId = 0x5dd8c065;
+constexpr uint32_t theOpeningMovieOmakeId = story::kOpeningMovieOmake;
 
 RenaiLogger* Log()
 {
@@ -393,8 +376,12 @@ void RenaiClient::DeinitEngine()
 
 bool RenaiClient::IsOpeningMovieLocked()
 {
+    const SerdesOmake* item = RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId);
+    if (item == nullptr)
+        Log()->Fatal("The story data has no opening movie extras item (%08x).",
+                     theOpeningMovieOmakeId);
     // A counter at or below 0 counts as unlocked.
-    return RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId)->counter > 0;
+    return item->counter > 0;
 }
 
 int RenaiClient::InitGameState()
@@ -488,10 +475,10 @@ int RenaiClient::InitGameState()
         RENAI_ASSERT(0);
 
     SetProgressTextMajor("Initializing screens...");
-    for (const ScreenEntry& screen : theScreens)
+    for (const RenaiScreenEntry& screen : RENAI_SCREENS)
     {
-        SetProgressTextMinor(screen.minor);
-        SetProgressBar(screen.bar);
+        SetProgressTextMinor(screen.loadingText);
+        SetProgressBar(screen.progress);
         RenaiScreenManager::GetSingleton()->RegisterScreen(screen.name, screen.type);
     }
     SetProgressTextMajor("Done.");
@@ -553,10 +540,15 @@ void RenaiClient::CleanupGameState()
     PlatMakeCurrent();
 
     RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
-    for (const char* name : theScreenCleanupOrder)
+    std::vector<const RenaiScreenEntry*> cleanup;
+    for (const RenaiScreenEntry& screen : RENAI_SCREENS)
+        cleanup.push_back(&screen);
+    std::sort(cleanup.begin(), cleanup.end(),
+              [](auto* a, auto* b) { return a->cleanupOrder < b->cleanupOrder; });
+    for (const RenaiScreenEntry* screen : cleanup)
     {
-        if (screens->Get(name) != nullptr)
-            screens->UnregisterScreen(name);
+        if (screens->Get(screen->name) != nullptr)
+            screens->UnregisterScreen(screen->name);
     }
     // Movers of this run point into its windows, particle groups into its models.
     RenaiWidgetMoverManager::GetSingleton()->Clear();

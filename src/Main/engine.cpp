@@ -441,7 +441,8 @@ int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
     if (SaveFileRead(path, metaData, load, accept) != 0)
         return -1;
     myPeriodEnd = metaData->periodEnd;
-    Rng32SetSeed(metaData->randSeed);
+    // A stored seed that would lock the generator is replaced as a new game's would be.
+    Rng32SetSeed(Rng32UsableSeed(metaData->randSeed));
     myHasUnsavedChanges = false;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Engine/egmain.h"
 #include "Main/observers.h"
 #include "Main/singleton.h"
+#include "Main/storyids.h"
 #include "SaveFileMetaData/sfmetadata.h"
 #include "Thread/thread.h"
 
@@ -16,13 +17,12 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t RENAI_NEW_GAME_VARIABLE = 0x568cf5c5;
-constexpr uint32_t RENAI_DAILY_PROCEDURE = 0xee0a471c;
-constexpr uint32_t RENAI_MONTH_START_PROCEDURE = 0xeac76071;
-constexpr uint32_t RENAI_YEAR_START_PROCEDURE = 0xa2c27411;
+constexpr uint32_t RENAI_NEW_GAME_VARIABLE = story::kNewGame;
+constexpr uint32_t RENAI_DAILY_PROCEDURE = story::kDailyProcedure;
+constexpr uint32_t RENAI_MONTH_START_PROCEDURE = story::kMonthStartProcedure;
+constexpr uint32_t RENAI_YEAR_START_PROCEDURE = story::kYearStartProcedure;
 // Monday to Sunday.
-constexpr uint32_t RENAI_WEEKDAY_PROCEDURES[7] = {0x5221fb6e, 0x43901222, 0x9085eba3, 0x778beefd,
-                                                  0x243ef38e, 0x4242ff60, 0x7cb0f7f3};
+inline constexpr const uint32_t (&RENAI_WEEKDAY_PROCEDURES)[7] = story::kWeekdayProcedures;
 
 class RenaiEngine : public RenaiSingleton<RenaiEngine>,
                     public EgMain,

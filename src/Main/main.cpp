@@ -5,6 +5,7 @@
 #include "Main/engine.h"
 #include "Main/inputscript.h"
 #include "Platform/platdocument.h"
+#include "Settings/folders.h"
 #include "storycrc.h"
 
 #include <cerrno>
@@ -115,6 +116,14 @@ int main(int argc, char** argv)
     }
     if (document != nullptr)
         return PlatOpenDocument(document) ? 0 : 1;
+    // Saves, extras, settings and the log all live there; without it nothing could be kept.
+    if (SettingsAppDataFolder().empty())
+    {
+        std::fprintf(stderr,
+                     "brenmoor: no usable application-data folder (check HOME or "
+                     "XDG_DATA_HOME)\n");
+        return 1;
+    }
 
     // The story data's integrity values are generated with it by the content build.
     RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,

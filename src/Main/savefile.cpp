@@ -1,6 +1,7 @@
 #include "Main/savefile.h"
 
 #include "Engine/egserdes.h"
+#include "Main/storyids.h"
 #include "SerDes/serdes.h"
 #include "Utilities/assertion.h"
 #include "Utilities/crc32.h"
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr uint32_t kPlayerId = 0xcf3ff705;
-constexpr uint32_t kCycleVariable = 0x801ac39e;
-constexpr uint32_t kBirthdayVariable = 0x1ca6133c;
-constexpr uint32_t kBloodTypeVariable = 0x937a6770;
+constexpr uint32_t kPlayerId = story::kPlayer;
+constexpr uint32_t kCycleVariable = story::kCycle;
+constexpr uint32_t kBirthdayVariable = story::kBirthday;
+constexpr uint32_t kBloodTypeVariable = story::kBloodType;
 
 struct BitVariable
 {
@@ -28,14 +29,10 @@ struct BitVariable
 };
 
 constexpr BitVariable kQuirks[] = {
-    {0x001, 0x4079f480},  // attentive
-    {0x002, 0x4dbe5a77},  // focused
-    {0x008, 0xf5eb22ff},  // lucky
-    {0x010, 0x6396c8e1},  // charmed
-    {0x020, 0x70212504},  // determined
-    {0x040, 0x92deb9d4},  // ambitious
-    {0x080, 0xd72078af},  // forgetful
-    {0x100, 0x8c161c65},  // encyclopaedic
+    {0x001, story::kQuirkAttentive},  {0x002, story::kQuirkFocused},
+    {0x008, story::kQuirkLucky},      {0x010, story::kQuirkCharmed},
+    {0x020, story::kQuirkDetermined}, {0x040, story::kQuirkAmbitious},
+    {0x080, story::kQuirkForgetful},  {0x100, story::kQuirkEncyclopaedic},
 };
 
 struct EndingBits
@@ -46,16 +43,16 @@ struct EndingBits
 };
 
 constexpr EndingBits kEndings[] = {
-    {0x001, 0x518e5b90, 0x1090ac50},  // Alice
-    {0x004, 0x898ec820, 0xe9693b02},  // Aya
-    {0x008, 0xb77b559a, 0x12fea556},  // Hiroshi
-    {0x010, 0x9ed5dc94, 0x759291d4},  // Kasumi
-    {0x020, 0x3ab6d851, 0x6042de2a},  // Kazuki
-    {0x040, 0x28aedd99, 0xb2cfa616},  // Kiku
-    {0x080, 0xcf6e1ecc, 0xf506759e},  // Naoko
-    {0x100, 0xb7811e79, 0x01874312},  // Rena
-    {0x200, 0x7752f28c, 0x6e2dec07},  // Suzu
-    {0x400, 0xac512b2e, 0xd2704277},  // Yui
+    {0x001, story::kEndingFirst[0], story::kEndingSecond[0]},  // Alice
+    {0x004, story::kEndingFirst[1], story::kEndingSecond[1]},  // Aya
+    {0x008, story::kEndingFirst[2], story::kEndingSecond[2]},  // Hiroshi
+    {0x010, story::kEndingFirst[3], story::kEndingSecond[3]},  // Kasumi
+    {0x020, story::kEndingFirst[4], story::kEndingSecond[4]},  // Kazuki
+    {0x040, story::kEndingFirst[5], story::kEndingSecond[5]},  // Kiku
+    {0x080, story::kEndingFirst[6], story::kEndingSecond[6]},  // Naoko
+    {0x100, story::kEndingFirst[7], story::kEndingSecond[7]},  // Rena
+    {0x200, story::kEndingFirst[8], story::kEndingSecond[8]},  // Suzu
+    {0x400, story::kEndingFirst[9], story::kEndingSecond[9]},  // Yui
 };
 
 struct FileCloser

@@ -15,7 +15,7 @@
 class EgSerdes;
 struct SerdesContext;
 
-constexpr size_t SAVE_FILE_HEADER_SIZE = 3976;
+constexpr size_t SAVE_FILE_HEADER_SIZE = SF_METADATA_SIZE;
 // Memo of the autosave (slot 0).
 constexpr const char* SAVE_AUTOSAVE_MEMO = "*** AUTOSAVE ***";
 constexpr const char* SAVE_BUILD_LABEL = "Demo v1.0.4";

@@ -8,24 +8,6 @@
 
 #include <new>
 
-namespace {
-// Layout and window-name prefix of each screen type.
-struct ScreenType
-{
-    int type;
-    const char* layout;
-    const char* prefix;
-};
-
-const ScreenType theScreenTypes[] = {
-    {RENAI_SCREEN_TYPE_SPLASH_MOVIE, "layouts/splashMovie.layout", ""},
-    {RENAI_SCREEN_TYPE_MAIN_MENU, "layouts/entry.layout", ""},
-    {RENAI_SCREEN_TYPE_MAIN_WINDOW, "layouts/mainWindow.layout", ""},
-    {RENAI_SCREEN_TYPE_FILE, "layouts/file.layout", "saveload"},
-    {RENAI_SCREEN_TYPE_OMAKE, "layouts/omake.layout", ""},
-};
-}  // namespace
-
 RenaiScreenManager::RenaiScreenManager()
 {
     RegisterDestructor(10);
@@ -48,8 +30,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
                                            "Attempted to register same screen twice.");
         return;
     }
-    const ScreenType* found = nullptr;
-    for (const ScreenType& entry : theScreenTypes)
+    const RenaiScreenEntry* found = nullptr;
+    for (const RenaiScreenEntry& entry : RENAI_SCREENS)
     {
         if (entry.type == type)
             found = &entry;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -119,10 +120,10 @@ void RenaiWidgetMoverProgressBar::SetDecreaseColor(const CEGUI::Colour& bar,
 
 std::string RenaiWidgetMoverProgressBar::FormatColour(const CEGUI::Colour& colour)
 {
-    // Components outside 0..1 print as their 32-bit two's complement, as an unsigned
-    // conversion of the truncated value would.
+    // Each component is clamped to 0..255 (a flash may overshoot): a longer text would read as
+    // opaque black in the skin's colour properties.
     auto component = [](float v) {
-        return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f));
+        return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(v * 255.0f), 0, 255));
     };
     char text[40];
     std::snprintf(text, sizeof text, "%.2X%.2X%.2X%.2X", component(colour.getAlpha()),

@@ -2,88 +2,116 @@
 
 #include "SerDes/serdes.h"
 #include "SerDes/serdesbytes.h"
+#include "Utilities/assertion.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr size_t kSize = 3976;
+static_assert(sizeof(SfMetaData_t) == SF_METADATA_SIZE);
 
-static_assert(sizeof(SfMetaData_t) == kSize);
-static_assert(offsetof(SfMetaData_t, memo) == 8);
-static_assert(offsetof(SfMetaData_t, cycle) == 520);
-static_assert(offsetof(SfMetaData_t, date) == 524);
-static_assert(offsetof(SfMetaData_t, stats) == 532);
-static_assert(offsetof(SfMetaData_t, lastName) == 608);
-static_assert(offsetof(SfMetaData_t, firstName) == 1120);
-static_assert(offsetof(SfMetaData_t, quirks) == 1632);
-static_assert(offsetof(SfMetaData_t, randSeed) == 1644);
-static_assert(offsetof(SfMetaData_t, plotArc) == 1660);
-static_assert(offsetof(SfMetaData_t, build) == 1668);
-
-void PutString(uint8_t* out, const char (&field)[SF_STRING_SIZE])
+// The record's fields in file order, for both directions: Io is a Writer or a Reader, Meta the
+// record, const when writing. Reserved bytes are skipped (zero when written).
+template <class Io, class Meta>
+void SyncFields(Io& io, Meta* m)
 {
-    const size_t n = strnlen(field, SF_STRING_SIZE - 1);
-    std::memcpy(out, field, n);  // the rest of the field stays 0
+    io.U32(m->magic);
+    io.I32(m->version);
+    io.Str(m->memo);
+    io.I16(m->cycle);
+    io.Skip(sizeof m->reserved1);
+    io.I32(m->date);
+    io.I32(m->periodEnd);
+    io.Stats(m->stats);
+    io.Str(m->lastName);
+    io.Str(m->firstName);
+    io.U32(m->quirks);
+    io.I32(m->birthday);
+    io.I32(m->bloodType);
+    io.U32(m->randSeed);
+    io.U32(m->endingBits1);
+    io.U32(m->endingBits2);
+    io.Skip(sizeof m->reserved2);
+    io.U32(m->plotArc);
+    io.U32(m->randomArc);
+    io.Str(m->build);
+    io.Skip(sizeof m->reserved3);
 }
 
-void GetString(char (&field)[SF_STRING_SIZE], const uint8_t* in)
+class Writer
 {
-    std::memcpy(field, in, SF_STRING_SIZE);
-    field[SF_STRING_SIZE - 1] = '\0';
-}
+public:
+    explicit Writer(uint8_t* out) : myOut(out) { std::memset(out, 0, SF_METADATA_SIZE); }
+    void U32(uint32_t v) { SerdesPutU32(Next(4), v); }
+    void I32(int32_t v) { SerdesPutI32(Next(4), v); }
+    void I16(int16_t v) { SerdesPutI16(Next(2), v); }
+    void Stats(const SerdesStats& v) { SerdesStatsToBytes(&v, Next(SERDES_STATS_SIZE)); }
+    void Str(const char (&field)[SF_STRING_SIZE])
+    {
+        // The rest of the field stays 0.
+        std::memcpy(Next(SF_STRING_SIZE), field, strnlen(field, SF_STRING_SIZE - 1));
+    }
+    void Skip(size_t n) { Next(n); }
+    size_t Size() const { return myAt; }
+
+private:
+    uint8_t* Next(size_t n)
+    {
+        uint8_t* at = myOut + myAt;
+        myAt += n;
+        return at;
+    }
+    uint8_t* myOut;
+    size_t myAt = 0;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const uint8_t* in) : myIn(in) {}
+    void U32(uint32_t& v) { v = SerdesGetU32(Next(4)); }
+    void I32(int32_t& v) { v = SerdesGetI32(Next(4)); }
+    void I16(int16_t& v) { v = SerdesGetI16(Next(2)); }
+    void Stats(SerdesStats& v) { SerdesStatsFromBytes(&v, Next(SERDES_STATS_SIZE)); }
+    void Str(char (&field)[SF_STRING_SIZE])
+    {
+        std::memcpy(field, Next(SF_STRING_SIZE), SF_STRING_SIZE);
+        field[SF_STRING_SIZE - 1] = '\0';
+    }
+    void Skip(size_t n) { Next(n); }
+    size_t Size() const { return myAt; }
+
+private:
+    const uint8_t* Next(size_t n)
+    {
+        const uint8_t* at = myIn + myAt;
+        myAt += n;
+        return at;
+    }
+    const uint8_t* myIn;
+    size_t myAt = 0;
+};
 
 }  // namespace
 
 size_t SfMetaDataSizeInBytes()
 {
-    return kSize;
+    return SF_METADATA_SIZE;
 }
 
 void SfMetaDataToBytes(const SfMetaData_t* m, uint8_t* out)
 {
-    std::memset(out, 0, kSize);
-    SerdesPutU32(out + 0, m->magic);
-    SerdesPutI32(out + 4, m->version);
-    PutString(out + 8, m->memo);
-    SerdesPutI16(out + 520, m->cycle);
-    SerdesPutI32(out + 524, m->date);
-    SerdesPutI32(out + 528, m->periodEnd);
-    SerdesStatsToBytes(&m->stats, out + 532);
-    PutString(out + 608, m->lastName);
-    PutString(out + 1120, m->firstName);
-    SerdesPutU32(out + 1632, m->quirks);
-    SerdesPutI32(out + 1636, m->birthday);
-    SerdesPutI32(out + 1640, m->bloodType);
-    SerdesPutU32(out + 1644, m->randSeed);
-    SerdesPutU32(out + 1648, m->endingBits1);
-    SerdesPutU32(out + 1652, m->endingBits2);
-    SerdesPutU32(out + 1660, m->plotArc);
-    SerdesPutU32(out + 1664, m->randomArc);
-    PutString(out + 1668, m->build);
+    Writer writer(out);
+    SyncFields(writer, m);
+    RENAI_ASSERT(writer.Size() == SF_METADATA_SIZE);
 }
 
 void SfMetaDataFromBytes(SfMetaData_t* m, const uint8_t* in)
 {
     std::memset(m, 0, sizeof *m);
-    m->magic = SerdesGetU32(in + 0);
-    m->version = SerdesGetI32(in + 4);
-    GetString(m->memo, in + 8);
-    m->cycle = SerdesGetI16(in + 520);
-    m->date = SerdesGetI32(in + 524);
-    m->periodEnd = SerdesGetI32(in + 528);
-    SerdesStatsFromBytes(&m->stats, in + 532);
-    GetString(m->lastName, in + 608);
-    GetString(m->firstName, in + 1120);
-    m->quirks = SerdesGetU32(in + 1632);
-    m->birthday = SerdesGetI32(in + 1636);
-    m->bloodType = SerdesGetI32(in + 1640);
-    m->randSeed = SerdesGetU32(in + 1644);
-    m->endingBits1 = SerdesGetU32(in + 1648);
-    m->endingBits2 = SerdesGetU32(in + 1652);
-    m->plotArc = SerdesGetU32(in + 1660);
-    m->randomArc = SerdesGetU32(in + 1664);
-    GetString(m->build, in + 1668);
+    Reader reader(in);
+    SyncFields(reader, m);
+    RENAI_ASSERT(reader.Size() == SF_METADATA_SIZE);
 }
 
 int SfLoad(SfMetaData_t* meta, const char* path)
@@ -93,8 +121,8 @@ int SfLoad(SfMetaData_t* meta, const char* path)
     SerdesContext* ctx = SerdesCreateContextForRead(path, 0);
     if (!ctx)
         return 1;
-    uint8_t bytes[kSize];
-    const int result = SerdesReadMetaDataChunk(ctx, kSize, bytes);
+    uint8_t bytes[SF_METADATA_SIZE];
+    const int result = SerdesReadMetaDataChunk(ctx, SF_METADATA_SIZE, bytes);
     SerdesDestroyContext(ctx);
     if (result != 0)
         return 1;
@@ -109,8 +137,8 @@ int SfSave(const SfMetaData_t* meta, const char* path)
     SerdesContext* ctx = SerdesCreateContextForReplace(path, 1);
     if (!ctx)
         return 1;
-    uint8_t bytes[kSize];
+    uint8_t bytes[SF_METADATA_SIZE];
     SfMetaDataToBytes(meta, bytes);
-    const int written = SerdesWriteMetaDataChunk(ctx, kSize, bytes);
+    const int written = SerdesWriteMetaDataChunk(ctx, SF_METADATA_SIZE, bytes);
     return SerdesFinishReplace(ctx, written == 0 ? 1 : 0) == 0 ? 0 : 1;
 }

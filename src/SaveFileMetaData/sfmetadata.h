@@ -1,4 +1,4 @@
-// The metadata record at the head of every save file: 3976 bytes, one enciphered chunk. The
+// The metadata record at the head of every save file: SF_METADATA_SIZE bytes, one enciphered chunk. The
 // record is a file format: it is converted field by field (SfMetaDataToBytes/FromBytes), and
 // its reserved areas are always written as zeros.
 #pragma once
@@ -10,7 +10,8 @@
 
 constexpr uint32_t SaveFileMagic = 0xC0DEBABE;
 constexpr int32_t SaveFileVersion = 2;
-constexpr size_t SF_STRING_SIZE = 512;  // memo, names and build: at most 511 characters
+constexpr size_t SF_STRING_SIZE = 512;     // memo, names and build: at most 511 characters
+constexpr size_t SF_METADATA_SIZE = 3976;  // the record in the file
 
 struct SfMetaData_t
 {
@@ -44,7 +45,7 @@ size_t SfMetaDataSizeInBytes();
 void SfMetaDataToBytes(const SfMetaData_t* meta, uint8_t* out);
 void SfMetaDataFromBytes(SfMetaData_t* meta, const uint8_t* in);
 
-// Reads the first 3976 bytes of the file (no CRC) as one enciphered chunk into meta: 0, or 1
+// Reads the first SF_METADATA_SIZE bytes of the file (no CRC) as one enciphered chunk into meta: 0, or 1
 // when the file cannot be opened or is too short (meta unchanged).
 int SfLoad(SfMetaData_t* meta, const char* path);
 // Writes the record as one chunk into a new file (with a CRC register), replacing path only

@@ -237,93 +237,6 @@ int WriteExpListAt(SerdesContext* ctx, const SerdesList* list)
     });
 }
 
-// Command operands in stream order. The table is the one place that knows the layout of each
-// opcode; reader and writer both walk it.
-enum Operand : uint8_t
-{
-    End,
-    Id,          // id
-    OtherId,     // otherId
-    DialogueId,  // dialogueId
-    Str0,
-    Str1,
-    Str2,
-    Flag,
-    Flag2,
-    Alpha,
-    Exp0,
-    Exp1,
-    Exp2,
-    Cmds0,
-    Cmds1,
-    Args,  // 35, 44: argument count n (in flag), then the first n expression lists
-};
-
-constexpr int kMaxOperands = 6;
-using OperandList = Operand[kMaxOperands];
-
-const OperandList kCmdLayout[SERDES_OPCODE_MAX + 1] = {
-    /* 0 */ {End},
-    /* 1 */ {End},
-    /* 2 */ {Cmds0, End},
-    /* 3 */ {Exp0, Cmds0, Cmds1, End},
-    /* 4 */ {Id, Str0, Str1, Str2, End},
-    /* 5 */ {Str0, End},
-    /* 6 */ {Str0, End},
-    /* 7 */ {End},  // the flag is not carried
-    /* 8 */ {Id, Exp0, End},
-    /* 9 */ {Id, Flag, Exp0, End},  // flag before the value in the stream
-    /* 10 */ {Id, Flag, Exp0, End},
-    /* 11 */ {Id, Flag, Flag2, End},
-    /* 12 */ {Id, Alpha, Flag, End},
-    /* 13 */ {Id, Flag, Flag2, End},
-    /* 14 */ {Id, OtherId, End},
-    /* 15 */ {Id, OtherId, End},
-    /* 16 */ {End},
-    /* 17 */ {End},
-    /* 18 */ {Str0, Flag, End},
-    /* 19 */ {End},
-    /* 20 */ {Str0, End},  // the value is not carried
-    /* 21 */ {Str0, End},
-    /* 22 */ {Str0, End},
-    /* 23 */ {Id, Exp0, End},
-    /* 24 */ {Id, Exp0, End},
-    /* 25 */ {Id, Flag, Exp0, End},
-    /* 26 */ {DialogueId, End},
-    /* 27 */ {Id, Exp0, End},
-    /* 28 */ {Id, End},
-    /* 29 */ {Id, End},
-    /* 30 */ {Id, End},
-    /* 31 */ {Flag, Exp0, End},  // flag before the duration in the stream
-    /* 32 */ {Exp0, Exp1, Exp2, End},
-    /* 33 */ {Exp0, End},
-    /* 34 */ {Id, End},
-    /* 35 */ {Str0, Args, End},
-    /* 36 */ {Str0, Exp0, Exp1, End},
-    /* 37 */ {Str0, End},
-    /* 38 */ {Str0, End},
-    /* 39 */ {Exp0, Exp1, End},
-    /* 40 */ {Exp0, Exp1, Exp2, End},
-    /* 41 */ {End},
-    /* 42 */ {End},
-    /* 43 */ {End},
-    /* 44 */ {Str0, Args, End},
-    /* 45 */ {Str0, Flag, Exp0, Exp1, Exp2},
-    /* 46 */ {Str0, Flag, Exp0, End},
-    /* 47 */ {Str0, Flag, Exp0, Exp1, Exp2},
-    /* 48 */ {Id, End},
-    /* 49 */ {Id, End},
-    /* 50 */ {Id, End},
-    /* 51 */ {Id, End},
-    /* 52 */ {Id, End},
-    /* 53 */ {Id, End},
-    /* 54 */ {Id, End},
-    /* 55 */ {Id, End},
-    /* 56 */ {End},
-    /* 57 */ {End},
-    /* 58 */ {End},
-};
-
 constexpr uint8_t kMaxArgs = 3;
 
 bool ValidOpcode(uint8_t opcode)
@@ -331,41 +244,41 @@ bool ValidOpcode(uint8_t opcode)
     return opcode >= SERDES_OPCODE_MIN && opcode <= SERDES_OPCODE_MAX;
 }
 
-int ReadOperand(SerdesContext* ctx, SerdesListNodeCmd_t* c, Operand op, int depth)
+int ReadOperand(SerdesContext* ctx, SerdesListNodeCmd_t* c, SerdesOperand op, int depth)
 {
     switch (op)
     {
-    case End:
+    case SERDES_OPERAND_END:
         return 0;
-    case Id:
+    case SERDES_OPERAND_ID:
         return ReadU32(ctx, &c->id);
-    case OtherId:
+    case SERDES_OPERAND_OTHER_ID:
         return ReadU32(ctx, &c->otherId);
-    case DialogueId:
+    case SERDES_OPERAND_DIALOGUE_ID:
         return ReadU16(ctx, &c->dialogueId);
-    case Str0:
+    case SERDES_OPERAND_STR0:
         return SerdesReadString(ctx, &c->str[0]);
-    case Str1:
+    case SERDES_OPERAND_STR1:
         return SerdesReadString(ctx, &c->str[1]);
-    case Str2:
+    case SERDES_OPERAND_STR2:
         return SerdesReadString(ctx, &c->str[2]);
-    case Flag:
+    case SERDES_OPERAND_FLAG:
         return ReadU8(ctx, &c->flag);
-    case Flag2:
+    case SERDES_OPERAND_FLAG2:
         return ReadU8(ctx, &c->flag2);
-    case Alpha:
+    case SERDES_OPERAND_ALPHA:
         return ReadF32(ctx, &c->alpha);
-    case Exp0:
+    case SERDES_OPERAND_EXP0:
         return ReadExpListAt(ctx, &c->exp[0]);
-    case Exp1:
+    case SERDES_OPERAND_EXP1:
         return ReadExpListAt(ctx, &c->exp[1]);
-    case Exp2:
+    case SERDES_OPERAND_EXP2:
         return ReadExpListAt(ctx, &c->exp[2]);
-    case Cmds0:
+    case SERDES_OPERAND_CMDS0:
         return ReadCmdListAt(ctx, &c->cmds[0], depth + 1);
-    case Cmds1:
+    case SERDES_OPERAND_CMDS1:
         return ReadCmdListAt(ctx, &c->cmds[1], depth + 1);
-    case Args:
+    case SERDES_OPERAND_ARGS:
         if (ReadU8(ctx, &c->flag) != 0 || c->flag > kMaxArgs)
             return -1;
         for (uint8_t i = 0; i < c->flag; ++i)
@@ -376,41 +289,41 @@ int ReadOperand(SerdesContext* ctx, SerdesListNodeCmd_t* c, Operand op, int dept
     return -1;
 }
 
-int WriteOperand(SerdesContext* ctx, const SerdesListNodeCmd_t* c, Operand op, int depth)
+int WriteOperand(SerdesContext* ctx, const SerdesListNodeCmd_t* c, SerdesOperand op, int depth)
 {
     switch (op)
     {
-    case End:
+    case SERDES_OPERAND_END:
         return 0;
-    case Id:
+    case SERDES_OPERAND_ID:
         return WriteU32(ctx, c->id);
-    case OtherId:
+    case SERDES_OPERAND_OTHER_ID:
         return WriteU32(ctx, c->otherId);
-    case DialogueId:
+    case SERDES_OPERAND_DIALOGUE_ID:
         return WriteU16(ctx, c->dialogueId);
-    case Str0:
+    case SERDES_OPERAND_STR0:
         return SerdesWriteString(ctx, c->str[0]);
-    case Str1:
+    case SERDES_OPERAND_STR1:
         return SerdesWriteString(ctx, c->str[1]);
-    case Str2:
+    case SERDES_OPERAND_STR2:
         return SerdesWriteString(ctx, c->str[2]);
-    case Flag:
+    case SERDES_OPERAND_FLAG:
         return WriteU8(ctx, c->flag);
-    case Flag2:
+    case SERDES_OPERAND_FLAG2:
         return WriteU8(ctx, c->flag2);
-    case Alpha:
+    case SERDES_OPERAND_ALPHA:
         return WriteF32(ctx, c->alpha);
-    case Exp0:
+    case SERDES_OPERAND_EXP0:
         return WriteExpListAt(ctx, &c->exp[0]);
-    case Exp1:
+    case SERDES_OPERAND_EXP1:
         return WriteExpListAt(ctx, &c->exp[1]);
-    case Exp2:
+    case SERDES_OPERAND_EXP2:
         return WriteExpListAt(ctx, &c->exp[2]);
-    case Cmds0:
+    case SERDES_OPERAND_CMDS0:
         return WriteCmdListAt(ctx, &c->cmds[0], depth + 1);
-    case Cmds1:
+    case SERDES_OPERAND_CMDS1:
         return WriteCmdListAt(ctx, &c->cmds[1], depth + 1);
-    case Args:
+    case SERDES_OPERAND_ARGS:
         if (c->flag > kMaxArgs || WriteU8(ctx, c->flag) != 0)
             return -1;
         for (uint8_t i = 0; i < c->flag; ++i)
@@ -426,9 +339,9 @@ int ReadCmd(SerdesContext* ctx, SerdesListNodeCmd_t* c, int depth)
 {
     if (ReadU8(ctx, &c->opcode) != 0 || !ValidOpcode(c->opcode))
         return -1;
-    for (Operand op : kCmdLayout[c->opcode])
+    for (SerdesOperand op : SERDES_OPCODES[c->opcode].operands)
     {
-        if (op == End)
+        if (op == SERDES_OPERAND_END)
             break;
         if (ReadOperand(ctx, c, op, depth) != 0)
             return -1;
@@ -440,9 +353,9 @@ int WriteCmd(SerdesContext* ctx, const SerdesListNodeCmd_t* c, int depth)
 {
     if (!ValidOpcode(c->opcode) || WriteU8(ctx, c->opcode) != 0)
         return -1;
-    for (Operand op : kCmdLayout[c->opcode])
+    for (SerdesOperand op : SERDES_OPCODES[c->opcode].operands)
     {
-        if (op == End)
+        if (op == SERDES_OPERAND_END)
             break;
         if (WriteOperand(ctx, c, op, depth) != 0)
             return -1;

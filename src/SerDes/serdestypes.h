@@ -57,8 +57,179 @@ enum : uint32_t
     SERDES_NODE_ID = 5,
 };
 
-constexpr uint8_t SERDES_OPCODE_MIN = 1;
-constexpr uint8_t SERDES_OPCODE_MAX = 58;
+// Command opcodes: one row each in SERDES_OPCODES.
+enum SerdesOpcode : uint8_t
+{
+    SERDES_OP_STEP = 1,
+    SERDES_OP_BLOCK = 2,
+    SERDES_OP_IF = 3,
+    SERDES_OP_SAY_TEXT = 4,
+    SERDES_OP_TILED_BACKGROUND = 5,
+    SERDES_OP_BACKGROUND = 6,
+    SERDES_OP_RESTORE_BACKGROUND = 7,
+    SERDES_OP_OUTFIT = 8,
+    SERDES_OP_EXPRESSION = 9,
+    SERDES_OP_POSITION = 10,
+    SERDES_OP_ORIENTATION = 11,
+    SERDES_OP_ALPHA = 12,
+    SERDES_OP_FADE_CHARACTER = 13,
+    SERDES_OP_PLACE_IN_BACK_OF = 14,
+    SERDES_OP_PLACE_IN_FRONT_OF = 15,
+    SERDES_OP_SHOW_MAP = 16,
+    SERDES_OP_SHOW_CALENDAR = 17,
+    SERDES_OP_PLAY_SOUND_LOOP = 18,
+    SERDES_OP_STOP_SOUND_LOOP = 19,
+    SERDES_OP_PLAY_SOUND = 20,
+    SERDES_OP_SHOW_ANIMATION = 21,
+    SERDES_OP_SHOW_CUTSCENE = 22,
+    SERDES_OP_SET_GLOBAL = 23,
+    SERDES_OP_SET_VARIABLE = 24,
+    SERDES_OP_SET_STAT = 25,
+    SERDES_OP_GOTO = 26,
+    SERDES_OP_SCHEDULE_EVENT = 27,
+    SERDES_OP_UNSCHEDULE_EVENT = 28,
+    SERDES_OP_SWITCH_EVENT = 29,
+    SERDES_OP_REVIVE_EVENT = 30,
+    SERDES_OP_PAUSE = 31,
+    SERDES_OP_CUSTOM = 32,
+    SERDES_OP_SET_DATE = 33,
+    SERDES_OP_CALL_PROCEDURE = 34,
+    SERDES_OP_PRINT = 35,
+    SERDES_OP_CROSSFADE_BACKGROUND = 36,
+    SERDES_OP_LOAD_RESOURCE = 37,
+    SERDES_OP_FREE_RESOURCE = 38,
+    SERDES_OP_CLEAR_CALENDAR = 39,
+    SERDES_OP_TAG_CALENDAR = 40,
+    SERDES_OP_REBUILD_EVENT_LISTS = 41,
+    SERDES_OP_END_GAME = 42,
+    SERDES_OP_END_CYCLE = 43,
+    SERDES_OP_POPUP = 44,
+    SERDES_OP_SHOW_DECAL = 45,
+    SERDES_OP_HIDE_DECAL = 46,
+    SERDES_OP_MOVE_DECAL = 47,
+    SERDES_OP_TOUCH_OMAKE = 48,
+    SERDES_OP_ENTER_ARC = 49,
+    SERDES_OP_EXIT_ARC = 50,
+    SERDES_OP_ADD_ACTIVITY = 51,
+    SERDES_OP_REMOVE_ACTIVITY = 52,
+    SERDES_OP_ENABLE_ACTIVITY = 53,
+    SERDES_OP_DISABLE_ACTIVITY = 54,
+    SERDES_OP_CANCEL_EVENT = 55,
+    SERDES_OP_RESET_PAPERDOLLS = 56,
+    SERDES_OP_CLEAR_RANDOM_ARC = 57,
+    SERDES_OP_CLEAR_PLOT_ARC = 58,
+};
+
+constexpr uint8_t SERDES_OPCODE_MIN = SERDES_OP_STEP;
+constexpr uint8_t SERDES_OPCODE_MAX = SERDES_OP_CLEAR_PLOT_ARC;
+
+// A command's operands in stream order; each maps onto a field of the command node.
+enum SerdesOperand : uint8_t
+{
+    SERDES_OPERAND_END,
+    SERDES_OPERAND_ID,           // id
+    SERDES_OPERAND_OTHER_ID,     // otherId
+    SERDES_OPERAND_DIALOGUE_ID,  // dialogueId
+    SERDES_OPERAND_STR0,
+    SERDES_OPERAND_STR1,
+    SERDES_OPERAND_STR2,
+    SERDES_OPERAND_FLAG,
+    SERDES_OPERAND_FLAG2,
+    SERDES_OPERAND_ALPHA,
+    SERDES_OPERAND_EXP0,
+    SERDES_OPERAND_EXP1,
+    SERDES_OPERAND_EXP2,
+    SERDES_OPERAND_CMDS0,
+    SERDES_OPERAND_CMDS1,
+    SERDES_OPERAND_ARGS,  // argument count n (in flag), then the first n expression lists
+};
+
+constexpr int SERDES_MAX_OPERANDS = 6;
+
+// One row per opcode: its name and operand layout. The stream's reader and writer, the
+// interpreter and the content tools all go by it.
+struct SerdesOpcodeInfo
+{
+    const char* name;
+    SerdesOperand operands[SERDES_MAX_OPERANDS];  // up to the first END
+};
+
+inline constexpr SerdesOpcodeInfo SERDES_OPCODES[SERDES_OPCODE_MAX + 1] = {
+    {"", {SERDES_OPERAND_END}},
+    {"step", {SERDES_OPERAND_END}},
+    {"block", {SERDES_OPERAND_CMDS0, SERDES_OPERAND_END}},
+    {"if", {SERDES_OPERAND_EXP0, SERDES_OPERAND_CMDS0, SERDES_OPERAND_CMDS1, SERDES_OPERAND_END}},
+    {"say_text",
+     {SERDES_OPERAND_ID, SERDES_OPERAND_STR0, SERDES_OPERAND_STR1, SERDES_OPERAND_STR2,
+      SERDES_OPERAND_END}},
+    {"tiled_background", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"background", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"restore_background", {SERDES_OPERAND_END}},  // the flag is not carried
+    {"outfit", {SERDES_OPERAND_ID, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"expression",
+     {SERDES_OPERAND_ID, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0,
+      SERDES_OPERAND_END}},  // flag before the value in the stream
+    {"position", {SERDES_OPERAND_ID, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"orientation",
+     {SERDES_OPERAND_ID, SERDES_OPERAND_FLAG, SERDES_OPERAND_FLAG2, SERDES_OPERAND_END}},
+    {"alpha", {SERDES_OPERAND_ID, SERDES_OPERAND_ALPHA, SERDES_OPERAND_FLAG, SERDES_OPERAND_END}},
+    {"fade_character",
+     {SERDES_OPERAND_ID, SERDES_OPERAND_FLAG, SERDES_OPERAND_FLAG2, SERDES_OPERAND_END}},
+    {"place_in_back_of", {SERDES_OPERAND_ID, SERDES_OPERAND_OTHER_ID, SERDES_OPERAND_END}},
+    {"place_in_front_of", {SERDES_OPERAND_ID, SERDES_OPERAND_OTHER_ID, SERDES_OPERAND_END}},
+    {"show_map", {SERDES_OPERAND_END}},
+    {"show_calendar", {SERDES_OPERAND_END}},
+    {"play_sound_loop", {SERDES_OPERAND_STR0, SERDES_OPERAND_FLAG, SERDES_OPERAND_END}},
+    {"stop_sound_loop", {SERDES_OPERAND_END}},
+    {"play_sound", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},  // the value is not carried
+    {"show_animation", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"show_cutscene", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"set_global", {SERDES_OPERAND_ID, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"set_variable", {SERDES_OPERAND_ID, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"set_stat", {SERDES_OPERAND_ID, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"goto", {SERDES_OPERAND_DIALOGUE_ID, SERDES_OPERAND_END}},
+    {"schedule_event", {SERDES_OPERAND_ID, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"unschedule_event", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"switch_event", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"revive_event", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"pause",
+     {SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0,
+      SERDES_OPERAND_END}},  // flag before the duration in the stream
+    {"custom", {SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1, SERDES_OPERAND_EXP2, SERDES_OPERAND_END}},
+    {"set_date", {SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"call_procedure", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"print", {SERDES_OPERAND_STR0, SERDES_OPERAND_ARGS, SERDES_OPERAND_END}},
+    {"crossfade_background",
+     {SERDES_OPERAND_STR0, SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1, SERDES_OPERAND_END}},
+    {"load_resource", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"free_resource", {SERDES_OPERAND_STR0, SERDES_OPERAND_END}},
+    {"clear_calendar", {SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1, SERDES_OPERAND_END}},
+    {"tag_calendar",
+     {SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1, SERDES_OPERAND_EXP2, SERDES_OPERAND_END}},
+    {"rebuild_event_lists", {SERDES_OPERAND_END}},
+    {"end_game", {SERDES_OPERAND_END}},
+    {"end_cycle", {SERDES_OPERAND_END}},
+    {"popup", {SERDES_OPERAND_STR0, SERDES_OPERAND_ARGS, SERDES_OPERAND_END}},
+    {"show_decal",
+     {SERDES_OPERAND_STR0, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1,
+      SERDES_OPERAND_EXP2}},
+    {"hide_decal",
+     {SERDES_OPERAND_STR0, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0, SERDES_OPERAND_END}},
+    {"move_decal",
+     {SERDES_OPERAND_STR0, SERDES_OPERAND_FLAG, SERDES_OPERAND_EXP0, SERDES_OPERAND_EXP1,
+      SERDES_OPERAND_EXP2}},
+    {"touch_omake", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"enter_arc", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"exit_arc", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"add_activity", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"remove_activity", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"enable_activity", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"disable_activity", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"cancel_event", {SERDES_OPERAND_ID, SERDES_OPERAND_END}},
+    {"reset_paperdolls", {SERDES_OPERAND_END}},
+    {"clear_random_arc", {SERDES_OPERAND_END}},
+    {"clear_plot_arc", {SERDES_OPERAND_END}},
+};
 
 // ---------------------------------------------------------------------------------------------
 // Fixed blocks. Their byte layout is a file format; the stream serialises them field by field

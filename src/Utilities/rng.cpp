@@ -23,6 +23,11 @@ uint32_t Rng32GetSeed()
     return theRandSeed;
 }
 
+uint32_t Rng32UsableSeed(uint32_t seed)
+{
+    return seed % 2147483647u == 0 ? 1 : seed;
+}
+
 uint32_t Rng32SetSeed(uint32_t seed)
 {
     theRandSeed = seed;

@@ -8,3 +8,5 @@
 uint32_t Rng32();
 uint32_t Rng32GetSeed();
 uint32_t Rng32SetSeed(uint32_t seed);
+// The seed itself, or 1 where it would lock the generator (0 or a multiple of 2147483647).
+uint32_t Rng32UsableSeed(uint32_t seed);

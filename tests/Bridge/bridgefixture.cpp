@@ -20,7 +20,7 @@ SerdesEvent* AddActivityEvent(StoryBuilder& story, uint32_t id)
 SerdesProcedure* ReportProcedure(StoryBuilder& story, uint32_t id, int code)
 {
     SerdesProcedure* procedure = story.AddProcedure(id);
-    SerdesListNodeCmd_t* report = Cmd(&procedure->cmds, 32);
+    SerdesListNodeCmd_t* report = Cmd(&procedure->cmds, SERDES_OP_CUSTOM);
     ExpNum(&report->exp[0], static_cast<float>(code));
     ExpNum(&report->exp[1], 0);
     ExpNum(&report->exp[2], 0);
@@ -30,7 +30,7 @@ SerdesProcedure* ReportProcedure(StoryBuilder& story, uint32_t id, int code)
 // variable = variable + addend (an expression list already holding the addend)
 SerdesListNodeCmd_t* CmdAddTo(SerdesList* cmds, uint32_t variable)
 {
-    SerdesListNodeCmd_t* cmd = Cmd(cmds, 24);
+    SerdesListNodeCmd_t* cmd = Cmd(cmds, SERDES_OP_SET_VARIABLE);
     cmd->id = variable;
     ExpId(&cmd->exp[0], 25, variable);
     return cmd;
@@ -153,7 +153,7 @@ void BridgeTest::SetUp()
     myNonVolatiles.AddActivity(kRest, kRestEvent, kRestButton, 2, "rest");
 
     SerdesEvent* endCycle = AddActivityEvent(myNonVolatiles, kEndCycleEvent);
-    Cmd(&endCycle->cmds, 43);
+    Cmd(&endCycle->cmds, SERDES_OP_END_CYCLE);
     myNonVolatiles.AddActivity(kEndCycleActivity, kEndCycleEvent, kStudyButton, 3, "end");
 
     myGlobals.AddGlobal(kSomeGlobal, 0);

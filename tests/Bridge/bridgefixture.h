@@ -12,18 +12,19 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kPlayer = EG_PLAYER_ID;
-constexpr uint32_t kCycle = 0x801ac39e;
-constexpr uint32_t kBirthday = 0x1ca6133c;
-constexpr uint32_t kBloodType = 0x937a6770;
-constexpr uint32_t kAttentive = 0x4079f480;
-constexpr uint32_t kEncyclopaedic = 0x8c161c65;
-constexpr uint32_t kQuirks[] = {0x4079f480, 0x4dbe5a77, 0xf5eb22ff, 0x6396c8e1,
-                                0x70212504, 0x92deb9d4, 0xd72078af, 0x8c161c65};
-constexpr uint32_t kEndingFirst[] = {0x518e5b90, 0x898ec820, 0xb77b559a, 0x9ed5dc94, 0x3ab6d851,
-                                     0x28aedd99, 0xcf6e1ecc, 0xb7811e79, 0x7752f28c, 0xac512b2e};
-constexpr uint32_t kEndingSecond[] = {0x1090ac50, 0xe9693b02, 0x12fea556, 0x759291d4, 0x6042de2a,
-                                      0xb2cfa616, 0xf506759e, 0x01874312, 0x6e2dec07, 0xd2704277};
+using story::kBirthday;
+using story::kBloodType;
+using story::kCycle;
+using story::kEndingFirst;
+using story::kEndingSecond;
+using story::kPlayer;
+constexpr uint32_t kAttentive = story::kQuirkAttentive;
+constexpr uint32_t kEncyclopaedic = story::kQuirkEncyclopaedic;
+// In the bit order of the save's quirk field.
+constexpr uint32_t kQuirks[] = {story::kQuirkAttentive,  story::kQuirkFocused,
+                                story::kQuirkLucky,      story::kQuirkCharmed,
+                                story::kQuirkDetermined, story::kQuirkAmbitious,
+                                story::kQuirkForgetful,  story::kQuirkEncyclopaedic};
 
 // The story's own records.
 constexpr uint32_t kStudy = 0x100;  // activity: its event adds a die roll to kScore

@@ -395,3 +395,18 @@ TEST_F(BridgeTest, SavedPeriodEndMustBeOneThePeriodTableCouldGive)
             EXPECT_EQ(Rng32GetSeed(), 777u);
     }
 }
+
+TEST_F(BridgeTest, ALoadedSeedThatWouldLockTheGeneratorBecomesOne)
+{
+    TestEngine& engine = Start();
+    for (uint32_t stored : {0u, 2147483647u, 4294967294u, 77u})
+    {
+        Rng32SetSeed(stored);
+        ASSERT_EQ(engine.SaveSlot(3, "seed", false), 0);
+        Rng32SetSeed(5);
+        ASSERT_EQ(engine.LoadSlot(3), 0);
+        EXPECT_EQ(Rng32GetSeed(), stored == 77u ? 77u : 1u) << stored;
+        Rng32();  // and it moves
+        EXPECT_NE(Rng32GetSeed(), stored == 77u ? 77u : 1u) << stored;
+    }
+}

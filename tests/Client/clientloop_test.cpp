@@ -192,7 +192,8 @@ TEST(ClientStartTest, CheckConfigAcceptsOnlyTheThreeScreenSizes)
         int w, h, expectedW, expectedH;
     } cases[] = {
         {800, 768, 800, 600},   {1280, 1024, 1024, 768}, {640, 480, 640, 480},
-        {1024, 600, 1024, 768}, {0, 0, 1024, 768},
+        {1024, 600, 1024, 768}, {0, 0, 1024, 768},       {1024, 768, 1024, 768},
+        {800, 600, 800, 600},   {640, 768, 640, 480},    {-800, 600, 1024, 768},
     };
     for (const auto& c : cases)
     {

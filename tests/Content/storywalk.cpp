@@ -18,12 +18,12 @@ bool HasGoto(const SerdesList& cmds)
     for (const SerdesListNode* n = cmds.head; n; n = n->next)
     {
         const SerdesListNodeCmd_t& cmd = n->cmd;
-        if (cmd.opcode == 26)
+        if (cmd.opcode == SERDES_OP_GOTO)
             return true;
         // A branch counts when both ways go on.
-        if (cmd.opcode == 3 && HasGoto(cmd.cmds[0]) && HasGoto(cmd.cmds[1]))
+        if (cmd.opcode == SERDES_OP_IF && HasGoto(cmd.cmds[0]) && HasGoto(cmd.cmds[1]))
             return true;
-        if (cmd.opcode == 2 && HasGoto(cmd.cmds[0]))
+        if (cmd.opcode == SERDES_OP_BLOCK && HasGoto(cmd.cmds[0]))
             return true;
     }
     return false;
@@ -92,15 +92,15 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
         };
         switch (c.opcode)
         {
-        case 2:
+        case SERDES_OP_BLOCK:
             WalkCmds(c.cmds[0], where, dialogues, refs);
             break;
-        case 3:
+        case SERDES_OP_IF:
             exps(1);
             WalkCmds(c.cmds[0], where, dialogues, refs);
             WalkCmds(c.cmds[1], where, dialogues, refs);
             break;
-        case 4:
+        case SERDES_OP_SAY_TEXT:
             if (c.id && c.id != story::kItalicSpeaker && c.id != story::kItalicNamedSpeaker)
                 refs.characters.insert(c.id);
             if (c.str[2] && *c.str[2])
@@ -111,113 +111,114 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
                     refs.resources.insert(voice.substr(0, voice.size() - 3) + "LIP");
             }
             break;
-        case 5:
-        case 6:
-        case 21:
-        case 22:
-        case 37:
-        case 38:
+        case SERDES_OP_TILED_BACKGROUND:
+        case SERDES_OP_BACKGROUND:
+        case SERDES_OP_SHOW_ANIMATION:
+        case SERDES_OP_SHOW_CUTSCENE:
+        case SERDES_OP_LOAD_RESOURCE:
+        case SERDES_OP_FREE_RESOURCE:
             AddResource(c.str[0], refs);
             break;
-        case 8:
-        case 9:
-        case 10:
+        case SERDES_OP_OUTFIT:
+        case SERDES_OP_EXPRESSION:
+        case SERDES_OP_POSITION:
             refs.characters.insert(c.id);
             exps(1);
             break;
-        case 11:
-        case 12:
-        case 13:
+        case SERDES_OP_ORIENTATION:
+        case SERDES_OP_ALPHA:
+        case SERDES_OP_FADE_CHARACTER:
             refs.characters.insert(c.id);
             break;
-        case 14:
-        case 15:
+        case SERDES_OP_PLACE_IN_BACK_OF:
+        case SERDES_OP_PLACE_IN_FRONT_OF:
             refs.characters.insert(c.id);
             refs.characters.insert(c.otherId);
             break;
-        case 18:
-        case 20:
+        case SERDES_OP_PLAY_SOUND_LOOP:
+        case SERDES_OP_PLAY_SOUND:
             AddResource(c.str[0], refs);
             break;
-        case 23:
+        case SERDES_OP_SET_GLOBAL:
             refs.globals.insert(c.id);
             exps(1);
             break;
-        case 24:
+        case SERDES_OP_SET_VARIABLE:
             refs.variables.insert(c.id);
             exps(1);
             break;
-        case 25:
+        case SERDES_OP_SET_STAT:
             if (c.id)
                 refs.characters.insert(c.id);
             if (c.flag < 1 || c.flag > 32)
                 refs.faults.push_back(here + ": stat selector out of range");
             exps(1);
             break;
-        case 26:
+        case SERDES_OP_GOTO:
             if (!dialogues || !dialogues->count(c.dialogueId))
                 refs.faults.push_back(here + ": goto to a missing dialogue " +
                                       std::to_string(c.dialogueId));
             break;
-        case 27:
+        case SERDES_OP_SCHEDULE_EVENT:
             refs.events.insert(c.id);
             exps(1);
             break;
-        case 28:
-        case 29:
-        case 30:
-        case 55:
+        case SERDES_OP_UNSCHEDULE_EVENT:
+        case SERDES_OP_SWITCH_EVENT:
+        case SERDES_OP_REVIVE_EVENT:
+        case SERDES_OP_CANCEL_EVENT:
             refs.events.insert(c.id);
             break;
-        case 31:
-        case 33:
+        case SERDES_OP_PAUSE:
+        case SERDES_OP_SET_DATE:
             exps(1);
             break;
-        case 32:
-        case 45:
-        case 47:
+        case SERDES_OP_CUSTOM:
+        case SERDES_OP_SHOW_DECAL:
+        case SERDES_OP_MOVE_DECAL:
             exps(3);
             break;
-        case 34:
+        case SERDES_OP_CALL_PROCEDURE:
             refs.procedures.insert(c.id);
             break;
-        case 35:
-        case 44:
+        case SERDES_OP_PRINT:
+        case SERDES_OP_POPUP:
             if (c.flag > 3)
                 refs.faults.push_back(here + ": more than three arguments");
             exps(c.flag);
             break;
-        case 36:
+        case SERDES_OP_CROSSFADE_BACKGROUND:
             AddResource(c.str[0], refs);
             exps(2);
             break;
-        case 39:
+        case SERDES_OP_CLEAR_CALENDAR:
             exps(2);
             break;
-        case 40:
+        case SERDES_OP_TAG_CALENDAR:
             exps(3);
             break;
-        case 46:
+        case SERDES_OP_HIDE_DECAL:
             exps(1);
             break;
-        case 48:
+        case SERDES_OP_TOUCH_OMAKE:
             refs.omakes.insert(c.id);
             break;
-        case 49:
-        case 50:
+        case SERDES_OP_ENTER_ARC:
+        case SERDES_OP_EXIT_ARC:
             refs.arcs.insert(c.id);
             break;
-        case 51:
-        case 52:
-        case 53:
-        case 54:
+        case SERDES_OP_ADD_ACTIVITY:
+        case SERDES_OP_REMOVE_ACTIVITY:
+        case SERDES_OP_ENABLE_ACTIVITY:
+        case SERDES_OP_DISABLE_ACTIVITY:
             refs.activities.insert(c.id);
             break;
         default:
             if (c.opcode < 1 || c.opcode > 58)
                 refs.faults.push_back(here + ": unknown opcode");
         }
-        if (c.opcode == 45 || c.opcode == 46 || c.opcode == 47)
+        if (c.opcode == SERDES_OP_SHOW_DECAL || c.opcode == SERDES_OP_HIDE_DECAL ||
+            c.opcode == SERDES_OP_MOVE_DECAL)
         {
             AddResource(c.str[0], refs);
             if (c.flag != SERDES_ORI_BACK && c.flag != SERDES_ORI_FRONT)

@@ -210,7 +210,7 @@ TEST_F(EgCommandTest, ListsStopAtTheFirstFailureBlocksAndBranchesSwallowIt)
     inner->cmd.opcode = 0;  // no such command
     auto& branch = outer.AddCmd(3);
     FillExp(&branch.exp[0], {Num(0.4)});  // rounds to 0: the else branch
-    SerdesListAppendNew(&branch.cmds[0], SERDES_NODE_CMD)->cmd.opcode = 34;
+    SerdesListAppendNew(&branch.cmds[0], SERDES_NODE_CMD)->cmd.opcode = SERDES_OP_CALL_PROCEDURE;
     SerdesListAppendNew(&branch.cmds[1], SERDES_NODE_CMD)->cmd.opcode = 59;
     SetStr(outer.AddCmd(35), 0, "after");
     calls.clear();
@@ -226,10 +226,10 @@ TEST_F(EgCommandTest, IfRunsTheBranchOfItsRoundedCondition)
         auto& branch = cmds.AddCmd(3);
         FillExp(&branch.exp[0], {Num(condition)});
         auto* thenCmd = SerdesListAppendNew(&branch.cmds[0], SERDES_NODE_CMD);
-        thenCmd->cmd.opcode = 35;
+        thenCmd->cmd.opcode = SERDES_OP_PRINT;
         SetStr(thenCmd->cmd, 0, "then");
         auto* elseCmd = SerdesListAppendNew(&branch.cmds[1], SERDES_NODE_CMD);
-        elseCmd->cmd.opcode = 35;
+        elseCmd->cmd.opcode = SERDES_OP_PRINT;
         SetStr(elseCmd->cmd, 0, "else");
         calls.clear();
         EXPECT_EQ(Run(cmds), EG_OK);

@@ -95,6 +95,9 @@ TEST(EgDateTest, SunSignsAtEveryRangeBoundary)
     {
         EXPECT_EQ(EgDate(0, c.month, c.day).GetSunSign(), c.sign) << c.month << "/" << c.day;
     }
+    // Day 0 is no day of any month.
+    for (int month = 1; month <= 12; ++month)
+        EXPECT_EQ(EgDate(0, month, 0).GetSunSign(), 0) << month;
 }
 
 TEST(EgDateTest, UncheckedDatesStepWithoutReadingOutsideTheTables)

@@ -251,7 +251,7 @@ TEST_F(PlayTest, NewResetsTheStateMachineAndPendingEndFlags)
     EgMain& engine = Begin();
     ASSERT_EQ(engine.ExecuteEvent(kPlayer, playstory::kOpening, false, false), 0);
     SerdesListNodeCmd_t endGame{};
-    endGame.opcode = 42;
+    endGame.opcode = SERDES_OP_END_GAME;
     ASSERT_EQ(engine.ExecuteCmd(engine.GetCharacter(kPlayer), engine.GetCurrentDate(), &endGame),
               0);
     ASSERT_EQ(engine.GetEngineState(), EG_STATE_CMDS_PENDING);

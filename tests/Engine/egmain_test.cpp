@@ -34,7 +34,7 @@ protected:
     // The text of a say command, or "" for another command.
     static std::string Text(SerdesListNodeCmd_t* cmd)
     {
-        return cmd != nullptr && cmd->opcode == 4 ? cmd->str[1] : "";
+        return cmd != nullptr && cmd->opcode == SERDES_OP_SAY_TEXT ? cmd->str[1] : "";
     }
 };
 
@@ -203,7 +203,7 @@ TEST_F(EgMainTest, EventWithOnlyACleanupScriptBeginsWithTheBuiltInStep)
     EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("cleanup", 0x10)}));
     EXPECT_EQ(engine.GetEngineState(), EG_STATE_CMDS_PENDING);
     ASSERT_NE(engine.GetCurrentCmd(), nullptr);
-    EXPECT_EQ(engine.GetCurrentCmd()->opcode, 1);
+    EXPECT_EQ(engine.GetCurrentCmd()->opcode, SERDES_OP_STEP);
 
     EXPECT_EQ(engine.EventAdvance(kPlayer), 0);
     EXPECT_EQ(Text(engine.GetCurrentCmd()), "bye");
@@ -220,10 +220,10 @@ TEST_F(EgMainTest, ConditionalsAndProceduresAreExpandedInPlace)
     CmdSay(&procedure->cmds, kAmy, "Amy", "p2");
     SerdesEvent* event = AddEvent(0x10, 1);
     CmdSay(&event->cmds, kAmy, "Amy", "a");
-    SerdesListNodeCmd_t* skipped = Cmd(&event->cmds, 3);  // if 0 then "never" (no else)
+    SerdesListNodeCmd_t* skipped = Cmd(&event->cmds, SERDES_OP_IF);  // if 0 then "never" (no else)
     ExpNum(&skipped->exp[0], 0);
     CmdSay(&skipped->cmds[0], kAmy, "Amy", "never");
-    SerdesListNodeCmd_t* taken = Cmd(&event->cmds, 3);  // if 1 then "yes" else "no"
+    SerdesListNodeCmd_t* taken = Cmd(&event->cmds, SERDES_OP_IF);  // if 1 then "yes" else "no"
     ExpNum(&taken->exp[0], 1);
     CmdSay(&taken->cmds[0], kAmy, "Amy", "yes");
     CmdSay(&taken->cmds[1], kAmy, "Amy", "no");
@@ -307,8 +307,8 @@ TEST_F(DialogueTest, DialogueWithEveryEntryHiddenEndsTheEvent)
 TEST_F(EgMainTest, EndFlagsAreDeliveredAtTheEndOfAnEventWithoutDialogue)
 {
     SerdesEvent* event = AddEvent(0x10, 1);
-    Cmd(&event->cmds, 43);
-    Cmd(&event->cmds, 42);
+    Cmd(&event->cmds, SERDES_OP_END_CYCLE);
+    Cmd(&event->cmds, SERDES_OP_END_GAME);
     CmdSay(&event->cmds, kAmy, "Amy", "after");
     CmdSay(&AddEvent(0x11, 1)->cmds, kAmy, "Amy", "plain");
     EgMain& engine = StartGame();

@@ -50,7 +50,7 @@ protected:
         globals.AddGlobal(kGlobal, 2);
 
         SerdesOmake* item = globals.AddOmake(kOmake, 1, 1, "Room", "BG_PNG");
-        SerdesStringAssign(&Cmd(&item->cmds, 35)->str[0], "unlocked");
+        SerdesStringAssign(&Cmd(&item->cmds, SERDES_OP_PRINT)->str[0], "unlocked");
         globals.AddOmake(kOmakeById, 1, 2, "Song", "");
 
         nonVolatiles.AddEvent(kPlotEvent, SERDES_EVENT_TYPE_AUTO, kAnn, "plot");

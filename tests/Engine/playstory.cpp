@@ -24,7 +24,7 @@ SerdesEvent* Event(StoryBuilder& story, uint32_t id, uint8_t type, uint32_t char
 // count := count + 1
 void CountUp(SerdesList* cmds)
 {
-    SerdesListNodeCmd_t* cmd = Cmd(cmds, 24);
+    SerdesListNodeCmd_t* cmd = Cmd(cmds, SERDES_OP_SET_VARIABLE);
     cmd->id = kCount;
     ExpId(&cmd->exp[0], 25, kCount);
     ExpNum(&cmd->exp[0], 1);
@@ -33,7 +33,7 @@ void CountUp(SerdesList* cmds)
 
 void Revive(SerdesList* cmds, uint32_t eventId)
 {
-    Cmd(cmds, 30)->id = eventId;
+    Cmd(cmds, SERDES_OP_REVIVE_EVENT)->id = eventId;
 }
 
 SerdesCharacter* Character(StoryBuilder& story, uint32_t id, uint8_t hasMet, int16_t frequency)
@@ -61,7 +61,7 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
     CountUp(&procedure->cmds);
 
     SerdesEvent* opening = Event(nonVolatiles, kOpening, 1, EG_PLAYER_ID);
-    Cmd(&opening->cmds, 41);
+    Cmd(&opening->cmds, SERDES_OP_REBUILD_EVENT_LISTS);
     CmdSay(&opening->cmds, kAmy, "Amy", "welcome");
 
     for (uint32_t id = 0x2000; id <= kLastPlot; ++id)
@@ -71,7 +71,8 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
         CountUp(&plot->cmds);
         if (id == 0x2002)
         {
-            SerdesListNodeCmd_t* schedule = Cmd(&plot->cmds, 27);  // the follow-up in two days
+            SerdesListNodeCmd_t* schedule =
+                Cmd(&plot->cmds, SERDES_OP_SCHEDULE_EVENT);  // the follow-up in two days
             schedule->id = kFollowUp;
             ExpOp(&schedule->exp[0], 33);
             ExpNum(&schedule->exp[0], 2);
@@ -105,7 +106,7 @@ void Build(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, int16_t amyFrequ
     for (uint32_t id = 0x4000; id <= 0x4001; ++id)
     {
         SerdesEvent* event = Event(nonVolatiles, id, SERDES_EVENT_TYPE_RANDOM, kBen);
-        SerdesListNodeCmd_t* branch = Cmd(&event->cmds, 3);
+        SerdesListNodeCmd_t* branch = Cmd(&event->cmds, SERDES_OP_IF);
         ExpNum(&branch->exp[0], 1);
         CmdCallProcedure(&branch->cmds[0], kProcedure);
     }

@@ -261,6 +261,14 @@ TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing is created";
 }
 
+TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
+{
+    // A file where the data folder should be: no folder can be made under it.
+    std::ofstream(myFolder + "/data") << "not a folder";
+    EXPECT_EQ(RunGame({"--test-quit-after-ticks", "1"}), 1);
+    EXPECT_NE(Stderr().find("application-data folder"), std::string::npos) << Stderr();
+}
+
 TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
 {
     const std::string script = Script("menu.txt",

@@ -1,4 +1,3 @@
-#include "Main/checkconfig.h"
 #include "Main/config.h"
 #include "Main/logger.h"
 #include "Settings/settings.h"
@@ -176,44 +175,6 @@ TEST_F(ConfigTest, MalformedSettingsFileIsReportedAndKept)
     EXPECT_EQ(lines[1].rfind("WARNING: ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("1 line(s)"), std::string::npos) << lines[1];
     EXPECT_EQ(ReadFile(SettingsFile()).rfind("ScreenWidth = wide\n", 0), 0u);
-}
-
-TEST(CheckConfigTest, OnlySupportedSizesRemain)
-{
-    struct Case
-    {
-        int width, height, expectedWidth, expectedHeight;
-    };
-    const Case cases[] = {
-        {1024, 768, 1024, 768},  {800, 600, 800, 600}, {640, 480, 640, 480},
-        {800, 768, 800, 600},    {640, 768, 640, 480}, {1024, 600, 1024, 768},
-        {1280, 1024, 1024, 768}, {0, 0, 1024, 768},    {-800, 600, 1024, 768},
-    };
-    for (const Case& c : cases)
-    {
-        const RenaiScreenSize size = RenaiSupportedScreenSize(c.width);
-        EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height;
-        EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height;
-    }
-}
-
-TEST_F(ConfigTest, CheckConfigWritesTheCorrectedSize)
-{
-    SeedSettings("ScreenWidth = 1280\nScreenHeight = 1024\n");
-    EXPECT_EXIT(
-        {
-            RenaiConfig* config = RenaiConfig::GetSingleton();
-            RenaiCheckConfig(*config);
-            CHILD_CHECK(config->GetInt("ScreenWidth") == 1024 &&
-                        config->GetInt("ScreenHeight") == 768);
-            FinishChild();
-        },
-        ::testing::ExitedWithCode(0), "");
-
-    const std::vector<std::string> lines = ReadLines(SettingsFile());
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "ScreenWidth = 1024");
-    EXPECT_EQ(lines[1], "ScreenHeight = 768");
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ protected:
     <StateImagery name="PushedOff"/><StateImagery name="Disabled"/>
   </WidgetLook>
   <WidgetLook name="test/ProgressBar">
-    <PropertyDefinition name="ProgressColor" initialValue="FFFFFFFF" redrawOnWrite="true" type="String"/>
-    <PropertyDefinition name="FrameColor" initialValue="FFFFFFFF" redrawOnWrite="true" type="String"/>
+    <PropertyDefinition name="ProgressColor" initialValue="FFFFFFFF" redrawOnWrite="true" type="ColourRect"/>
+    <PropertyDefinition name="FrameColor" initialValue="FFFFFFFF" redrawOnWrite="true" type="ColourRect"/>
     <StateImagery name="Enabled"/><StateImagery name="Disabled"/>
     <StateImagery name="EnabledProgress"/><StateImagery name="DisabledProgress"/>
   </WidgetLook>

@@ -9,6 +9,13 @@
 
 namespace {
 
+// The top-left colour of a ColourRect property as the skin reads it, as ARGB.
+uint32_t Shown(CEGUI::Window* window, const char* property)
+{
+    return CEGUI::PropertyHelper<CEGUI::ColourRect>::fromString(window->getProperty(property))
+        .d_top_left.getARGB();
+}
+
 class ProgressMoverTest : public NullToolkitTest
 {
 protected:
@@ -124,22 +131,33 @@ TEST_F(ProgressMoverTest, FlashColoursRampAndReturnToNeutral)
     Manager()->Add(mover, myBar, true);
     for (int i = 0; i < 11; ++i)
         Manager()->Tick();
-    // eleven steps of a tenth of the difference: 10% beyond the flash colour, clamped by the text
-    EXPECT_EQ(myBar->getProperty("ProgressColor"),
-              RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1, -0.1f, 1)));
+    // eleven steps of a tenth of the difference: 10% beyond the flash colour, clamped
+    EXPECT_EQ(Shown(myBar, "ProgressColor"), 0xFF00FF00u);
     for (int i = 0; i < 100 && Manager()->IsMoving(myBar); ++i)
         Manager()->Tick();
-    EXPECT_EQ(myBar->getProperty("ProgressColor"), "FFFFFFFF");
-    EXPECT_EQ(myBar->getProperty("FrameColor"), "FFFFFFFF");
+    EXPECT_EQ(Shown(myBar, "ProgressColor"), 0xFFFFFFFFu);
+    EXPECT_EQ(Shown(myBar, "FrameColor"), 0xFFFFFFFFu);
 }
 
-TEST(ProgressColourText, ComponentsAreTruncatedAndNegativesWrap)
+TEST(ProgressColourText, ComponentsAreTruncatedAndClamped)
 {
     EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(1, 1, 1, 1)), "FFFFFFFF");
     EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(0.06f, 0.84f, 0.06f, 1)),
               "FF0FD60F");
     EXPECT_EQ(RenaiWidgetMoverProgressBar::FormatColour(CEGUI::Colour(-0.1f, 1.1f, 0, 1)),
-              "FFFFFFFFE711800");
+              "FF00FF00");
+}
+
+TEST_F(ProgressMoverTest, AnOvershootingFlashStaysItsColourInTheSkinsColourProperty)
+{
+    // A large stat change overshoots a channel far beyond 1 (300 and 1000 in the game).
+    for (float overshoot : {1.2f, 4.9f, -3.0f})
+    {
+        myBar->setProperty("ProgressColor", RenaiWidgetMoverProgressBar::FormatColour(
+                                                CEGUI::Colour(0, overshoot, 0, 1)));
+        const uint32_t green = overshoot > 0 ? 0xFF00FF00u : 0xFF000000u;
+        EXPECT_EQ(Shown(myBar, "ProgressColor"), green) << overshoot;
+    }
 }
 
 }  // namespace

@@ -88,26 +88,26 @@ TEST(SerdesList, FreeingAnEventReleasesEverythingItOwns)
     SerdesListAppendNew(&event->condition, SERDES_NODE_EXP)->exp.op = 33;
 
     SerdesListNode* ifNode = SerdesListAppendNew(&event->cmds, SERDES_NODE_CMD);
-    ifNode->cmd.opcode = 3;
+    ifNode->cmd.opcode = SERDES_OP_IF;
     SerdesListAppendNew(&ifNode->cmd.exp[0], SERDES_NODE_EXP)->exp.op = 1;
     SerdesListNode* say = SerdesListAppendNew(&ifNode->cmd.cmds[1], SERDES_NODE_CMD);
-    say->cmd.opcode = 4;
+    say->cmd.opcode = SERDES_OP_SAY_TEXT;
     for (char*& s : say->cmd.str)
         SerdesStringAssign(&s, "text");
 
     SerdesListNode* print = SerdesListAppendNew(&event->cleanupCmds, SERDES_NODE_CMD);
-    print->cmd.opcode = 35;
+    print->cmd.opcode = SERDES_OP_PRINT;
     print->cmd.flag = 1;  // one argument present, the other two lists stay empty
     SerdesStringAssign(&print->cmd.str[0], "%d");
     SerdesListAppendNew(&print->cmd.exp[0], SERDES_NODE_EXP)->exp.op = 1;
 
     SerdesListNode* dialogue = SerdesListAppendNew(&event->dialogues, SERDES_NODE_DIALOGUE);
-    SerdesListAppendNew(&dialogue->dialogue.cmds, SERDES_NODE_CMD)->cmd.opcode = 1;
+    SerdesListAppendNew(&dialogue->dialogue.cmds, SERDES_NODE_CMD)->cmd.opcode = SERDES_OP_STEP;
     SerdesListNode* entry =
         SerdesListAppendNew(&dialogue->dialogue.entries, SERDES_NODE_DIALOGUE_ENTRY);
     SerdesStringAssign(&entry->entry.text, "choice");
     SerdesListAppendNew(&entry->entry.condition, SERDES_NODE_EXP)->exp.op = 34;
-    SerdesListAppendNew(&entry->entry.cmds, SERDES_NODE_CMD)->cmd.opcode = 26;
+    SerdesListAppendNew(&entry->entry.cmds, SERDES_NODE_CMD)->cmd.opcode = SERDES_OP_GOTO;
 
     EXPECT_EQ(event->cmds.count, 1u);
     EXPECT_EQ(ifNode->cmd.cmds[1].count, 1u);

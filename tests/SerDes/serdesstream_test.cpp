@@ -195,23 +195,23 @@ TEST(SerdesStream, CommandLayoutOnThePlainBytes)
 {
     SerdesList cmds;
     SerdesListInit(&cmds);
-    SerdesListNodeCmd_t* c9 = Cmd(&cmds, 9);
+    SerdesListNodeCmd_t* c9 = Cmd(&cmds, SERDES_OP_EXPRESSION);
     c9->id = 0x11223344;
     c9->flag = 1;
     ExpOp(&c9->exp[0], 33);
-    Cmd(&cmds, 7)->flag = 5;
-    SerdesListNodeCmd_t* c20 = Cmd(&cmds, 20);
+    Cmd(&cmds, SERDES_OP_RESTORE_BACKGROUND)->flag = 5;
+    SerdesListNodeCmd_t* c20 = Cmd(&cmds, SERDES_OP_PLAY_SOUND);
     SetString(&c20->str[0], "ab");
     c20->flag = 9;
-    SerdesListNodeCmd_t* c35 = Cmd(&cmds, 35);
+    SerdesListNodeCmd_t* c35 = Cmd(&cmds, SERDES_OP_PRINT);
     c35->flag = 2;
     ExpOp(&c35->exp[0], 33);
     ExpOp(&c35->exp[1], 34);
     ExpOp(&c35->exp[2], 35);  // beyond n: not written
-    SerdesListNodeCmd_t* c31 = Cmd(&cmds, 31);
+    SerdesListNodeCmd_t* c31 = Cmd(&cmds, SERDES_OP_PAUSE);
     c31->flag = 1;
     ExpOp(&c31->exp[0], 33);
-    Cmd(&cmds, 5);  // null string
+    Cmd(&cmds, SERDES_OP_TILED_BACKGROUND);  // null string
 
     const std::string path = StoryTempPath("layout.bin");
     SerdesContext* ctx = SerdesCreateContextForWrite(path.c_str(), 0);

@@ -268,7 +268,7 @@ SerdesListNodeCmd_t* Cmd(SerdesList* list, uint8_t opcode)
 
 SerdesListNodeCmd_t* CmdSetVariable(SerdesList* list, uint32_t variable, float value)
 {
-    SerdesListNodeCmd_t* c = Cmd(list, 24);
+    SerdesListNodeCmd_t* c = Cmd(list, SERDES_OP_SET_VARIABLE);
     c->id = variable;
     ExpNum(&c->exp[0], value);
     return c;
@@ -276,7 +276,7 @@ SerdesListNodeCmd_t* CmdSetVariable(SerdesList* list, uint32_t variable, float v
 
 SerdesListNodeCmd_t* CmdSetGlobal(SerdesList* list, uint32_t global, float value)
 {
-    SerdesListNodeCmd_t* c = Cmd(list, 23);
+    SerdesListNodeCmd_t* c = Cmd(list, SERDES_OP_SET_GLOBAL);
     c->id = global;
     ExpNum(&c->exp[0], value);
     return c;
@@ -285,7 +285,7 @@ SerdesListNodeCmd_t* CmdSetGlobal(SerdesList* list, uint32_t global, float value
 SerdesListNodeCmd_t* CmdSay(SerdesList* list, uint32_t character, const char* name,
                             const char* text, const char* voice)
 {
-    SerdesListNodeCmd_t* c = Cmd(list, 4);
+    SerdesListNodeCmd_t* c = Cmd(list, SERDES_OP_SAY_TEXT);
     c->id = character;
     SetString(&c->str[0], name);
     SetString(&c->str[1], text);
@@ -295,14 +295,14 @@ SerdesListNodeCmd_t* CmdSay(SerdesList* list, uint32_t character, const char* na
 
 SerdesListNodeCmd_t* CmdCallProcedure(SerdesList* list, uint32_t procedure)
 {
-    SerdesListNodeCmd_t* c = Cmd(list, 34);
+    SerdesListNodeCmd_t* c = Cmd(list, SERDES_OP_CALL_PROCEDURE);
     c->id = procedure;
     return c;
 }
 
 SerdesListNodeCmd_t* CmdGoto(SerdesList* list, uint16_t dialogue)
 {
-    SerdesListNodeCmd_t* c = Cmd(list, 26);
+    SerdesListNodeCmd_t* c = Cmd(list, SERDES_OP_GOTO);
     c->dialogueId = dialogue;
     return c;
 }

@@ -85,14 +85,14 @@ Script& Script::Decal(uint8_t opcode, const char* name, uint8_t where,
 
 Script& Script::Block(const Body& body)
 {
-    Script inner(&Add(2).cmds[0]);
+    Script inner(&Add(SERDES_OP_BLOCK).cmds[0]);
     body(inner);
     return *this;
 }
 
 Script& Script::If(const Exp& condition, const Body& then, const Body& otherwise)
 {
-    SerdesListNodeCmd_t& cmd = Add(3);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_IF);
     SetExp(&cmd.exp[0], condition);
     Script thenScript(&cmd.cmds[0]);
     then(thenScript);
@@ -106,7 +106,7 @@ Script& Script::If(const Exp& condition, const Body& then, const Body& otherwise
 
 Script& Script::Say(uint32_t character, const char* name, const char* text, const char* voice)
 {
-    SerdesListNodeCmd_t& cmd = Add(4);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_SAY_TEXT);
     cmd.id = character;
     SetString(&cmd.str[0], name);
     SetString(&cmd.str[1], text);
@@ -116,22 +116,22 @@ Script& Script::Say(uint32_t character, const char* name, const char* text, cons
 
 Script& Script::TiledBackground(const char* image)
 {
-    return Text(5, image);
+    return Text(SERDES_OP_TILED_BACKGROUND, image);
 }
 
 Script& Script::Background(const char* image)
 {
-    return Text(6, image);
+    return Text(SERDES_OP_BACKGROUND, image);
 }
 
 Script& Script::RestoreBackground()
 {
-    return Bare(7);
+    return Bare(SERDES_OP_RESTORE_BACKGROUND);
 }
 
 Script& Script::Outfit(uint32_t character, float outfit)
 {
-    SerdesListNodeCmd_t& cmd = Add(8);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_OUTFIT);
     cmd.id = character;
     SetExp(&cmd.exp[0], {N(outfit)});
     return *this;
@@ -139,7 +139,7 @@ Script& Script::Outfit(uint32_t character, float outfit)
 
 Script& Script::Expression(uint32_t character, float expression, bool tween)
 {
-    SerdesListNodeCmd_t& cmd = Add(9);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_EXPRESSION);
     cmd.id = character;
     SetExp(&cmd.exp[0], {N(expression)});
     cmd.flag = tween;
@@ -148,7 +148,7 @@ Script& Script::Expression(uint32_t character, float expression, bool tween)
 
 Script& Script::Position(uint32_t character, float position, bool tween)
 {
-    SerdesListNodeCmd_t& cmd = Add(10);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_POSITION);
     cmd.id = character;
     SetExp(&cmd.exp[0], {N(position)});
     cmd.flag = tween;
@@ -157,7 +157,7 @@ Script& Script::Position(uint32_t character, float position, bool tween)
 
 Script& Script::Orientation(uint32_t character, uint8_t orientation, bool tween)
 {
-    SerdesListNodeCmd_t& cmd = Add(11);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_ORIENTATION);
     cmd.id = character;
     cmd.flag = orientation;
     cmd.flag2 = tween;
@@ -166,7 +166,7 @@ Script& Script::Orientation(uint32_t character, uint8_t orientation, bool tween)
 
 Script& Script::Alpha(uint32_t character, float alpha, bool tween)
 {
-    SerdesListNodeCmd_t& cmd = Add(12);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_ALPHA);
     cmd.id = character;
     cmd.alpha = alpha;
     cmd.flag = tween;
@@ -175,7 +175,7 @@ Script& Script::Alpha(uint32_t character, float alpha, bool tween)
 
 Script& Script::FadeCharacter(uint32_t character, bool in, bool wait)
 {
-    SerdesListNodeCmd_t& cmd = Add(13);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_FADE_CHARACTER);
     cmd.id = character;
     cmd.flag = in;
     cmd.flag2 = wait;
@@ -184,26 +184,26 @@ Script& Script::FadeCharacter(uint32_t character, bool in, bool wait)
 
 Script& Script::PlaceBehind(uint32_t character, uint32_t other)
 {
-    return Pair(14, character, other);
+    return Pair(SERDES_OP_PLACE_IN_BACK_OF, character, other);
 }
 Script& Script::PlaceInFront(uint32_t character, uint32_t other)
 {
-    return Pair(15, character, other);
+    return Pair(SERDES_OP_PLACE_IN_FRONT_OF, character, other);
 }
 
 Script& Script::ShowMap()
 {
-    return Bare(16);
+    return Bare(SERDES_OP_SHOW_MAP);
 }
 
 Script& Script::ShowCalendar()
 {
-    return Bare(17);
+    return Bare(SERDES_OP_SHOW_CALENDAR);
 }
 
 Script& Script::SoundLoop(const char* sound, uint8_t kind)
 {
-    SerdesListNodeCmd_t& cmd = Add(18);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_PLAY_SOUND_LOOP);
     SetString(&cmd.str[0], sound);
     cmd.flag = kind;
     return *this;
@@ -211,27 +211,27 @@ Script& Script::SoundLoop(const char* sound, uint8_t kind)
 
 Script& Script::StopSoundLoop()
 {
-    return Bare(19);
+    return Bare(SERDES_OP_STOP_SOUND_LOOP);
 }
 
 Script& Script::Sound(const char* sound)
 {
-    return Text(20, sound);
+    return Text(SERDES_OP_PLAY_SOUND, sound);
 }
 
 Script& Script::Animation(const char* movie)
 {
-    return Text(21, movie);
+    return Text(SERDES_OP_SHOW_ANIMATION, movie);
 }
 
 Script& Script::Cutscene(const char* movie)
 {
-    return Text(22, movie);
+    return Text(SERDES_OP_SHOW_CUTSCENE, movie);
 }
 
 Script& Script::SetGlobal(uint32_t id, const Exp& value)
 {
-    SerdesListNodeCmd_t& cmd = Add(23);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_SET_GLOBAL);
     cmd.id = id;
     SetExp(&cmd.exp[0], value);
     return *this;
@@ -239,7 +239,7 @@ Script& Script::SetGlobal(uint32_t id, const Exp& value)
 
 Script& Script::Set(uint32_t variable, const Exp& value)
 {
-    SerdesListNodeCmd_t& cmd = Add(24);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_SET_VARIABLE);
     cmd.id = variable;
     SetExp(&cmd.exp[0], value);
     return *this;
@@ -247,7 +247,7 @@ Script& Script::Set(uint32_t variable, const Exp& value)
 
 Script& Script::SetStat(uint32_t character, uint8_t selector, const Exp& value)
 {
-    SerdesListNodeCmd_t& cmd = Add(25);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_SET_STAT);
     cmd.id = character;
     cmd.flag = selector;
     SetExp(&cmd.exp[0], value);
@@ -261,13 +261,13 @@ Script& Script::RaiseStat(uint32_t character, uint8_t selector, float delta)
 
 Script& Script::Goto(uint16_t dialogue)
 {
-    Add(26).dialogueId = dialogue;
+    Add(SERDES_OP_GOTO).dialogueId = dialogue;
     return *this;
 }
 
 Script& Script::Schedule(uint32_t event, const Exp& date)
 {
-    SerdesListNodeCmd_t& cmd = Add(27);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_SCHEDULE_EVENT);
     cmd.id = event;
     SetExp(&cmd.exp[0], date);
     return *this;
@@ -275,22 +275,22 @@ Script& Script::Schedule(uint32_t event, const Exp& date)
 
 Script& Script::Unschedule(uint32_t event)
 {
-    return Id(28, event);
+    return Id(SERDES_OP_UNSCHEDULE_EVENT, event);
 }
 
 Script& Script::SwitchEvent(uint32_t event)
 {
-    return Id(29, event);
+    return Id(SERDES_OP_SWITCH_EVENT, event);
 }
 
 Script& Script::Revive(uint32_t event)
 {
-    return Id(30, event);
+    return Id(SERDES_OP_REVIVE_EVENT, event);
 }
 
 Script& Script::Pause(const Exp& ticks, bool skippable)
 {
-    SerdesListNodeCmd_t& cmd = Add(31);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_PAUSE);
     SetExp(&cmd.exp[0], ticks);
     cmd.flag = skippable;
     return *this;
@@ -298,12 +298,12 @@ Script& Script::Pause(const Exp& ticks, bool skippable)
 
 Script& Script::Custom(float a, float b, float c)
 {
-    return Values(32, {{N(a)}, {N(b)}, {N(c)}});
+    return Values(SERDES_OP_CUSTOM, {{N(a)}, {N(b)}, {N(c)}});
 }
 
 Script& Script::Call(uint32_t procedure)
 {
-    return Id(34, procedure);
+    return Id(SERDES_OP_CALL_PROCEDURE, procedure);
 }
 
 Script& Script::Format(uint8_t opcode, const char* format, std::initializer_list<Exp> arguments)
@@ -320,12 +320,12 @@ Script& Script::Format(uint8_t opcode, const char* format, std::initializer_list
 
 Script& Script::Print(const char* format, std::initializer_list<Exp> arguments)
 {
-    return Format(35, format, arguments);
+    return Format(SERDES_OP_PRINT, format, arguments);
 }
 
 Script& Script::Crossfade(const char* image, float a, float b)
 {
-    SerdesListNodeCmd_t& cmd = Add(36);
+    SerdesListNodeCmd_t& cmd = Add(SERDES_OP_CROSSFADE_BACKGROUND);
     SetString(&cmd.str[0], image);
     SetExp(&cmd.exp[0], {N(a)});
     SetExp(&cmd.exp[1], {N(b)});
@@ -334,112 +334,114 @@ Script& Script::Crossfade(const char* image, float a, float b)
 
 Script& Script::LoadResource(const char* name)
 {
-    return Text(37, name);
+    return Text(SERDES_OP_LOAD_RESOURCE, name);
 }
 
 Script& Script::FreeResource(const char* name)
 {
-    return Text(38, name);
+    return Text(SERDES_OP_FREE_RESOURCE, name);
 }
 
 Script& Script::ClearCalendar(int first, int last)
 {
-    return Values(39, {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}});
+    return Values(SERDES_OP_CLEAR_CALENDAR,
+                  {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}});
 }
 
 Script& Script::TagCalendar(int first, int last, float tag)
 {
-    return Values(40, {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}, {N(tag)}});
+    return Values(SERDES_OP_TAG_CALENDAR,
+                  {{N(static_cast<float>(first))}, {N(static_cast<float>(last))}, {N(tag)}});
 }
 
 Script& Script::RebuildEventLists()
 {
-    return Bare(41);
+    return Bare(SERDES_OP_REBUILD_EVENT_LISTS);
 }
 
 Script& Script::EndGame()
 {
-    return Bare(42);
+    return Bare(SERDES_OP_END_GAME);
 }
 
 Script& Script::EndCycle()
 {
-    return Bare(43);
+    return Bare(SERDES_OP_END_CYCLE);
 }
 
 Script& Script::Popup(const char* format, std::initializer_list<Exp> arguments)
 {
-    return Format(44, format, arguments);
+    return Format(SERDES_OP_POPUP, format, arguments);
 }
 
 Script& Script::ShowDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
-    return Decal(45, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
+    return Decal(SERDES_OP_SHOW_DECAL, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
 Script& Script::HideDecal(const char* name, uint8_t where, float ticks)
 {
-    return Decal(46, name, where, {{N(ticks)}});
+    return Decal(SERDES_OP_HIDE_DECAL, name, where, {{N(ticks)}});
 }
 
 Script& Script::MoveDecal(const char* name, uint8_t where, float ticks, float x, float y)
 {
-    return Decal(47, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
+    return Decal(SERDES_OP_MOVE_DECAL, name, where, {{N(ticks)}, {N(x)}, {N(y)}});
 }
 
 Script& Script::TouchOmake(uint32_t id)
 {
-    return Id(48, id);
+    return Id(SERDES_OP_TOUCH_OMAKE, id);
 }
 
 Script& Script::EnterArc(uint32_t arc)
 {
-    return Id(49, arc);
+    return Id(SERDES_OP_ENTER_ARC, arc);
 }
 
 Script& Script::ExitArc(uint32_t arc)
 {
-    return Id(50, arc);
+    return Id(SERDES_OP_EXIT_ARC, arc);
 }
 
 Script& Script::AddActivity(uint32_t activity)
 {
-    return Id(51, activity);
+    return Id(SERDES_OP_ADD_ACTIVITY, activity);
 }
 
 Script& Script::RemoveActivity(uint32_t activity)
 {
-    return Id(52, activity);
+    return Id(SERDES_OP_REMOVE_ACTIVITY, activity);
 }
 
 Script& Script::EnableActivity(uint32_t activity)
 {
-    return Id(53, activity);
+    return Id(SERDES_OP_ENABLE_ACTIVITY, activity);
 }
 
 Script& Script::DisableActivity(uint32_t activity)
 {
-    return Id(54, activity);
+    return Id(SERDES_OP_DISABLE_ACTIVITY, activity);
 }
 
 Script& Script::Cancel(uint32_t event)
 {
-    return Id(55, event);
+    return Id(SERDES_OP_CANCEL_EVENT, event);
 }
 
 Script& Script::ResetPaperdolls()
 {
-    return Bare(56);
+    return Bare(SERDES_OP_RESET_PAPERDOLLS);
 }
 
 Script& Script::ClearRandomArc()
 {
-    return Bare(57);
+    return Bare(SERDES_OP_CLEAR_RANDOM_ARC);
 }
 
 Script& Script::ClearPlotArc()
 {
-    return Bare(58);
+    return Bare(SERDES_OP_CLEAR_PLOT_ARC);
 }
 
 }  // namespace story
