@@ -1,10 +1,15 @@
 #include "Main/paperdollvoice.h"
 
-// Stand-in until the audio manager exists: no voice is ever heard, so the mouths follow the text.
+#include "Main/audiomanager.h"
+
 bool RenaiPaperDollVoiceIsAudible()
 {
-    return false;
+    const RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    return audio != nullptr && !audio->IsMuted() && !audio->GetVolumeVoiceMute() &&
+           audio->GetVolumeVoice() > 0 && audio->GetVolumeMaster() > 0;
 }
 
 void RenaiPaperDollPlayVoice(const char* voice)
-{}
+{
+    RenaiAudioManager::GetSingleton()->PlayVoiceSample(voice);
+}

@@ -1,6 +1,7 @@
 #include "clientenv.h"
 
 #include "Datafile/datafile.h"
+#include "Main/audiomanager.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
 #include "Main/widgetpaperdoll.h"
@@ -168,9 +169,13 @@ TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
     doll->SetExpression(0, true);
     doll->MsgTick();
     EXPECT_FALSE(doll->IsMouthMoving());
-    // No voice is heard (volume 0 or no voice manager): the mouth follows the text.
+    // With the voice volume at 0 the mouth follows the text, though the line has a voice.
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    const int volume = audio->GetVolumeVoice();
+    audio->SetVolumeVoice(0);
     doll->CmdSayText(AliceCharacterId, "Alice", "Good day to you all",
                      "VOICEALICEDATEGREETING0_OGG");
+    audio->SetVolumeVoice(volume);
     EXPECT_TRUE(doll->IsMouthMoving());
     doll->CmdSayText(YuiCharacterId, "Yui", "Hello", "");
     doll->MsgTick();
