@@ -9,7 +9,10 @@
 #include "Main/widgetpaperdollportrait.h"
 #include "buildsettings.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <filesystem>
 #include <memory>
@@ -227,6 +230,39 @@ TEST_F(PaperDollTest, MirroredDollsMirrorEveryLayerAboutTheCentreLine)
         EXPECT_NEAR(0.4f - (a.x - 0.4f), b.x, 1e-5) << i;
         EXPECT_FLOAT_EQ(a.y, b.y);
     }
+}
+
+TEST_F(PaperDollTest, DollsDrawOnScreenAndMirroredHalfOffTheEdge)
+{
+    auto alice = Make(AliceCharacterId);
+    auto aya = Make(AyaCharacterId);
+    alice->SetPosition(25, true);
+    aya->SetPosition(0, true);
+    aya->SetOrientation(2, true);
+    alice->MsgTick();
+    aya->MsgTick();
+
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 768, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    auto lit = [](int x, int y) {
+        std::array<std::uint8_t, 4> pixel{};
+        glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel[0] + pixel[1] + pixel[2] > 0;
+    };
+    EXPECT_FALSE(lit(256, 700));
+    alice->Draw();
+    aya->Draw();
+    EXPECT_TRUE(lit(256, 700)) << "the doll at 25";
+    EXPECT_TRUE(lit(40, 700)) << "the mirrored doll half off the left edge";
+    EXPECT_FALSE(lit(600, 700));
 }
 
 TEST_F(PaperDollTest, BlinkCountdownDrawsBetweenItsSeconds)
