@@ -2,7 +2,11 @@
 // content at 1024x768, with the peak resident memory as a counter.
 #include "Main/client.h"
 #include "Main/config.h"
+#include "Datafile/datafile.h"
 #include "Main/engine.h"
+#include "Main/paperdollmanager.h"
+#include "Main/widgetpaperdoll.h"
+#include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
 #include "storycrc.h"
@@ -11,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -144,4 +150,47 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
     StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<std::string> theDollNames;
+void RecordDollName(const char* name)
+{
+    theDollNames.push_back(name);
+}
+
+// Making Yui's doll (outfit 0): her data file loaded, 38 pictures uploaded, 81 transitions built.
+// The counter is the RGBA bytes of the pictures uploaded as textures.
+void BM_MakeYuiDoll(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    StartGame();
+    for (auto _ : state)
+    {
+        theDollNames.clear();
+        RenaiSetPaperDollNameObserver(RecordDollName);
+        RenaiWidgetPaperDoll* doll = RenaiWidgetPaperDoll::CreatePaperDoll(YuiCharacterId, 0);
+        RenaiSetPaperDollNameObserver(nullptr);
+        state.PauseTiming();
+        RenaiWidgetPaperDoll::DestroyPaperDoll(doll);
+        state.ResumeTiming();
+    }
+    const int index = RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(YuiCharacterId);
+    double bytes = 0;
+    if (DfPaperdollLoad(index, 0) == 0)
+    {
+        for (const std::string& name : theDollNames)
+        {
+            DfBitmap bitmap = DfFindPaperdollBitmap(index, 0, name.c_str());
+            bytes += 4.0 * DfBitmapGetWidth(bitmap) * DfBitmapGetHeight(bitmap);
+        }
+        DfPaperdollUnload(index, 0);
+    }
+    state.counters["texture_MB"] = bytes / (1024.0 * 1024.0);
+    state.counters["pictures"] = static_cast<double>(theDollNames.size());
+    StopGame(state);
+}
+BENCHMARK(BM_MakeYuiDoll)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

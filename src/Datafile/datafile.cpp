@@ -403,6 +403,16 @@ DfObject* DfFindObject(const char* name)
     return cached;
 }
 
+bool DfHasObject(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    if (DATAFILE* main = theDataFile.load())
+        if (find_datafile_object(main, name) != nullptr)
+            return true;
+    return DfLodFind(name) != nullptr;
+}
+
 DfBitmap DfFindBitmap(const char* name)
 {
     DATAFILE* object = DfToDatafile(DfFindObject(name));

@@ -48,6 +48,8 @@ DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name);
 
 // Lookup: the main datafile, then the level-of-detail cache; an unknown name is fatal.
 DfObject* DfFindObject(const char* name);
+// Whether DfFindObject would find the name.
+bool DfHasObject(const char* name);
 
 DfBitmap DfFindBitmap(const char* name);
 int DfBitmapGetWidth(DfBitmap bitmap);

@@ -11,6 +11,7 @@
 #include "Main/inputscript.h"
 #include "Main/logger.h"
 #include "Main/models.h"
+#include "Main/paperdollmanager.h"
 #include "Main/particlemanager.h"
 #include "Main/projection.h"
 #include "Main/resourceprovider.h"
@@ -166,8 +167,9 @@ void RenaiClient::SetTickFunctions(std::vector<TickFunction> ticks)
         myTicks = std::move(ticks);
         return;
     }
-    // The per-tick managers in their order; the paper dolls come first once they exist.
+    // The per-tick managers in their order: the dolls first, so the script sees them current.
     myTicks = {
+        [] { RenaiPaperDollManager::GetSingleton()->Tick(); },
         [] { RenaiButtonAnimationManager::GetSingleton()->Tick(); },
         [] { RenaiScreenManager::GetSingleton()->Tick(); },
         [] { RenaiScreenFader::GetSingleton()->Tick(); },
@@ -576,6 +578,7 @@ void RenaiClient::CleanupGameState()
         DeinitEngine();
         myEngineInitialized = false;
     }
+    RenaiPaperDollManager::GetSingleton()->Reset();
     DfUnloadMain();
     if (myDataFilesInitialized)
     {

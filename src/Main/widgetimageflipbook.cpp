@@ -32,9 +32,7 @@ void RenaiDrawBackgroundUnder(float x, float y, float w, float h)
 void RenaiWidgetImageFlipBook::SetImage(std::uint32_t characterId, int outfit, const char* name,
                                         int numFrames)
 {
-    DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
-    LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
-              DfBitmapGetDepth(bitmap));
+    RenaiLoadPaperDollPicture(*this, characterId, outfit, name);
     SetNumFrames(numFrames);
     myFrameWidth = GetRelativeWidth() / static_cast<float>(GetNumFrames());
     myFrameHeight = GetRelativeHeight();

@@ -20,12 +20,18 @@ DfBitmapTag* RenaiFindPaperDollBitmap(std::uint32_t characterId, int outfit, con
         RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(characterId), outfit, name);
 }
 
+void RenaiLoadPaperDollPicture(RenaiImage& image, std::uint32_t characterId, int outfit,
+                               const char* name)
+{
+    DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
+    image.LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
+                    DfBitmapGetDepth(bitmap));
+}
+
 void RenaiWidgetPaperDollExpressionFrameSingle::SetImage(std::uint32_t characterId, int outfit,
                                                          const char* name)
 {
-    DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
-    LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
-              DfBitmapGetDepth(bitmap));
+    RenaiLoadPaperDollPicture(*this, characterId, outfit, name);
     myLoaded = true;
     myRelativeWidth = GetRelativeWidth();
     myRelativeHeight = GetRelativeHeight();

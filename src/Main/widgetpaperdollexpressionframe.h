@@ -62,6 +62,9 @@ private:
 // picture is found here, so tests can follow the names asked for.
 struct DfBitmapTag;
 DfBitmapTag* RenaiFindPaperDollBitmap(std::uint32_t characterId, int outfit, const char* name);
+// Loads that picture into the image.
+void RenaiLoadPaperDollPicture(RenaiImage& image, std::uint32_t characterId, int outfit,
+                               const char* name);
 using RenaiPaperDollNameObserver = void (*)(const char* name);
 // Null: none (the default).
 void RenaiSetPaperDollNameObserver(RenaiPaperDollNameObserver observer);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# pack-media.sh MKMEDIA MKOGG MANIFEST STAGING CONTENT PASSWORD-FILE
+# pack-media.sh MKMEDIA MKOGG MANIFEST STAGING CONTENT PASSWORD-FILE [DOLL-MANIFEST]
 # Writes the placeholder media of MANIFEST into STAGING (pictures, sounds and lip data with
 # MKMEDIA, Ogg streams with MKOGG; an empty MKOGG leaves the streams out) and packs them with
 # Allegro's dat tool into CONTENT/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/lod.dat.
+# The paper-doll pictures of DOLL-MANIFEST (datafiles "dollNNMM") go into high/NNMM.dat.
 # The datafile password is read from PASSWORD-FILE, so build logs never show it.
 set -euo pipefail
 mkmedia=$1 mkogg=$2 manifest=$3 staging=$4 content=$5
@@ -11,6 +12,8 @@ password=$(cat "$6")
 rm -rf "$staging"
 mkdir -p "$staging"
 "$mkmedia" "$manifest" "$staging"
+dolls=${7:-}
+[ -z "$dolls" ] || "$mkmedia" "$dolls" "$staging"
 
 # Ogg streams: "seconds" for Vorbis, "size", "frames", "fps" and "audio" for Theora.
 while read -r datafile file options; do
@@ -54,3 +57,7 @@ pack "$staging/lod0" "$media/lod0.dat"
 pack "$staging/lod1a" "$media/lod1a.dat"
 pack "$staging/lod2" "$media/lod2.dat"
 pack "$staging/high" "$media/high/lod.dat"
+for folder in "$staging"/doll*; do
+  [ -d "$folder" ] || continue
+  pack "$folder" "$media/high/${folder##*/doll}.dat"
+done

@@ -2,7 +2,8 @@
 // Writes the placeholder pictures, sounds and lip data that the manifest lists into
 // OUTPUT-FOLDER/<datafile>/<file>. A manifest line is "<datafile> <file> [key=value ...]";
 // '#' starts a comment. The kind follows the file's extension:
-//   .png  RGB picture with its name drawn on it (size=WxH); with rgba=1 a soft RGBA particle
+//   .png  RGB picture with its name drawn on it (size=WxH); with rgba=1 a soft RGBA particle;
+//         with doll=1 an RGBA picture with its name drawn on it and a transparent rim
 //   .tga  32-bit Targa picture with its name drawn on it and a transparent rim (size=WxH)
 //   .wav  16-bit mono tone at 22050 Hz (ms=duration)
 //   .lip  lip-sync records: 16-bit frame, 16-bit ticks, little-endian (records=count)
@@ -174,13 +175,19 @@ bool WritePng(const fs::path& path, const Picture& picture, bool alpha)
     return mediawriters::WritePng(path, picture.width, picture.height, 3, rgb.data());
 }
 
-// The picture as a Targa whose outermost pixels are transparent.
-Bytes Targa(Picture picture)
+// The named picture with its outermost pixels transparent.
+Picture RimmedPicture(const std::string& name, int w, int h)
 {
+    Picture picture = NamedPicture(name, w, h);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             if (x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1)
                 picture.At(x, y)[3] = 0;
+    return picture;
+}
+
+Bytes Targa(const Picture& picture)
+{
     return mediawriters::Targa32(picture.width, picture.height, picture.pixels.data());
 }
 
@@ -232,10 +239,12 @@ bool Make(const Entry& entry, const fs::path& root)
             w = h = 32;
             return SizeOption(entry, w, h) && WritePng(path, ParticlePicture(name, w, h), true);
         }
+        if (IntOption(entry, "doll", 0))
+            return SizeOption(entry, w, h) && WritePng(path, RimmedPicture(name, w, h), true);
         return SizeOption(entry, w, h) && WritePng(path, NamedPicture(name, w, h), false);
     }
     if (extension == ".tga")
-        return SizeOption(entry, w, h) && WriteBytes(path, Targa(NamedPicture(name, w, h)));
+        return SizeOption(entry, w, h) && WriteBytes(path, Targa(RimmedPicture(name, w, h)));
     if (extension == ".wav")
     {
         const int ms = IntOption(entry, "ms", 200);

@@ -1,0 +1,378 @@
+#include "clientenv.h"
+
+#include "Datafile/datafile.h"
+#include "Main/audiomanager.h"
+#include "Main/engine.h"
+#include "Main/paperdollmanager.h"
+#include "Main/widgetpaperdoll.h"
+#include "Main/widgetpaperdollexpressionkeyframe.h"
+#include "Main/widgetpaperdollportrait.h"
+#include "buildsettings.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> theNames;
+void RecordName(const char* name)
+{
+    theNames.push_back(name);
+}
+
+std::vector<RenaiDrawCall> theDraws;
+void RecordDraw(const RenaiDrawCall& call)
+{
+    theDraws.push_back(call);
+}
+
+int theDraw = 0;
+int FixedRand()
+{
+    return theDraw;
+}
+
+bool Busy()
+{
+    return RenaiEngine::GetSingleton()->IsBusy();
+}
+
+// Dolls over the built content's data files, with textures in the shared GL context.
+class PaperDollTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ClientTestContext());
+        myPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(BQ_CONTENT_DIR);
+        DfSetPassword(BQ_DATAFILE_PASSWORD);
+        ASSERT_EQ(DfInit(nullptr, 1), 0);
+        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+        ASSERT_FALSE(Busy());
+    }
+    void TearDown() override
+    {
+        RenaiPaperDollManager::GetSingleton()->Reset();
+        RenaiSetPaperDollNameObserver(nullptr);
+        RenaiSetDrawObserver(nullptr);
+        RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(nullptr);
+        EXPECT_FALSE(Busy());
+        DfUnloadMain();
+        DfCleanup();
+        std::filesystem::current_path(myPrevious);
+    }
+
+    static std::unique_ptr<RenaiWidgetPaperDoll> Make(std::uint32_t id, int outfit = 0)
+    {
+        return std::unique_ptr<RenaiWidgetPaperDoll>(
+            RenaiWidgetPaperDoll::CreatePaperDoll(id, outfit));
+    }
+
+    // Ticks until the engine is no longer held; the number of ticks, or -1 after 100.
+    static int TicksWhileBusy(RenaiWidgetPaperDoll& doll)
+    {
+        for (int tick = 1; tick <= 100; ++tick)
+        {
+            doll.MsgTick();
+            if (!Busy())
+                return tick;
+        }
+        return -1;
+    }
+
+    std::filesystem::path myPrevious;
+};
+
+TEST_F(PaperDollTest, TweensTakeTheirTicksAndReleaseTheScript)
+{
+    auto doll = Make(AliceCharacterId);
+    EXPECT_EQ(doll->GetExpression(), -1);
+    EXPECT_EQ(doll->GetPositionNow(), -50);
+    auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+    EXPECT_EQ(doll->GetCurrentFrame(), portrait->GetKeyFrame(0));
+
+    doll->SetPosition(25, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 19);
+    doll->SetPosition(29, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 1);
+    doll->SetPosition(24, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 2);
+    doll->SetPosition(80, true);
+    EXPECT_TRUE(Busy()) << "an immediate move holds until the next tick";
+    EXPECT_EQ(TicksWhileBusy(*doll), 1);
+    EXPECT_EQ(doll->GetPositionNow(), 80);
+
+    doll->SetAlpha(0.0f, true);
+    EXPECT_FALSE(Busy());
+    doll->FadeIn(false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 13);
+    doll->FadeIn(false);
+    EXPECT_FALSE(Busy()) << "already at 1";
+
+    doll->SetOrientation(2, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 14);
+    EXPECT_EQ(doll->GetScaleX(), -1.0f);
+    doll->SetOrientation(2, false);
+    EXPECT_FALSE(Busy()) << "the facing already targeted";
+
+    doll->SetExpression(0, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 2);
+    doll->SetExpression(1, false);  // key NEUTRAL, HAPPY1, HAPPY2, key HAPPY
+    EXPECT_EQ(doll->GetTransitions().at({0, 1})->GetNumFrames(), 7u);
+    EXPECT_EQ(TicksWhileBusy(*doll), 16);
+    EXPECT_EQ(doll->GetCurrentFrame(), portrait->GetKeyFrame(1));
+    doll->SetExpression(1, false);
+    EXPECT_FALSE(Busy());
+}
+
+TEST_F(PaperDollTest, ImmediateSetsAndRetargetsKeepOneCount)
+{
+    auto doll = Make(AliceCharacterId);
+    doll->FadeOut(false);
+    doll->MsgTick();
+    doll->SetAlpha(0.5f, true);
+    EXPECT_FALSE(Busy()) << "an immediate alpha ends the fade";
+    for (int i = 0; i < 20; ++i)
+        doll->MsgTick();
+    EXPECT_EQ(doll->GetAlphaNow(), 0.5f);
+
+    doll->SetPosition(50, false);
+    doll->MsgTick();
+    doll->SetPosition(0, false);  // retarget while moving
+    EXPECT_EQ(TicksWhileBusy(*doll), 12);
+    EXPECT_EQ(doll->GetPositionNow(), 0);
+
+    doll->SetOrientation(2, false);
+    doll->MsgTick();
+    doll->SetOrientation(1, true);
+    EXPECT_FALSE(Busy()) << "an immediate turn ends the flip";
+
+    doll->SetExpression(0, false);
+    doll->SetExpression(5, false);
+    EXPECT_TRUE(Busy());
+    doll->SetExpression(3, true);
+    EXPECT_FALSE(Busy()) << "a later expression ends the running transition at once";
+
+    doll->SetPosition(40, false);
+    doll.reset();
+    EXPECT_FALSE(Busy()) << "a destroyed doll releases what it holds";
+}
+
+TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
+{
+    auto doll = Make(AliceCharacterId);
+    auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+    doll->SetExpression(0, true);
+    doll->MsgTick();
+    EXPECT_FALSE(doll->IsMouthMoving());
+    // With the voice volume at 0 the mouth follows the text, though the line has a voice.
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    const int volume = audio->GetVolumeVoice();
+    audio->SetVolumeVoice(0);
+    doll->CmdSayText(AliceCharacterId, "Alice", "Good day to you all",
+                     "VOICEALICEDATEGREETING0_OGG");
+    audio->SetVolumeVoice(volume);
+    EXPECT_TRUE(doll->IsMouthMoving());
+    doll->CmdSayText(YuiCharacterId, "Yui", "Hello", "");
+    doll->MsgTick();
+
+    doll->SetExpression(1, false);
+    EXPECT_TRUE(portrait->GetKeyFrame(1)->IsMouthMoving());
+    EXPECT_FALSE(portrait->GetKeyFrame(0)->IsMouthMoving());
+    doll->MsgTick();
+    doll->SetExpression(0, false);  // back mid-line
+    EXPECT_TRUE(doll->IsMouthMoving());
+    EXPECT_FALSE(portrait->GetKeyFrame(0)->GetMouth().IsDone());
+    int ticks = 0;
+    while (doll->IsMouthMoving() && ticks < 500)
+    {
+        doll->MsgTick();
+        ++ticks;
+    }
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(ticks, 500) << "the line ends";
+
+    doll->CmdSayText(AliceCharacterId, "Alice", "Again", "");
+    doll->StopMouth();
+    EXPECT_FALSE(doll->IsMouthMoving());
+}
+
+TEST_F(PaperDollTest, MirroredDollsMirrorEveryLayerAboutTheCentreLine)
+{
+    auto doll = Make(AliceCharacterId);
+    doll->SetPosition(40, true);
+    doll->MsgTick();
+    doll->SetExpression(7, true);  // body, decal and eyes (on frame 0 until their first tick)
+    std::vector<RenaiDrawCall> facing[2];
+    RenaiSetDrawObserver(RecordDraw);
+    for (int side = 0; side < 2; ++side)
+    {
+        doll->SetScaleX(side == 0 ? 1.0f : -1.0f);
+        theDraws.clear();
+        doll->Draw();
+        facing[side] = theDraws;
+    }
+    ASSERT_EQ(facing[0].size(), facing[1].size());
+    ASSERT_GE(facing[0].size(), 3u);
+    for (std::size_t i = 0; i < facing[0].size(); ++i)
+    {
+        const RenaiDrawCall& a = facing[0][i];
+        const RenaiDrawCall& b = facing[1][i];
+        EXPECT_FLOAT_EQ(b.w, -a.w);
+        // Mirrored about x = 0.4: the left edge of one is the right edge of the other.
+        EXPECT_NEAR(0.4f - (a.x - 0.4f), b.x, 1e-5) << i;
+        EXPECT_FLOAT_EQ(a.y, b.y);
+    }
+}
+
+TEST_F(PaperDollTest, DollsDrawOnScreenAndMirroredHalfOffTheEdge)
+{
+    auto alice = Make(AliceCharacterId);
+    auto aya = Make(AyaCharacterId);
+    alice->SetPosition(25, true);
+    aya->SetPosition(0, true);
+    aya->SetOrientation(2, true);
+    alice->MsgTick();
+    aya->MsgTick();
+
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 768, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    auto lit = [](int x, int y) {
+        std::array<std::uint8_t, 4> pixel{};
+        glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel[0] + pixel[1] + pixel[2] > 0;
+    };
+    EXPECT_FALSE(lit(256, 700));
+    alice->Draw();
+    aya->Draw();
+    EXPECT_TRUE(lit(256, 700)) << "the doll at 25";
+    EXPECT_TRUE(lit(40, 700)) << "the mirrored doll half off the left edge";
+    EXPECT_FALSE(lit(600, 700));
+}
+
+TEST_F(PaperDollTest, BlinkCountdownDrawsBetweenItsSeconds)
+{
+    RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(FixedRand);
+    for (int draw : {0, 149, 150})
+    {
+        theDraw = draw;
+        auto doll = Make(AliceCharacterId);
+        auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+        EXPECT_EQ(portrait->GetKeyFrame(0)->GetBlinkCountdown(), 100 + draw % 150);
+        EXPECT_EQ(portrait->GetKeyFrame(4)->GetBlinkCountdown(), 50 + draw % 150);
+    }
+}
+
+TEST_F(PaperDollTest, EachDollAsksForItsPicturesInTableOrder)
+{
+    RenaiSetPaperDollNameObserver(RecordName);
+    for (const RenaiPortraitTable* table : RenaiPortraitTables())
+    {
+        for (int outfit = 0; outfit < static_cast<int>(table->outfitVariables.size()); ++outfit)
+        {
+            theNames.clear();
+            auto doll = Make(table->characterId, outfit);
+            std::vector<std::string> expected;
+            for (const RenaiPortraitPicture& picture : RenaiPortraitPictures(*table, outfit))
+                expected.push_back(picture.name);
+            EXPECT_EQ(theNames, expected) << table->name << outfit;
+            const std::size_t count = table->expressions.size();
+            EXPECT_EQ(doll->GetTransitions().size(), count * count);
+            EXPECT_EQ(doll->GetTransitions().count({-1, 0}), 1u);
+            EXPECT_EQ(doll->GetTransitions().count({0, 0}), 0u);
+            EXPECT_EQ(doll->GetOutfitVariable(), table->outfitVariables[outfit]);
+        }
+    }
+    theNames.clear();
+    auto agent = Make(AgentCharacterId, 0);
+    EXPECT_EQ(theNames, (std::vector<std::string>{"AGENT_PNG", "AGENTMOUTH_PNG"}));
+    EXPECT_TRUE(agent->GetTransitions().empty());
+}
+
+TEST_F(PaperDollTest, StoryFaultsAreFatal)
+{
+    EXPECT_DEATH(Make(AliceCharacterId, 3), "failed assertion `0'");
+    RenaiWidgetPaperDollAgent anyOutfit(7);  // not checked
+    EXPECT_EQ(anyOutfit.GetOutfit(), 7);
+    EXPECT_DEATH(
+        {
+            auto agent = Make(AgentCharacterId, 0);
+            agent->SetExpression(0, false);
+        },
+        "failed assertion");
+    const std::vector<std::string> log = ClientTestLog(true);
+    bool named = false;
+    for (const std::string& line : log)
+        named = named || line.find("has no expression 0") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_DEATH(Make(HiroshiCharacterId, 0), "failed assertion");
+}
+
+TEST_F(PaperDollTest, ManagerKeepsOneDollPerCharacterAndOutfit)
+{
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    EXPECT_EQ(manager->GetOutfit(AyaCharacterId), -1);
+    RenaiWidgetPaperDoll* alice = manager->GetPaperDoll(AliceCharacterId, 0);
+    EXPECT_EQ(manager->GetPaperDoll(AliceCharacterId, 0), alice);
+    EXPECT_EQ(manager->GetNumDolls(), 1u);
+    manager->Tick();
+    EXPECT_FALSE(Busy()) << "one count, released on the first still tick";
+
+    manager->CmdSetCharacterOutfit(AliceCharacterId, 1);
+    EXPECT_EQ(manager->GetNumDolls(), 2u);
+    EXPECT_EQ(manager->GetDrawList().size(), 2u);
+    EXPECT_EQ(manager->GetOutfit(AliceCharacterId), 1);
+    EXPECT_TRUE(Busy());
+    // A doll that moves at once keeps the script until its move ends.
+    manager->GetPaperDoll(AliceCharacterId, 1)->SetPosition(-42, false);
+    manager->Tick();
+    EXPECT_TRUE(Busy());
+    manager->Tick();
+    manager->Tick();
+    EXPECT_FALSE(Busy());
+
+    for (std::uint32_t id : {AgentCharacterId, AyaCharacterId, AngelCharacterId, YuiCharacterId})
+        manager->SetOutfit(id, 0);
+    manager->EventBegin(0);
+    std::vector<std::uint32_t> order;
+    for (RenaiWidgetPaperDoll* doll : manager->GetDrawList())
+        order.push_back(doll->GetCharacterId());
+    EXPECT_EQ(order,
+              (std::vector<std::uint32_t>{YuiCharacterId, AliceCharacterId, AliceCharacterId,
+                                          AngelCharacterId, AyaCharacterId, AgentCharacterId}));
+    manager->SetOutfit(AliceCharacterId, 0);
+    manager->CmdPlaceInBackOf(AgentCharacterId, YuiCharacterId);
+    manager->CmdPlaceInFrontOf(YuiCharacterId, AyaCharacterId);
+    order.clear();
+    for (RenaiWidgetPaperDoll* doll : manager->GetDrawList())
+        order.push_back(doll->GetCharacterId());
+    EXPECT_EQ(order,
+              (std::vector<std::uint32_t>{AgentCharacterId, AliceCharacterId, AliceCharacterId,
+                                          AngelCharacterId, AyaCharacterId, YuiCharacterId}));
+    EXPECT_DEATH(manager->CmdPlaceInFrontOf(YuiCharacterId, YuiCharacterId), "failed assertion");
+
+    EXPECT_TRUE(Busy()) << "the new dolls wait for their first tick";
+    manager->Reset();
+    EXPECT_FALSE(Busy()) << "a reset releases the waiting dolls";
+    EXPECT_EQ(manager->GetNumDolls(), 0u);
+    EXPECT_EQ(manager->GetOutfit(AliceCharacterId), 0);
+    EXPECT_FALSE(manager->IsMouthMoving());
+    manager->StopMouth();
+    manager->Draw();
+}
+}  // namespace
