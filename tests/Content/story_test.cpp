@@ -333,9 +333,12 @@ TEST_F(StoryDataTest, ScriptsReferOnlyToRecordsThatExist)
     for (uint32_t id : theRefs.events)
         EXPECT_NE(theNonVolatiles.GetEvent(id), nullptr) << "event " << std::hex << id;
     // Only types whose collisions are all resolvable: the table stops the program when a
-    // type 0, 4 or 5 event is placed on a taken day.
+    // type 0, 4 or 5 event is placed on a taken day. Those the client runs itself (calls and
+    // button events) never reach the calendar.
     for (auto& [id, e] : theNonVolatiles.GetEventMap())
-        EXPECT_TRUE(e->scalars.type <= 3 || e->scalars.type == 6) << std::hex << id;
+        EXPECT_TRUE(e->scalars.type <= 3 || e->scalars.type == 6 ||
+                    (e->scalars.type == 5 && id == kPhoneBook[0].callEvent))
+            << std::hex << id;
     // Arcs hold only events of their own list type.
     for (uint32_t arcId : theRefs.arcs)
     {

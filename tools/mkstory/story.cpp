@@ -799,7 +799,7 @@ void Summer(StoryBuilder& b)
         .Increase(kEndingFirst[kIndexYui], 1);
     Cleanup(e).ResetPaperdolls();
 
-    e = NewEvent(b, kDateEvent, kDateEventType, kYui, "Library date with Yui", kSchool);
+    e = NewEvent(b, kDateEvent, 1, kYui, "Library date with Yui", kSchool);
     e->scalars.visibleVariable = kDateVisible;
     e->scalars.previewLocation = kTheatre;
     Cmds(e)
@@ -919,8 +919,13 @@ void ButtonEvents(StoryBuilder& b)
     for (int i = 0; i < 10; ++i)
     {
         const PhoneContact& contact = kPhoneBook[i];
-        SerdesEvent* e = NewEvent(b, contact.callEvent, 0, contact.character, "Phone call", kHome);
+        // A call to Yui counts as a date; the client runs calls itself, off the calendar.
+        const bool date = i == 0;
+        SerdesEvent* e = NewEvent(b, contact.callEvent, date ? kDateEventType : 0,
+                                  contact.character, "Phone call", kHome);
         e->scalars.waiveHasMet = 1;
+        if (date)
+            Cmds(e).Set(kActivityResult, kResultDate);
         Cmds(e)
             .Sound("UIAUDIO_PHONEOUTGOINGRING_WAV")
             .Say(contact.character, calls[i].name, "Hello?", calls[i].voice)
@@ -1056,11 +1061,14 @@ void LoadCacheResources(StoryBuilder& b)
         Script load(&loads);
         for (const std::string& name : names)
             load.LoadResource(name.c_str());
-        loads.tail->next = e->cmds.head;
-        if (e->cmds.head == nullptr)
-            e->cmds.tail = loads.tail;
-        e->cmds.head = loads.head;
-        e->cmds.count += loads.count;
+        // The loads move to the front of the event's commands, last one first.
+        for (SerdesListNode* node = loads.tail; node != nullptr;)
+        {
+            SerdesListNode* previous = node->prev;
+            SerdesListAddHead(&e->cmds, node);
+            node = previous;
+        }
+        loads = SerdesList{};
         Script cleanup = Cleanup(e);
         const bool pictures = std::any_of(names.begin(), names.end(), [](const std::string& n) {
             return n.rfind("BACKGROUND", 0) == 0 || n.rfind("ART", 0) == 0;
