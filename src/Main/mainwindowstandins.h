@@ -10,8 +10,6 @@
 #include "Main/busyhold.h"
 #include "Main/observerregistration.h"
 #include "Main/observers.h"
-#include "Main/widgetopengl.h"
-#include "Main/widgetmoverwindow.h"
 
 #include <string>
 #include <vector>
@@ -300,46 +298,6 @@ public:
                                RenaiWidgetCharGenQuirks*)
         : RenaiWidgetCharGenPanel("StandInCharGenOverview")
     {}
-};
-
-// Stand-in until the activity token is built: an OpenGL window that only remembers its picture.
-class RenaiWidgetActivityToken : public RenaiWidgetOpenGL
-{
-public:
-    explicit RenaiWidgetActivityToken(const CEGUI::String& name);
-    void setImage(const CEGUI::String& imageset, const CEGUI::String& image);
-    const CEGUI::String& GetImageset() const { return myImageset; }
-
-private:
-    CEGUI::String myImageset;
-    CEGUI::String myImage;
-};
-
-// Stand-in until the OpenGL movers are built: the flat slide (the depth is set when it ends).
-class RenaiWidgetMoverOpenGLLinear : public RenaiWidgetMoverLinear
-{
-public:
-    RenaiWidgetMoverOpenGLLinear(CEGUI::Window* window, float x, float y, float z, int tickDuration,
-                                 int delay, bool lockEngine, bool particles, RenaiModel* model,
-                                 bool seasonal);
-    void OnDone() override;
-
-private:
-    float myTargetZ;
-};
-
-// Stand-in until the OpenGL movers are built: turns an OpenGL window about an axis.
-class RenaiWidgetMoverOpenGLSpinner : public RenaiWidgetMover
-{
-public:
-    RenaiWidgetMoverOpenGLSpinner(CEGUI::Window* window, int tickDuration, float turns, float ax,
-                                  float ay, float az, int delay, bool lockEngine);
-    void OnInit() override;
-    void OnTick() override;
-
-private:
-    float myTurns;
-    float myAxis[3];
 };
 
 // Stand-in until the paper dolls are built: the portraits' draw call.

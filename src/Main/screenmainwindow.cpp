@@ -12,6 +12,7 @@
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
+#include "Main/widgetmoveropengl.h"
 #include "Particles/domain.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
@@ -148,6 +149,14 @@ void PlaceCentre(CEGUI::Window* window, float x, float y)
 {
     setRelativePosition(window, x - getRelativeWidth(window) / 2.0f,
                         y - getRelativeHeight(window) / 2.0f);
+}
+
+// Tokens show the one image of a result imageset; the name stays on the token for whoever
+// asks what it shows.
+void SetTokenImage(RenaiWidgetActivityToken& token, const std::string& imageset)
+{
+    token.setImage(imageset, "activity");
+    token.setUserString("ResultImageset", imageset);
 }
 
 std::string NextTokenName()
@@ -480,7 +489,7 @@ void RenaiScreenMainWindow::EventBegin(uint32_t eventId)
         imageset = "resultsExam";
         model = models->myPaper;
     }
-    myEventToken.setImage(imageset, "activity");
+    SetTokenImage(myEventToken, imageset);
     myEventToken.setEnabled(true);
     myEventToken.setVisible(true);
     myEventToken.SetAlpha(0.5f);
@@ -564,7 +573,7 @@ void RenaiScreenMainWindow::ActivityResult()
     const int kind = ResultKind();
     RENAI_ASSERT(kind >= 0 && kind <= 8);
 
-    day.token.setImage(std::string("results") + theResultKinds[kind], "activity");
+    SetTokenImage(day.token, std::string("results") + theResultKinds[kind]);
     std::string sample = std::string("UIAUDIO_ACTIVITYRESULT") + theResultKinds[kind] + "_WAV";
     for (char& c : sample)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

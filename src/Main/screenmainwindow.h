@@ -11,6 +11,7 @@
 #include "Main/observers.h"
 #include "Main/particlegroupshowerseasonalmanager.h"
 #include "Main/screen.h"
+#include "Main/widgetactivitytoken.h"
 
 #include <cstdint>
 

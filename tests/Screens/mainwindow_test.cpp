@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, EventBeginByType)
         EXPECT_EQ(myScreen->GetEventToken().isVisible(), c.token);
         if (c.token)
         {
-            EXPECT_EQ(myScreen->GetEventToken().GetImageset(), c.imageset);
+            EXPECT_EQ(myScreen->GetEventToken().getUserString("ResultImageset"), c.imageset);
             // The script waits for the whole flight: rise, spin and fade out.
             const int flight = TicksUntilFree();
             EXPECT_GE(flight, 180);
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, ADayTokenLandsAtItsWeekdayWithTheKindsPictureAndSound)
         theAudio.mySamples.clear();
         myScreen->ActivityResult();
         RenaiWidgetActivityToken& token = myScreen->GetDay(c.weekday).token;
-        EXPECT_EQ(token.GetImageset(), c.imageset);
+        EXPECT_EQ(token.getUserString("ResultImageset"), c.imageset);
         ASSERT_EQ(theAudio.mySamples.size(), 1u);
         EXPECT_EQ(theAudio.mySamples[0], c.sample);
         EXPECT_GT(myScreen->GetResultDelay(), 0);
