@@ -482,17 +482,6 @@ void RenaiWidgetButtonPanel::Place()
 
 // ---------------------------------------------------------------------------------------------
 
-RenaiWidgetMoviePlayer::RenaiWidgetMoviePlayer(bool main)
-{
-    if (main)
-        myAnimationObserver.Register(this);
-}
-
-void RenaiWidgetMoviePlayer::CmdShowAnimation(const char*)
-{
-    RenaiEngine::GetSingleton()->NotifyActivityResult();
-}
-
 RenaiWidgetCharGenPanel::RenaiWidgetCharGenPanel(const char* name)
     : RenaiStandInWidget(name, 0.2f, 0.1f, 0.6f, 0.5f)
 {}

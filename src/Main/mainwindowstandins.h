@@ -243,22 +243,6 @@ private:
     bool myEnabled = false;
 };
 
-// Stand-in until the movie player is built: an activity's animation shows nothing and reports
-// the day's result at once.
-class RenaiWidgetMoviePlayer : public EgObserverAnimation
-{
-public:
-    explicit RenaiWidgetMoviePlayer(bool main);
-    void SetWindow(CEGUI::Window* window) { myWindow = window; }
-    void Tick() {}
-    void CmdShowAnimation(const char* name) override;
-    void CmdShowCutscene(const char*) override {}
-
-private:
-    CEGUI::Window* myWindow = nullptr;  // not owned
-    RenaiObserverRegistration<EgObserverAnimation> myAnimationObserver;
-};
-
 // Stand-ins until character creation is built: hidden panels that take no part in the story.
 class RenaiWidgetCharGenPanel : public RenaiStandInWidget
 {

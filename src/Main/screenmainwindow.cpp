@@ -3,7 +3,7 @@
 #include "Datafile/datafile.h"
 #include "Datafile/lod.h"
 #include "Engine/egcalendar.h"
-#include "Main/client.h"
+#include "Main/audiomanager.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/models.h"
@@ -577,7 +577,7 @@ void RenaiScreenMainWindow::ActivityResult()
     std::string sample = std::string("UIAUDIO_ACTIVITYRESULT") + theResultKinds[kind] + "_WAV";
     for (char& c : sample)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    RenaiClient::GetSingleton()->GetAudio()->PlayUISample(sample.c_str());
+    RenaiAudioManager::GetSingleton()->PlayUISample(sample.c_str());
 
     day.token.setEnabled(true);
     day.token.setVisible(true);

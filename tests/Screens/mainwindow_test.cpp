@@ -4,7 +4,7 @@
 #include "Datafile/datafile.h"
 #include "Datafile/lod.h"
 #include "Engine/egcalendar.h"
-#include "Main/audiohooks.h"
+#include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
 #include "Main/observerregistration.h"
@@ -35,13 +35,6 @@ namespace {
 constexpr uint32_t kAliceSouvenir = 0x518e5b90;
 constexpr uint32_t kResultVariable = 0xc18b025c;
 
-class RecordingAudio : public RenaiAudioHooks
-{
-public:
-    void PlayUISample(const char* name) override { mySamples.push_back(name); }
-    std::vector<std::string> mySamples;
-};
-
 // Records what the engine tells every observer registered after the screen.
 class Recorder : public RenaiObserverEngineExtras, public EgObserverCustom, public RenaiObserverGui
 {
@@ -68,8 +61,6 @@ public:
     RenaiObserverRegistration<EgObserverCustom> myCustom{this};
     RenaiObserverRegistration<RenaiObserverGui> myGui{this};
 };
-
-RecordingAudio theAudio;
 
 // The screen goes while the toolkit and the managers it uses are still there.
 class ScreensEnvironment : public ::testing::Environment
@@ -115,7 +106,6 @@ protected:
 
         ASSERT_EQ(DfInit(nullptr, 1), 0);
         ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
-        RenaiClient::GetSingleton()->SetAudio(&theAudio);
         RenaiEngine* engine = RenaiEngine::GetSingleton();
         engine->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
                                  BQ_STORY_CRC_VOLATILES);
@@ -129,21 +119,22 @@ protected:
         myScreen = static_cast<RenaiScreenMainWindow*>(
             RenaiScreenManager::GetSingleton()->Get("MainWindow"));
         ASSERT_NE(myScreen, nullptr);
-        theAudio.mySamples.clear();
     }
 
     void TearDown() override
     {
         // Leave nothing running into the next test.
         for (int i = 0; i < 400 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i)
-            RenaiWidgetMoverManager::GetSingleton()->Tick();
+            TickMovers(1);
         if (myScreen->GetMessageOk()->isEffectiveDisabled() == false)
             myScreen->HandleButton(CEGUI::EventArgs());
         myScreen->HandleMouseDown(0);
         while (myScreen->GetPauseCount() >= 0)
             myScreen->Tick();
-        for (int i = 0; i < 100 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i)
-            RenaiWidgetMoverManager::GetSingleton()->Tick();
+        for (int i = 0;
+             i < 200 && (Engine()->IsBusy() || !RenaiWidgetMoverManager::GetSingleton()->IsEmpty());
+             ++i)
+            TickMovers(1);
         myScreen->CmdCustom(11, 0, 0);
         myScreen->GetTextBox().Clear();
         if (myShown)
@@ -162,11 +153,14 @@ protected:
         myShown = true;
     }
 
-    // A tick of the movers only: the engine and the screen stand still.
+    // A tick of the movers and the sounds only: the engine and the screen stand still.
     static void TickMovers(int n)
     {
         for (int i = 0; i < n; ++i)
+        {
             RenaiWidgetMoverManager::GetSingleton()->Tick();
+            RenaiAudioManager::GetSingleton()->Tick();
+        }
     }
 
     // Ticks of the movers until the script is free again (at most limit).
@@ -427,12 +421,13 @@ TEST_F(MainWindowTest, ADayTokenLandsAtItsWeekdayWithTheKindsPictureAndSound)
         SCOPED_TRACE(c.weekday);
         GoToWeekday(c.weekday);
         SetVariable(kResultVariable, c.kind);
-        theAudio.mySamples.clear();
+        RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+        audio->Tick();
+        ASSERT_EQ(audio->FindAudioTaskByResource(c.sample), nullptr);
         myScreen->ActivityResult();
         RenaiWidgetActivityToken& token = myScreen->GetDay(c.weekday).token;
         EXPECT_EQ(token.getUserString("ResultImageset"), c.imageset);
-        ASSERT_EQ(theAudio.mySamples.size(), 1u);
-        EXPECT_EQ(theAudio.mySamples[0], c.sample);
+        EXPECT_NE(audio->FindAudioTaskByResource(c.sample), nullptr);
         EXPECT_GT(myScreen->GetResultDelay(), 0);
         TickMovers(40);
         EXPECT_EQ(myScreen->GetResultDelay(), 0);
