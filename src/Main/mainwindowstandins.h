@@ -78,58 +78,6 @@ private:
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
 };
 
-// Stand-in until the text box is built: each said line in a plain window that holds the script
-// until it is clicked, each choice a plain button that commits it. The black-out overlay is a flag.
-class RenaiWidgetTextBox : public RenaiStandInWidget,
-                           public EgObserverText,
-                           public RenaiObserverEngineExtras
-{
-public:
-    explicit RenaiWidgetTextBox(bool main);
-    ~RenaiWidgetTextBox() override;
-
-    void Show() override;
-    void Hide() override;
-    void Clear();
-    void FadeIn(int ticks);
-    void FadeOut(int ticks);
-    bool IsFaded() const { return myFaded; }
-    // The panel is moving: never in the stand-in.
-    bool IsBusy() const { return false; }
-    void SlideIn(float speed);
-    void SlideOut(float speed);
-
-    void CmdSayText(uint32_t characterId, const char* name, const char* text,
-                    const char* voice) override;
-    void GameBegin() override {}
-    void GameEnd() override {}
-    void GameSessionBegin() override {}
-    void GameSessionEnd() override {}
-    void PeriodBegin() override {}
-    void PeriodEnd() override {}
-    void DateHasAdvanced() override {}
-    void HaveEvent() override {}
-    void HaveCmdBlock() override {}
-    void HaveDialogue() override;
-
-    CEGUI::Window* GetLine() const { return myLine; }
-    // The choice buttons, in the order offered.
-    const std::vector<CEGUI::Window*>& GetChoices() const { return myChoices; }
-
-private:
-    bool HandleLineClick(const CEGUI::EventArgs& args);
-    bool HandleChoiceClick(const CEGUI::EventArgs& args);
-    void ClearChoices();
-
-    CEGUI::Window* myLine;                                  // child of myWindow
-    std::vector<CEGUI::Window*> myChoices;                  // children of myWindow
-    std::vector<SerdesListNodeDialogueEntry_t*> myEntries;  // story data, not owned
-    bool myFaded = false;
-    RenaiBusyHold myBusy;  // the line shown waits for a click
-    RenaiObserverRegistration<EgObserverText> myTextObserver{this};
-    RenaiObserverRegistration<RenaiObserverEngineExtras> myExtrasObserver{this};
-};
-
 // Stand-in until the wait box is built: the story's cache resources are loaded and freed at once
 // on the main thread.
 class RenaiWidgetWaitBox : public RenaiStandInWidget, public EgObserverResource

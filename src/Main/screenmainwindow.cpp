@@ -223,8 +223,9 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
 
     myMoviePlayer.SetWindow(findWindow(Root(), "movieFrame/image"));
 
+    Root()->addChild(myTextBox.GetWindow());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myTextBox, &myWaitBox, &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood,
+             &myWaitBox, &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood,
              &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
@@ -254,9 +255,10 @@ RenaiScreenMainWindow::~RenaiScreenMainWindow()
     }
     Root()->removeChild(&myEventToken);
     myEventToken.destroy();
+    Root()->removeChild(myTextBox.GetWindow());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myTextBox, &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood,
-             &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
+             &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks,
+             &myCharGenStats, &myCharGenOverview})
         Root()->removeChild(widget->GetWindow());
 
     myExtrasObserver.Deregister();
@@ -1009,8 +1011,13 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
             return true;
         }
     }
+    if (myTextBox.IsVisible())
+    {
+        myTextBox.Notify(args);
+        return true;
+    }
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myTextBox, &myButtonPanel, &myPhoneBook, &myCalendar, &myMap, &mySystem})
+             &myButtonPanel, &myPhoneBook, &myCalendar, &myMap, &mySystem})
     {
         if (widget->IsVisible())
         {

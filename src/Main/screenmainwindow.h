@@ -13,6 +13,7 @@
 #include "Main/screen.h"
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetmovieplayer.h"
+#include "Main/widgettextbox.h"
 
 #include <cstdint>
 

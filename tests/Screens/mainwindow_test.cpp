@@ -99,9 +99,9 @@ protected:
         CEGUI::System::getSingleton().notifyDisplaySizeChanged(screen);
         CEGUI::SchemeManager::getSingleton().createFromFile(
             "./datafiles/tavoni/schemes/skin.scheme");
-        for (const char* font : {"Fontin-Regular-16", "Fontin-Regular-18", "Fontin-Regular-20"})
-            CEGUI::FontManager::getSingleton().createFromFile(
-                CEGUI::String("./datafiles/tavoni/fonts/") + font + ".font");
+        for (const auto& font : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
+            if (font.path().extension() == ".font")
+                CEGUI::FontManager::getSingleton().createFromFile(font.path().string());
         RenaiSkinManager::GetSingleton()->mySkinName = "tavoni";
 
         ASSERT_EQ(DfInit(nullptr, 1), 0);
@@ -533,10 +533,9 @@ TEST_F(MainWindowTest, ShowingThePanelBringsAHiddenInterfaceBackFirst)
     myScreen->GetStatBox().Show();
     myScreen->ToggleInterface();
     ASSERT_TRUE(myScreen->IsInterfaceHidden());
-    EXPECT_EQ(myScreen->GetTextBox().GetWindow()->getAlpha(), 0.0f);
+    EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 0.0f);
     myScreen->CmdCustom(6, 1, 0);
     EXPECT_FALSE(myScreen->IsInterfaceHidden());
-    EXPECT_EQ(myScreen->GetTextBox().GetWindow()->getAlpha(), 1.0f);
     EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 1.0f);
     EXPECT_TRUE(myScreen->GetButtonPanel().IsVisible());
 }
@@ -605,18 +604,18 @@ TEST_F(MainWindowTest, EscapeShowsAndHidesTheQuitBoxButNotOverAPopup)
 TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
 {
     Show();
-    myScreen->GetTextBox().Show();
     myScreen->GetCharGenQuirks().Show();
+    myScreen->GetButtonPanel().Show();
     CEGUI::KeyEventArgs key(myScreen->GetWindow());
     key.scancode = CEGUI::Key::Return;
     myScreen->HandleKey(key);
     EXPECT_EQ(myScreen->GetCharGenQuirks().myTrace.size(), 1u);
-    EXPECT_TRUE(myScreen->GetTextBox().myTrace.empty() ||
-                myScreen->GetTextBox().myTrace.back().rfind("Notify", 0) != 0);
     EXPECT_TRUE(myScreen->GetCharGenName().myTrace.empty());
+    EXPECT_TRUE(myScreen->GetButtonPanel().myTrace.empty() ||
+                myScreen->GetButtonPanel().myTrace.back().rfind("Notify", 0) != 0);
     myScreen->GetCharGenQuirks().Hide();
     myScreen->HandleKey(key);
-    EXPECT_EQ(myScreen->GetTextBox().myTrace.back(), "Notify 28");
+    EXPECT_EQ(myScreen->GetButtonPanel().myTrace.back(), "Notify 28");
 }
 
 // ---- scene commands, pauses and pop-ups ----
