@@ -404,8 +404,8 @@ TEST_F(PlayThroughTest, WholeCalendarRunsEveryPartOfTheStory)
         EXPECT_EQ(run->endGames, 1);
         EXPECT_GT(run->days, 900) << "the game ends in the last month of the third year";
         EXPECT_TRUE(run->timedChoice);
-        EXPECT_EQ(run->eventTypes,
-                  (std::set<int>{0, 1, 2, SERDES_EVENT_TYPE_RANDOM, SERDES_EVENT_TYPE_ACTIVITY}));
+        EXPECT_EQ(run->eventTypes, (std::set<int>{0, 1, 2, SERDES_EVENT_TYPE_RANDOM, 5,
+                                                  SERDES_EVENT_TYPE_ACTIVITY}));
     }
 
     // Over both runs: every event began, every dialogue was entered, every activity chosen.

@@ -71,8 +71,10 @@ protected:
             if (tag == SERDES_TAG_PROCEDURE)
             {
                 const auto* procedure = static_cast<SerdesProcedure*>(record);
-                WalkCmds(procedure->cmds, "procedure " + std::to_string(procedure->id), nullptr,
-                         theRefs);
+                const std::string where = "procedure " + std::to_string(procedure->id);
+                WalkCmds(procedure->cmds, where, nullptr, theRefs);
+                theProcedureCacheUse.emplace_back(where, CacheUse{});
+                WalkCacheUse(procedure->cmds, theProcedureCacheUse.back().second);
             }
             else if (tag == SERDES_TAG_FUNCTION)
             {
@@ -96,11 +98,13 @@ protected:
     static EgVolatiles theVolatiles;
     static EgGlobals theGlobals;
     static StoryReferences theRefs;
+    static std::vector<std::pair<std::string, CacheUse>> theProcedureCacheUse;
 };
 EgNonVolatiles StoryDataTest::theNonVolatiles;
 EgVolatiles StoryDataTest::theVolatiles;
 EgGlobals StoryDataTest::theGlobals;
 StoryReferences StoryDataTest::theRefs;
+std::vector<std::pair<std::string, CacheUse>> StoryDataTest::theProcedureCacheUse;
 
 // A changed byte inside the first record's id still reads as a record, so only the CRC can
 // tell: -2. The untouched copy reads with 0.
@@ -329,9 +333,12 @@ TEST_F(StoryDataTest, ScriptsReferOnlyToRecordsThatExist)
     for (uint32_t id : theRefs.events)
         EXPECT_NE(theNonVolatiles.GetEvent(id), nullptr) << "event " << std::hex << id;
     // Only types whose collisions are all resolvable: the table stops the program when a
-    // type 0, 4 or 5 event is placed on a taken day.
+    // type 0, 4 or 5 event is placed on a taken day. Those the client runs itself (calls and
+    // button events) never reach the calendar.
     for (auto& [id, e] : theNonVolatiles.GetEventMap())
-        EXPECT_TRUE(e->scalars.type <= 3 || e->scalars.type == 6) << std::hex << id;
+        EXPECT_TRUE(e->scalars.type <= 3 || e->scalars.type == 6 ||
+                    (e->scalars.type == 5 && id == kPhoneBook[0].callEvent))
+            << std::hex << id;
     // Arcs hold only events of their own list type.
     for (uint32_t arcId : theRefs.arcs)
     {
@@ -388,6 +395,47 @@ TEST_F(StoryDataTest, EveryResourceTheStoryNamesIsInTheDatafiles)
     for (const std::string& name : missing)
         if (name != absent)
             ADD_FAILURE() << "the datafiles lack " << name;
+}
+
+// Pictures, voices and movies outside the main datafile live in the cache: each event or
+// procedure that shows or plays one loads it first and frees it again.
+TEST_F(StoryDataTest, EveryCacheResourceIsLoadedBeforeUseAndFreedAfter)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(BQ_CONTENT_DIR);
+    std::set<std::string> mainNames;
+    theMainNames = &mainNames;
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    ASSERT_EQ(DfLoadMain(CollectName, nullptr), 0);
+    DfUnloadMain();
+    DfCleanup();
+    fs::current_path(previous);
+    ASSERT_GT(mainNames.size(), 20u);
+    // The game screen holds the player's rooms itself.
+    const std::set<std::string> held = {"BACKGROUNDROOM_PNG", "BACKGROUNDROOMNIGHT_PNG"};
+
+    auto check = [&](const std::string& where, const CacheUse& use) {
+        for (const std::string& name : use.usedBeforeLoad)
+            if (!mainNames.count(name) && !held.count(name))
+                ADD_FAILURE() << where << " uses " << name << " before loading it";
+        for (const std::string& name : use.used)
+            if (!mainNames.count(name) && !held.count(name) && !use.freed.count(name))
+                ADD_FAILURE() << where << " never frees " << name;
+        for (const std::string& name : use.freed)
+            if (!use.loaded.count(name))
+                ADD_FAILURE() << where << " frees " << name << " it never loaded";
+    };
+    int cached = 0;
+    for (auto& [id, e] : theNonVolatiles.GetEventMap())
+    {
+        CacheUse use;
+        WalkCacheUse(*e, use);
+        cached += static_cast<int>(use.loaded.size());
+        check(std::string("event ") + (e->name ? e->name : ""), use);
+    }
+    for (const auto& [where, use] : theProcedureCacheUse)
+        check(where, use);
+    EXPECT_GT(cached, 20);
 }
 
 }  // namespace

@@ -261,3 +261,58 @@ void WalkEvent(const SerdesEvent& event, StoryReferences& refs)
         }
     }
 }
+
+void WalkCacheUse(const SerdesList& cmds, CacheUse& use)
+{
+    for (const SerdesListNode* n = cmds.head; n; n = n->next)
+    {
+        const SerdesListNodeCmd_t& c = n->cmd;
+        const char* name = nullptr;
+        switch (c.opcode)
+        {
+        case 2:
+            WalkCacheUse(c.cmds[0], use);
+            break;
+        case 3:
+            WalkCacheUse(c.cmds[0], use);
+            WalkCacheUse(c.cmds[1], use);
+            break;
+        case 4:
+            name = c.str[2];
+            break;
+        case 5:
+        case 6:
+        case 20:
+        case 21:
+        case 22:
+        case 36:
+            name = c.str[0];
+            break;
+        case 37:
+            use.loaded.insert(c.str[0]);
+            break;
+        case 38:
+            use.freed.insert(c.str[0]);
+            break;
+        default:
+            break;
+        }
+        if (name == nullptr || *name == '\0')
+            continue;
+        use.used.insert(name);
+        if (!use.loaded.count(name))
+            use.usedBeforeLoad.push_back(name);
+    }
+}
+
+void WalkCacheUse(const SerdesEvent& event, CacheUse& use)
+{
+    WalkCacheUse(event.cmds, use);
+    for (const SerdesListNode* n = event.dialogues.head; n; n = n->next)
+    {
+        WalkCacheUse(n->dialogue.cmds, use);
+        for (const SerdesListNode* e = n->dialogue.entries.head; e; e = e->next)
+            WalkCacheUse(e->entry.cmds, use);
+    }
+    WalkCacheUse(event.cleanupCmds, use);
+}

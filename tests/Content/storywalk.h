@@ -26,3 +26,14 @@ void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& r
 // An event: its expressions, commands, cleanup and dialogues. Every offered entry must go on
 // to a dialogue, and every goto must reach a dialogue of the event.
 void WalkEvent(const SerdesEvent& event, StoryReferences& refs);
+
+// The level-of-detail cache use of one event or procedure, in the order written (an event's
+// commands, its dialogues and entries, then its clean-up): what is loaded and freed, and each
+// resource shown or played before its load.
+struct CacheUse
+{
+    std::set<std::string> loaded, freed, used;
+    std::vector<std::string> usedBeforeLoad;
+};
+void WalkCacheUse(const SerdesList& cmds, CacheUse& use);
+void WalkCacheUse(const SerdesEvent& event, CacheUse& use);

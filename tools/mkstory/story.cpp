@@ -8,6 +8,10 @@
 #include "script.h"
 #include "storyids.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace story {
 namespace {
 
@@ -101,6 +105,7 @@ enum : int
     kResultExam = 2,
     kResultRest = 3,
     kResultSick = 4,
+    kResultAwful = 5,
     kResultBad = 6,
     kResultGood = 7,
     kResultGreat = 8
@@ -131,6 +136,14 @@ constexpr int kCustomSystemButton = 1;
 constexpr int kCustomShowers = 11;
 constexpr int kCustomDateWalk = 7;
 constexpr int kCustomPhone = 8;
+// Event type of a date (the token shows the date picture).
+constexpr uint8_t kDateEventType = 5;
+constexpr int kCustomOverlay = 0;
+constexpr int kCustomTextBox = 4;
+constexpr int kCustomShake = 5;
+constexpr int kCustomButtonPanel = 6;
+constexpr int kCustomStatBox = 3;
+constexpr int kCustomInterfaceToggle = 10;
 
 constexpr int kIndexAlice = 0, kIndexAya = 1, kIndexYui = 9;  // in kEndingFirst / kEndingSecond
 
@@ -353,6 +366,8 @@ void Procedures(StoryBuilder& b)
         .Custom(kCustomSystemButton, 1, 3)
         .Custom(kCustomSystemButton, 1, 4)
         .Custom(kCustomSystemButton, 1, 5)
+        .Custom(kCustomButtonPanel, 1, 0)
+        .Custom(kCustomStatBox, 1, 0)
         .SoundLoop("BGAUDIO_DAILY_OGG", 0);
     Script(&b.AddProcedure(kSessionBeginProcedures[1])->cmds).RestoreBackground();
     Script(&b.AddProcedure(kSessionEndProcedure)->cmds).StopSoundLoop();
@@ -450,7 +465,10 @@ void Activities(StoryBuilder& b)
         .If(
             {N(1), N(100), kDice, N(30), kGe},
             [](Script& s) { s.Set(kActivityResult, kResultGood); },
-            [](Script& s) { s.Set(kActivityResult, kResultBad); });
+            [](Script& s) {
+                s.Set(kActivityResult, {Stat(kPlayer, kMental), N(1000), kLt, N(kResultAwful),
+                                        N(kResultBad), kSelect});
+            });
 
     e = NewEvent(b, kSportsEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Sports", kSchool);
     e->scalars.activity = kSportsActivity;
@@ -770,9 +788,7 @@ void Summer(StoryBuilder& b)
     Cmds(e)
         .Background("ARTSAKURA_PNG")
         .Outfit(kYui, 0)
-        .LoadResource("VOICEYUIINTROOH_OGG")
         .Say(kYui, "Yui", "Oh... these are the photos from spring.", "VOICEYUIINTROOH_OGG")
-        .FreeResource("VOICEYUIINTROOH_OGG")
         .Crossfade("ARTSAKURA_PNG", 30, 0)
         .Custom(kCustomPhone, 2, 0)
         .Say(kYui, "Yui", "Would you... study with me some day? Pick any day you like.")
@@ -905,8 +921,13 @@ void ButtonEvents(StoryBuilder& b)
     for (int i = 0; i < 10; ++i)
     {
         const PhoneContact& contact = kPhoneBook[i];
-        SerdesEvent* e = NewEvent(b, contact.callEvent, 0, contact.character, "Phone call", kHome);
+        // A call to Yui counts as a date; the client runs calls itself, off the calendar.
+        const bool date = i == 0;
+        SerdesEvent* e = NewEvent(b, contact.callEvent, date ? kDateEventType : 0,
+                                  contact.character, "Phone call", kHome);
         e->scalars.waiveHasMet = 1;
+        if (date)
+            Cmds(e).Set(kActivityResult, kResultDate);
         Cmds(e)
             .Sound("UIAUDIO_PHONEOUTGOINGRING_WAV")
             .Say(contact.character, calls[i].name, "Hello?", calls[i].voice)
@@ -933,6 +954,29 @@ void ButtonEvents(StoryBuilder& b)
                 {{Stat(kPlayer, kScience)}, {Stat(kPlayer, kSports)}, {Stat(kPlayer, kPopularity)}})
             .Goto(2);
     });
+    // Everything the game screen can do for a story, in one show.
+    Entry(d, "Show me some magic!", [](Script& s) {
+        s.Custom(kCustomInterfaceToggle, 1, 0)
+            .Custom(kCustomShake, 0, 0)
+            .Custom(kCustomShowers, 1, 0)
+            .Custom(kCustomOverlay, 0, 30)
+            .Pause({N(40)}, false)
+            .Custom(kCustomOverlay, 1, 30)
+            .TiledBackground("WALLPAPERTILE_PNG")
+            .Custom(kCustomButtonPanel, 0, 0)
+            .Custom(kCustomButtonPanel, 1, 0)
+            .Custom(kCustomPhone, 1, 0)
+            .Custom(kCustomPhone, 3, 0)
+            .Custom(kCustomPhone, 0, 0)
+            .Popup("Ta-da! A little angel magic.")
+            .Pause({N(0)}, false)
+            .Custom(kCustomTextBox, 1, 0)
+            .Custom(kCustomTextBox, 0, 0)
+            .Custom(kCustomShowers, 0, 0)
+            .RestoreBackground()
+            .Custom(kCustomInterfaceToggle, 0, 0)
+            .Goto(2);
+    });
     Entry(d, "Never mind.", [](Script& s) { s.Goto(2); });
     Dialogue(e, 2, true, [](Script& s) { s.Say(kAngel, "Angel", "Keep it up!"); });
     Cleanup(e).ResetPaperdolls();
@@ -944,6 +988,98 @@ void ButtonEvents(StoryBuilder& b)
         Panel(s, kPanelStats, false, true);
     }
     Cmds(e).Set(kStatSlidersEnabled, 1);
+}
+
+// Pictures, voices and movies of the level-of-detail cache: loaded by the story before they are
+// shown or played and freed after. The player's two rooms are held by the game screen itself.
+bool IsCacheResource(const std::string& name)
+{
+    if (name == "BACKGROUNDROOM_PNG" || name == "BACKGROUNDROOMNIGHT_PNG")
+        return false;
+    for (const char* prefix : {"BACKGROUND", "VOICE", "ANIM", "CUTSCENE", "ART"})
+    {
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The cache resources a command list shows or plays, nested blocks included, in order.
+void CollectCacheResources(const SerdesList& cmds, std::vector<std::string>& names)
+{
+    for (const SerdesListNode* n = cmds.head; n; n = n->next)
+    {
+        const SerdesListNodeCmd_t& c = n->cmd;
+        const char* name = nullptr;
+        switch (c.opcode)
+        {
+        case 2:
+            CollectCacheResources(c.cmds[0], names);
+            break;
+        case 3:
+            CollectCacheResources(c.cmds[0], names);
+            CollectCacheResources(c.cmds[1], names);
+            break;
+        case 4:
+            name = c.str[2];
+            break;
+        case 5:
+        case 6:
+        case 20:
+        case 21:
+        case 22:
+        case 36:
+            name = c.str[0];
+            break;
+        default:
+            break;
+        }
+        if (name != nullptr && IsCacheResource(name) &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+}
+
+// Every event loads the cache resources it uses when it starts and frees them in its clean-up,
+// after the room is back on screen.
+void LoadCacheResources(StoryBuilder& b)
+{
+    for (const auto& [tag, record] : b.Objects())
+    {
+        if (tag != SERDES_TAG_EVENT)
+            continue;
+        auto* e = static_cast<SerdesEvent*>(record);
+        std::vector<std::string> names;
+        CollectCacheResources(e->cmds, names);
+        for (const SerdesListNode* d = e->dialogues.head; d; d = d->next)
+        {
+            CollectCacheResources(d->dialogue.cmds, names);
+            for (const SerdesListNode* entry = d->dialogue.entries.head; entry; entry = entry->next)
+                CollectCacheResources(entry->entry.cmds, names);
+        }
+        if (names.empty())
+            continue;
+        SerdesList loads{};
+        Script load(&loads);
+        for (const std::string& name : names)
+            load.LoadResource(name.c_str());
+        // The loads move to the front of the event's commands, last one first.
+        for (SerdesListNode* node = loads.tail; node != nullptr;)
+        {
+            SerdesListNode* previous = node->prev;
+            SerdesListAddHead(&e->cmds, node);
+            node = previous;
+        }
+        loads = SerdesList{};
+        Script cleanup = Cleanup(e);
+        const bool pictures = std::any_of(names.begin(), names.end(), [](const std::string& n) {
+            return n.rfind("BACKGROUND", 0) == 0 || n.rfind("ART", 0) == 0;
+        });
+        if (pictures)
+            cleanup.RestoreBackground();
+        for (const std::string& name : names)
+            cleanup.FreeResource(name.c_str());
+    }
 }
 
 void Extras(StoryBuilder& g)
@@ -1000,6 +1136,7 @@ void BuildStory(StoryBuilder& nonVolatiles, StoryBuilder& volatiles, StoryBuilde
     Endings(nonVolatiles);
     RandomEvents(nonVolatiles);
     ButtonEvents(nonVolatiles);
+    LoadCacheResources(nonVolatiles);
     Extras(globals);
 }
 

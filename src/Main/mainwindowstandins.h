@@ -1,0 +1,240 @@
+// Plain stand-ins for the members of the game screen whose own widgets are not built yet. Each
+// holds only what the game screen calls, under the name of the widget that replaces it; the
+// replacing widget takes its class out of this file. The button panel and the text box work
+// plainly (buttons and plain lines) so that a game can be played from start to end meanwhile.
+// `myTrace` records the calls that leave nothing else to observe.
+#pragma once
+
+#include "Engine/egdate.h"
+#include "Engine/egobservers.h"
+#include "Main/busyhold.h"
+#include "Main/observerregistration.h"
+#include "Main/observers.h"
+
+#include <string>
+#include <vector>
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+struct SerdesActivity;
+struct SerdesListNodeDialogueEntry_t;
+
+// Stand-in until the screen decals are built: a layer that only knows its window.
+class RenaiDecalGroup
+{
+public:
+    explicit RenaiDecalGroup(int where) : myWhere(where) {}
+    void SetWindow(CEGUI::Window* window) { myWindow = window; }
+    CEGUI::Window* GetWindow() const { return myWindow; }
+    int GetWhere() const { return myWhere; }
+
+private:
+    int myWhere;
+    CEGUI::Window* myWindow = nullptr;  // not owned
+};
+
+// Common part of the window-backed stand-ins: a plain window of their own (owned until a parent
+// adopts it; destroyed with this object either way).
+class RenaiStandInWidget
+{
+public:
+    RenaiStandInWidget(const char* name, float x, float y, float w, float h);
+    virtual ~RenaiStandInWidget();
+    RenaiStandInWidget(const RenaiStandInWidget&) = delete;
+    RenaiStandInWidget& operator=(const RenaiStandInWidget&) = delete;
+
+    CEGUI::Window* GetWindow() const { return myWindow; }
+    virtual void Show();
+    virtual void Hide();
+    virtual bool IsVisible() const;
+    virtual void Tick() {}
+    // A key event for this widget: re-fired at its window.
+    virtual void Notify(const CEGUI::EventArgs& args);
+
+    std::vector<std::string> myTrace;
+
+protected:
+    CEGUI::Window* myWindow;  // owned
+};
+
+// Stand-in until the stat box is built: a line with the date; custom command 3 shows or hides it.
+class RenaiWidgetStatBox : public RenaiStandInWidget, public EgObserverCustom
+{
+public:
+    RenaiWidgetStatBox();
+    void SlideIn(bool instant);
+    void SlideOut(bool instant);
+    void ShowChanges(bool show);
+    void ShowDate();
+    void HideDate();
+    void SetDate(EgDate date);
+    void SetPeriod(bool inPeriod);
+    void CmdCustom(int code, int op, int) override;
+
+private:
+    bool myDateShown = true;
+    RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
+};
+
+// Stand-in until the wait box is built: the story's cache resources are loaded and freed at once
+// on the main thread.
+class RenaiWidgetWaitBox : public RenaiStandInWidget, public EgObserverResource
+{
+public:
+    explicit RenaiWidgetWaitBox(bool observe);
+    void CmdLoadResource(const char* name) override;
+    void CmdFreeResource(const char* name) override;
+
+private:
+    RenaiObserverRegistration<EgObserverResource> myResourceObserver;
+};
+
+// Common part of the pop-up stand-ins (map, calendar, phone book, system menu, settings): a
+// window with a close button. The close callback runs once per Show when the window closes. In
+// selection mode the script waits until the window is closed, and nothing is picked.
+class RenaiStandInPopup : public RenaiStandInWidget
+{
+public:
+    typedef void (*CloseCallback)(void* data);
+
+    RenaiStandInPopup(const char* name, const char* title);
+    void Show(CloseCallback callback, void* data);
+    void Hide() override;
+    void SetSelection(bool selection);
+
+private:
+    using RenaiStandInWidget::Show;
+    bool HandleClose(const CEGUI::EventArgs& args);
+
+    CloseCallback myCallback = nullptr;
+    void* myCallbackData = nullptr;
+    bool mySelection = false;
+    RenaiBusyHold myBusy;  // a selection the script waits for
+};
+
+// Stand-in until the town map is built.
+class RenaiWidgetMap : public RenaiStandInPopup
+{
+public:
+    RenaiWidgetMap() : RenaiStandInPopup("StandInMap", "Map") {}
+    void DateWalk(int destination, int start);
+};
+
+// Stand-in until the calendar is built.
+class RenaiWidgetCalendar : public RenaiStandInPopup
+{
+public:
+    RenaiWidgetCalendar() : RenaiStandInPopup("StandInCalendar", "Calendar") {}
+};
+
+// Stand-in until the phone book is built.
+class RenaiWidgetPhoneBook : public RenaiStandInPopup
+{
+public:
+    RenaiWidgetPhoneBook() : RenaiStandInPopup("StandInPhoneBook", "Phone book") {}
+    void Dial(int contact, bool incoming);
+};
+
+// Stand-in until the system menu is built.
+class RenaiWidgetSystem : public RenaiStandInPopup
+{
+public:
+    RenaiWidgetSystem() : RenaiStandInPopup("StandInSystem", "System") {}
+};
+
+// Stand-in until the settings panel is built.
+class RenaiWidgetSettings : public RenaiStandInPopup
+{
+public:
+    RenaiWidgetSettings() : RenaiStandInPopup("StandInSettings", "Settings") {}
+};
+
+// Stand-in until the button panel is built: one plain button per added button, named after it,
+// activities on the left and system buttons on the right in their order, calling the callback.
+class RenaiWidgetButtonPanel : public RenaiStandInWidget
+{
+public:
+    typedef void (*ButtonCallback)(void* data);
+
+    RenaiWidgetButtonPanel();
+    void AddButton(const std::string& name, ButtonCallback callback, void* data,
+                   const std::string& imageset, const std::string& tooltip, int order,
+                   bool rightSide, SerdesActivity* activity, uint32_t counterVariable);
+    void RemoveButton(const std::string& name);
+    void EnableButton(const std::string& name);
+    void DisableButton(const std::string& name);
+    void Reset();
+    void Enable(bool instant);
+    void Disable(bool instant);
+    bool IsEnabled() const { return myEnabled; }
+    void CascadeIn();
+    void CascadeOut();
+    void Activate();
+    CEGUI::Window* GetButton(const std::string& name) const;
+    size_t GetButtonCount() const { return myButtons.size(); }
+
+private:
+    struct Button
+    {
+        CEGUI::Window* window;  // child of myWindow
+        ButtonCallback callback;
+        void* data;
+        int order;
+        bool rightSide;
+    };
+    bool HandleClick(const CEGUI::EventArgs& args);
+    void Place();
+
+    std::vector<Button> myButtons;
+    bool myEnabled = false;
+};
+
+// Stand-ins until character creation is built: hidden panels that take no part in the story.
+class RenaiWidgetCharGenPanel : public RenaiStandInWidget
+{
+public:
+    explicit RenaiWidgetCharGenPanel(const char* name);
+};
+class RenaiWidgetCharGenName : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenName() : RenaiWidgetCharGenPanel("StandInCharGenName") {}
+};
+class RenaiWidgetCharGenBirthday : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenBirthday() : RenaiWidgetCharGenPanel("StandInCharGenBirthday") {}
+};
+class RenaiWidgetCharGenBlood : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenBlood() : RenaiWidgetCharGenPanel("StandInCharGenBlood") {}
+};
+class RenaiWidgetCharGenQuirks : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenQuirks() : RenaiWidgetCharGenPanel("StandInCharGenQuirks") {}
+};
+class RenaiWidgetCharGenStats : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenStats() : RenaiWidgetCharGenPanel("StandInCharGenStats") {}
+};
+class RenaiWidgetCharGenOverview : public RenaiWidgetCharGenPanel
+{
+public:
+    RenaiWidgetCharGenOverview(RenaiWidgetCharGenName*, RenaiWidgetCharGenBirthday*,
+                               RenaiWidgetCharGenBlood*, RenaiWidgetCharGenStats*,
+                               RenaiWidgetCharGenQuirks*)
+        : RenaiWidgetCharGenPanel("StandInCharGenOverview")
+    {}
+};
+
+// Stand-in until the paper dolls are built: the portraits' draw call.
+class RenaiPaperDollManager
+{
+public:
+    static void Draw() {}
+};

@@ -1,0 +1,714 @@
+// The game screen on the sample content: the real skin on the toolkit's Null renderer, the real
+// datafiles and the sample story's data. A new game is started for each test; the story records
+// are changed in memory where a case needs an event or a value the story lacks.
+#include "Datafile/datafile.h"
+#include "Datafile/lod.h"
+#include "Engine/egcalendar.h"
+#include "Main/audiomanager.h"
+#include "Main/client.h"
+#include "Main/engine.h"
+#include "Main/observerregistration.h"
+#include "Main/particlemanager.h"
+#include "Main/resourceprovider.h"
+#include "Main/screenfader.h"
+#include "Main/screenmainwindow.h"
+#include "Main/screenmanager.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Toolkit/toolkit.h"
+#include "Toolkit/windowhelpers.h"
+#include "storycrc.h"
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/Null/Renderer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kAliceSouvenir = 0x518e5b90;
+constexpr uint32_t kResultVariable = 0xc18b025c;
+
+// Records what the engine tells every observer registered after the screen.
+class Recorder : public RenaiObserverEngineExtras, public EgObserverCustom, public RenaiObserverGui
+{
+public:
+    void GameBegin() override { myCalls.push_back("GameBegin"); }
+    void GameEnd() override {}
+    void GameSessionBegin() override { myCalls.push_back("GameSessionBegin"); }
+    void GameSessionEnd() override {}
+    void PeriodBegin() override {}
+    void PeriodEnd() override {}
+    void DateHasAdvanced() override {}
+    void HaveEvent() override {}
+    void HaveCmdBlock() override {}
+    void HaveDialogue() override {}
+    void CmdCustom(int code, int a, int b) override
+    {
+        myCalls.push_back("Custom " + std::to_string(code) + " " + std::to_string(a) + " " +
+                          std::to_string(b));
+    }
+    void ActivityResult() override { myCalls.push_back("ActivityResult"); }
+
+    std::vector<std::string> myCalls;
+    RenaiObserverRegistration<RenaiObserverEngineExtras> myExtras{this};
+    RenaiObserverRegistration<EgObserverCustom> myCustom{this};
+    RenaiObserverRegistration<RenaiObserverGui> myGui{this};
+};
+
+// The screen goes while the toolkit and the managers it uses are still there.
+class ScreensEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+        if (screens != nullptr && screens->Get("MainWindow") != nullptr)
+            screens->UnregisterScreen("MainWindow");
+    }
+};
+const auto* const theEnvironment = ::testing::AddGlobalTestEnvironment(new ScreensEnvironment);
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (CEGUI::System::getSingletonPtr() != nullptr)
+            return;
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "bq-screens.XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        std::filesystem::create_directories(folder + "/data");
+        std::filesystem::current_path(BQ_BINARY_DIR "/content");
+
+        CEGUI::NullRenderer& renderer = CEGUI::NullRenderer::create();
+        auto* provider = new RenaiResourceProvider;
+        provider->setDefaultResourceGroup("normal");
+        RenaiToolkitStart(renderer, provider, (folder + "/CEGUI.log").c_str());
+        const CEGUI::Sizef screen(1024, 768);
+        renderer.setDisplaySize(screen);
+        CEGUI::System::getSingleton().notifyDisplaySizeChanged(screen);
+        CEGUI::SchemeManager::getSingleton().createFromFile(
+            "./datafiles/tavoni/schemes/skin.scheme");
+        for (const auto& font : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
+            if (font.path().extension() == ".font")
+                CEGUI::FontManager::getSingleton().createFromFile(font.path().string());
+        RenaiSkinManager::GetSingleton()->mySkinName = "tavoni";
+
+        ASSERT_EQ(DfInit(nullptr, 1), 0);
+        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        engine->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
+                                 BQ_STORY_CRC_VOLATILES);
+        ASSERT_EQ(engine->Init((folder + "/data").c_str()), 0);
+        RenaiScreenManager::GetSingleton()->RegisterScreen("MainWindow", 3);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
+        myScreen = static_cast<RenaiScreenMainWindow*>(
+            RenaiScreenManager::GetSingleton()->Get("MainWindow"));
+        ASSERT_NE(myScreen, nullptr);
+    }
+
+    void TearDown() override
+    {
+        // Leave nothing running into the next test.
+        for (int i = 0; i < 400 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i)
+            TickMovers(1);
+        if (myScreen->GetMessageOk()->isEffectiveDisabled() == false)
+            myScreen->HandleButton(CEGUI::EventArgs());
+        myScreen->HandleMouseDown(0);
+        while (myScreen->GetPauseCount() >= 0)
+            myScreen->Tick();
+        for (int i = 0;
+             i < 200 && (Engine()->IsBusy() || !RenaiWidgetMoverManager::GetSingleton()->IsEmpty());
+             ++i)
+            TickMovers(1);
+        myScreen->CmdCustom(11, 0, 0);
+        myScreen->GetTextBox().Clear();
+        if (myShown)
+        {
+            myScreen->Hide();
+            myScreen->GetShowers().Deactivate();
+        }
+        EXPECT_FALSE(Engine()->IsBusy());
+    }
+
+    static RenaiEngine* Engine() { return RenaiEngine::GetSingleton(); }
+
+    void Show()
+    {
+        myScreen->Show();
+        myShown = true;
+    }
+
+    // A tick of the movers and the sounds only: the engine and the screen stand still.
+    static void TickMovers(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            RenaiWidgetMoverManager::GetSingleton()->Tick();
+            RenaiAudioManager::GetSingleton()->Tick();
+        }
+    }
+
+    // Ticks of the movers until the script is free again (at most limit).
+    static int TicksUntilFree(int limit = 1000)
+    {
+        int ticks = 0;
+        while (Engine()->IsBusy() && ticks < limit)
+        {
+            TickMovers(1);
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    static void SetVariable(uint32_t id, int value)
+    {
+        SerdesVariable* variable = Engine()->GetVariable(id);
+        ASSERT_NE(variable, nullptr);
+        variable->value = static_cast<int16_t>(value);
+    }
+
+    // An event of the story with its type and exam flag set for the case.
+    static SerdesEvent* AnEvent(int type, int exam)
+    {
+        SerdesEvent* event = Engine()->GetEvent(RENAI_ANGEL_EVENT);
+        event->scalars.type = static_cast<uint8_t>(type);
+        event->scalars.exam = static_cast<uint8_t>(exam);
+        return event;
+    }
+
+    // The date moved to the weekday given (1 Monday .. 7 Sunday).
+    static void GoToWeekday(int weekday)
+    {
+        EgCalendar* calendar = Engine()->GetCalendar();
+        EgDate date = calendar->GetCurrentDate();
+        while (calendar->GetDayOfWeek(date) != weekday)
+            date = date + 1;
+        calendar->SetCurrentDate(date);
+    }
+
+    RenaiScreenMainWindow* myScreen = nullptr;
+    bool myShown = false;
+};
+
+// ---- structure and life cycle ----
+
+TEST_F(MainWindowTest, TheScreenHoldsItsWindowsAndTokens)
+{
+    CEGUI::Window* root = myScreen->GetWindow();
+    EXPECT_EQ(root->getName(), "mainWindow");
+    EXPECT_TRUE(myScreen->GetMessageOk()->isDisabled());
+    EXPECT_FALSE(myScreen->GetMessageBox()->isVisible());
+    for (int weekday = 1; weekday <= 7; ++weekday)
+    {
+        RenaiScreenMainWindow::ActivityData& day = myScreen->GetDay(weekday);
+        EXPECT_EQ(day.token.getParent(), root);
+        EXPECT_EQ(day.token.getName(), "ActivityToken" + std::to_string(weekday - 1));
+        EXPECT_FALSE(day.token.isDestroyedByParent());
+        ASSERT_NE(day.text, nullptr);
+    }
+    EXPECT_EQ(myScreen->GetEventToken().getName(), "EventToken");
+    EXPECT_TRUE(CEGUI::ImageManager::getSingleton().isDefined("resultsOO/activity"));
+}
+
+TEST_F(MainWindowTest, ANewGameBeginsBeforeTheSessionProceduresAndALoadedOneDoesNot)
+{
+    for (int newGame : {1, 0})
+    {
+        SCOPED_TRACE(newGame);
+        ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
+        SetVariable(RENAI_NEW_GAME_VARIABLE, newGame);
+        Recorder recorder;
+        Show();
+        ASSERT_FALSE(recorder.myCalls.empty());
+        if (newGame)
+        {
+            EXPECT_EQ(recorder.myCalls.front(), "GameBegin");
+            EXPECT_NE(std::find(recorder.myCalls.begin(), recorder.myCalls.end(), "Custom 1 1 0"),
+                      recorder.myCalls.end());
+        }
+        else
+            EXPECT_EQ(std::count(recorder.myCalls.begin(), recorder.myCalls.end(), "GameBegin"), 0);
+        EXPECT_EQ(recorder.myCalls.back(), "GameSessionBegin");
+        // The session-begin procedures put up the six system buttons and the activities.
+        EXPECT_NE(myScreen->GetButtonPanel().GetButton("Angel"), nullptr);
+        EXPECT_NE(myScreen->GetButtonPanel().GetButton("Study"), nullptr);
+        myScreen->Hide();
+    }
+}
+
+TEST_F(MainWindowTest, AShowAfterTheEndOfACycleKeepsTheButtons)
+{
+    Show();
+    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, false, nullptr, 0);
+    myScreen->Hide();
+    Show();
+    EXPECT_EQ(myScreen->GetButtonPanel().GetButton("Extra"), nullptr);
+
+    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, false, nullptr, 0);
+    myScreen->CmdEndCycle();
+    EXPECT_TRUE(myScreen->GetKeepButtons());
+    myScreen->Hide();
+    Show();
+    EXPECT_NE(myScreen->GetButtonPanel().GetButton("Extra"), nullptr);
+    EXPECT_FALSE(myScreen->GetKeepButtons());
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    for (int i = 0; i < 100 && !fader->IsDone(); ++i)
+    {
+        fader->Tick();
+        fader->Draw();
+    }
+}
+
+TEST_F(MainWindowTest, AnEarnedSouvenirIsDrawnIntoBothRoomsOncePerSession)
+{
+    SetVariable(kAliceSouvenir, 1);
+    const int x = static_cast<int>(std::lround(DfGetBitmapScaleX() * 516));
+    const int y = static_cast<int>(std::lround(DfGetBitmapScaleY() * 366));
+    std::vector<uint8_t> first[2];
+    for (int session = 0; session < 2; ++session)
+    {
+        Show();
+        const char* rooms[2] = {"BACKGROUNDROOM_PNG", "BACKGROUNDROOMNIGHT_PNG"};
+        const char* souvenirs[2] = {"ROOMSOUVENIRALICE_PNG", "ROOMNIGHTSOUVENIRALICE_PNG"};
+        for (int i = 0; i < 2; ++i)
+        {
+            DfBitmap room = DfFindBitmap(rooms[i]);
+            DfBitmap souvenir = DfFindBitmap(souvenirs[i]);
+            ASSERT_TRUE(room && souvenir);
+            const int depth = DfBitmapGetDepth(room);
+            ASSERT_EQ(depth, DfBitmapGetDepth(souvenir));
+            const uint8_t* roomPixel =
+                DfBitmapGetData(room) +
+                (static_cast<size_t>(y) * DfBitmapGetWidth(room) + x) * depth;
+            // The souvenir's top-left pixel sits at the point, its last one at the far corner.
+            EXPECT_EQ(std::memcmp(roomPixel, DfBitmapGetData(souvenir), depth), 0);
+            const int w = DfBitmapGetWidth(souvenir), h = DfBitmapGetHeight(souvenir);
+            const uint8_t* corner =
+                DfBitmapGetData(room) +
+                (static_cast<size_t>(y + h - 1) * DfBitmapGetWidth(room) + x + w - 1) * depth;
+            EXPECT_EQ(
+                std::memcmp(corner,
+                            DfBitmapGetData(souvenir) + (static_cast<size_t>(w) * h - 1) * depth,
+                            depth),
+                0);
+            std::vector<uint8_t> pixels(
+                DfBitmapGetData(room),
+                DfBitmapGetData(room) + DfBitmapGetWidth(room) * DfBitmapGetHeight(room) * depth);
+            if (session == 0)
+                first[i] = pixels;
+            else
+                EXPECT_EQ(pixels, first[i]) << rooms[i];
+        }
+        myScreen->Hide();
+        myShown = false;
+    }
+    // A night restore shows the night room.
+    Show();
+    myScreen->CmdRestoreBackground(true);
+    EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOMNIGHT_PNG");
+    myScreen->CmdRestoreBackground(false);
+    EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOM_PNG");
+}
+
+// ---- the event road and the week strip ----
+
+TEST_F(MainWindowTest, EventBeginByType)
+{
+    struct Case
+    {
+        int type, exam;
+        bool token;
+        const char* imageset;
+        bool showersKept;
+    };
+    const Case cases[] = {
+        {SERDES_EVENT_TYPE_ACTIVITY, 0, false, "", true},
+        {0, 0, false, "", false},
+        {1, 0, true, "resultsEvent", false},
+        {1, 1, true, "resultsExam", false},
+        {5, 0, true, "resultsDate", false},
+    };
+    Show();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type * 10 + c.exam);
+        SerdesEvent* event = AnEvent(c.type, c.exam);
+        myScreen->GetShowers().Activate();
+        myScreen->GetEventToken().setVisible(false);
+        myScreen->EventBegin(event->id);
+        EXPECT_EQ(myScreen->GetEventToken().isVisible(), c.token);
+        if (c.token)
+        {
+            EXPECT_EQ(myScreen->GetEventToken().getUserString("ResultImageset"), c.imageset);
+            // The script waits for the whole flight: rise, spin and fade out.
+            const int flight = TicksUntilFree();
+            EXPECT_GE(flight, 180);
+            EXPECT_LE(flight, 183);
+            EXPECT_FALSE(myScreen->GetEventToken().isVisible());
+        }
+        EXPECT_EQ(myScreen->GetEventId(), c.showersKept ? 0u : event->id);
+        const auto& groups = RenaiParticleManager::GetSingleton()->GetBackgroundGroups();
+        const bool listed =
+            std::find(groups.begin(), groups.end(),
+                      &myScreen->GetShowers().GetSpringBackground()) != groups.end();
+        EXPECT_EQ(listed, c.showersKept);
+        myScreen->GetShowers().Deactivate();
+        myScreen->EventEnd(event->id);
+        EXPECT_EQ(myScreen->GetEventId(), 0u);
+        myScreen->GetShowers().Deactivate();
+        TickMovers(60);
+    }
+    AnEvent(0, 0);
+}
+
+TEST_F(MainWindowTest, EventEndReportsTheResultOnlyForEventDateAndExamKinds)
+{
+    Show();
+    Recorder recorder;
+    for (int kind = 0; kind <= 8; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        SetVariable(kResultVariable, kind);
+        SerdesEvent* event = AnEvent(1, 0);
+        recorder.myCalls.clear();
+        myScreen->EventEnd(event->id);
+        const bool reported = kind <= 2;
+        EXPECT_EQ(std::count(recorder.myCalls.begin(), recorder.myCalls.end(), "ActivityResult"),
+                  reported ? 1 : 0);
+        myScreen->GetShowers().Deactivate();
+        TickMovers(60);
+    }
+    // A type-0 event never brings the strip back.
+    SetVariable(kResultVariable, 0);
+    recorder.myCalls.clear();
+    myScreen->EventEnd(AnEvent(0, 0)->id);
+    EXPECT_TRUE(recorder.myCalls.empty());
+    myScreen->GetShowers().Deactivate();
+}
+
+TEST_F(MainWindowTest, ADayTokenLandsAtItsWeekdayWithTheKindsPictureAndSound)
+{
+    struct Case
+    {
+        int weekday, kind;
+        float x;
+        const char* imageset;
+        const char* sample;
+    };
+    const Case cases[] = {
+        {6, 7, 0.4f, "resultsO", "UIAUDIO_ACTIVITYRESULTO_WAV"},
+        {7, 5, 0.6f, "resultsXX", "UIAUDIO_ACTIVITYRESULTXX_WAV"},
+        {1, 0, 0.3f, "resultsEvent", "UIAUDIO_ACTIVITYRESULTEVENT_WAV"},
+    };
+    Show();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weekday);
+        GoToWeekday(c.weekday);
+        SetVariable(kResultVariable, c.kind);
+        RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+        audio->Tick();
+        ASSERT_EQ(audio->FindAudioTaskByResource(c.sample), nullptr);
+        myScreen->ActivityResult();
+        RenaiWidgetActivityToken& token = myScreen->GetDay(c.weekday).token;
+        EXPECT_EQ(token.getUserString("ResultImageset"), c.imageset);
+        EXPECT_NE(audio->FindAudioTaskByResource(c.sample), nullptr);
+        EXPECT_GT(myScreen->GetResultDelay(), 0);
+        TickMovers(40);
+        EXPECT_EQ(myScreen->GetResultDelay(), 0);
+        EXPECT_NEAR(getRelativeXPosition(&token) + getRelativeWidth(&token) / 2, c.x, 1e-4);
+        EXPECT_NEAR(getRelativeYPosition(&token) + getRelativeHeight(&token) / 2, 0.2, 1e-4);
+        EXPECT_TRUE(myScreen->GetDay(c.weekday).text->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, AStoryEventBegunWhileATokenLandsWaitsForIt)
+{
+    Show();
+    SetVariable(kResultVariable, 3);
+    myScreen->ActivityResult();
+    const int delay = myScreen->GetResultDelay();
+    ASSERT_GT(delay, 0);
+    myScreen->EventBegin(AnEvent(1, 0)->id);
+    const int withLanding = TicksUntilFree();
+    myScreen->GetShowers().Deactivate();
+    TickMovers(60);
+    myScreen->EventBegin(AnEvent(1, 0)->id);
+    EXPECT_EQ(withLanding, delay + TicksUntilFree());
+    myScreen->GetShowers().Deactivate();
+    AnEvent(0, 0);
+}
+
+TEST_F(MainWindowTest, APeriodEndingWhileATokenLandsDelaysTheRetreat)
+{
+    Show();
+    myScreen->PeriodBegin();
+    EXPECT_FALSE(myScreen->GetStatBox().IsVisible());
+    SetVariable(kResultVariable, 3);
+    myScreen->ActivityResult();
+    const int delay = myScreen->GetResultDelay();
+    myScreen->DoPeriodEnd(false);
+    EXPECT_EQ(myScreen->GetResultDelay(), 0);
+    TickMovers(delay);
+    EXPECT_FALSE(myScreen->GetStatBox().IsVisible());
+    TickMovers(2);
+    EXPECT_TRUE(myScreen->GetStatBox().IsVisible());
+    EXPECT_TRUE(myScreen->GetButtonPanel().IsVisible());
+    // The token and the label retire while the script waits.
+    EXPECT_TRUE(Engine()->IsBusy());
+    TickMovers(60);
+    EXPECT_FALSE(Engine()->IsBusy());
+    RenaiScreenMainWindow::ActivityData& day =
+        myScreen->GetDay(Engine()->GetCalendar()->GetDayOfWeek(Engine()->GetCurrentDate()));
+    EXPECT_NEAR(getRelativeYPosition(day.text), 6.0, 1e-4);
+    EXPECT_LT(getRelativeYPosition(&day.token), 0.0f);
+}
+
+// ---- custom commands and input ----
+
+TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
+{
+    Show();
+    myScreen->CmdCustom(7, 3, 8);
+    ASSERT_FALSE(myScreen->GetMap().myTrace.empty());
+    EXPECT_EQ(myScreen->GetMap().myTrace.back(), "DateWalk 8 3");
+    myScreen->CmdCustom(8, 2, 4);
+    myScreen->CmdCustom(8, 3, 5);
+    EXPECT_EQ(myScreen->GetPhoneBook().myTrace.back(), "Dial 5 out");
+    myScreen->CmdCustom(8, 1, 0);
+    EXPECT_TRUE(myScreen->GetPhoneBook().IsVisible());
+    myScreen->CmdCustom(8, 0, 0);
+    EXPECT_FALSE(myScreen->GetPhoneBook().IsVisible());
+    myScreen->CmdCustom(0, 0, 20);
+    EXPECT_TRUE(myScreen->IsFaded());
+    myScreen->CmdCustom(0, 1, 20);
+    EXPECT_FALSE(myScreen->GetTextBox().IsFaded());
+    myScreen->CmdCustom(5, 0, 0);
+    EXPECT_EQ(myScreen->GetShakeCount(), 100);
+    // Codes and values the screen does not know change nothing.
+    myScreen->CmdCustom(3, 1, 0);
+    myScreen->CmdCustom(6, 2, 0);
+    myScreen->CmdCustom(42, 1, 1);
+
+    myScreen->CmdCustom(1, 0, 4);
+    EXPECT_EQ(myScreen->GetButtonPanel().GetButton("Angel"), nullptr);
+    myScreen->CmdCustom(1, 1, 4);
+    ASSERT_NE(myScreen->GetButtonPanel().GetButton("Angel"), nullptr);
+    EXPECT_EQ(myScreen->GetButtonPanel().GetButton("Angel")->getTooltipText(),
+              "Speak to the angel.");
+}
+
+TEST_F(MainWindowTest, TheExtraShowerRunsAtMostOnce)
+{
+    const auto& groups = RenaiParticleManager::GetSingleton()->GetBackgroundGroups();
+    const size_t before = groups.size();
+    myScreen->CmdCustom(11, 1, 0);
+    myScreen->CmdCustom(11, 1, 0);
+    EXPECT_EQ(groups.size(), before + 1);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), myScreen->GetExtraShower()), groups.end());
+    myScreen->CmdCustom(11, 0, 0);
+    EXPECT_EQ(groups.size(), before);
+    EXPECT_EQ(myScreen->GetExtraShower(), nullptr);
+}
+
+TEST_F(MainWindowTest, ShowingThePanelBringsAHiddenInterfaceBackFirst)
+{
+    Show();
+    myScreen->CmdCustom(10, 1, 0);
+    myScreen->GetStatBox().Show();
+    myScreen->ToggleInterface();
+    ASSERT_TRUE(myScreen->IsInterfaceHidden());
+    EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 0.0f);
+    myScreen->CmdCustom(6, 1, 0);
+    EXPECT_FALSE(myScreen->IsInterfaceHidden());
+    EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 1.0f);
+    EXPECT_TRUE(myScreen->GetButtonPanel().IsVisible());
+}
+
+TEST_F(MainWindowTest, RightClickAndSpace)
+{
+    Show();
+    RenaiWidgetButtonPanel& panel = myScreen->GetButtonPanel();
+    for (int key : {-1, 57})
+    {
+        SCOPED_TRACE(key);
+        auto rightClick = [&] {
+            if (key < 0)
+                myScreen->HandleMouseDown(1);
+            else
+                myScreen->HandleKeyUp(key);
+        };
+        // Nothing holds the script, the map is open: the map closes and the panel comes back.
+        myScreen->GetStatBox().Show();
+        panel.Show();
+        RenaiScreenMainWindow::ButtonMap(myScreen);
+        EXPECT_FALSE(panel.IsEnabled());
+        rightClick();
+        EXPECT_FALSE(myScreen->GetMap().IsVisible());
+        EXPECT_TRUE(panel.IsEnabled());
+        EXPECT_FALSE(myScreen->IsInterfaceHidden());
+
+        // Busy outside a story event: nothing.
+        myScreen->CmdCustom(10, 1, 0);
+        Engine()->SetBusy(nullptr);
+        rightClick();
+        EXPECT_FALSE(myScreen->IsInterfaceHidden());
+
+        // In a story event with the panel away, toggling is allowed: text box and stat box go.
+        myScreen->EventBegin(AnEvent(0, 0)->id);
+        panel.Hide();
+        rightClick();
+        EXPECT_TRUE(myScreen->IsInterfaceHidden());
+        EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 0.0f);
+        rightClick();
+        EXPECT_FALSE(myScreen->IsInterfaceHidden());
+        Engine()->UnsetBusy(nullptr);
+        myScreen->EventEnd(AnEvent(0, 0)->id);
+        myScreen->GetShowers().Deactivate();
+        myScreen->CmdCustom(10, 0, 0);
+    }
+}
+
+TEST_F(MainWindowTest, EscapeShowsAndHidesTheQuitBoxButNotOverAPopup)
+{
+    Show();
+    CEGUI::Window* quit = myScreen->GetQuitBox();
+    myScreen->HandleKeyUp(1);
+    TickMovers(12);
+    EXPECT_TRUE(quit->isVisible());
+    myScreen->HandleKeyUp(1);
+    TickMovers(12);
+    EXPECT_FALSE(quit->isVisible());
+    myScreen->CmdPopup("Hello");
+    TickMovers(31);
+    myScreen->HandleKeyUp(1);
+    TickMovers(12);
+    EXPECT_FALSE(quit->isVisible());
+}
+
+TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
+{
+    Show();
+    myScreen->GetCharGenQuirks().Show();
+    myScreen->GetButtonPanel().Show();
+    CEGUI::KeyEventArgs key(myScreen->GetWindow());
+    key.scancode = CEGUI::Key::Return;
+    myScreen->HandleKey(key);
+    EXPECT_EQ(myScreen->GetCharGenQuirks().myTrace.size(), 1u);
+    EXPECT_TRUE(myScreen->GetCharGenName().myTrace.empty());
+    EXPECT_TRUE(myScreen->GetButtonPanel().myTrace.empty() ||
+                myScreen->GetButtonPanel().myTrace.back().rfind("Notify", 0) != 0);
+    myScreen->GetCharGenQuirks().Hide();
+    myScreen->HandleKey(key);
+    EXPECT_EQ(myScreen->GetButtonPanel().myTrace.back(), "Notify 28");
+}
+
+// ---- scene commands, pauses and pop-ups ----
+
+TEST_F(MainWindowTest, UntimedPausesWaitForALeftClickAndSpaceEndsNone)
+{
+    for (bool skippable : {false, true})
+    {
+        myScreen->CmdPause(0, skippable);
+        EXPECT_TRUE(Engine()->IsBusy());
+        for (int i = 0; i < 50; ++i)
+            myScreen->Tick();
+        myScreen->HandleKeyUp(57);
+        EXPECT_TRUE(Engine()->IsBusy());
+        myScreen->HandleMouseDown(0);
+        EXPECT_FALSE(Engine()->IsBusy());
+    }
+}
+
+TEST_F(MainWindowTest, TimedPauses)
+{
+    // Released on the (N + 1)-th counted tick.
+    myScreen->CmdPause(5, false);
+    for (int i = 0; i < 5; ++i)
+    {
+        myScreen->HandleMouseDown(0);
+        myScreen->Tick();
+        EXPECT_TRUE(Engine()->IsBusy()) << i;
+    }
+    myScreen->Tick();
+    EXPECT_FALSE(Engine()->IsBusy());
+    EXPECT_EQ(myScreen->GetPauseCount(), -2);
+
+    myScreen->CmdPause(300, true);
+    myScreen->Tick();
+    EXPECT_TRUE(Engine()->IsBusy());
+    myScreen->HandleMouseDown(0);
+    EXPECT_FALSE(Engine()->IsBusy());
+
+    // A second pause replaces the first and keeps the one hold.
+    myScreen->CmdPause(300, false);
+    myScreen->CmdPause(2, false);
+    for (int i = 0; i < 3; ++i)
+        myScreen->Tick();
+    EXPECT_FALSE(Engine()->IsBusy());
+}
+
+TEST_F(MainWindowTest, PopupsHoldTheScriptUntilOkAndItsFadeOut)
+{
+    Show();
+    myScreen->CmdPopup("First");
+    myScreen->CmdPopup("[colour='FFFF0000']Second");
+    CEGUI::Window* text = findWindow(myScreen->GetMessageBox(), "messagetext");
+    EXPECT_EQ(text->getText(), "[colour='FFFF0000']Second");
+    TickMovers(31);
+    EXPECT_TRUE(myScreen->GetMessageBox()->isVisible());
+    EXPECT_TRUE(Engine()->IsBusy());
+    myScreen->HandleButton(CEGUI::EventArgs());
+    EXPECT_TRUE(Engine()->IsBusy());
+    TickMovers(10);
+    // A click or key during the fade-out does nothing more.
+    myScreen->HandleButton(CEGUI::EventArgs());
+    const int fadeOut = 10 + TicksUntilFree();
+    EXPECT_GE(fadeOut, 30);
+    EXPECT_LE(fadeOut, 33);
+    EXPECT_FALSE(myScreen->GetMessageBox()->isVisible());
+}
+
+TEST_F(MainWindowTest, ASuppressedActivityAnimationLeavesTheBackground)
+{
+    Show();
+    myScreen->CmdDrawBackground("BACKGROUNDROOM_PNG");
+    SerdesActivity* activity = Engine()->GetActivityMap().begin()->second;
+    ASSERT_NE(activity->checkVariable, 0u);
+    SerdesEvent* event = Engine()->GetEvent(activity->event);
+    ASSERT_NE(event, nullptr);
+    SerdesEvent* saved = Engine()->GetCurrentEvent();
+    Engine()->SetCurrentEvent(event);
+    SetVariable(activity->checkVariable, 1);
+    myScreen->CmdCrossfadeBackground("BACKGROUNDROOMNIGHT_PNG", 0, 10);
+    EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOM_PNG");
+    SetVariable(activity->checkVariable, 0);
+    myScreen->CmdCrossfadeBackground("BACKGROUNDROOMNIGHT_PNG", 0, 10);
+    EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOMNIGHT_PNG");
+    TickMovers(1);
+    for (int i = 0; i < 20; ++i)
+        myScreen->GetBackground()->Tick();
+    Engine()->SetCurrentEvent(saved);
+}
+
+TEST_F(MainWindowTest, ASystemButtonOutsideTheSixIsAStoryDataFault)
+{
+    EXPECT_DEATH(myScreen->CmdCustom(1, 1, 6), "b >= 0 && b <= 5");
+}
+
+}  // namespace
