@@ -1,5 +1,6 @@
 #include "Main/screenmanager.h"
 #include "Main/screenmainmenu.h"
+#include "Main/screenomake.h"
 #include "Main/screensplashmovie.h"
 
 #include "Main/logger.h"
@@ -62,6 +63,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
         screen = new (std::nothrow) RenaiScreenSplashMovie();
     else if (type == RENAI_SCREEN_TYPE_MAIN_MENU)
         screen = new (std::nothrow) RenaiScreenMainMenu();
+    else if (type == RENAI_SCREEN_TYPE_OMAKE)
+        screen = new (std::nothrow) RenaiScreenOmake();
     else
         screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)
