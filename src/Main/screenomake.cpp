@@ -79,8 +79,7 @@ CEGUI::GUIContext& Context()
 
 RenaiScreenOmake::RenaiScreenOmake() : RenaiScreen("layouts/omake.layout", "")
 {
-    myWindow->subscribeEvent(CEGUI::Window::EventMouseMove,
-                             CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleMouseMove, this));
+    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenOmake::HandleMouseMove);
     mySidePanel = findWindow(myWindow, "category");
     myDisplay = findWindow(myWindow, "display");
     mySummary = findWindow(myWindow, "summary");
@@ -96,8 +95,17 @@ RenaiScreenOmake::RenaiScreenOmake() : RenaiScreen("layouts/omake.layout", "")
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenOmake initialized.");
 }
 
+template <typename Args>
+void RenaiScreenOmake::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
+                                 bool (RenaiScreenOmake::*handler)(const Args&))
+{
+    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+}
+
 RenaiScreenOmake::~RenaiScreenOmake()
 {
+    for (CEGUI::Event::Connection& connection : myConnections)
+        connection->disconnect();
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenOmake deinitialized.");
 }
 
@@ -137,8 +145,8 @@ void RenaiScreenOmake::CreateHelper()
     myScrollbar->setAlwaysOnTop(true);
     myScrollbar->setClippedByParent(false);
     myScrollbar->setDocumentSize(0.0f);
-    myScrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
-                                CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleScroll, this));
+    Subscribe(myScrollbar, CEGUI::Scrollbar::EventScrollPositionChanged,
+              &RenaiScreenOmake::HandleScroll);
 }
 
 void RenaiScreenOmake::CreateCategory()
@@ -158,14 +166,11 @@ void RenaiScreenOmake::CreateCategory()
         entry->setText(theEntries[id].text);
         entry->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, lineHeight)));
         setRelativeYPosition(entry, static_cast<float>(id) * getRelativeHeight(entry));
-        entry->subscribeEvent(CEGUI::Window::EventMouseButtonDown,
-                              CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleCategory, this));
-        entry->subscribeEvent(
-            CEGUI::Window::EventMouseEntersSurface,
-            CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleCategoryEnters, this));
-        entry->subscribeEvent(
-            CEGUI::Window::EventMouseLeavesSurface,
-            CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleCategoryLeaves, this));
+        Subscribe(entry, CEGUI::Window::EventMouseButtonDown, &RenaiScreenOmake::HandleCategory);
+        Subscribe(entry, CEGUI::Window::EventMouseEntersSurface,
+                  &RenaiScreenOmake::HandleCategoryEnters);
+        Subscribe(entry, CEGUI::Window::EventMouseLeavesSurface,
+                  &RenaiScreenOmake::HandleCategoryLeaves);
     }
 }
 
@@ -176,8 +181,7 @@ void RenaiScreenOmake::CreateList()
     myList->setFont(theListFont);
     myList->setClippedByParent(false);
     myList->setVisible(false);
-    myList->subscribeEvent(CEGUI::Window::EventMouseWheel,
-                           CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleWheel, this));
+    Subscribe(myList, CEGUI::Window::EventMouseWheel, &RenaiScreenOmake::HandleWheel);
 
     // Sized as when a category is open: below an entry moved to the top of the panel.
     CEGUI::Window* first = myCategories->getChildAtIdx(0);
@@ -200,10 +204,8 @@ void RenaiScreenOmake::CreateList()
         row->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, lineHeight)));
         setRelativeYPosition(row, -getRelativeHeight(row));
         row->setUserString(theDetailProperty, "");
-        row->subscribeEvent(CEGUI::Window::EventMouseButtonDown,
-                            CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleList, this));
-        row->subscribeEvent(CEGUI::Window::EventMouseWheel,
-                            CEGUI::Event::Subscriber(&RenaiScreenOmake::HandleWheel, this));
+        Subscribe(row, CEGUI::Window::EventMouseButtonDown, &RenaiScreenOmake::HandleList);
+        Subscribe(row, CEGUI::Window::EventMouseWheel, &RenaiScreenOmake::HandleWheel);
         CEGUI::Window* badge = windows.createWindow(SkinType("/StaticImage"), "newBadge");
         row->addChild(badge);
         setRelativeArea(badge, 0.0f, 0.0f, 0.2f, 1.0f);

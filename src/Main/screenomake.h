@@ -7,6 +7,7 @@
 #include "Main/screen.h"
 #include "Main/widgetmovieplayer.h"
 
+#include <CEGUI/Event.h>
 #include <CEGUI/String.h>
 
 #include <cstdint>
@@ -89,6 +90,13 @@ private:
     CEGUI::Window* FindRow(int index) const;
 
     void OpenCategory(int entry);
+    // Subscribes a handler of this screen; disconnected before the windows go, which fire
+    // events at their destruction.
+    template <typename Args>
+    void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
+                   bool (RenaiScreenOmake::*handler)(const Args&));
+
+    std::vector<CEGUI::Event::Connection> myConnections;
     void CloseCategory();
 
     std::vector<uint32_t> myArtIds;

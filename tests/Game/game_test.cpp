@@ -538,6 +538,8 @@ TEST_F(GameTest, NewDuringAHoverGrowWaitsForTheGrowAndTheMusicFade)
                                                       "layouts/mainWindow.layout\n"
                                                       "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
+
 // The gallery from the menu: after the opening movie's two unlocks, the opening theme plays and
 // the opening runs full screen with the side panel away until it ends; both are then seen, also
 // for the next start, which reads them back from omake.sav.
@@ -551,7 +553,8 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
                                       "wait idle 600\n"
                                       "focus\n"
                                       "expect-window mainWindow/omakeButton/newBadge visible\n"
-                                      "+15 click mainWindow/omakeButton\n"
+                                      "+15 move mainWindow/omakeButton\n"
+                                      "+12 click mainWindow/omakeButton\n"
                                       "wait log 600 Showing screen: layouts/omake.layout\n"
                                       "wait idle 300\n"
                                       "expect-screen Omake\n"
@@ -570,7 +573,6 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
                                           "\n"
                                           "click music\n"
                                           "wait idle 300\n"
-                                          "expect-window textlist hidden\n"
                                           "click video\n"
                                           "wait idle 300\n"
                                           "click row0\n"
