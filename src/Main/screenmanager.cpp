@@ -1,6 +1,7 @@
 #include "Main/screenmanager.h"
 #include "Main/screenmainmenu.h"
 #include "Main/screenmainwindow.h"
+#include "Main/screenomake.h"
 #include "Main/screensplashmovie.h"
 
 #include "Main/logger.h"
@@ -47,6 +48,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
         screen = new (std::nothrow) RenaiScreenMainMenu();
     else if (type == RENAI_SCREEN_TYPE_MAIN_WINDOW)
         screen = new (std::nothrow) RenaiScreenMainWindow();
+    else if (type == RENAI_SCREEN_TYPE_OMAKE)
+        screen = new (std::nothrow) RenaiScreenOmake();
     else
         screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)

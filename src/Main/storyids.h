@@ -128,10 +128,10 @@ constexpr uint32_t kOpeningThemeOmake = 0x02268d08;
 // Extras categories of the gallery.
 enum : uint16_t
 {
-    kCategoryArt = 0,
-    kCategoryMusic = 1,
-    kCategoryVideo = 2,
-    kCategoryCulture = 3
+    kCategoryArt = 1,
+    kCategoryMusic = 2,
+    kCategoryVideo = 3,
+    kCategoryCulture = 4
 };
 
 }  // namespace story

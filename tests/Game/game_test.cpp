@@ -546,3 +546,72 @@ TEST_F(GameTest, NewDuringAHoverGrowWaitsForTheGrowAndTheMusicFade)
                                                       "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }
+
+// The gallery from the menu: after the opening movie's two unlocks, the opening theme plays and
+// the opening runs full screen with the side panel away until it ends; both are then seen, also
+// for the next start, which reads them back from omake.sav.
+TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
+{
+    const std::string home = myFolder + "/home.png";
+    const std::string list = myFolder + "/list.png";
+    const std::string movie = myFolder + "/movie.png";
+    const std::string script = Script("gallery.txt",
+                                      "wait log 3000 Showing screen: layouts/entry.layout\n"
+                                      "wait idle 600\n"
+                                      "focus\n"
+                                      "expect-window mainWindow/omakeButton/newBadge visible\n"
+                                      "+15 move mainWindow/omakeButton\n"
+                                      "+12 click mainWindow/omakeButton\n"
+                                      "wait log 600 Showing screen: layouts/omake.layout\n"
+                                      "wait idle 300\n"
+                                      "expect-screen Omake\n"
+                                      "expect-window summary visible\n"
+                                      "screenshot " +
+                                          home +
+                                          "\n"
+                                          "click music\n"
+                                          "wait idle 300\n"
+                                          "expect-window textlist visible\n"
+                                          "expect-window row0/newBadge visible\n"
+                                          "click row0\n"
+                                          "+5 expect-window row0/newBadge hidden\n"
+                                          "screenshot " +
+                                          list +
+                                          "\n"
+                                          "click music\n"
+                                          "wait idle 300\n"
+                                          "click video\n"
+                                          "wait idle 300\n"
+                                          "click row0\n"
+                                          "+40 expect-window category hidden\n"
+                                          "screenshot " +
+                                          movie +
+                                          "\n"
+                                          "wait idle 1500\n"
+                                          "expect-window category visible\n"
+                                          "click video\n"
+                                          "wait idle 300\n"
+                                          "click exit\n"
+                                          "wait log 600 Showing screen: layouts/entry.layout\n"
+                                          "wait idle 300\n"
+                                          "expect-screen MainMenu\n"
+                                          "expect-window mainWindow/omakeButton/newBadge hidden\n"
+                                          "expect-no-log ERROR:\n"
+                                          "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    Picture homeShot, listShot, movieShot;
+    ASSERT_TRUE(ReadPng(home, &homeShot));
+    ASSERT_TRUE(ReadPng(list, &listShot));
+    ASSERT_TRUE(ReadPng(movie, &movieShot));
+    EXPECT_NE(homeShot.rgb, listShot.rgb) << "the open list shows";
+    EXPECT_NE(homeShot.rgb, movieShot.rgb) << "the movie covers the gallery";
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+
+    // Read back at the next start: nothing new is left to show on the menu.
+    const std::string again = Script("again.txt",
+                                     "wait log 3000 Showing screen: layouts/entry.layout\n"
+                                     "wait idle 600\n"
+                                     "expect-window mainWindow/omakeButton/newBadge hidden\n"
+                                     "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", again}), 0) << Stderr();
+}

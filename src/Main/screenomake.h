@@ -1,0 +1,124 @@
+// The extras gallery: what the player has unlocked over all play-throughs, in four categories
+// (art as the screen background, music as a loop, movies full screen, culture notes as text).
+// A side panel on the right holds the categories; an open category shows its entries as a
+// scrolling list below its own entry. A summary ("home") counts the unlocked and unseen entries.
+#pragma once
+
+#include "Main/screen.h"
+#include "Main/widgetmovieplayer.h"
+
+#include <CEGUI/Event.h>
+#include <CEGUI/String.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace CEGUI {
+class EventArgs;
+class Scrollbar;
+class Window;
+}  // namespace CEGUI
+class RenaiWidgetMover;
+
+class RenaiScreenOmake : public RenaiScreen
+{
+public:
+    // Entry IDs of the side panel; the gallery records number their categories from 1.
+    enum Category
+    {
+        CATEGORY_ART = 0,
+        CATEGORY_MUSIC = 1,
+        CATEGORY_VIDEO = 2,
+        CATEGORY_CULTURE = 3,
+        CATEGORY_EXIT = 4
+    };
+
+    RenaiScreenOmake();
+    ~RenaiScreenOmake() override;
+
+    void Show() override;
+    void Hide() override;
+    void DrawBackground() override;
+    void FadeInComplete() override;
+    void FadeOutComplete() override;
+    void HandleKeyUp(int scanCode) override;
+    void HandleMouseDown(int button) override;
+    void Tick() override;
+
+    // Pressing a category entry (0 Art .. 4 Exit) or a visible list row, as a left click would.
+    void PressCategory(int entry);
+    void PressRow(int row);
+
+    CEGUI::Window* GetSidePanel() const { return mySidePanel; }
+    CEGUI::Window* GetCategories() const { return myCategories; }
+    CEGUI::Window* GetList() const { return myList; }
+    CEGUI::Scrollbar* GetScrollbar() const { return myScrollbar; }
+    CEGUI::Window* GetDisplay() const { return myDisplay; }
+    CEGUI::Window* GetDetail() const { return myDetail; }
+    CEGUI::Window* GetDetailClone() const { return myDetailClone; }
+    CEGUI::Window* GetSummary() const { return mySummary; }
+    const CEGUI::String& GetMovieName() const { return myMovieName; }
+    bool IsAtHome() const { return myAtHome; }
+    bool IsCategoryMoving() const { return myCategoryMover != nullptr; }
+    const std::vector<uint32_t>& GetIds(int category) const;
+    std::vector<CEGUI::Window*> GetRows() const;
+
+private:
+    void CreateHelper();
+    void CreateCategory();
+    void CreateList();
+    void InitVectors();
+    void UpdateHome();
+    void RestoreHome();
+    void LeaveHome();
+    bool HandleCategory(const CEGUI::EventArgs& args);
+    bool HandleCategoryEnters(const CEGUI::EventArgs& args);
+    bool HandleCategoryLeaves(const CEGUI::EventArgs& args);
+    bool HandleMouseMove(const CEGUI::EventArgs& args);
+    void Expand(CEGUI::Window* container, CEGUI::Window* list, int index);
+    void Collapse(CEGUI::Window* container, CEGUI::Window* list);
+    static void DoneMovingCategory(void* screen, void* extra);
+    static void DetachChild(void* screen, void* list);
+
+    void UpdateOmake(int category, int first);
+    void SetRow(int category, CEGUI::Window* row, int index);
+    bool HandleScroll(const CEGUI::EventArgs& args);
+    bool HandleWheel(const CEGUI::EventArgs& args);
+    bool HandleList(const CEGUI::EventArgs& args);
+    void View(int category, int index);
+    void SlideCulture(const CEGUI::String& text);
+    CEGUI::Window* FindRow(int index) const;
+
+    void OpenCategory(int entry);
+    // Subscribes a handler of this screen; disconnected before the windows go, which fire
+    // events at their destruction.
+    template <typename Args>
+    void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
+                   bool (RenaiScreenOmake::*handler)(const Args&));
+
+    std::vector<CEGUI::Event::Connection> myConnections;
+    void CloseCategory();
+
+    std::vector<uint32_t> myArtIds;
+    std::vector<uint32_t> myMusicIds;
+    std::vector<uint32_t> myVideoIds;
+    std::vector<uint32_t> myCultureIds;
+    bool mySameEntryToggle = false;
+    int32_t myPreviousEntry = 0;
+    int32_t myCurrentEntry = 0;
+    uint32_t myNumEntries = 0;
+    CEGUI::Window* mySidePanel = nullptr;
+    CEGUI::Window* myCategories = nullptr;
+    CEGUI::Window* myList = nullptr;
+    CEGUI::Scrollbar* myScrollbar = nullptr;
+    CEGUI::Window* myDisplay = nullptr;
+    CEGUI::Window* myMovieFrame = nullptr;
+    CEGUI::Window* myMovie = nullptr;
+    CEGUI::Window* myDetail = nullptr;
+    CEGUI::Window* myDetailClone = nullptr;
+    CEGUI::String myMovieName;
+    RenaiWidgetMoviePlayer myMoviePlayer{false};
+    CEGUI::Window* mySummary = nullptr;
+    bool myAtHome = false;
+    RenaiWidgetMover* myCategoryMover = nullptr;  // owned by the mover manager
+};
