@@ -251,6 +251,13 @@ void SetImage(CEGUI::Window* window, const CEGUI::String& image)
     window->setProperty("Image", image);
 }
 
+// An option's text colour and info icon, hovered or not.
+void SetOptionLook(CEGUI::Window* option, bool hovered)
+{
+    SetTextColour(option, hovered ? theHoverColour : theNormalColour);
+    SetImage(option->getChild("icon"), hovered ? "chargen/InfoHover" : "chargen/InfoNormal");
+}
+
 // Lines the text takes word-wrapped left-aligned in the window's width with font.
 int FormattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
                        const CEGUI::Font* font)
@@ -1563,8 +1570,7 @@ bool RenaiWidgetTextBox::HandleOptionAlpha(const CEGUI::EventArgs& args)
     if (option->getAlpha() == 0.0f)
     {
         option->hide();
-        SetTextColour(option, theNormalColour);
-        SetImage(option->getChild("icon"), "chargen/InfoNormal");
+        SetOptionLook(option, false);
     }
     return true;
 }
@@ -1577,8 +1583,7 @@ bool RenaiWidgetTextBox::HandleOptionEnters(const CEGUI::EventArgs& args)
     option->activate();
     if (VisibleOptionCount() >= 2)
     {
-        SetTextColour(option, theHoverColour);
-        SetImage(option->getChild("icon"), "chargen/InfoHover");
+        SetOptionLook(option, true);
     }
     myPanel->setUserData(option);
     return true;
@@ -1592,8 +1597,7 @@ bool RenaiWidgetTextBox::HandleOptionLeaves(const CEGUI::EventArgs& args)
     option->deactivate();
     if (VisibleOptionCount() >= 2)
     {
-        SetTextColour(option, theNormalColour);
-        SetImage(option->getChild("icon"), "chargen/InfoNormal");
+        SetOptionLook(option, false);
     }
     return true;
 }
@@ -1647,8 +1651,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
     Engine()->ChooseDialogueEntry(thePlayerId, entry);
     if (VisibleOptionCount() >= 2)
     {
-        SetTextColour(option, theNormalColour);
-        SetImage(option->getChild("icon"), "chargen/InfoNormal");
+        SetOptionLook(option, false);
     }
     option->setInheritsAlpha(true);
     SerdesCharacter* player = Character(thePlayerId);
