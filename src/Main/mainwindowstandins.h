@@ -231,10 +231,3 @@ public:
         : RenaiWidgetCharGenPanel("StandInCharGenOverview")
     {}
 };
-
-// Stand-in until the paper dolls are built: the portraits' draw call.
-class RenaiPaperDollManager
-{
-public:
-    static void Draw() {}
-};

@@ -7,6 +7,7 @@
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/models.h"
+#include "Main/paperdollmanager.h"
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/skinmanager.h"
@@ -360,7 +361,7 @@ void RenaiScreenMainWindow::DrawBackground()
         CameraShake();
     RenaiScreen::DrawBackground();
     // The portraits stand on the background, behind the toolkit's windows.
-    RenaiPaperDollManager::Draw();
+    RenaiPaperDollManager::GetSingleton()->Draw();
 }
 
 void RenaiScreenMainWindow::DrawForeground()

@@ -6,6 +6,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
+#include "Main/paperdollmanager.h"
 #include "Main/screen.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
@@ -149,12 +150,13 @@ enum
     STRIP_AUTO
 };
 
-// Stand-in until the paper-doll manager stops and reports the dolls' mouths: no mouth moves.
 void StopMouths()
-{}
+{
+    RenaiPaperDollManager::GetSingleton()->StopMouth();
+}
 bool IsMouthMoving()
 {
-    return false;
+    return RenaiPaperDollManager::GetSingleton()->IsMouthMoving();
 }
 
 RenaiAudioManager* Audio()

@@ -7,13 +7,17 @@
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
+#include "Main/image.h"
 #include "Main/observerregistration.h"
+#include "Main/paperdollmanager.h"
 #include "Main/particlemanager.h"
 #include "Main/resourceprovider.h"
 #include "Main/screenfader.h"
 #include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/storyids.h"
+#include "Main/widgetpaperdoll.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/toolkit.h"
 #include "Toolkit/windowhelpers.h"
@@ -704,6 +708,41 @@ TEST_F(MainWindowTest, ASuppressedActivityAnimationLeavesTheBackground)
     for (int i = 0; i < 20; ++i)
         myScreen->GetBackground()->Tick();
     Engine()->SetCurrentEvent(saved);
+}
+
+std::vector<RenaiDrawCall> theDraws;
+void RecordDraw(const RenaiDrawCall& call)
+{
+    theDraws.push_back(call);
+}
+
+TEST_F(MainWindowTest, TheDollsStandOnTheBackground)
+{
+    Show();
+    RenaiSetDrawObserver(RecordDraw);
+    myScreen->DrawBackground();
+    const size_t backgroundOnly = theDraws.size();
+    ASSERT_GT(backgroundOnly, 0u);
+    EXPECT_TRUE(theDraws.front().background);
+
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
+    RenaiWidgetPaperDoll* angel = dolls->GetPaperDoll(story::kAngel, 0);
+    angel->SetPosition(30, true);
+    dolls->Tick();
+    dolls->Tick();
+    EXPECT_FALSE(Engine()->IsBusy());
+    theDraws.clear();
+    myScreen->DrawBackground();
+    RenaiSetDrawObserver(nullptr);
+    ASSERT_GT(theDraws.size(), backgroundOnly);
+    EXPECT_TRUE(theDraws.front().background) << "the background first";
+    // The body is centred on the doll's place, after everything of the background.
+    const auto centred = std::find_if(
+        theDraws.begin() + static_cast<std::ptrdiff_t>(backgroundOnly), theDraws.end(),
+        [](const RenaiDrawCall& call) { return std::fabs(call.x + call.w / 2 - 0.3f) < 1e-3f; });
+    EXPECT_NE(centred, theDraws.end());
+    dolls->Reset();
+    theDraws.clear();
 }
 
 TEST_F(MainWindowTest, ASystemButtonOutsideTheSixIsAStoryDataFault)

@@ -7,6 +7,8 @@
 
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/paperdollmanager.h"
+#include "Main/widgetpaperdoll.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpartialdisk.h"
 #include "Main/widgettextbox.h"
@@ -358,6 +360,41 @@ TEST_F(TextBoxTest, AutoClickDismissesAFinishedLineAfterThirtyTicksUnlessSwitche
     Step(4);
     EXPECT_EQ(Box().GetPendingLines(), 0);
     Box().SetAutoAdvanceMode(false);
+}
+
+TEST_F(TextBoxTest, AutoClickWaitsForTheDollsMouthAndTheNextLineStopsIt)
+{
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
+    SetVariable(kAngelOutfit1, 1);
+    RenaiWidgetPaperDoll* angel = dolls->GetPaperDoll(kAngel, 0);
+    dolls->Tick();
+    ASSERT_FALSE(EngineBusy());
+    const char* line = "Wait until I have finished speaking, if you would be so kind.";
+    // As the engine tells them: the box first, then the doll it made later.
+    Box().CmdSayText(kAngel, "Angel", line, "");
+    angel->CmdSayText(kAngel, "Angel", line, "");
+    ASSERT_TRUE(dolls->IsMouthMoving());
+    Settle();
+    Box().SetAutoAdvanceMode(true);
+    int ticks = 0;
+    for (; ticks < 1000 && dolls->IsMouthMoving(); ++ticks)
+    {
+        dolls->Tick();
+        Step();
+    }
+    EXPECT_GT(ticks, 40);
+    EXPECT_EQ(Box().GetPendingLines(), 1) << "no click while the mouth moves";
+    Step(32);
+    EXPECT_EQ(Box().GetPendingLines(), 0);
+    Box().SetAutoAdvanceMode(false);
+
+    angel->CmdSayText(kAngel, "Angel", line, "");
+    ASSERT_TRUE(dolls->IsMouthMoving());
+    Box().CmdSayText(kAngel, "Angel", "Next.", "");
+    EXPECT_FALSE(dolls->IsMouthMoving()) << "a new line stops every mouth";
+    Settle();
+    Click(Box().GetPanel());
+    dolls->Reset();
 }
 
 TEST_F(TextBoxTest, TheLogCompletesTheTypedLineSwitchesAutoOffAndShowsColours)
