@@ -4,8 +4,9 @@
 
 #include <CEGUI/Image.h>
 #include <CEGUI/ImageManager.h>
-#include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/PushButton.h>
+
+#include <algorithm>
 
 namespace {
 // Images of an imageset are named "imageset/image" in the image manager.
@@ -30,6 +31,10 @@ RenaiButtonAnimationManager::RenaiButtonAnimationManager()
 
 RenaiButtonAnimationManager::~RenaiButtonAnimationManager()
 {
+    // Every button still recorded is alive; its events must not call a manager that is gone.
+    for (RenaiButtonInformation& info : myButtons)
+        for (CEGUI::Event::Connection& connection : info.myConnections)
+            connection->disconnect();
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO,
                                        "RenaiButtonAnimationManager deinitialized.");
 }
@@ -42,7 +47,6 @@ void RenaiButtonAnimationManager::AddButton(CEGUI::PushButton* button, const std
     info.myFrameCount = CountImages(imageset) - 1;
     info.myImagesetName = imageset;
     info.myButton = button;
-    info.myWindowName = button->getNamePath().c_str();
     info.myFrame = 0;
     info.myHovered = false;
     info.myActiveDriven = activeDriven;
@@ -55,13 +59,40 @@ void RenaiButtonAnimationManager::AddButton(CEGUI::PushButton* button, const std
     info.myAlwaysAnimate = alwaysAnimate;
 
     SetImage(info, 1);
-    button->subscribeEvent(
-        CEGUI::Window::EventMouseEntersSurface,
-        CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseEnter, this));
-    button->subscribeEvent(
-        CEGUI::Window::EventMouseLeavesSurface,
-        CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseLeave, this));
-    myButtons.push_back(info);
+    info.myConnections = {
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseEntersSurface,
+            CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseEnter, this)),
+        button->subscribeEvent(
+            CEGUI::Window::EventMouseLeavesSurface,
+            CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleMouseLeave, this)),
+        button->subscribeEvent(
+            CEGUI::Window::EventDestructionStarted,
+            CEGUI::Event::Subscriber(&RenaiButtonAnimationManager::HandleDestruction, this)),
+    };
+    myButtons.push_back(std::move(info));
+}
+
+bool RenaiButtonAnimationManager::HandleDestruction(const CEGUI::EventArgs& args)
+{
+    const CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    auto it = std::find_if(
+        myButtons.begin(), myButtons.end(),
+        [window](const RenaiButtonInformation& info) { return info.myButton == window; });
+    if (it == myButtons.end())
+        return true;
+    // Not disconnected: the window's events are walking their subscribers or about to go with
+    // the window.
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Removing button.");
+    myButtons.erase(it);
+    return true;
+}
+
+bool RenaiButtonAnimationManager::IsAnimating(const CEGUI::Window* button) const
+{
+    return std::any_of(
+        myButtons.begin(), myButtons.end(),
+        [button](const RenaiButtonInformation& info) { return info.myButton == button; });
 }
 
 RenaiButtonAnimationManager::RenaiButtonInformation* RenaiButtonAnimationManager::Find(
@@ -148,23 +179,11 @@ void RenaiButtonAnimationManager::Step(RenaiButtonInformation& info)
 
 void RenaiButtonAnimationManager::Tick()
 {
-    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
-    for (size_t i = 0; i < myButtons.size();)
+    for (RenaiButtonInformation& info : myButtons)
     {
-        RenaiButtonInformation& info = myButtons[i];
-        // A destroyed button, or another window that took its place, ends the record; the
-        // pass goes on with the next one.
-        if (!windows.isAlive(info.myButton) ||
-            info.myButton->getNamePath() != info.myWindowName.c_str())
-        {
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Removing button.");
-            myButtons.erase(myButtons.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
         const int oldFrame = info.myFrame;
         Step(info);
         if (info.myFrame != oldFrame)
             SetImage(info, info.myFrame + 1);
-        ++i;
     }
 }

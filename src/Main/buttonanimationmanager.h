@@ -5,6 +5,8 @@
 
 #include "Main/singleton.h"
 
+#include <CEGUI/Event.h>
+
 #include <string>
 #include <vector>
 
@@ -22,8 +24,7 @@ public:
         bool myLoop;
         int myFrameCount;
         std::string myImagesetName;
-        CEGUI::PushButton* myButton;  // not owned
-        std::string myWindowName;
+        CEGUI::PushButton* myButton;  // not owned; the record ends when its destruction starts
         int myFrame;
         bool myHovered;
         bool myActiveDriven;
@@ -31,6 +32,7 @@ public:
         int myTicksBetween;
         int myTickCounter;
         bool myAlwaysAnimate;
+        std::vector<CEGUI::Event::Connection> myConnections;
     };
 
     ~RenaiButtonAnimationManager();
@@ -41,6 +43,7 @@ public:
     bool HandleMouseEnter(const CEGUI::EventArgs& args);
     bool HandleMouseLeave(const CEGUI::EventArgs& args);
     void Tick();
+    bool IsAnimating(const CEGUI::Window* button) const;
 
 private:
     friend class RenaiSingleton<RenaiButtonAnimationManager>;
@@ -50,6 +53,7 @@ private:
     void IncFrame(RenaiButtonInformation& info, int step);
     void Step(RenaiButtonInformation& info);
     RenaiButtonInformation* Find(const CEGUI::Window* button);
+    bool HandleDestruction(const CEGUI::EventArgs& args);
 
     std::vector<RenaiButtonInformation> myButtons;
 };

@@ -76,12 +76,6 @@ protected:
         else
             Manager()->HandleMouseLeave(args);
     }
-
-    void TearDown() override
-    {
-        NullToolkitTest::TearDown();
-        Manager()->Tick();  // forgets the destroyed buttons
-    }
 };
 
 TEST_F(ButtonAnimationTest, HoverWalksForwardEveryThreeTicksAndBackOnLeave)
@@ -116,15 +110,42 @@ TEST_F(ButtonAnimationTest, ActiveDrivenButtonIgnoresTheMouse)
     EXPECT_EQ(Run(b, 6), "332221");
 }
 
-TEST_F(ButtonAnimationTest, DestroyedButtonIsDroppedAndOthersKeepAnimating)
+TEST_F(ButtonAnimationTest, DestroyedButtonIsDroppedAtOnceAndOthersKeepAnimating)
 {
     CEGUI::PushButton* gone = AddButton("gone", false, false);
     CEGUI::PushButton* kept = AddButton("kept", false, false);
     Hover(kept, true);
-    CEGUI::WindowManager::getSingleton().destroyWindow(gone);
     const int before = RemovalsLogged();
-    EXPECT_EQ(Run(kept, 6), "112223");
+    CEGUI::WindowManager::getSingleton().destroyWindow(gone);
+    EXPECT_FALSE(Manager()->IsAnimating(gone));
     EXPECT_EQ(RemovalsLogged(), before + 1);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_EQ(Run(kept, 6), "112223");
+    EXPECT_TRUE(Manager()->IsAnimating(kept));
+}
+
+TEST_F(ButtonAnimationTest, ButtonMovedToAnotherParentKeepsAnimating)
+{
+    CEGUI::Window* panel = Create("DefaultWindow", "panel");
+    CEGUI::PushButton* b = AddButton("moved", false, false);
+    panel->addChild(b);  // its name path is now root/panel/moved
+    const int before = RemovalsLogged();
+    Hover(b, true);
+    EXPECT_EQ(Run(b, 6), "112223");
+    EXPECT_TRUE(Manager()->IsAnimating(b));
+    EXPECT_EQ(RemovalsLogged(), before);
+}
+
+TEST_F(ButtonAnimationTest, DestroyingTheParentEndsEveryButtonUnderIt)
+{
+    CEGUI::Window* panel = Create("DefaultWindow", "panel");
+    CEGUI::PushButton* a = AddButton("a", false, false);
+    CEGUI::PushButton* b = AddButton("b", true, false);
+    panel->addChild(a);
+    panel->addChild(b);
+    CEGUI::WindowManager::getSingleton().destroyWindow(panel);
+    EXPECT_FALSE(Manager()->IsAnimating(a));
+    EXPECT_FALSE(Manager()->IsAnimating(b));
 }
 
 }  // namespace
