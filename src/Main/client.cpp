@@ -376,9 +376,12 @@ void RenaiClient::DeinitEngine()
     RenaiEngine::GetSingleton()->Deinit();
 }
 
-bool RenaiClient::IsOpeningMovieLocked()
+bool RenaiClient::IsOpeningMovieLocked(RenaiEngine& engine)
 {
-    const SerdesOmake* item = RenaiEngine::GetSingleton()->GetOmake(theOpeningMovieOmakeId);
+    // Asked of the map first: the engine's own lookup would stop on a bare assertion.
+    const EgOmakeMap& items = engine.GetOmakeMap();
+    const auto found = items.find(theOpeningMovieOmakeId);
+    const SerdesOmake* item = found == items.end() ? nullptr : found->second;
     if (item == nullptr)
         Log()->Fatal("The story data has no opening movie extras item (%08x).",
                      theOpeningMovieOmakeId);
@@ -488,7 +491,7 @@ int RenaiClient::InitGameState()
     SetProgressBar(100);
 
     Switch2D();
-    if (IsOpeningMovieLocked())
+    if (IsOpeningMovieLocked(*RenaiEngine::GetSingleton()))
         RenaiScreenManager::GetSingleton()->ShowScreen("SplashMovie", false);
     else
         RenaiScreenManager::GetSingleton()->ShowScreen("MainMenu", true);

@@ -18,6 +18,7 @@ namespace CEGUI {
 class OpenGLRenderer;
 class System;
 }  // namespace CEGUI
+class RenaiEngine;
 class RenaiResourceProvider;
 class RenaiInputRecorder;
 class RenaiInputScript;
@@ -54,6 +55,9 @@ public:
     bool ShouldRunAgain() const { return myRunAgain; }
 
     static std::string GetAppDataPath();
+    // Whether the story still keeps the opening movie from the extras; story data without its
+    // extras item is fatal.
+    static bool IsOpeningMovieLocked(RenaiEngine& engine);
 
     void SetProgressBar(int value);
     void SetProgressTextMajor(const char* text);
@@ -122,7 +126,6 @@ private:
     // The story engine's part of a run, in one place.
     int InitEngine();
     void DeinitEngine();
-    bool IsOpeningMovieLocked();
 
     void DoQuit();
     void RunTick();

@@ -1,10 +1,13 @@
 #include "bridgefixture.h"
 
 #include "Engine/egcalendar.h"
+#include "Main/client.h"
+#include "Main/logger.h"
 #include "Main/particlegroup.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -280,4 +283,32 @@ TEST_F(BridgeTest, SeasonalColoursFollowTheGameDate)
               RenaiParticleGroup::SeasonalColorFor(EgDate(1, 12, 20)));
     engine.Deinit();
     EXPECT_EQ(RenaiParticleGroup::theSeasonalColor(), CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(BridgeTest, OpeningMovieIsLockedWhileItsCounterIsAboveZero)
+{
+    myGlobals.AddOmake(story::kOpeningMovieOmake, 1, 1, "Opening", "MOVIE_OPENING");
+    TestEngine& engine = Start();
+    SerdesOmake* movie = engine.GetOmake(story::kOpeningMovieOmake);
+    ASSERT_NE(movie, nullptr);
+    for (int16_t counter : {1, 0, -1, 5})
+    {
+        movie->counter = counter;
+        EXPECT_EQ(RenaiClient::IsOpeningMovieLocked(engine), counter > 0) << counter;
+    }
+}
+
+TEST_F(BridgeTest, StoryWithoutTheOpeningMovieItemEndsWithAFatalEntry)
+{
+    auto entries = [] {
+        std::ifstream log(RenaiLogger::GetSingleton()->GetLogFilePath());
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line == "ERROR: The story data has no opening movie extras item (5dd8c065).";
+        return count;
+    };
+    const int before = entries();
+    TestEngine& engine = Start();
+    EXPECT_DEATH(RenaiClient::IsOpeningMovieLocked(engine), "failed assertion");
+    EXPECT_EQ(entries(), before + 1);
 }
