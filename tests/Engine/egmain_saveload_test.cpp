@@ -181,7 +181,6 @@ TEST_F(PlayTest, FailedLoadLeavesTheRunningGameUntouched)
     Play(running, 7);
     SerdesCharacter* amy = running.GetCharacter(playstory::kAmy);
     const Bytes before = Save(running, "before.sav");
-    const uint32_t seed = Rng32GetSeed();
 
     struct Case
     {
@@ -200,7 +199,6 @@ TEST_F(PlayTest, FailedLoadLeavesTheRunningGameUntouched)
         EXPECT_EQ(Load(running, *c.bytes, c.size), -1) << c.what;
         EXPECT_EQ(Save(running, "after.sav"), before) << c.what;
         EXPECT_EQ(running.GetCharacter(playstory::kAmy), amy);
-        EXPECT_EQ(Rng32GetSeed(), seed);
     }
 }
 

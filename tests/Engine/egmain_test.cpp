@@ -241,6 +241,129 @@ TEST_F(EgMainTest, ConditionalsAndProceduresAreExpandedInPlace)
     EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
 }
 
+TEST_F(EgMainTest, SwitchEventTakesOverAndIsAnnouncedOnlyWithoutACurrentEvent)
+{
+    SerdesEvent* first = AddEvent(0x10, 1);
+    Cmd(&first->cmds, SERDES_OP_SWITCH_EVENT)->id = 0x11;
+    CmdSay(&first->cmds, kAmy, "Amy", "left behind");
+    CmdSay(&AddEvent(0x11, 1)->cmds, kAmy, "Amy", "eleven");
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+    SerdesCharacter* player = engine.GetCharacter(kPlayer);
+    auto said = [&] {
+        std::vector<std::string> texts;
+        while (engine.EventAdvance(kPlayer) == 0 &&
+               engine.GetEngineState() == EG_STATE_CMDS_PENDING)
+            texts.push_back(Text(engine.GetCurrentCmd()));
+        return texts;
+    };
+
+    // From a running event: the new one replaces its steps and is not announced again.
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, true, false), 0);
+    ASSERT_EQ(engine.EventAdvance(kPlayer), 0);
+    ASSERT_EQ(engine.GetCurrentCmd()->opcode, SERDES_OP_SWITCH_EVENT);
+    ASSERT_EQ(engine.ExecuteCmd(player, engine.GetCurrentDate(), engine.GetCurrentCmd()), EG_OK);
+    ASSERT_NE(engine.GetCurrentEvent(), nullptr);
+    EXPECT_EQ(engine.GetCurrentEvent()->id, 0x11u);
+    EXPECT_EQ(said(), std::vector<std::string>{"eleven"});
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("end", 0x11)}));
+
+    // With no event running (a script the client runs by id): the new event begins announced.
+    driver.ClearLog();
+    ASSERT_EQ(engine.GetCurrentEvent(), nullptr);
+    SerdesListNodeCmd_t command{};
+    command.opcode = SERDES_OP_SWITCH_EVENT;
+    command.id = 0x11;
+    ASSERT_EQ(engine.ExecuteCmd(player, engine.GetCurrentDate(), &command), EG_OK);
+    EXPECT_EQ(said(), std::vector<std::string>{"eleven"});
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x11), Hex("end", 0x11)}));
+
+    command.id = 0x999;
+    EXPECT_EQ(engine.ExecuteCmd(player, engine.GetCurrentDate(), &command), EG_FAIL);
+    command.id = 0x11;
+    EXPECT_EQ(engine.ExecuteCmd(nullptr, engine.GetCurrentDate(), &command), EG_FAIL);
+}
+
+TEST_F(EgMainTest, ImmediateEventRunsItsScriptAndCleanUpInOneCall)
+{
+    constexpr uint32_t kFirst = 0x200, kSecond = 0x201;
+    myVolatiles.AddVariable(kFirst, 0);
+    myVolatiles.AddVariable(kSecond, 0);
+    SerdesEvent* event = AddEvent(0x10, 1);
+    CmdSetVariable(&event->cmds, kFirst, 1);
+    Cmd(&event->cmds, SERDES_OP_END_CYCLE);
+    // second = first + 1: the clean-up sees what the script did.
+    SerdesListNodeCmd_t* after = Cmd(&event->cleanupCmds, SERDES_OP_SET_VARIABLE);
+    after->id = kSecond;
+    ExpId(&after->exp[0], 25, kFirst);
+    ExpNum(&after->exp[0], 1);
+    ExpOp(&after->exp[0], 4);
+    SerdesEvent* failing = AddEvent(0x11, 1);
+    CmdSetVariable(&failing->cmds, 0xdead, 1);
+    CmdSetVariable(&failing->cleanupCmds, kSecond, 9);
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+
+    ASSERT_EQ(engine.ExecuteEvent(kPlayer, 0x10, true, true), 0);
+    EXPECT_EQ(engine.GetVariable(kFirst)->value, 1);
+    EXPECT_EQ(engine.GetVariable(kSecond)->value, 2);
+    EXPECT_EQ(driver.Log(), Log({Hex("begin", 0x10), Hex("cleanup", 0x10), "endcycle"}));
+
+    // A failing script stops before its clean-up.
+    driver.ClearLog();
+    EXPECT_EQ(engine.ExecuteEvent(kPlayer, 0x11, false, true), -1);
+    EXPECT_EQ(engine.GetVariable(kSecond)->value, 2);
+    EXPECT_TRUE(driver.Log().empty());
+}
+
+TEST_F(EgMainTest, EventFinishEndsOrMovesOnToTheCleanUp)
+{
+    SerdesEvent* plain = AddEvent(0x10, 1);
+    CmdSay(&plain->cmds, kAmy, "Amy", "a");
+    CmdSay(&plain->cmds, kAmy, "Amy", "b");
+    SerdesEvent* tidy = AddEvent(0x11, 1);
+    CmdSay(&tidy->cmds, kAmy, "Amy", "a");
+    CmdSay(&tidy->cmds, kAmy, "Amy", "b");
+    CmdSay(&tidy->cleanupCmds, kAmy, "Amy", "bye");
+    EgMain& engine = StartGame();
+    EngineDriver driver(engine, kPlayer);
+
+    EXPECT_EQ(engine.EventFinish(kPlayer), 0);
+    EXPECT_TRUE(driver.Log().empty()) << "nothing to finish";
+
+    const struct
+    {
+        uint32_t event;
+        int advances;  // steps taken before the finish
+        Log log;
+        std::string next;  // the step after the finish, "" when the event is over
+    } cases[] = {
+        {0x10, 1, {Hex("begin", 0x10), Hex("end", 0x10)}, ""},
+        {0x11, 1, {Hex("begin", 0x11), Hex("cleanup", 0x11)}, "bye"},
+        {0x11, 3, {Hex("begin", 0x11), Hex("cleanup", 0x11), Hex("end", 0x11)}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        driver.ClearLog();
+        ASSERT_EQ(engine.ExecuteEvent(kPlayer, c.event, true, false), 0);
+        for (int i = 0; i < c.advances; ++i)
+            ASSERT_EQ(engine.EventAdvance(kPlayer), 0);
+        ASSERT_EQ(engine.EventFinish(kPlayer), 0);
+        EXPECT_EQ(driver.Log(), c.log) << c.advances;
+        if (c.next.empty())
+        {
+            EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+            EXPECT_EQ(engine.GetCurrentEvent(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(engine.GetEngineState(), EG_STATE_CMDS_PENDING);
+        ASSERT_EQ(engine.EventAdvance(kPlayer), 0);
+        EXPECT_EQ(Text(engine.GetCurrentCmd()), c.next);
+        ASSERT_EQ(engine.EventAdvance(kPlayer), 0);
+        EXPECT_EQ(driver.Log().back(), Hex("end", c.event));
+    }
+}
+
 class DialogueTest : public EgMainTest
 {
 protected:
@@ -302,6 +425,31 @@ TEST_F(DialogueTest, DialogueWithEveryEntryHiddenEndsTheEvent)
     EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
     EXPECT_TRUE(engine.GetCurrentDialogueEntryList().empty());
     EXPECT_EQ(driver.Log().back(), Hex("end", 0x10));
+}
+
+TEST_F(DialogueTest, DialogueWithNothingLeftToRunStartsTheCleanUp)
+{
+    CmdSay(&myEvent->cleanupCmds, kAmy, "Amy", "bye");
+    const struct
+    {
+        uint16_t dialogue;
+        Log log;
+    } cases[] = {
+        // Every entry hidden: the dialogue ends as it begins.
+        {3, {Hex("begin", 0x10), Hex("cleanup", 0x10), Hex("end", 0x10)}},
+        // "next" leads to a dialogue of steps only; after them nothing is offered.
+        {1, {Hex("begin", 0x10), Hex("choose", 0), Hex("cleanup", 0x10), Hex("end", 0x10)}},
+    };
+    for (const auto& c : cases)
+    {
+        myEvent->cmds.head->cmd.dialogueId = c.dialogue;
+        EgMain& engine = StartGame();
+        EngineDriver driver(engine, kPlayer);
+        engine.GetCalendar()->AddEventId(engine.GetCurrentDate() + 1, 0x10);
+        ASSERT_TRUE(driver.PlayDays(1));
+        EXPECT_EQ(driver.Log(), c.log) << c.dialogue;
+        EXPECT_EQ(engine.GetEngineState(), EG_STATE_IDLE);
+    }
 }
 
 TEST_F(EgMainTest, EndFlagsAreDeliveredAtTheEndOfAnEventWithoutDialogue)

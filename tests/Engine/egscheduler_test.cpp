@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <list>
+#include <set>
+#include <set>
 #include <vector>
 
 #include "Engine/egcalendar.h"
@@ -80,7 +82,7 @@ protected:
     void SetUp() override
     {
         myAmy = AddCharacter(kAmy, 1, 10000);
-        AddCharacter(kBen, 0, 10000);
+        myBen = AddCharacter(kBen, 0, 10000);
         AddCharacter(kPlayer, 0, 0);
     }
 
@@ -100,7 +102,8 @@ protected:
         return engine;
     }
 
-    SerdesCharacter* myAmy = nullptr;  // the story's record, written at each start
+    SerdesCharacter* myAmy = nullptr;  // the story's records, written at each start
+    SerdesCharacter* myBen = nullptr;
 
     SerdesEvent* Pick(EgMain& engine)
     {
@@ -239,6 +242,57 @@ TEST_F(SchedulerTest, ScriptsBuildCancelReviveAndProbeTheLists)
 }
 
 // Save bodies are written through a real context and read back from the file.
+TEST_F(SchedulerTest, DailyPickHonoursHasMetWaiverActorFrequencyAndTheRandomArc)
+{
+    constexpr uint32_t kCarl = 0x300;
+    constexpr uint32_t kArc = 0x50;
+    SerdesCharacter* ben = myBen;
+    SerdesCharacter* carl = AddCharacter(kCarl, 1, 0);
+    // The plot event needs Ben; Amy's random events need Carl (0x31) or nobody else (0x32).
+    SerdesEvent* plot = AddEvent(0x21, SERDES_EVENT_TYPE_AUTO);
+    AddId(&plot->actors, kBen);
+    AddId(&AddRandomEvent(0x31, kAmy)->actors, kCarl);
+    AddRandomEvent(0x32, kAmy);
+    AddId(&myNonVolatiles.AddArc(kArc, SERDES_ARC_TYPE_RANDOM)->memberEvents, 0x31);
+
+    struct Case
+    {
+        const char* what;
+        uint8_t waive, benMet;
+        int16_t benFrequency, carlFrequency;
+        uint32_t randomArc;
+        std::set<uint32_t> picked;
+    };
+    const Case cases[] = {
+        {"unmet actor, actor without frequency", 0, 0, 10000, 0, 0, {0x32}},
+        {"waiver lets the plot event in", 1, 0, 10000, 0, 0, {0x21, 0x32}},
+        {"met actor", 0, 1, 10000, 0, 0, {0x21, 0x32}},
+        {"frequency is asked of random events' actors only", 0, 1, 0, 0, 0, {0x21, 0x32}},
+        {"every actor with a frequency", 0, 0, 10000, 1, 0, {0x31, 0x32}},
+        {"random arc limits the random pick", 0, 0, 10000, 1, kArc, {0x31}},
+        {"random arc leaves the plot list alone", 1, 0, 10000, 1, kArc, {0x21, 0x31}},
+        {"random arc whose member has an unfit actor", 0, 0, 10000, 0, kArc, {}},
+    };
+    for (const Case& c : cases)
+    {
+        plot->scalars.waiveHasMet = c.waive;
+        ben->stats.hasMet = c.benMet;
+        ben->stats.frequency = c.benFrequency;
+        carl->stats.frequency = c.carlFrequency;
+        EgMain& engine = StartWithLists();
+        engine.SetRandomArc(c.randomArc);
+        std::set<uint32_t> picked;
+        for (int day = 0; day < 4; ++day)
+        {
+            ASSERT_EQ(engine.DateAdvance(kPlayer, true), 0) << c.what;
+            if (SerdesEvent* event = engine.GetEventOnDate(engine.GetCurrentDate()))
+                picked.insert(event->id);
+        }
+        EXPECT_EQ(picked, c.picked) << c.what;
+        engine.Deinit();
+    }
+}
+
 class SchedulerSaveTest : public SchedulerTest
 {
 protected:

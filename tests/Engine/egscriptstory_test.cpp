@@ -245,6 +245,28 @@ TEST_F(EgScriptStoryTest, PortraitCommandsStoreLowBitsAndNotify)
     }
 }
 
+TEST_F(EgScriptStoryTest, PositionIsASigned16BitValue)
+{
+    const struct
+    {
+        double value;
+        int16_t stored;
+    } cases[] = {{-300, -300}, {-32768, -32768}, {32767, 32767}, {32768, -32768}, {-0.5, -1}};
+    for (const auto& c : cases)
+    {
+        OwnedList cmds;
+        auto& position = cmds.AddCmd(10);
+        position.id = kAnn;
+        position.flag = 1;
+        FillExp(&position.exp[0], {Num(c.value)});
+        calls.clear();
+        ASSERT_EQ(Run(cmds), EG_OK);
+        EXPECT_EQ(engine.GetCharacter(kAnn)->stats.position, c.stored) << c.value;
+        EXPECT_EQ(calls,
+                  (Calls{"CmdSetCharacterPosition(256," + std::to_string(c.stored) + ",1)"}));
+    }
+}
+
 TEST_F(EgScriptStoryTest, ExpressionsReadRecords)
 {
     const struct

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -165,6 +166,52 @@ TEST(SerdesStats, SelectorsAddressTheirNamedFields)
     EXPECT_EQ(SerdesStatGetInfo(11)->min, 3);
     EXPECT_EQ(SerdesStatGetInfo(22)->max, 70);
     EXPECT_EQ(SerdesStatGetInfo(31)->max, 10000);
+}
+
+TEST(SerdesStats, EverySelectorItsBytesAndItsRange)
+{
+    const struct
+    {
+        int selector;
+        size_t offset;
+        size_t size;
+        int32_t min, max;
+    } selectors[] = {
+        {1, 0, 2, 1, 12},      {2, 6, 2, 3, 7},       {3, 8, 2, 3, 7},       {4, 10, 2, 1, 12},
+        {5, 16, 2, 3, 7},      {6, 18, 2, 3, 7},      {7, 20, 2, 1, 12},     {8, 26, 2, 3, 7},
+        {9, 28, 2, 3, 7},      {10, 30, 2, 1, 12},    {11, 36, 2, 3, 7},     {12, 38, 2, 3, 7},
+        {13, 40, 2, 0, 10000}, {14, 42, 2, 0, 10000}, {15, 2, 2, 20, 70},    {16, 4, 2, 20, 70},
+        {17, 12, 2, 20, 70},   {18, 14, 2, 20, 70},   {19, 22, 2, 20, 70},   {20, 24, 2, 20, 70},
+        {21, 32, 2, 20, 70},   {22, 34, 2, 20, 70},   {23, 44, 2, 0, 10000}, {24, 46, 2, 0, 10000},
+        {25, 48, 2, 0, 10000}, {26, 50, 2, 0, 10000}, {27, 52, 2, 0, 10000}, {28, 54, 2, 0, 10000},
+        {29, 56, 2, 0, 10000}, {30, 58, 2, 0, 10000}, {31, 60, 2, 0, 10000}, {32, 62, 1, 0, 255},
+    };
+    ASSERT_EQ(std::size(selectors), size_t(SERDES_STAT_SELECTOR_MAX));
+    for (const auto& s : selectors)
+    {
+        SerdesStats stats;
+        std::memset(&stats, 0, sizeof stats);
+        // Negative, so a 16-bit stat must come back signed and the flag as its low byte.
+        ASSERT_EQ(SerdesStatSet(&stats, s.selector, -0x1234), 0) << s.selector;
+        uint8_t bytes[SERDES_STATS_SIZE];
+        SerdesStatsToBytes(&stats, bytes);
+        for (size_t i = 0; i < SERDES_STATS_SIZE; ++i)
+        {
+            uint8_t expected = 0;
+            if (i == s.offset)
+                expected = 0xCC;
+            else if (i == s.offset + 1 && s.size == 2)
+                expected = 0xED;
+            EXPECT_EQ(bytes[i], expected) << "selector " << s.selector << " byte " << i;
+        }
+        int32_t value = 0;
+        EXPECT_EQ(SerdesStatGet(&stats, s.selector, &value), 0);
+        EXPECT_EQ(value, s.size == 2 ? -0x1234 : 0xCC) << s.selector;
+        const SerdesStatInfo* info = SerdesStatGetInfo(s.selector);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->min, s.min) << s.selector;
+        EXPECT_EQ(info->max, s.max) << s.selector;
+    }
 }
 
 TEST(SerdesStats, BlockBytesAreLittleEndianAtFixedPositions)

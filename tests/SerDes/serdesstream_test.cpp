@@ -240,6 +240,81 @@ TEST(SerdesStream, CommandLayoutOnThePlainBytes)
     SerdesListRemoveAllNodes(&cmds);
 }
 
+// Written out by hand: a round trip alone cannot see a field put in the same wrong place by the
+// reader and the writer.
+TEST(SerdesStream, ExtrasItemDialogueAndEntryLayoutsOnThePlainBytes)
+{
+    StoryBuilder story;
+    SerdesOmake* item = story.AddOmake(0x0A0B0C0D, 0x0102, -3, "T", "R");
+    item->seen = 1;
+    Cmd(&item->cmds, SERDES_OP_STEP);
+    SerdesList dialogues;
+    SerdesListInit(&dialogues);
+    SerdesListNodeDialogue_t* dialogue = AddDialogue(&dialogues, 0x0201, true);
+    Cmd(&dialogue->cmds, SERDES_OP_SHOW_MAP);
+    SerdesListNodeDialogueEntry_t* entry = AddEntry(dialogue, "x");
+    ExpOp(&entry->condition, 33);
+    Cmd(&entry->cmds, SERDES_OP_STOP_SOUND_LOOP);
+    AddEntry(dialogue, "");
+
+    const std::string path = StoryTempPath("layout-records.bin");
+    SerdesContext* ctx = SerdesCreateContextForWrite(path.c_str(), 0);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(SerdesWriteOmake(ctx, item), 0);
+    ASSERT_EQ(SerdesWriteDialogueList(ctx, &dialogues), 0);
+    ASSERT_EQ(SerdesDestroyContext(ctx), 0);
+
+    const Bytes expected = {
+        7,    0,    0,    0,             // extras item tag
+        0x0D, 0x0C, 0x0B, 0x0A,          // id
+        0x02, 0x01,                      // category
+        0xFD, 0xFF,                      // counter -3
+        1,                               // seen
+        2,    0,    0,    0,    'T', 0,  // title
+        2,    0,    0,    0,    'R', 0,  // resource
+        1,    0,    0,    0,    1,       // unlock commands: step
+        1,    0,    0,    0,             // one dialogue
+        0x01, 0x02,                      // its id
+        1,    0,    0,    0,    16,      // its commands: show map
+        1,                               // no shuffle
+        2,    0,    0,    0,             // two entries
+        1,    0,    0,    0,    33,      // condition
+        2,    0,    0,    0,    'x', 0,  // text
+        1,    0,    0,    0,    19,      // commands: stop sound loop
+        0,    0,    0,    0,             // no condition
+        1,    0,    0,    0,    0,       // empty text
+        0,    0,    0,    0,             // no commands
+    };
+    EXPECT_EQ(Decipher(ReadBytes(path)), expected);
+
+    // The readers take the same bytes back field by field.
+    ctx = SerdesCreateContextForRead(path.c_str(), 0);
+    ASSERT_NE(ctx, nullptr);
+    void* record = nullptr;
+    ASSERT_EQ(SerdesReadNextObject(ctx, &record), 7);
+    SerdesOmake* read = static_cast<SerdesOmake*>(record);
+    EXPECT_EQ(read->id, 0x0A0B0C0Du);
+    EXPECT_EQ(read->category, 0x0102);
+    EXPECT_EQ(read->counter, -3);
+    EXPECT_EQ(read->seen, 1);
+    EXPECT_STREQ(read->title, "T");
+    EXPECT_STREQ(read->resource, "R");
+    SerdesFreeOmake(read);
+    SerdesList back;
+    SerdesListInit(&back);
+    ASSERT_EQ(SerdesReadDialogueList(ctx, &back), 0);
+    SerdesDestroyContext(ctx);
+    ASSERT_EQ(back.count, 1u);
+    const SerdesListNodeDialogue_t& d = back.head->dialogue;
+    EXPECT_EQ(d.dialogueId, 0x0201);
+    EXPECT_EQ(d.noShuffle, 1);
+    ASSERT_EQ(d.entries.count, 2u);
+    EXPECT_STREQ(d.entries.head->entry.text, "x");
+    EXPECT_EQ(d.entries.head->entry.cmds.head->cmd.opcode, SERDES_OP_STOP_SOUND_LOOP);
+    SerdesListRemoveAllNodes(&back);
+    SerdesListRemoveAllNodes(&dialogues);
+}
+
 // Each malformed stream (plain bytes, enciphered here) must fail with -1 and free what it built.
 TEST(SerdesStream, MalformedObjectsFailCleanly)
 {

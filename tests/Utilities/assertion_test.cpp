@@ -8,9 +8,11 @@ TEST(AssertionDeathTest, PrintsFileLineAndExpressionThenAborts)
     EXPECT_DEATH(RENAI_ASSERT(two == 3), "assertion_test.cpp:[0-9]+: failed assertion `two == 3'");
 }
 
-TEST(Assertion, HoldingConditionDoesNothing)
+// Callers put work with side effects in the condition (RENAI_ASSERT(Run() == 0)): it must run
+// exactly once, in every build, and a holding condition lets the program go on.
+TEST(Assertion, ConditionRunsOnceAndAHoldingOneGoesOn)
 {
-    int two = 2;
-    RENAI_ASSERT(two == 2);
-    SUCCEED();
+    int runs = 0;
+    RENAI_ASSERT(++runs == 1);
+    EXPECT_EQ(runs, 1);
 }
