@@ -91,7 +91,7 @@ private:
     RenaiObserverRegistration<EgObserverResource> myResourceObserver;
 };
 
-// Common part of the pop-up stand-ins (map, calendar, phone book, system menu, settings): a
+// Common part of the pop-up stand-ins (map, phone book, system menu, settings): a
 // window with a close button. The close callback runs once per Show when the window closes. In
 // selection mode the script waits until the window is closed, and nothing is picked.
 class RenaiStandInPopup : public RenaiStandInWidget
@@ -120,13 +120,6 @@ class RenaiWidgetMap : public RenaiStandInPopup
 public:
     RenaiWidgetMap() : RenaiStandInPopup("StandInMap", "Map") {}
     void DateWalk(int destination, int start);
-};
-
-// Stand-in until the calendar is built.
-class RenaiWidgetCalendar : public RenaiStandInPopup
-{
-public:
-    RenaiWidgetCalendar() : RenaiStandInPopup("StandInCalendar", "Calendar") {}
 };
 
 // Stand-in until the phone book is built.

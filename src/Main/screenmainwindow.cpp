@@ -183,6 +183,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
       myBackDecals(1),
       myTextBox(true),
       myWaitBox(true),
+      myCalendar(myWindow),
       myMoviePlayer(true),
       myCharGenOverview(&myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenStats,
                         &myCharGenQuirks),
@@ -231,8 +232,11 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myStatBox, &myButtonPanel, &myMap, &myCalendar, &myPhoneBook, &mySettings})
+             &myStatBox, &myButtonPanel, &myMap, &myPhoneBook, &mySettings})
         Root()->addChild(widget->GetWindow());
+    // The pop-ups zoom out of their panel buttons, found through the panel: a story activity
+    // could carry the same name.
+    myCalendar.SetThumbnailSource([this] { return myButtonPanel.GetButton("Calendar"); });
 
     Root()->subscribeEvent(CEGUI::Window::EventKeyDown,
                            CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleKey, this));
@@ -1017,8 +1021,21 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         myTextBox.Notify(args);
         return true;
     }
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myButtonPanel, &myPhoneBook, &myCalendar, &myMap, &mySystem})
+    for (RenaiStandInWidget* widget :
+         std::initializer_list<RenaiStandInWidget*>{&myButtonPanel, &myPhoneBook})
+    {
+        if (widget->IsVisible())
+        {
+            widget->Notify(args);
+            return true;
+        }
+    }
+    if (myCalendar.IsVisible())
+    {
+        myCalendar.Notify(args);
+        return true;
+    }
+    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myMap, &mySystem})
     {
         if (widget->IsVisible())
         {

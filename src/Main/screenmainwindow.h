@@ -12,6 +12,7 @@
 #include "Main/particlegroupshowerseasonalmanager.h"
 #include "Main/screen.h"
 #include "Main/widgetactivitytoken.h"
+#include "Main/widgetcalendar.h"
 #include "Main/widgetmovieplayer.h"
 #include "Main/widgettextbox.h"
 

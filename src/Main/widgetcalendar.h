@@ -1,0 +1,118 @@
+// The month calendar the game screen opens over the play screen: a grid of one month's days with
+// a sticker on each day whose event is known, month paging, and a detail card for the chosen day.
+// In selection mode (opened by the story) the player must pick a future free day, whose date
+// scalar goes into an engine variable before the script continues. Owned by the game screen;
+// the windows come from its layout (the calendar adds the weekday letters and the day buttons).
+#pragma once
+
+#include "Engine/egdate.h"
+#include "Main/busyhold.h"
+#include "Main/widgetmodal.h"
+#include "Main/widgetpopupframe.h"
+
+#include <CEGUI/Event.h>
+
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t RENAI_SELECTED_DATE_VARIABLE = 0x02c0c9d4;
+
+class RenaiWidgetCalendar : private RenaiWidgetModal
+{
+public:
+    using RenaiWidgetModal::CloseCallback;
+
+    // root: the game screen's root, its layout loaded.
+    explicit RenaiWidgetCalendar(CEGUI::Window* root);
+    ~RenaiWidgetCalendar() override;
+
+    void Show(CloseCallback closeCallback, void* data);
+    void Hide();
+    bool IsVisible() const { return myFrame.IsVisible(); }
+    void SetSelection(bool selection) { mySelection = selection; }
+    bool IsSelection() const { return mySelection; }
+    // A key-down for the calendar: handled as if it reached the frame.
+    void Notify(const CEGUI::EventArgs& args);
+    void Tick() {}
+    void SetThumbnailSource(RenaiWidgetPopupFrame::ThumbnailSource source)
+    {
+        myFrame.SetThumbnailSource(std::move(source));
+    }
+
+    // Read by tests.
+    RenaiWidgetPopupFrame& GetFrame() { return myFrame; }
+    // The button of day 1..31 shown for the displayed month (school or not), or null.
+    CEGUI::Window* GetDayButton(int day) const;
+    CEGUI::Window* GetPrev() const { return myPrev; }
+    CEGUI::Window* GetNext() const { return myNext; }
+    int GetShownYear() const { return myShownYear; }
+    int GetShownMonth() const { return myShownMonth; }
+    int GetSelectedDay() const { return mySelectedDay; }
+    // Day N is past-or-today when N is at most this.
+    int GetPastIndex() const;
+    // The column (0 Sunday .. 6 Saturday) of day 1 of the shown month.
+    int GetWeekdayOffset() const;
+    void SetDate(EgDate date);
+
+private:
+    enum StickerKind
+    {
+        STICKER_THUMBNAIL = 1,
+        STICKER_OWNER = 2,
+        STICKER_ACTIVITY = 3,
+        STICKER_SPECIAL = 4,
+        STICKER_SNAPSHOT = 5
+    };
+
+    void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
+                   bool (RenaiWidgetCalendar::*handler)(const CEGUI::EventArgs&));
+    void CreateWeekdayLetters();
+    void CreateDayButtons();
+    void Refresh();
+    void SetPopup(int day);
+    static void CreateStamp(CEGUI::Window* window, int kind);
+    bool IsDayButton(const CEGUI::Window* window) const;
+    bool IsPagingButton(const CEGUI::Window* window) const;
+    CEGUI::Window* SelectedDayButton() const;
+    CEGUI::Window* DayOrNoSchool(int day) const;
+    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* window, int step);
+    CEGUI::Window* GetNextActiveChild(CEGUI::Window* window, int step);
+    bool HasSelectableDay() const;
+    void ShowPopup();
+    void HidePopup();
+    void TogglePopup();
+    void PageNext();
+    void PagePrev();
+    void Click(CEGUI::Window* window, int clickCount);
+
+    bool HandleKey(const CEGUI::EventArgs& args);
+    bool HandleMouseMove(const CEGUI::EventArgs& args);
+    bool HandleCalendarClick(const CEGUI::EventArgs& args);
+    bool HandleCalendarEnters(const CEGUI::EventArgs& args);
+    bool HandleCalendarLeaves(const CEGUI::EventArgs& args);
+    bool HandleCalendarNext(const CEGUI::EventArgs& args);
+    bool HandleCalendarPrev(const CEGUI::EventArgs& args);
+    bool HandleCalendarWheel(const CEGUI::EventArgs& args);
+    bool HandleCalendarDetail(const CEGUI::EventArgs& args);
+    bool HandleCalendarClose(const CEGUI::EventArgs& args);
+
+    RenaiWidgetPopupFrame myFrame;
+    CEGUI::Window* myCalendarWindow;  // the body, in the layout
+    CEGUI::Window* myDays;            // in the layout; its ID remembers the day left upwards
+    CEGUI::Window* myMonth;           // in the layout
+    CEGUI::Window* myYear;            // in the layout
+    CEGUI::Window* myPrev;            // in the layout
+    CEGUI::Window* myNext;            // in the layout
+    CEGUI::Window* mySnapshot;        // in the layout
+    CEGUI::Window* mySticker;         // in the layout
+    CEGUI::Window* myDate;            // in the layout
+    CEGUI::Window* myEvent;           // in the layout
+    CEGUI::Window* myPlace;           // in the layout
+    CEGUI::Window* myDayButtons[2][31] = {};  // [0] school, [1] no school; children of myDays
+    bool mySelection = false;
+    int mySelectedDay = 1;
+    int myShownYear = 1;
+    int myShownMonth = 1;
+    RenaiBusyHold mySelectionHold;  // the script waits for the pick
+    std::vector<CEGUI::Event::Connection> myConnections;
+};

@@ -1,0 +1,316 @@
+#include "Main/widgetpopupframe.h"
+
+#include "Main/logger.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+namespace {
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+RenaiWidgetMoverManager* Movers()
+{
+    return RenaiWidgetMoverManager::GetSingleton();
+}
+
+RenaiRect RelativeArea(const CEGUI::Window* window)
+{
+    return {getRelativeXPosition(window), getRelativeYPosition(window), getRelativeWidth(window),
+            getRelativeHeight(window)};
+}
+
+// A slide of one window's corner, with the seasonal trail, in a composite of its own.
+RenaiWidgetMoverComposite* Slide(CEGUI::Window* window, float x, float y, int ticks, bool lock)
+{
+    auto* composite = new RenaiWidgetMoverComposite(0, lock);
+    composite->AddMover(
+        new RenaiWidgetMoverLinearCorner(window, x, y, ticks, 0, lock, ticks > 1, nullptr, true));
+    return composite;
+}
+
+// Grows window to w x h about a centre moving to (cx, cy).
+void AddZoom(RenaiWidgetMoverComposite* composite, CEGUI::Window* window, float w, float h,
+             float cx, float cy, int ticks, bool lock)
+{
+    composite->AddMover(new RenaiWidgetMoverGrower(window, w, h, ticks, 0, lock));
+    composite->AddMover(
+        new RenaiWidgetMoverLinear(window, cx, cy, ticks, 0, lock, ticks > 1, nullptr, true));
+}
+
+}  // namespace
+
+void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount)
+{
+    CEGUI::MouseEventArgs args(window);
+    args.position = Gui().getMouseCursor().getPosition();
+    args.button = CEGUI::LeftButton;
+    args.clickCount = clickCount;
+    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
+}
+
+void setButtonHover(CEGUI::Window* button, bool hovering)
+{
+    if (auto* push = dynamic_cast<RenaiPushButton*>(button))
+        push->setHovering(hovering);
+    else if (auto* radio = dynamic_cast<RenaiRadioButton*>(button))
+        radio->setHovering(hovering);
+    if (hovering)
+        button->activate();
+    else
+        button->deactivate();
+}
+
+bool isButtonHovering(const CEGUI::Window* button)
+{
+    if (const auto* base = dynamic_cast<const CEGUI::ButtonBase*>(button))
+        return base->isHovering();
+    return false;
+}
+
+void showMouseCursor(bool show)
+{
+    if (show)
+        Gui().getMouseCursor().show();
+    else
+        Gui().getMouseCursor().hide();
+}
+
+bool isMouseCursorVisible()
+{
+    return Gui().getMouseCursor().isVisible();
+}
+
+CEGUI::Window* windowContainingMouse()
+{
+    return Gui().getWindowContainingMouse();
+}
+
+bool isNavigationKey(unsigned scanCode)
+{
+    switch (scanCode)
+    {
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
+    case RENAI_KEY_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RenaiWidgetPopupFrame::RenaiWidgetPopupFrame(CEGUI::Window* root, const char* frameName,
+                                             const char* bodyName, float collapsedSize,
+                                             float openGap)
+    : myCollapsedSize(collapsedSize), myOpenGap(openGap)
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    myFrame = findWindow(root, frameName);
+    if (myFrame == nullptr)
+        log->Fatal("The main window's layout lacks the window %s.", frameName);
+    myBody = Find(bodyName);
+    myPopup = Find("popup");
+    myBar = findWindow(root, "buttonbar");
+    if (myBar == nullptr)
+        log->Fatal("The main window's layout lacks the window buttonbar.");
+    myDetail = findWindow(myBar, "detail");
+    myClose = findWindow(myBar, "close");
+    if (myDetail == nullptr || myClose == nullptr)
+        log->Fatal("The button bar lacks its detail or close button.");
+}
+
+CEGUI::Window* RenaiWidgetPopupFrame::Find(const char* path) const
+{
+    CEGUI::Window* window = findWindow(myFrame, path);
+    if (window == nullptr)
+        RenaiLogger::GetSingleton()->Fatal("The window %s lacks %s.", myFrame->getName().c_str(),
+                                           path);
+    return window;
+}
+
+void RenaiWidgetPopupFrame::StoreAreas()
+{
+    myArea = RelativeArea(myBody);
+    myPopupArea = RelativeArea(myPopup);
+}
+
+float RenaiWidgetPopupFrame::GetOpenX() const
+{
+    return myPopupArea.x - myArea.width - myOpenGap;
+}
+
+void RenaiWidgetPopupFrame::Resize2Thumbnail()
+{
+    CEGUI::Window* source =
+        (myThumbnailSource && !myFixedThumbnail) ? myThumbnailSource() : nullptr;
+    if (source != nullptr)
+    {
+        const CEGUI::Rectf button = source->getUnclippedOuterRect().get();
+        const CEGUI::Rectf frame = myFrame->getUnclippedOuterRect().get();
+        const float w = frame.getWidth(), h = frame.getHeight();
+        if (w > 0 && h > 0)
+            myThumbnail = {(button.left() - frame.left()) / w, (button.top() - frame.top()) / h,
+                           button.getWidth() / w, button.getHeight() / h};
+    }
+    setRelativeSize(myBody, myCollapsedSize, myCollapsedSize);
+    setRelativePosition(myBody, myThumbnail.CentreX() - myCollapsedSize / 2,
+                        myThumbnail.CentreY() - myCollapsedSize / 2);
+}
+
+void RenaiWidgetPopupFrame::AdoptBar()
+{
+    if (myBar->getParent() != myFrame)
+    {
+        if (myBar->getParent() != nullptr)
+            myBar->getParent()->removeChild(myBar);
+        myFrame->addChild(myBar);
+    }
+}
+
+void RenaiWidgetPopupFrame::Maximize(RenaiWidgetMover::CallbackFunction zoomEnd, void* zoomEndData,
+                                     bool showBar)
+{
+    Resize2Thumbnail();
+    myFrame->moveToFront();
+
+    auto* zoom = new RenaiWidgetMoverComposite(0, true);
+    AddZoom(zoom, myBody, myArea.width, myArea.height, myArea.CentreX(), myArea.CentreY(),
+            theZoomTicks, true);
+    zoom->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myFrame, nullptr);
+    if (zoomEnd != nullptr)
+        zoom->RegisterEndCallback(zoomEnd, zoomEndData, nullptr);
+    Movers()->Add(zoom, nullptr, false);
+
+    RenaiWidgetMoverComposite* bar = Slide(myBar, getRelativeXPosition(myBar),
+                                           1.0f - getRelativeHeight(myBar), theZoomTicks, true);
+    if (showBar)
+        bar->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myBar, nullptr);
+    bar->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, myBody, nullptr);
+    Movers()->Add(bar, nullptr, false);
+}
+
+void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
+{
+    if (!animated)
+    {
+        // At once, without movers: an opening that follows at once must not be undone by them.
+        setRelativeArea(myBody, myThumbnail.CentreX() - myCollapsedSize / 2,
+                        myThumbnail.CentreY() - myCollapsedSize / 2, myCollapsedSize,
+                        myCollapsedSize);
+        myFrame->hide();
+        if (IsPopupOpen())
+        {
+            setRelativeArea(myPopup, myThumbnail.CentreX(), myThumbnail.CentreY(), 0, 0);
+            myPopup->hide();
+        }
+        setRelativeYPosition(myBar, 1.0f + getRelativeHeight(myBar));
+        return;
+    }
+    const int ticks = theZoomTicks;
+    auto* zoom = new RenaiWidgetMoverComposite(0, true);
+    AddZoom(zoom, myBody, myCollapsedSize, myCollapsedSize, myThumbnail.CentreX(),
+            myThumbnail.CentreY(), ticks, true);
+    zoom->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myFrame, nullptr);
+    Movers()->Add(zoom, nullptr, false);
+
+    if (IsPopupOpen())
+    {
+        auto* popup = new RenaiWidgetMoverComposite(0, true);
+        AddZoom(popup, myPopup, 0, 0, myThumbnail.CentreX(), myThumbnail.CentreY(), ticks, true);
+        popup->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myPopup, nullptr);
+        Movers()->Add(popup, myPopup, true);
+    }
+
+    RenaiWidgetMoverComposite* bar =
+        Slide(myBar, getRelativeXPosition(myBar), 1.0f + getRelativeHeight(myBar), ticks, true);
+    if (handKeyboard && myKeyWindow != nullptr)
+    {
+        CEGUI::Window* button = myThumbnailSource ? myThumbnailSource() : nullptr;
+        if (button != nullptr)
+        {
+            fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+            bar->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, button, nullptr);
+        }
+    }
+    Movers()->Add(bar, nullptr, false);
+}
+
+void RenaiWidgetPopupFrame::ParkPopup()
+{
+    setRelativeArea(myPopup, 1.0f, myPopupArea.y, myPopupArea.width, myPopupArea.height);
+}
+
+bool RenaiWidgetPopupFrame::IsPopupOpen() const
+{
+    return getRelativeXPosition(myPopup) < 1.0f;
+}
+
+bool RenaiWidgetPopupFrame::IsPopupMoving() const
+{
+    return Movers()->IsMoving(myPopup);
+}
+
+void RenaiWidgetPopupFrame::SlidePopup(bool open, bool showFirst, bool activateKey)
+{
+    RenaiWidgetMoverComposite* popup =
+        Slide(myPopup, open ? myPopupArea.x : 1.0f, myPopupArea.y, theSlideTicks, true);
+    if (open)
+    {
+        if (showFirst)
+            myPopup->show();
+        else
+            popup->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myPopup, nullptr);
+    }
+    else
+    {
+        popup->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myPopup, nullptr);
+    }
+    Movers()->Add(popup, myPopup, true);
+
+    RenaiWidgetMoverComposite* body =
+        Slide(myBody, open ? GetOpenX() : myArea.x, myArea.y, theSlideTicks, true);
+    // The popup's end callback may be taken by its hiding; the body's slide ends on the same tick.
+    if (activateKey)
+        body->RegisterEndCallback(&RenaiWidgetPopupFrame::ActivateKeyWindow, this, nullptr);
+    Movers()->Add(body, myBody, true);
+}
+
+void RenaiWidgetPopupFrame::ActivateKeyWindow(void* frame, void*)
+{
+    auto* self = static_cast<RenaiWidgetPopupFrame*>(frame);
+    if (self->myKeyWindow != nullptr)
+        self->myKeyWindow->activate();
+}
+
+bool RenaiWidgetPopupFrame::IsVisible() const
+{
+    return myFrame->isVisible();
+}
+
+CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
+{
+    // In keyboard mode the key window stays current even when the toolkit cannot activate it
+    // (a disabled day); a mouse move ends keyboard mode and forgets it.
+    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myFrame->isAncestor(myKeyWindow))
+        return myKeyWindow;
+    CEGUI::Window* active = myFrame->getActiveChild();
+    myKeyWindow = (active != nullptr && active != myFrame) ? active : fallback;
+    return myKeyWindow;
+}
+
+void RenaiWidgetPopupFrame::HoverMove(CEGUI::Window* from, CEGUI::Window* to)
+{
+    if (from != nullptr)
+        fireMouseEvent(from, CEGUI::Window::EventMouseLeavesSurface);
+    if (to != nullptr)
+        fireMouseEvent(to, CEGUI::Window::EventMouseEntersSurface);
+}
