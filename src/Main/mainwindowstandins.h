@@ -130,11 +130,16 @@ public:
     void Dial(int contact, bool incoming);
 };
 
-// Stand-in until the system menu is built.
+// Stand-in until the system menu is built: plain Save and Load buttons open the file screen.
 class RenaiWidgetSystem : public RenaiStandInPopup
 {
 public:
-    RenaiWidgetSystem() : RenaiStandInPopup("StandInSystem", "System") {}
+    RenaiWidgetSystem();
+
+private:
+    bool HandleSave(const CEGUI::EventArgs& args);
+    bool HandleLoad(const CEGUI::EventArgs& args);
+    void OpenFileScreen(int mode);
 };
 
 // Stand-in until the settings panel is built.

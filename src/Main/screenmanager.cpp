@@ -1,4 +1,5 @@
 #include "Main/screenmanager.h"
+#include "Main/screenfile.h"
 #include "Main/screenmainmenu.h"
 #include "Main/screenmainwindow.h"
 #include "Main/screenomake.h"
@@ -50,6 +51,8 @@ void RenaiScreenManager::RegisterScreen(const std::string& name, int type)
         screen = new (std::nothrow) RenaiScreenMainWindow();
     else if (type == RENAI_SCREEN_TYPE_OMAKE)
         screen = new (std::nothrow) RenaiScreenOmake();
+    else if (type == RENAI_SCREEN_TYPE_FILE)
+        screen = new (std::nothrow) RenaiScreenFile();
     else
         screen = new (std::nothrow) RenaiScreen(found->layout, found->prefix);
     if (screen == nullptr)

@@ -21,7 +21,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/toolkit.h"
 #include "Toolkit/windowhelpers.h"
-#include "storycrc.h"
+#include "screensenv.h"
 
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Null/Renderer.h>
@@ -84,36 +84,9 @@ class MainWindowTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (CEGUI::System::getSingletonPtr() != nullptr)
+        ASSERT_TRUE(StartScreensEnvironment());
+        if (RenaiScreenManager::GetSingleton()->Get("MainWindow") != nullptr)
             return;
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "bq-screens.XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        std::filesystem::create_directories(folder + "/data");
-        std::filesystem::current_path(BQ_BINARY_DIR "/content");
-
-        CEGUI::NullRenderer& renderer = CEGUI::NullRenderer::create();
-        auto* provider = new RenaiResourceProvider;
-        provider->setDefaultResourceGroup("normal");
-        RenaiToolkitStart(renderer, provider, (folder + "/CEGUI.log").c_str());
-        const CEGUI::Sizef screen(1024, 768);
-        renderer.setDisplaySize(screen);
-        CEGUI::System::getSingleton().notifyDisplaySizeChanged(screen);
-        CEGUI::SchemeManager::getSingleton().createFromFile(
-            "./datafiles/tavoni/schemes/skin.scheme");
-        for (const auto& font : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
-            if (font.path().extension() == ".font")
-                CEGUI::FontManager::getSingleton().createFromFile(font.path().string());
-        RenaiSkinManager::GetSingleton()->mySkinName = "tavoni";
-
-        ASSERT_EQ(DfInit(nullptr, 1), 0);
-        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
-        RenaiEngine* engine = RenaiEngine::GetSingleton();
-        engine->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
-                                 BQ_STORY_CRC_VOLATILES);
-        ASSERT_EQ(engine->Init((folder + "/data").c_str()), 0);
         RenaiScreenManager::GetSingleton()->RegisterScreen("MainWindow", 3);
     }
 
