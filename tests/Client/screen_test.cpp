@@ -2,15 +2,23 @@
 #include "screentestkit.h"
 
 #include "Datafile/datafile.h"
+#include "Main/buttonanimationmanager.h"
+#include "Main/client.h"
 #include "Main/engine.h"
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetmoverwindow.h"
+#include "Platform/platclock.h"
 
+#include <CEGUI/BasicImage.h>
 #include <CEGUI/CEGUI.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using ScreenManagerTest = ScreenTest;
 
@@ -191,4 +199,110 @@ TEST_F(ScreenManagerTest, TiledBackgroundDriftsAndWrapsByOneTile)
     }
     DfUnloadMain();
     DfCleanup();
+}
+
+namespace {
+int64_t theTickClock = 1000000;
+int64_t TickClock()
+{
+    return theTickClock;
+}
+
+// Notes, when the screen manager's tick reaches it, what the other managers have done so far.
+class SnapshotScreen : public RecordingScreen
+{
+public:
+    explicit SnapshotScreen(std::function<void()> onTick)
+        : RecordingScreen(nullptr), myOnTick(std::move(onTick))
+    {}
+    void Tick() override
+    {
+        myOnTick();
+        RecordingScreen::Tick();
+    }
+
+private:
+    std::function<void()> myOnTick;
+};
+
+// A push button look and a two-frame imageset that steps every tick, for the button animation.
+void DefineAnimatedButton()
+{
+    if (CEGUI::WidgetLookManager::getSingleton().isWidgetLookAvailable("ticktest/Button"))
+        return;
+    CEGUI::SchemeManager::getSingleton().createFromString(
+        "<GUIScheme version=\"5\" name=\"ticktest\">"
+        "<WindowRendererSet filename=\"CEGUICoreWindowRendererSet\"/></GUIScheme>");
+    CEGUI::WidgetLookManager::getSingleton().parseLookNFeelSpecificationFromString(R"(
+<Falagard version="7">
+  <WidgetLook name="ticktest/Button">
+    <PropertyDefinition name="NormalImage" initialValue="" redrawOnWrite="true" type="Image"/>
+    <PropertyDefinition name="HoverImage" initialValue="" redrawOnWrite="true" type="Image"/>
+    <PropertyDefinition name="PushedImage" initialValue="" redrawOnWrite="true" type="Image"/>
+    <StateImagery name="Normal"/><StateImagery name="Hover"/><StateImagery name="Pushed"/>
+    <StateImagery name="PushedOff"/><StateImagery name="Disabled"/>
+  </WidgetLook>
+</Falagard>)");
+    CEGUI::WindowFactoryManager::getSingleton().addFalagardWindowMapping(
+        "ticktest/Button", "CEGUI/PushButton", "ticktest/Button", "Core/Button");
+    auto& images = CEGUI::ImageManager::getSingleton();
+    images.create("BasicImage", "tickanim/1");
+    images.create("BasicImage", "tickanim/2");
+    images.create("BasicImage", "tickanim/3");
+    static_cast<CEGUI::BasicImage&>(images.create("BasicImage", "tickanim/ticksBetween"))
+        .setArea(CEGUI::Rectf(0, 0, 1, 1));
+}
+}  // namespace
+
+// The client's own per-tick list, not one a test supplies: the button animation runs before the
+// screen, the fader and the movers after it.
+TEST_F(ScreenManagerTest, ClientTicksTheRealManagersAroundTheScreen)
+{
+    DefineAnimatedButton();
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    CEGUI::Window* button = nullptr;
+    std::vector<std::string> seen;
+    auto* screen = new SnapshotScreen([&] {
+        seen.push_back("screen: button " + std::string(button->getProperty("NormalImage").c_str()) +
+                       ", fader " + std::to_string(fader->GetLevel()));
+    });
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    manager->AddScreen("A", screen);
+    manager->ShowScreen("A", false);
+    FinishFades();
+    button = CEGUI::WindowManager::getSingleton().createWindow("ticktest/Button", "animated");
+    screen->GetWindow()->addChild(button);
+    RenaiButtonAnimationManager::GetSingleton()->AddButton(static_cast<CEGUI::PushButton*>(button),
+                                                           "tickanim", true, false, true);
+    auto* mover = new RenaiWidgetMoverFader(screen->GetWindow(), 1.0f, 10, 0, false);
+    mover->RegisterTickCallback(
+        [](void* log, void*) {
+            auto* fader = RenaiScreenFader::GetSingleton();
+            static_cast<std::vector<std::string>*>(log)->push_back(
+                "mover: fader " + std::to_string(fader->GetLevel()));
+        },
+        &seen, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(mover, nullptr, true);
+    const float speed = fader->mySpeed;
+    fader->mySpeed = 0.5f;
+    fader->FadeOut(false);
+
+    RenaiClient* client = RenaiClient::GetSingleton();
+    PlatSetClock(&TickClock);
+    client->SetTickFunctions({});  // the client's own list
+    client->SetFrameFunctions([] {}, [] { return false; }, [](float) {});
+    client->ResetTicks();
+    client->Update();
+    seen.clear();
+    theTickClock += 20;  // one tick
+    client->Update();
+    PlatSetClock(nullptr);
+    client->SetFrameFunctions(nullptr, nullptr, nullptr);
+
+    EXPECT_EQ(seen, std::vector<std::string>(
+                        {"screen: button tickanim/2, fader 1.000000", "mover: fader 0.500000"}));
+    RenaiWidgetMoverManager::GetSingleton()->Clear();
+    fader->FadeIn(true);
+    FinishFades();
+    fader->mySpeed = speed;
 }
