@@ -28,10 +28,12 @@
 #include "Settings/folders.h"
 #include "Toolkit/toolkit.h"
 #include "Utilities/assertion.h"
+#include "Utilities/memoryusage.h"
 
 #include <CEGUI/CEGUI.h>
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -268,9 +270,13 @@ int RenaiClient::Run()
         return -1;
     }
 
-    while (myRunAgain)
+    for (int run = 1; myRunAgain; ++run)
     {
         myRunAgain = false;
+        // Each run's own peak: what one run leaves behind shows as a higher peak in the next.
+        const long residentAtStart = ReadMemoryUsage().residentKiB;
+        if (myTestOptions.reruns > 0)
+            ResetPeakMemory();
         PlatShowSystemCursor(true);
         myIsCursorShown = true;
         PlatSetMainWindowSize(ScreenWidth(), ScreenHeight());
@@ -289,6 +295,20 @@ int RenaiClient::Run()
         CleanupGameState();
         PlatMakeCurrent();
         PlatDestroyContext();
+        // The load thread built the run in an allocator arena of its own; what the clean-up gave
+        // back there stays resident unless it is handed to the system, and the next run's load
+        // thread may well be given another arena.
+        malloc_trim(0);
+        if (myTestOptions.reruns > 0)
+        {
+            const MemoryUsage memory = ReadMemoryUsage();
+            Log()->Write(RENAI_LOG_INFO,
+                         "Run %d memory: resident %ld KiB at the start, peak %ld KiB, "
+                         "resident %ld KiB (%ld KiB anonymous) after the clean-up, heap in use "
+                         "%lld bytes.",
+                         run, residentAtStart, memory.peakKiB, memory.residentKiB,
+                         memory.anonymousKiB, memory.heapInUse);
+        }
     }
 
     PlatDestroyWindows();
@@ -738,9 +758,9 @@ void RenaiClient::RunTick()
         myTestOptions.inputScript->OnTick(Log()->GetLogFilePath());
     if (myTestOptions.quitAfterTicks > 0 && myTicksShown == myTestOptions.quitAfterTicks)
     {
-        if (myTestOptions.rerunOnce && !myRerunDone)
+        if (myRerunsDone < myTestOptions.reruns)
         {
-            myRerunDone = true;
+            ++myRerunsDone;
             SetShouldRunAgain();
         }
         Quit();

@@ -36,7 +36,7 @@ public:
         int screenshotAfterTicks = 0;
         std::string screenshotPath;
         int quitAfterTicks = 0;
-        bool rerunOnce = false;
+        int reruns = 0;  // run-again cycles before that quit; each run logs its memory
         int loadDelayMs = 0;
         RenaiInputScript* inputScript = nullptr;
         RenaiInputRecorder* inputRecorder = nullptr;
@@ -182,5 +182,5 @@ private:
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
     std::string myScreenshotPath;
-    bool myRerunDone = false;
+    int myRerunsDone = 0;
 };

@@ -22,16 +22,16 @@
 namespace {
 void Usage(FILE* out)
 {
-    std::fprintf(
-        out,
-        "usage: brenmoor [--resources DIR] [--license | --release-notes]\n"
-        "  --resources DIR   the folder holding datafiles/ and doc/ (default: %s)\n"
-        "  --license         open the end-user license agreement\n"
-        "  --release-notes   open the release notes\n"
-        "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
-        "              --test-quit-after-ticks N --test-rerun-once --test-load-delay-ms N\n"
-        "              --test-input FILE (scripted input) --test-record-input FILE\n",
-        BQ_DEFAULT_RESOURCES);
+    std::fprintf(out,
+                 "usage: brenmoor [--resources DIR] [--license | --release-notes]\n"
+                 "  --resources DIR   the folder holding datafiles/ and doc/ (default: %s)\n"
+                 "  --license         open the end-user license agreement\n"
+                 "  --release-notes   open the release notes\n"
+                 "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
+                 "              --test-quit-after-ticks N --test-rerun-once --test-reruns N\n"
+                 "              --test-load-delay-ms N\n"
+                 "              --test-input FILE (scripted input) --test-record-input FILE\n",
+                 BQ_DEFAULT_RESOURCES);
 }
 
 bool ParseCount(const char* text, int* out)
@@ -95,7 +95,9 @@ int main(int argc, char** argv)
             test.inputRecorder = &recorder;
         }
         else if (arg == "--test-rerun-once")
-            test.rerunOnce = true;
+            test.reruns = 1;
+        else if (arg == "--test-reruns" && hasValue && ParseCount(argv[i + 1], &test.reruns))
+            ++i;
         else if (arg == "--help" || arg == "-h")
         {
             Usage(stdout);

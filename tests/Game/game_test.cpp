@@ -236,6 +236,26 @@ TEST_F(GameTest, RunAgainRebuildsTheGameState)
         << "the capabilities are read once per process";
 }
 
+// Each cycle logs its memory after its clean-up. The heap the clean-up leaves behind must not
+// grow from one cycle to the next; peak figures depend on the build (the sanitizer's
+// quarantine) and are measured on a release build instead.
+TEST_F(GameTest, RunAgainCyclesLeaveNothingBehindOnTheHeap)
+{
+    ASSERT_EQ(RunGame({"--test-quit-after-ticks", "20", "--test-reruns", "2"}), 0);
+    std::vector<long long> heap;
+    for (const std::string& line : Log())
+    {
+        const std::string prefix = "LOG: Run " + std::to_string(heap.size() + 1) + " memory: ";
+        const size_t at = line.find("heap in use ");
+        if (line.compare(0, prefix.size(), prefix) == 0 && at != std::string::npos)
+            heap.push_back(std::stoll(line.substr(at + 12)));
+    }
+    ASSERT_EQ(heap.size(), 3u);
+    EXPECT_GT(heap[0], 0);
+    EXPECT_LT(heap[2] - heap[0], 1 << 20) << heap[0] << " then " << heap[2];
+    EXPECT_EQ(Count("LOG: Client initializing."), 3);
+}
+
 TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
 {
     const pid_t pid = Start({"--test-load-delay-ms", "1500"});
