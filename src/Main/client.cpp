@@ -113,17 +113,7 @@ void PlatformLog(int level, const char* text)
     Log()->Write(level, "%s", text);
 }
 
-class ProgressLock
-{
-public:
-    explicit ProgressLock(Mutex mutex) : myMutex(mutex) { MutexAcquire(myMutex); }
-    ~ProgressLock() { MutexRelease(myMutex); }
-    ProgressLock(const ProgressLock&) = delete;
-    ProgressLock& operator=(const ProgressLock&) = delete;
-
-private:
-    Mutex myMutex;
-};
+using ProgressLock = MutexLock;
 
 RenaiScreen* CurrentScreen()
 {

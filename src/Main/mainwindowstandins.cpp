@@ -1,6 +1,5 @@
 #include "Main/mainwindowstandins.h"
 
-#include "Datafile/lod.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/screen.h"
@@ -137,26 +136,6 @@ void RenaiWidgetStatBox::CmdCustom(int code, int op, int)
         SlideIn(true);
         Show();
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-RenaiWidgetWaitBox::RenaiWidgetWaitBox(bool observe)
-    : RenaiStandInWidget("StandInWaitBox", 0.4f, 0.45f, 0.2f, 0.1f)
-{
-    if (observe)
-        myResourceObserver.Register(this);
-}
-
-void RenaiWidgetWaitBox::CmdLoadResource(const char* name)
-{
-    if (DfLodLoad(name) != 0)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_ERROR, "Could not load resource %s.", name);
-}
-
-void RenaiWidgetWaitBox::CmdFreeResource(const char* name)
-{
-    DfLodFree(name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,19 +78,6 @@ private:
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
 };
 
-// Stand-in until the wait box is built: the story's cache resources are loaded and freed at once
-// on the main thread.
-class RenaiWidgetWaitBox : public RenaiStandInWidget, public EgObserverResource
-{
-public:
-    explicit RenaiWidgetWaitBox(bool observe);
-    void CmdLoadResource(const char* name) override;
-    void CmdFreeResource(const char* name) override;
-
-private:
-    RenaiObserverRegistration<EgObserverResource> myResourceObserver;
-};
-
 // Common part of the pop-up stand-ins (map, phone book, system menu, settings): a
 // window with a close button. The close callback runs once per Show when the window closes. In
 // selection mode the script waits until the window is closed, and nothing is picked.
@@ -140,13 +127,6 @@ private:
     bool HandleSave(const CEGUI::EventArgs& args);
     bool HandleLoad(const CEGUI::EventArgs& args);
     void OpenFileScreen(int mode);
-};
-
-// Stand-in until the settings panel is built.
-class RenaiWidgetSettings : public RenaiStandInPopup
-{
-public:
-    RenaiWidgetSettings() : RenaiStandInPopup("StandInSettings", "Settings") {}
 };
 
 // Stand-in until the button panel is built: one plain button per added button, named after it,

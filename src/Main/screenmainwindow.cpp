@@ -226,14 +226,16 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     myMoviePlayer.SetWindow(findWindow(Root(), "movieFrame/image"));
 
     Root()->addChild(myTextBox.GetWindow());
+    myWaitBox.SetParent(Root());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myWaitBox, &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood,
-             &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
+             &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks,
+             &myCharGenStats, &myCharGenOverview})
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myStatBox, &myButtonPanel, &myMap, &myPhoneBook, &mySettings})
+             &myStatBox, &myButtonPanel, &myMap, &myPhoneBook})
         Root()->addChild(widget->GetWindow());
+    Root()->addChild(mySettings.GetWindow());
     // The pop-ups zoom out of their panel buttons, found through the panel: a story activity
     // could carry the same name.
     myCalendar.SetThumbnailSource([this] { return myButtonPanel.GetButton("Calendar"); });

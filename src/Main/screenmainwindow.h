@@ -14,7 +14,9 @@
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetcalendar.h"
 #include "Main/widgetmovieplayer.h"
+#include "Main/widgetsettings.h"
 #include "Main/widgettextbox.h"
+#include "Main/widgetwaitbox.h"
 
 #include <cstdint>
 
@@ -142,6 +144,8 @@ public:
     RenaiWidgetCalendar& GetCalendar() { return myCalendar; }
     RenaiWidgetPhoneBook& GetPhoneBook() { return myPhoneBook; }
     RenaiWidgetSystem& GetSystem() { return mySystem; }
+    RenaiWidgetWaitBox& GetWaitBox() { return myWaitBox; }
+    RenaiWidgetSettings& GetSettings() { return mySettings; }
     RenaiWidgetCharGenQuirks& GetCharGenQuirks() { return myCharGenQuirks; }
     RenaiWidgetCharGenName& GetCharGenName() { return myCharGenName; }
     RenaiParticleGroupShowerSeasonalManager& GetShowers() { return myShowers; }

@@ -2,6 +2,8 @@
 
 #include "Main/logger.h"
 
+#include <CEGUI/CEGUI.h>
+
 namespace {
 
 constexpr DestructionPhase SKIN_MANAGER_PHASE = 10;
@@ -18,4 +20,19 @@ RenaiSkinManager::~RenaiSkinManager()
 {
     if (RenaiLogger* logger = RenaiLogger::GetSingleton())
         logger->Write(RENAI_LOG_INFO, "RenaiSkinManager deinitialized.");
+}
+
+CEGUI::Window* RenaiLoadSkinLayout(const std::string& file)
+{
+    const std::string path =
+        "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/layouts/" + file;
+    try
+    {
+        return CEGUI::WindowManager::getSingleton().loadLayoutFromFile(path, "");
+    }
+    catch (const CEGUI::Exception& e)
+    {
+        RenaiLogger::GetSingleton()->Fatal("Could not load %s: %s", path.c_str(),
+                                           e.getMessage().c_str());
+    }
 }

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace CEGUI {
+class Window;
+}
+
 class RenaiSkinManager : public RenaiSingleton<RenaiSkinManager>
 {
 public:
@@ -17,3 +21,7 @@ private:
     friend class RenaiSingleton<RenaiSkinManager>;
     RenaiSkinManager();
 };
+
+// A layout from the skin's "layouts/" folder ("settings.layout"); one that cannot be read is a
+// broken installation and ends the program with the toolkit's reason.
+CEGUI::Window* RenaiLoadSkinLayout(const std::string& file);

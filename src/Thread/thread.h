@@ -14,6 +14,19 @@ bool MutexIsValid(Mutex mutex);
 int MutexAcquire(Mutex mutex);  // 0 on success
 int MutexRelease(Mutex mutex);  // 0 on success
 
+// Holds a mutex for its scope.
+class MutexLock
+{
+public:
+    explicit MutexLock(Mutex mutex) : myMutex(mutex) { MutexAcquire(myMutex); }
+    ~MutexLock() { MutexRelease(myMutex); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex myMutex;
+};
+
 // Runs fn(arg) on a new detached thread; 0 when the thread could not be started.
 Thread ThreadCreate(ThreadFunction fn, void* arg);
 bool ThreadIsValid(Thread thread);

@@ -493,6 +493,61 @@ TEST_F(GameTest, KioskModeLeavesOnlyTheGameButtons)
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }
 
+TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
+{
+    const std::string script =
+        Script("intro.txt", std::string(theMenuReady) +
+                                "key Down\n"
+                                "key Return\n"
+                                "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                                "wait idle 300\n"
+                                // The first day of the first week is the angel's welcome.
+                                "+10 click Study\n"
+                                "wait log 1500 Loading: VOICEANGELWELCOME0_LIP\n"
+                                "wait log 300 Loading thread done.\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_TRUE(InOrder({"LOG: Loading thread started.", "LOG: Loading: VOICEANGELWELCOME0_OGG",
+                         "LOG: Loading: VOICEANGELWELCOME0_LIP", "LOG: Loading thread done."}));
+    for (const std::string& line : Log())
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+}
+
+TEST_F(GameTest, MenuSettingsOpenCloseAndRestartAtANewSize)
+{
+    const std::string shot = myFolder + "/800.png";
+    const std::string script = Script(
+        "settings.txt", std::string(theMenuReady) +
+                            "+15 click mainWindow/settingsButton\n"
+                            "+40 expect-window settings visible\n"
+                            "expect-window mainWindow hidden\n"
+                            "expect-window settings/display/labelresolution/1024x768 visible\n"
+                            "click settings/settingcancel\n"
+                            "+40 expect-window settings hidden\n"
+                            "expect-window mainWindow/newButton visible\n"
+                            "+15 click mainWindow/settingsButton\n"
+                            "+40 click settings/display/labelresolution/800x600\n"
+                            "+5 click settings/settingsave\n"
+                            // The game rebuilds itself at the new size.
+                            "wait log 1500 Showing screen: layouts/entry.layout\n"
+                            "wait idle 200\n"
+                            "screenshot " +
+                            shot +
+                            "\n"
+                            "+5 quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_EQ(Count("LOG: Client initializing."), 2);
+    const std::string settings = ReadText(SettingsPath());
+    EXPECT_NE(settings.find("ScreenWidth = 800\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("ScreenHeight = 600\n"), std::string::npos) << settings;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, &picture));
+    EXPECT_EQ(picture.width, 800u);
+    EXPECT_EQ(picture.height, 600u);
+    for (const std::string& line : Log())
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+}
+
 TEST_F(GameTest, FirstStartPlaysTheOpeningThenTheMenuAndLaterStartsSkipIt)
 {
     const std::string frame = myFolder + "/opening.png";

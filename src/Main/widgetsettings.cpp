@@ -1,0 +1,534 @@
+#include "Main/widgetsettings.h"
+
+#include "Datafile/lod.h"
+#include "Main/audiomanager.h"
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/logger.h"
+#include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr int theFadeTicks = 22;
+const char* const theSfxSample = "UIAUDIO_BUTTONMOUSEOVER_WAV";
+const char* const theVoiceSamples[11] = {
+    "VOICEALICEDATEGREETING0_OGG",   "VOICEANGELDATEGREETING0_OGG",  "VOICEAYADATEGREETING0_OGG",
+    "VOICEHIROSHIDATEGREETING2_OGG", "VOICEKASUMIDATEGREETING0_OGG", "VOICEKAZUKIDATEGREETING0_OGG",
+    "VOICEKIKUDATEGREETING2_OGG",    "VOICENAOKODATEGREETING0_OGG",  "VOICERENADATEGREETING1_OGG",
+    "VOICESUZUDATEGREETING0_OGG",    "VOICEYUIINTROOH_OGG"};
+
+// One row per choice of a radio group: the control and the configuration value it stands for.
+struct Choice
+{
+    const char* radio;
+    int value;
+    int height;  // resolutions only
+};
+const Choice theResolutions[3] = {
+    {"1024x768", 1024, 768}, {"800x600", 800, 600}, {"640x480", 640, 480}};
+const Choice theModes[2] = {{"fullscreen", 1, 0}, {"windowed", 0, 0}};
+const Choice theSpeeds[4] = {
+    {"scrollspeedslow", 0, 0},
+    {"scrollspeedmedium", 1, 0},
+    {"scrollspeedfast", 2, 0},
+    {"scrollspeedinstant", 3, 0},
+};
+
+// A volume row: slider, its mute checkbox (none for master), and the audio manager's calls.
+struct VolumeRow
+{
+    const char* slider;
+    const char* checkbox;
+    void (RenaiAudioManager::*setVolume)(unsigned char);
+    unsigned char (RenaiAudioManager::*getVolume)() const;
+    void (RenaiAudioManager::*setMute)(bool);
+    bool (RenaiAudioManager::*getMute)() const;
+};
+const VolumeRow theVolumes[4] = {
+    {"soundbgm", "soundbgmcheckbox", &RenaiAudioManager::SetVolumeBGM,
+     &RenaiAudioManager::GetVolumeBGM, &RenaiAudioManager::SetVolumeBGMMute,
+     &RenaiAudioManager::GetVolumeBGMMute},
+    {"soundsfx", "soundsfxcheckbox", &RenaiAudioManager::SetVolumeSFX,
+     &RenaiAudioManager::GetVolumeSFX, &RenaiAudioManager::SetVolumeSFXMute,
+     &RenaiAudioManager::GetVolumeSFXMute},
+    {"soundvoice", "soundvoicecheckbox", &RenaiAudioManager::SetVolumeVoice,
+     &RenaiAudioManager::GetVolumeVoice, &RenaiAudioManager::SetVolumeVoiceMute,
+     &RenaiAudioManager::GetVolumeVoiceMute},
+    {"soundmaster", nullptr, &RenaiAudioManager::SetVolumeMaster,
+     &RenaiAudioManager::GetVolumeMaster, nullptr, nullptr},
+};
+
+RenaiAudioManager* Audio()
+{
+    return RenaiAudioManager::GetSingleton();
+}
+
+RenaiConfig* Config()
+{
+    return RenaiConfig::GetSingleton();
+}
+
+unsigned char Volume(const CEGUI::Slider* slider)
+{
+    const float value = slider->getCurrentValue();
+    return static_cast<unsigned char>(value < 0.0f ? 0 : value > 255.0f ? 255 : value);
+}
+
+void* StoredFlag(bool flag)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(flag ? 1 : 0));
+}
+
+bool IsStoredFlag(const CEGUI::Window* window)
+{
+    return window->getUserData() != nullptr;
+}
+
+}  // namespace
+
+RenaiWidgetSettings::RenaiWidgetSettings()
+{
+    myWindow = RenaiLoadSkinLayout("settings.layout");
+    myWindow->setVisible(false);
+    myWindow->setAlpha(0.0f);
+    rememberArea(myWindow);
+
+    using CEGUI::Event;
+    using Self = RenaiWidgetSettings;
+    RenaiAudioManager* audio = Audio();
+    myWindow->subscribeEvent(CEGUI::Window::EventShown,
+                             Event::Subscriber(&Self::HandleShown, this));
+    const struct
+    {
+        const char* name;
+        bool (Self::*handler)(const CEGUI::EventArgs&);
+    } buttons[] = {{"settingrestore", &Self::HandleRestoreSetting},
+                   {"settingsave", &Self::HandleSaveSetting},
+                   {"settingcancel", &Self::HandleCancelSetting}};
+    for (const auto& button : buttons)
+    {
+        CEGUI::Window* window = Control(button.name);
+        window->subscribeEvent(CEGUI::Window::EventMouseClick,
+                               Event::Subscriber(button.handler, this));
+        window->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                               Event::Subscriber(&RenaiAudioManager::HandleButtonMouseOver, audio));
+    }
+    for (const char* name : {"640x480", "800x600", "1024x768", "windowed", "fullscreen"})
+        Radio(name)->subscribeEvent(CEGUI::RadioButton::EventSelectStateChanged,
+                                    Event::Subscriber(&Self::UpdateRestart, this));
+
+    const CEGUI::String changed = CEGUI::Slider::EventValueChanged;
+    const CEGUI::String checked = CEGUI::ToggleButton::EventSelectStateChanged;
+    Slider("soundbgm")
+        ->subscribeEvent(changed, Event::Subscriber(&Self::HandleSoundSettingBGM, this));
+    Checkbox("soundbgmcheckbox")
+        ->subscribeEvent(checked, Event::Subscriber(&Self::HandleSoundSettingBGMMute, this));
+    Slider("soundsfx")
+        ->subscribeEvent(changed, Event::Subscriber(&Self::HandleSoundSettingSFX, this));
+    for (const CEGUI::String& released :
+         {CEGUI::Slider::EventThumbTrackEnded, CEGUI::Window::EventMouseButtonUp})
+        Slider("soundsfx")->subscribeEvent(released, Event::Subscriber(&Self::PlaySFXSample, this));
+    Checkbox("soundsfxcheckbox")
+        ->subscribeEvent(checked, Event::Subscriber(&Self::HandleSoundSettingSFXMute, this));
+    Slider("soundvoice")
+        ->subscribeEvent(changed, Event::Subscriber(&Self::HandleSoundSettingVoice, this));
+    for (const CEGUI::String& released :
+         {CEGUI::Slider::EventThumbTrackEnded, CEGUI::Window::EventMouseButtonUp})
+        Slider("soundvoice")
+            ->subscribeEvent(released, Event::Subscriber(&Self::PlayVoiceSample, this));
+    Checkbox("soundvoicecheckbox")
+        ->subscribeEvent(checked, Event::Subscriber(&Self::HandleSoundSettingVoiceMute, this));
+    Slider("soundmaster")
+        ->subscribeEvent(changed, Event::Subscriber(&Self::HandleSoundSettingMaster, this));
+    Checkbox("soundmuteonlostfocus")
+        ->subscribeEvent(checked,
+                         Event::Subscriber(&Self::HandleSoundSettingMuteOnLostFocus, this));
+
+    for (const char* name : theVoiceSamples)
+        myVoiceSamples[name] = false;
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetSettings initialized.");
+}
+
+RenaiWidgetSettings::~RenaiWidgetSettings()
+{
+    FreeVoiceSamples();
+    myVoiceSamples.clear();
+    if (CEGUI::WindowManager::getSingletonPtr() != nullptr &&
+        CEGUI::WindowManager::getSingleton().isAlive(myWindow))
+        CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
+    if (RenaiLogger* log = RenaiLogger::GetSingleton())
+        log->Write(RENAI_LOG_INFO, "RenaiWidgetSettings deinitialized.");
+}
+
+CEGUI::Window* RenaiWidgetSettings::Control(const char* name) const
+{
+    CEGUI::Window* window = findWindow(myWindow, name);
+    if (window == nullptr)
+        RenaiLogger::GetSingleton()->Fatal("settings.layout has no window %s.", name);
+    return window;
+}
+
+CEGUI::Slider* RenaiWidgetSettings::Slider(const char* name) const
+{
+    auto* slider = dynamic_cast<CEGUI::Slider*>(Control(name));
+    RENAI_ASSERT(slider && "slider");
+    return slider;
+}
+
+CEGUI::ToggleButton* RenaiWidgetSettings::Checkbox(const char* name) const
+{
+    auto* checkbox = dynamic_cast<CEGUI::ToggleButton*>(Control(name));
+    RENAI_ASSERT(checkbox && "checkbox");
+    return checkbox;
+}
+
+CEGUI::RadioButton* RenaiWidgetSettings::Radio(const char* name) const
+{
+    auto* radio = dynamic_cast<CEGUI::RadioButton*>(Control(name));
+    RENAI_ASSERT(radio && "radio");
+    return radio;
+}
+
+void RenaiWidgetSettings::Show()
+{
+    myWindow->setAlpha(1.0f);
+    myWindow->setVisible(true);
+}
+
+bool RenaiWidgetSettings::IsVisible() const
+{
+    return myWindow->isVisible();
+}
+
+void RenaiWidgetSettings::Hide()
+{
+    // The game screen closes the panel whenever it tidies up, shown or not.
+    if (!myWindow->isVisible())
+        return;
+    FreeVoiceSamples();
+    auto* composite = new RenaiWidgetMoverComposite(0, true);
+    composite->AddMover(new RenaiWidgetMoverFader(myWindow, 0.0f, theFadeTicks, 0, true));
+    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myWindow, nullptr);
+    RenaiClient::GetSingleton()->VolumeShortcutEnable();
+    auto* back = static_cast<CEGUI::Window*>(myWindow->getUserData());
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    if (back != nullptr)
+    {
+        movers->RemoveByTag(back);
+        composite->AddMover(new RenaiWidgetMoverFader(back, 1.0f, theFadeTicks, 0, true));
+        composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, back, nullptr);
+    }
+    movers->Add(composite, back, true);
+}
+
+void RenaiWidgetSettings::FreeVoiceSamples()
+{
+    RenaiAudioManager* audio = Audio();
+    for (auto& [name, loaded] : myVoiceSamples)
+    {
+        if (!loaded)
+            continue;
+        // A sample still playing reads from the cache entry.
+        if (audio != nullptr && audio->FindAudioTaskByResource(name.c_str()) != nullptr)
+            audio->KillVoiceSample();
+        DfLodFree(name.c_str());
+        loaded = false;
+    }
+}
+
+bool RenaiWidgetSettings::IsVoiceSampleLoaded(const std::string& name) const
+{
+    auto it = myVoiceSamples.find(name);
+    return it != myVoiceSamples.end() && it->second;
+}
+
+void RenaiWidgetSettings::EnableRestart()
+{
+    setUserText(Control("settingsave"), "Restart");
+    myRestartEnabled = true;
+}
+
+void RenaiWidgetSettings::DisableRestart()
+{
+    setUserText(Control("settingsave"), "Save");
+    myRestartEnabled = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values in and out
+
+void RenaiWidgetSettings::LoadSetting()
+{
+    RenaiAudioManager* audio = Audio();
+    audio->LoadSettings();
+    RenaiConfig* config = Config();
+
+    // Any width but the two smaller ones is shown (and run) as 1024x768.
+    const int width = config->GetInt("ScreenWidth");
+    const Choice* resolution = &theResolutions[0];
+    for (const Choice& choice : theResolutions)
+        if (choice.value == width)
+            resolution = &choice;
+    Radio(resolution->radio)->setSelected(true);
+    Radio(config->GetBool("FullScreen") ? "fullscreen" : "windowed")->setSelected(true);
+
+    for (const VolumeRow& row : theVolumes)
+    {
+        if (row.checkbox != nullptr)
+            Checkbox(row.checkbox)->setSelected(!(audio->*row.getMute)());
+        Slider(row.slider)->setCurrentValue(static_cast<float>((audio->*row.getVolume)()));
+        if (row.checkbox != nullptr)
+            Slider(row.slider)->setEnabled(Checkbox(row.checkbox)->isSelected());
+    }
+    Checkbox("soundmuteonlostfocus")->setSelected(audio->GetMuteOnLostFocus());
+
+    // A stored speed the panel does not know shows as medium.
+    const int speed = config->GetInt("TextBoxScrollSpeed");
+    const Choice* speedChoice = &theSpeeds[1];
+    for (const Choice& choice : theSpeeds)
+        if (choice.value == speed)
+            speedChoice = &choice;
+    Radio(speedChoice->radio)->setSelected(true);
+    Checkbox("autoclickmode")->setSelected(config->GetBool("TextBoxScrollAuto"));
+}
+
+void RenaiWidgetSettings::BackupSetting()
+{
+    for (const VolumeRow& row : theVolumes)
+    {
+        CEGUI::Slider* slider = Slider(row.slider);
+        slider->setID(static_cast<unsigned>(slider->getCurrentValue()));
+    }
+    for (const char* name : {"soundbgmcheckbox", "soundsfxcheckbox", "soundvoicecheckbox",
+                             "soundmuteonlostfocus", "autoclickmode"})
+        Checkbox(name)->setUserData(StoredFlag(Checkbox(name)->isSelected()));
+    for (const char* label : {"labelresolution", "labelmode", "labelscrollspeed"})
+    {
+        CEGUI::Window* group = Control(label);
+        CEGUI::RadioButton* selected = nullptr;
+        for (size_t i = 0; i < group->getChildCount() && selected == nullptr; ++i)
+        {
+            auto* radio = dynamic_cast<CEGUI::RadioButton*>(group->getChildAtIdx(i));
+            if (radio != nullptr && radio->isSelected())
+                selected = radio;
+        }
+        group->setUserData(selected);
+    }
+}
+
+void RenaiWidgetSettings::ResetSetting()
+{
+    RenaiAudioManager* audio = Audio();
+    for (const VolumeRow& row : theVolumes)
+    {
+        CEGUI::Slider* slider = Slider(row.slider);
+        slider->setCurrentValue(static_cast<float>(slider->getID()));
+        (audio->*row.setVolume)(Volume(slider));
+        if (row.checkbox == nullptr)
+            continue;
+        CEGUI::ToggleButton* checkbox = Checkbox(row.checkbox);
+        checkbox->setSelected(IsStoredFlag(checkbox));
+        (audio->*row.setMute)(!checkbox->isSelected());
+    }
+    CEGUI::ToggleButton* lostFocus = Checkbox("soundmuteonlostfocus");
+    lostFocus->setSelected(IsStoredFlag(lostFocus));
+
+    CEGUI::Window* display = Control("display");
+    for (size_t i = 0; i < display->getChildCount(); ++i)
+        if (auto* radio =
+                static_cast<CEGUI::RadioButton*>(display->getChildAtIdx(i)->getUserData()))
+            radio->setSelected(true);
+    if (auto* radio = static_cast<CEGUI::RadioButton*>(Control("labelscrollspeed")->getUserData()))
+        radio->setSelected(true);
+    CEGUI::ToggleButton* autoClick = Checkbox("autoclickmode");
+    autoClick->setSelected(IsStoredFlag(autoClick));
+}
+
+void RenaiWidgetSettings::SaveSetting()
+{
+    RenaiConfig* config = Config();
+    for (const Choice& choice : theResolutions)
+    {
+        if (Radio(choice.radio)->isSelected())
+        {
+            config->SetInt("ScreenWidth", choice.value);
+            config->SetInt("ScreenHeight", choice.height);
+        }
+    }
+    for (const Choice& choice : theModes)
+        if (Radio(choice.radio)->isSelected())
+            config->SetBool("FullScreen", choice.value != 0);
+    Audio()->SaveSettings();
+    for (const Choice& choice : theSpeeds)
+        if (Radio(choice.radio)->isSelected())
+            config->SetInt("TextBoxScrollSpeed", choice.value);
+    config->SetBool("TextBoxScrollAuto", Checkbox("autoclickmode")->isSelected());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
+{
+    LoadSetting();
+    BackupSetting();
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSaveSetting(const CEGUI::EventArgs&)
+{
+    SaveSetting();
+    if (myRestartEnabled)
+    {
+        // The client rebuilds everything with the new display; the panel goes with it.
+        Audio()->LoadSettings();
+        RenaiClient* client = RenaiClient::GetSingleton();
+        client->SetShouldRunAgain();
+        client->Quit();
+    }
+    else
+        Hide();
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleRestoreSetting(const CEGUI::EventArgs&)
+{
+    ResetSetting();
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleCancelSetting(const CEGUI::EventArgs&)
+{
+    ResetSetting();
+    Hide();
+    return true;
+}
+
+bool RenaiWidgetSettings::UpdateRestart(const CEGUI::EventArgs&)
+{
+    DisableRestart();
+    RenaiConfig* config = Config();
+    const int width = config->GetInt("ScreenWidth");
+    bool differs = false;
+    for (const Choice& choice : theResolutions)
+        if (Radio(choice.radio)->isSelected() && choice.value != width)
+            differs = true;
+    const bool fullScreen = config->GetBool("FullScreen");
+    if (Radio("fullscreen")->isSelected() && !fullScreen)
+        differs = true;
+    if (Radio("windowed")->isSelected() && fullScreen)
+        differs = true;
+    if (differs)
+        EnableRestart();
+    return true;
+}
+
+namespace {
+
+// A volume slider or its checkbox changed: the category's volume and mute follow, and the
+// slider works only while its checkbox is ticked.
+void ApplyVolumeRow(const VolumeRow& row, CEGUI::Slider* slider, CEGUI::ToggleButton* checkbox,
+                    bool volumeChanged)
+{
+    RenaiAudioManager* audio = Audio();
+    if (volumeChanged)
+        (audio->*row.setVolume)(Volume(slider));
+    else
+        (audio->*row.setMute)(!checkbox->isSelected());
+    slider->setEnabled(checkbox->isSelected());
+}
+
+}  // namespace
+
+bool RenaiWidgetSettings::HandleSoundSettingBGM(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[0];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), true);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingSFX(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[1];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), true);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingVoice(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[2];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), true);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingMaster(const CEGUI::EventArgs&)
+{
+    Audio()->SetVolumeMaster(Volume(Slider("soundmaster")));
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingBGMMute(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[0];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), false);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingSFXMute(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[1];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), false);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingVoiceMute(const CEGUI::EventArgs&)
+{
+    const VolumeRow& row = theVolumes[2];
+    ApplyVolumeRow(row, Slider(row.slider), Checkbox(row.checkbox), false);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleSoundSettingMuteOnLostFocus(const CEGUI::EventArgs&)
+{
+    Audio()->SetMuteOnLostFocus(Checkbox("soundmuteonlostfocus")->isSelected());
+    return true;
+}
+
+bool RenaiWidgetSettings::PlaySFXSample(const CEGUI::EventArgs&)
+{
+    if (Checkbox("soundsfxcheckbox")->isSelected())
+        Audio()->PlayUISample(theSfxSample);
+    return true;
+}
+
+bool RenaiWidgetSettings::PlayVoiceSample(const CEGUI::EventArgs&)
+{
+    if (!Checkbox("soundvoicecheckbox")->isSelected())
+        return true;
+    auto sample = myVoiceSamples.begin();
+    std::advance(sample, std::rand() % static_cast<int>(myVoiceSamples.size()));
+    if (!sample->second)
+    {
+        // Only a voice the cache could load is played: the audio manager needs the object.
+        if (DfLodLoad(sample->first.c_str()) != 0)
+        {
+            RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not load the voice %s.",
+                                               sample->first.c_str());
+            return true;
+        }
+        sample->second = true;
+    }
+    Audio()->PlayVoiceSample(sample->first.c_str());
+    return true;
+}

@@ -1,0 +1,77 @@
+// The settings panel: screen size and display mode, the four volumes with their mutes, mute in
+// the background, the text speed and automatic clicking. Sound changes are heard at once while
+// the panel is open; only Save writes anything. Restore and Cancel go back to the values shown
+// when the panel opened (kept in the controls themselves: a slider's ID, a checkbox's user data,
+// the chosen radio button in its label's user data). A changed screen size or display mode
+// makes Save read "Restart", which writes and rebuilds the whole client.
+//
+// Owned by the game screen. Its window "settings" goes wherever an opener puts it; an opener
+// that wants its own window back when the panel closes stores it in the panel window's user
+// data. The window is this object's own and is destroyed with it. Main thread only.
+#pragma once
+
+#include <CEGUI/String.h>
+
+#include <map>
+#include <string>
+
+namespace CEGUI {
+class EventArgs;
+class RadioButton;
+class Slider;
+class ToggleButton;
+class Window;
+}  // namespace CEGUI
+
+class RenaiWidgetSettings
+{
+public:
+    RenaiWidgetSettings();
+    virtual ~RenaiWidgetSettings();
+    RenaiWidgetSettings(const RenaiWidgetSettings&) = delete;
+    RenaiWidgetSettings& operator=(const RenaiWidgetSettings&) = delete;
+
+    CEGUI::Window* GetWindow() const { return myWindow; }
+    // At once, opaque: openers usually fade the window in instead.
+    void Show();
+    // Fades out (and the opener's window back in); nothing while the panel is not shown.
+    void Hide();
+    bool IsVisible() const;
+
+    void LoadSetting();
+    void SaveSetting();
+    void BackupSetting();
+    void ResetSetting();
+    void EnableRestart();
+    void DisableRestart();
+    bool IsRestartEnabled() const { return myRestartEnabled; }
+    // Whether the panel holds a cache reference to that voice sample.
+    bool IsVoiceSampleLoaded(const std::string& name) const;
+
+    bool HandleShown(const CEGUI::EventArgs& args);
+    bool HandleSaveSetting(const CEGUI::EventArgs& args);
+    bool HandleRestoreSetting(const CEGUI::EventArgs& args);
+    bool HandleCancelSetting(const CEGUI::EventArgs& args);
+    bool UpdateRestart(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingBGM(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingSFX(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingVoice(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingMaster(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingBGMMute(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingSFXMute(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingVoiceMute(const CEGUI::EventArgs& args);
+    bool HandleSoundSettingMuteOnLostFocus(const CEGUI::EventArgs& args);
+    bool PlaySFXSample(const CEGUI::EventArgs& args);
+    bool PlayVoiceSample(const CEGUI::EventArgs& args);
+
+private:
+    CEGUI::Window* Control(const char* name) const;
+    CEGUI::Slider* Slider(const char* name) const;
+    CEGUI::ToggleButton* Checkbox(const char* name) const;
+    CEGUI::RadioButton* Radio(const char* name) const;
+    void FreeVoiceSamples();
+
+    CEGUI::Window* myWindow = nullptr;  // owned
+    bool myRestartEnabled = false;
+    std::map<std::string, bool> myVoiceSamples;  // name -> the panel holds a reference
+};

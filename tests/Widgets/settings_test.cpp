@@ -1,0 +1,284 @@
+// The settings panel on the real skin and configuration: live sound, Restore and Cancel, Save
+// and Restart, closing with the opener's window, and the sample sounds.
+#include "widgetfixture.h"
+
+#include "Datafile/lod.h"
+#include "Main/audiomanager.h"
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetsettings.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kVoices[11] = {
+    "VOICEALICEDATEGREETING0_OGG",   "VOICEANGELDATEGREETING0_OGG",  "VOICEAYADATEGREETING0_OGG",
+    "VOICEHIROSHIDATEGREETING2_OGG", "VOICEKASUMIDATEGREETING0_OGG", "VOICEKAZUKIDATEGREETING0_OGG",
+    "VOICEKIKUDATEGREETING2_OGG",    "VOICENAOKODATEGREETING0_OGG",  "VOICERENADATEGREETING1_OGG",
+    "VOICESUZUDATEGREETING0_OGG",    "VOICEYUIINTROOH_OGG"};
+
+RenaiConfig* Config()
+{
+    return RenaiConfig::GetSingleton();
+}
+RenaiAudioManager* Audio()
+{
+    return RenaiAudioManager::GetSingleton();
+}
+
+class SettingsTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        Config()->SetInt("ScreenWidth", 1024);
+        Config()->SetInt("ScreenHeight", 768);
+        Config()->SetBool("FullScreen", false);
+        Config()->SetInt("TextBoxScrollSpeed", 1);
+        Config()->SetBool("TextBoxScrollAuto", false);
+        Config()->SetInt("AudioBgMusicVolume", 200);
+        Config()->SetBool("AudioBgMusicMuted", false);
+        Config()->SetBool("AudioVoiceMuted", false);
+        Config()->SetBool("AudioSoundFXMuted", false);
+        myPanel = std::make_unique<RenaiWidgetSettings>();
+        Root()->addChild(myPanel->GetWindow());
+    }
+
+    void TearDown() override
+    {
+        myPanel.reset();
+        Audio()->KillAudioType(1);
+        Audio()->KillAudioType(2);
+        RenaiClient::GetSingleton()->VolumeShortcutEnable();
+        WidgetTest::TearDown();
+    }
+
+    CEGUI::Window* Control(const char* name) const
+    {
+        CEGUI::Window* window = findWindow(myPanel->GetWindow(), name);
+        EXPECT_NE(window, nullptr) << name;
+        return window;
+    }
+    CEGUI::Slider* Slider(const char* name) const
+    {
+        return static_cast<CEGUI::Slider*>(Control(name));
+    }
+    CEGUI::ToggleButton* Checkbox(const char* name) const
+    {
+        return static_cast<CEGUI::ToggleButton*>(Control(name));
+    }
+    void Select(const char* radio) const
+    {
+        static_cast<CEGUI::RadioButton*>(Control(radio))->setSelected(true);
+    }
+    bool Selected(const char* radio) const
+    {
+        return static_cast<CEGUI::RadioButton*>(Control(radio))->isSelected();
+    }
+    std::string SaveText() const { return ToStd(Control("settingsave")->getText()); }
+    void Release(const char* slider) const
+    {
+        CEGUI::WindowEventArgs args(Control(slider));
+        Control(slider)->fireEvent(CEGUI::Slider::EventThumbTrackEnded, args);
+    }
+
+    // The stored settings, as the store writes them.
+    std::string StoredSettings() const
+    {
+        std::string text;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(ScratchFolder() + "/config"))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path());
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            text += entry.path().string() + "\n" + bytes.str();
+        }
+        return text;
+    }
+
+    // Mover ticks until the panel is hidden: a 22-tick fade, plus the first ticks the composite
+    // and its fader take to start.
+    int TicksUntilClosed() const
+    {
+        int ticks = 0;
+        while (myPanel->GetWindow()->isVisible() && ticks < 100)
+        {
+            TickMovers(1);
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    std::unique_ptr<RenaiWidgetSettings> myPanel;
+};
+
+TEST_F(SettingsTest, TheMusicSliderIsHeardLiveAndCancelPutsItBackWritingNothing)
+{
+    myPanel->Show();
+    EXPECT_EQ(Audio()->GetVolumeBGM(), 200);
+    EXPECT_FLOAT_EQ(Slider("soundbgm")->getCurrentValue(), 200.0f);
+    const std::string stored = StoredSettings();
+    ASSERT_FALSE(stored.empty());
+
+    Slider("soundbgm")->setCurrentValue(40.0f);
+    EXPECT_EQ(Audio()->GetVolumeBGM(), 40);
+    Select("fullscreen");
+    Click(Control("settingcancel"));
+    EXPECT_EQ(Audio()->GetVolumeBGM(), 200);
+    EXPECT_FLOAT_EQ(Slider("soundbgm")->getCurrentValue(), 200.0f);
+    EXPECT_TRUE(Selected("windowed"));
+    EXPECT_EQ(StoredSettings(), stored);
+    EXPECT_EQ(Config()->GetInt("AudioBgMusicVolume"), 200);
+    // Cancel closes over 22 ticks.
+    EXPECT_TRUE(EngineBusy());
+    const int ticks = TicksUntilClosed();
+    EXPECT_GE(ticks, 22);
+    EXPECT_LE(ticks, 25);
+    EXPECT_FALSE(EngineBusy());
+}
+
+TEST_F(SettingsTest, SaveReadsRestartOnlyWhileTheDisplayDiffersFromTheStoredOne)
+{
+    myPanel->Show();
+    EXPECT_EQ(SaveText(), "Save");
+    const struct
+    {
+        const char* radio;
+        const char* text;
+    } steps[] = {
+        {"800x600", "Restart"}, {"1024x768", "Save"},      {"640x480", "Restart"},
+        {"1024x768", "Save"},   {"fullscreen", "Restart"}, {"windowed", "Save"},
+    };
+    for (const auto& step : steps)
+    {
+        Select(step.radio);
+        EXPECT_EQ(SaveText(), step.text) << step.radio;
+        EXPECT_EQ(myPanel->IsRestartEnabled(), std::string(step.text) == "Restart");
+    }
+    // Restore goes back to the opening display, and the button follows.
+    Select("800x600");
+    Click(Control("settingrestore"));
+    EXPECT_TRUE(Selected("1024x768"));
+    EXPECT_EQ(SaveText(), "Save");
+    EXPECT_TRUE(myPanel->GetWindow()->isVisible());
+}
+
+TEST_F(SettingsTest, SaveWithANewDisplayWritesEverythingAndRestartsWithoutAFade)
+{
+    myPanel->Show();
+    Select("800x600");
+    Select("scrollspeedfast");
+    Checkbox("autoclickmode")->setSelected(true);
+    Slider("soundbgm")->setCurrentValue(77.0f);
+    Checkbox("soundsfxcheckbox")->setSelected(false);
+    Click(Control("settingsave"));
+    EXPECT_EQ(Config()->GetInt("ScreenWidth"), 800);
+    EXPECT_EQ(Config()->GetInt("ScreenHeight"), 600);
+    EXPECT_FALSE(Config()->GetBool("FullScreen"));
+    EXPECT_EQ(Config()->GetInt("AudioBgMusicVolume"), 77);
+    EXPECT_TRUE(Config()->GetBool("AudioSoundFXMuted"));
+    EXPECT_EQ(Config()->GetInt("TextBoxScrollSpeed"), 2);
+    EXPECT_TRUE(Config()->GetBool("TextBoxScrollAuto"));
+    EXPECT_TRUE(RenaiClient::GetSingleton()->ShouldRunAgain());
+    EXPECT_TRUE(myPanel->GetWindow()->isVisible());
+    EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsEmpty());
+}
+
+TEST_F(SettingsTest, SaveWithTheSameDisplayFadesOutAndTheOpenersWindowBackIn)
+{
+    CEGUI::Window* menu =
+        CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "menu");
+    Root()->addChild(menu);
+    menu->setVisible(false);
+    menu->setAlpha(0.0f);
+    myPanel->GetWindow()->setUserData(menu);
+    RenaiClient::GetSingleton()->VolumeShortcutDisable();
+    myPanel->Show();
+    Select("scrollspeedinstant");
+    Click(Control("settingsave"));
+    EXPECT_EQ(Config()->GetInt("TextBoxScrollSpeed"), 3);
+    EXPECT_EQ(Config()->GetInt("ScreenWidth"), 1024);
+    EXPECT_TRUE(RenaiClient::GetSingleton()->IsVolumeShortcutEnabled());
+    TickMovers(1);
+    EXPECT_TRUE(menu->isVisible());
+    const int ticks = TicksUntilClosed();
+    EXPECT_GE(ticks, 21);
+    EXPECT_LE(ticks, 24);
+    EXPECT_FLOAT_EQ(menu->getAlpha(), 1.0f);
+    EXPECT_FALSE(EngineBusy());
+
+    // Closed already: a further Hide changes nothing.
+    RenaiClient::GetSingleton()->VolumeShortcutDisable();
+    myPanel->Hide();
+    EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsEmpty());
+    EXPECT_FALSE(RenaiClient::GetSingleton()->IsVolumeShortcutEnabled());
+}
+
+TEST_F(SettingsTest, StoredValuesOutsideTheChoicesShowAsTheDefaults)
+{
+    Config()->SetInt("ScreenWidth", 1000);
+    Config()->SetInt("TextBoxScrollSpeed", 7);
+    Config()->SetBool("AudioBgMusicMuted", true);
+    myPanel->Show();
+    EXPECT_TRUE(Selected("1024x768"));
+    EXPECT_TRUE(Selected("scrollspeedmedium"));
+    EXPECT_FALSE(Checkbox("soundbgmcheckbox")->isSelected());
+    EXPECT_TRUE(Slider("soundbgm")->isDisabled());
+}
+
+TEST_F(SettingsTest, ReleasedSlidersPlayTheirSamplesAndVoicesGoWhenThePanelCloses)
+{
+    myPanel->Show();
+    Release("soundsfx");
+    EXPECT_NE(Audio()->FindAudioTaskByResource("UIAUDIO_BUTTONMOUSEOVER_WAV"), nullptr);
+
+    Release("soundvoice");
+    const char* played = nullptr;
+    for (const char* voice : kVoices)
+    {
+        if (myPanel->IsVoiceSampleLoaded(voice))
+        {
+            EXPECT_EQ(played, nullptr) << "two voices loaded";
+            played = voice;
+        }
+    }
+    ASSERT_NE(played, nullptr);
+    EXPECT_NE(DfLodFind(played), nullptr);
+    EXPECT_NE(Audio()->FindAudioTaskByResource(played), nullptr);
+
+    // An unticked voice box mutes voices, locks the slider and plays nothing.
+    Checkbox("soundvoicecheckbox")->setSelected(false);
+    EXPECT_TRUE(Audio()->GetVolumeVoiceMute());
+    EXPECT_TRUE(Slider("soundvoice")->isDisabled());
+    Audio()->KillVoiceSample();
+    Release("soundvoice");
+    EXPECT_FALSE(Audio()->IsVoiceSamplePlaying());
+    Checkbox("soundvoicecheckbox")->setSelected(true);
+    EXPECT_FALSE(Audio()->GetVolumeVoiceMute());
+    EXPECT_FALSE(Slider("soundvoice")->isDisabled());
+
+    Release("soundvoice");
+    ASSERT_TRUE(Audio()->IsVoiceSamplePlaying());
+    myPanel->Hide();
+    EXPECT_FALSE(Audio()->IsVoiceSamplePlaying());
+    for (const char* voice : kVoices)
+    {
+        EXPECT_FALSE(myPanel->IsVoiceSampleLoaded(voice)) << voice;
+        EXPECT_EQ(DfLodFind(voice), nullptr) << voice;
+    }
+}
+
+}  // namespace
