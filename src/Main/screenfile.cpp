@@ -896,7 +896,8 @@ void RenaiScreenFile::SetFileData(int index, int slot)
 
     // The stored date is the last day played; play goes on with the next one.
     int32_t year = 0, month = 0, day = 0;
-    SerdesScalarToDate(record.date + 1, &year, &month, &day);
+    SerdesScalarToDate(record.date < INT32_MAX ? record.date + 1 : record.date, &year, &month,
+                       &day);
     const char* monthName =
         month >= 1 && month <= 12 ? EgDate::theMonthNamesAbbreviated[month] : "?";
     Child(data, "date")

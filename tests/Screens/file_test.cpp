@@ -639,4 +639,95 @@ TEST_F(FileScreenTest, TheMemoTakesKeysReturnSavesAndMLeavesTheSound)
     audio->ToggleMute();
 }
 
+TEST_F(FileScreenTest, RecordsWithValuesOutOfEveryRangeShowWithoutStopping)
+{
+    WriteSave(1, [](SfMetaData_t& r) {
+        r.date = INT32_MAX;
+        r.birthday = INT32_MIN;
+        r.cycle = INT16_MIN;
+        r.bloodType = -5;
+        r.quirks = 0xFFFFFFFF;
+        r.endingBits1 = 0xFFFFFFFF;
+        r.endingBits2 = 0xFFFFFFFF;
+        r.stats.physical = INT16_MIN;
+        r.stats.charm.level = INT16_MAX;
+    });
+    Open(kLoadMenu);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+    EXPECT_EQ(Text(Field(0, "cycle")), "-32768th cycle");
+    EXPECT_FALSE(Text(Field(0, "date")).empty());
+    myScreen->HandleDetails(CEGUI::EventArgs());
+    Tick(40);
+    EXPECT_EQ(Text(Overview("bloodtype")), "?");
+    EXPECT_EQ(Text(Overview("physical")), "-327%");
+    EXPECT_EQ(Text(Overview("charm")), "32767");
+}
+
+TEST_F(FileScreenTest, LoadingOverUnsavedChangesAsksFirst)
+{
+    WriteSave(3);
+    Open(kLoadGame);
+    Engine()->EventBegin(0);  // the running game has changed since it was saved
+    ASSERT_TRUE(Engine()->HasUnsavedChanges());
+    Click(Button(SELECT));
+    Tick(10);
+    EXPECT_EQ(Message(), "Are you sure you want to load the selected file?");
+    Answer(1);
+    EXPECT_FALSE(Leaving());
+    EXPECT_TRUE(Engine()->HasUnsavedChanges());
+    Tick(60);
+    Click(Button(SELECT));
+    Tick(10);
+    Answer(0);
+    EXPECT_TRUE(Leaving());
+    EXPECT_FALSE(Engine()->HasUnsavedChanges());
+    EXPECT_NE(LogText().find("Loaded slot 3."), std::string::npos);
+}
+
+TEST_F(FileScreenTest, ADoubleClickOnARowSelects)
+{
+    Open(kSave);
+    Click(Row(2));  // slot 3
+    EXPECT_FALSE(Leaving()) << "a single click only chooses the row";
+    Click(Row(2));
+    EXPECT_TRUE(Leaving());
+    EXPECT_TRUE(std::filesystem::exists(Path(3)));
+}
+
+TEST_F(FileScreenTest, DeletingTheAutosaveShortensTheList)
+{
+    WriteSave(0);
+    WriteSave(2);
+    SetTime(2, 100);
+    Open(kLoadMenu);
+    ASSERT_EQ(myScreen->GetNumSlots(), 51u);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 0u);
+    Click(Button(DELETE));
+    Tick(10);
+    Answer(0);
+    EXPECT_EQ(myScreen->GetNumSlots(), 50u);
+    EXPECT_FLOAT_EQ(myScreen->GetScrollbar()->getDocumentSize(), 50.0f);
+    // The next refill lists slot 1 at the top.
+    myScreen->GetScrollbar()->setScrollPosition(1.0f);
+    myScreen->GetScrollbar()->setScrollPosition(0.0f);
+    EXPECT_EQ(Row(0)->getID(), 1u);
+}
+
+TEST_F(FileScreenTest, LeavingWithTheOverviewOpenStartsTheNextVisitWithTheList)
+{
+    WriteSave(1);
+    Open(kLoadMenu);
+    myScreen->HandleDetails(CEGUI::EventArgs());
+    Tick(40);
+    ASSERT_TRUE(myScreen->GetOverview()->isVisible());
+    myScreen->Hide();
+    myScreen->FadeOutComplete();
+    EXPECT_EQ(Engine()->GetVariable(story::kAngelOutfit1)->value, 0);
+    Tick(20);
+    Open(kLoadMenu);
+    EXPECT_TRUE(myScreen->GetFileWindow()->isVisible());
+    EXPECT_FALSE(myScreen->GetOverview()->isVisible());
+    EXPECT_NEAR(getRelativeXPosition(myScreen->GetFileWindow()), 0.5f, 1e-4f);
+}
+
 }  // namespace
