@@ -783,3 +783,35 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("load.txt", load)}), 0) << Stderr();
 }
+
+// With no sound card the opening still plays, silently, and the menu follows.
+TEST_F(GameTest, WithoutASoundDriverTheOpeningPlaysAndTheMenuFollows)
+{
+    // Allegro reads its settings from the folder named by ALLEGRO.
+    std::ofstream(myFolder + "/allegro.cfg") << "[sound]\ndigi_card = 0\n";
+    const std::string frame = myFolder + "/opening.png";
+    const std::string script = Script("silent.txt",
+                                      "wait log 300 Showing screen: layouts/splashMovie.layout\n"
+                                      "@25 screenshot " +
+                                          frame +
+                                          "\n"
+                                          "expect-screen SplashMovie\n"
+                                          "wait log 1500 Showing screen: layouts/entry.layout\n"
+                                          "wait idle 200\n"
+                                          "expect-screen MainMenu\n"
+                                          "expect-no-log ERROR:\n"
+                                          "quit\n");
+    setenv("ALLEGRO", myFolder.c_str(), 1);
+    const int status = RunGame({"--test-input", script});
+    unsetenv("ALLEGRO");
+    ASSERT_EQ(status, 0) << Stderr();
+    EXPECT_EQ(Count("WARNING: Only the null sound driver is available: running without sound.") +
+                  Count("WARNING: No sound driver: running without sound."),
+              1);
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+    Picture picture;
+    ASSERT_TRUE(ReadPng(frame, &picture));
+    EXPECT_FALSE(std::all_of(picture.rgb.begin(), picture.rgb.end(), [&](unsigned char c) {
+        return c == picture.rgb[0];
+    })) << "a frame of the movie shows";
+}

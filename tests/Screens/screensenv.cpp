@@ -1,21 +1,48 @@
 #include "screensenv.h"
 
 #include "Datafile/datafile.h"
+#include "Main/audiomanager.h"
 #include "Main/engine.h"
+#include "Main/particlemanager.h"
 #include "Main/resourceprovider.h"
+#include "Main/screen.h"
+#include "Main/screenfader.h"
+#include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetmovermanager.h"
 #include "Toolkit/toolkit.h"
 #include "storycrc.h"
 
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Null/Renderer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 std::string theDataFolder;
-}
+
+class ScreensEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+        if (screens == nullptr)
+            return;
+        std::vector<RenaiScreenEntry> entries(std::begin(RENAI_SCREENS), std::end(RENAI_SCREENS));
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.cleanupOrder < b.cleanupOrder; });
+        for (const RenaiScreenEntry& entry : entries)
+            if (screens->Get(entry.name) != nullptr)
+                screens->UnregisterScreen(entry.name);
+    }
+};
+const auto* const theEnvironment = ::testing::AddGlobalTestEnvironment(new ScreensEnvironment);
+}  // namespace
 
 bool StartScreensEnvironment()
 {
@@ -36,6 +63,9 @@ bool StartScreensEnvironment()
     const CEGUI::Sizef screen(1024, 768);
     renderer.setDisplaySize(screen);
     CEGUI::System::getSingleton().notifyDisplaySizeChanged(screen);
+    // The Null renderer leaves the cursor unconstrained, which loses injected positions.
+    const CEGUI::Rectf area(0, 0, 1024, 768);
+    CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().setConstraintArea(&area);
     CEGUI::SchemeManager::getSingleton().createFromFile("./datafiles/tavoni/schemes/skin.scheme");
     for (const auto& font : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
         if (font.path().extension() == ".font")
@@ -54,4 +84,61 @@ bool StartScreensEnvironment()
 const std::string& ScreensDataFolder()
 {
     return theDataFolder;
+}
+
+RenaiScreen* ScreenFor(const std::string& name)
+{
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    if (RenaiScreen* screen = screens->Get(name))
+        return screen;
+    for (const RenaiScreenEntry& entry : RENAI_SCREENS)
+        if (name == entry.name)
+            screens->RegisterScreen(entry.name, entry.type);
+    return screens->Get(name);
+}
+
+void GameTick(int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+    {
+        RenaiScreenManager::GetSingleton()->Tick();
+        RenaiScreenFader::GetSingleton()->Tick();
+        RenaiAudioManager::GetSingleton()->Tick();
+        RenaiParticleManager::GetSingleton()->Tick();
+        RenaiWidgetMoverManager::GetSingleton()->Tick();
+    }
+}
+
+void SettleGame(RenaiScreen* alsoTick, int limit)
+{
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    for (int i = 0; i < limit && (!movers->IsEmpty() || RenaiEngine::GetSingleton()->IsBusy()); ++i)
+    {
+        if (alsoTick != nullptr && screens->Get(screens->GetCurrentScreen()) != alsoTick)
+            alsoTick->Tick();
+        GameTick();
+    }
+}
+
+SavedOmakeStates::SavedOmakeStates()
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    for (uint32_t id : engine->GetOmakeWellOrderedList())
+    {
+        const SerdesOmake* omake = engine->GetOmake(id);
+        myStates.emplace_back(omake->counter, omake->seen);
+    }
+}
+
+SavedOmakeStates::~SavedOmakeStates()
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    const EgOmakeList& ids = engine->GetOmakeWellOrderedList();
+    for (size_t i = 0; i < ids.size() && i < myStates.size(); ++i)
+    {
+        SerdesOmake* omake = engine->GetOmake(ids[i]);
+        omake->counter = myStates[i].first;
+        omake->seen = myStates[i].second;
+    }
 }

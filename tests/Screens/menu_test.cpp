@@ -1,0 +1,238 @@
+// The opening screen and the title screen on the sample content: the switch from the opening to
+// the menu, the gallery badge, the keyboard and the pointer, and the sounds of a hover.
+#include "Datafile/datafile.h"
+#include "Datafile/lod.h"
+#include "Main/audiomanager.h"
+#include "Main/engine.h"
+#include "Main/screenfader.h"
+#include "Main/screenmainmenu.h"
+#include "Main/screenmanager.h"
+#include "Main/screensplashmovie.h"
+#include "Main/widgetmovermanager.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+#include "screensenv.h"
+
+#include <CEGUI/CEGUI.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+const char* const theOpening = "OPENINGSUB_OGV";
+
+RenaiEngine* Engine()
+{
+    return RenaiEngine::GetSingleton();
+}
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+// The centre of a window in screen pixels.
+CEGUI::Vector2f Centre(const CEGUI::Window* window)
+{
+    const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+    return CEGUI::Vector2f((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+}
+
+class MenuTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(StartScreensEnvironment());
+        ScreenFor("SplashMovie");
+        ScreenFor("MainMenu");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
+        Audio()->KillAudioLoop();
+        myMenu = static_cast<RenaiScreenMainMenu*>(ScreenFor("MainMenu"));
+        ASSERT_NE(myMenu, nullptr);
+    }
+
+    void TearDown() override
+    {
+        Audio()->KillAudioLoop();
+        SettleGame();
+        EXPECT_FALSE(Engine()->IsBusy());
+    }
+
+    static RenaiAudioManager* Audio() { return RenaiAudioManager::GetSingleton(); }
+
+    CEGUI::Window* Button(const char* name) const
+    {
+        return findWindow(myMenu->GetButtonContainer(), name);
+    }
+
+    // Every gallery entry locked and unseen.
+    static void LockAllOmake()
+    {
+        for (uint32_t id : Engine()->GetOmakeWellOrderedList())
+        {
+            SerdesOmake* omake = Engine()->GetOmake(id);
+            omake->counter = 1;
+            omake->seen = 0;
+        }
+    }
+
+    RenaiScreenMainMenu* myMenu = nullptr;
+    SavedOmakeStates mySavedOmake;
+};
+
+TEST_F(MenuTest, TheOpeningGoesToTheMenuWithoutAFadeOnAStreamErrorAndFreesItsMovie)
+{
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    auto* splash = static_cast<RenaiScreenSplashMovie*>(ScreenFor("SplashMovie"));
+    for (bool broken : {true, false})
+    {
+        SCOPED_TRACE(broken ? "broken stream" : "sound stream");
+        screens->ShowScreen("SplashMovie", false);
+        ASSERT_NE(DfLodFind(theOpening), nullptr);
+        if (broken)
+        {
+            // The cached bytes of the movie, overwritten before its first update.
+            size_t size = 0;
+            auto* bytes = const_cast<uint8_t*>(DfFindRawData(theOpening, &size));
+            ASSERT_GT(size, 0u);
+            std::memset(bytes, 'x', size);
+        }
+        GameTick();
+        EXPECT_EQ(splash->IsDone(), broken);
+        EXPECT_EQ(splash->GetMovie() == nullptr, broken);
+        EXPECT_EQ(DfLodFind(theOpening) == nullptr, broken) << "the cached movie is freed";
+        GameTick();
+        if (broken)
+        {
+            EXPECT_EQ(screens->GetCurrentScreen(), "MainMenu");
+            EXPECT_FALSE(RenaiScreenFader::GetSingleton()->IsFaded()) << "shown without a fade";
+            EXPECT_STREQ(Audio()->GetCurrentMusic(), "BGAUDIO_TITLE_OGG");
+        }
+        else
+        {
+            EXPECT_EQ(screens->GetCurrentScreen(), "SplashMovie") << "still playing";
+            // Left early: the movie and its cached data go with the screen.
+            screens->ShowScreen("MainMenu", false);
+            EXPECT_EQ(splash->GetMovie(), nullptr);
+            EXPECT_EQ(DfLodFind(theOpening), nullptr);
+        }
+        myMenu->Hide();
+    }
+}
+
+TEST_F(MenuTest, TheBadgeShowsAnUnlockedUnseenEntryUntilTheShowAfterItIsSeen)
+{
+    const EgOmakeList& ids = Engine()->GetOmakeWellOrderedList();
+    ASSERT_GE(ids.size(), 2u);
+    CEGUI::Window* badge = findWindow(Button("omakeButton"), "newBadge");
+    ASSERT_NE(badge, nullptr);
+    SerdesOmake* first = Engine()->GetOmake(ids.front());
+    SerdesOmake* last = Engine()->GetOmake(ids.back());
+
+    LockAllOmake();
+    myMenu->Show();
+    EXPECT_FALSE(badge->isVisible()) << "everything locked";
+
+    last->counter = 0;
+    myMenu->Show();
+    EXPECT_TRUE(badge->isVisible()) << "the last entry is new";
+
+    last->seen = 1;
+    EXPECT_TRUE(badge->isVisible()) << "until the next show";
+    myMenu->Show();
+    EXPECT_FALSE(badge->isVisible()) << "seen";
+
+    first->seen = 1;
+    first->counter = 1;
+    myMenu->Show();
+    EXPECT_FALSE(badge->isVisible()) << "a locked entry is never new, seen or not";
+    myMenu->Hide();
+}
+
+TEST_F(MenuTest, AKeyChoosingAButtonHidesTheCursorAndTheMouseBringsItBack)
+{
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    screens->ShowScreen("MainMenu", false);
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    CEGUI::MouseCursor& cursor = Gui().getMouseCursor();
+    CEGUI::Window* newButton = Button("newButton");
+    CEGUI::Window* exitButton = Button("exitButton");
+
+    Gui().injectMousePosition(100, 700);
+    EXPECT_TRUE(cursor.isVisible());
+    Gui().injectKeyDown(CEGUI::Key::ArrowDown);
+    EXPECT_EQ(myMenu->GetSelectedButton(), newButton);
+    EXPECT_FALSE(cursor.isVisible()) << "hidden after a key that chose a button";
+    Gui().injectKeyDown(CEGUI::Key::A);
+    EXPECT_EQ(myMenu->GetSelectedButton(), nullptr);
+    EXPECT_FALSE(cursor.isVisible()) << "other keys only clear the choice";
+
+    Gui().injectKeyDown(CEGUI::Key::ArrowDown);
+    ASSERT_NE(myMenu->GetSelectedButton(), nullptr);
+    const CEGUI::Vector2f exitCentre = Centre(exitButton);
+    Gui().injectMousePosition(exitCentre.d_x, exitCentre.d_y);
+    EXPECT_TRUE(cursor.isVisible()) << "shown on the next mouse movement";
+    EXPECT_EQ(myMenu->GetSelectedButton(), nullptr);
+    for (int i = 0; i < 15; ++i)
+        movers->Tick();
+    EXPECT_NEAR(getRelativeWidth(exitButton), 1.2f * getRememberedRelativeWidth(exitButton), 1e-4)
+        << "the button under the mouse grows";
+    EXPECT_NEAR(getRelativeWidth(newButton), getRememberedRelativeWidth(newButton), 1e-4)
+        << "the chosen one shrinks back";
+
+    // A key with nothing to choose leaves the cursor alone.
+    Gui().injectMousePosition(100, 700);
+    for (int i = 0; i < 15; ++i)
+        movers->Tick();
+    Gui().injectKeyDown(CEGUI::Key::F);
+    EXPECT_TRUE(cursor.isVisible());
+    myMenu->Hide();
+}
+
+// The grow of a hover makes no sound of its own: the sound comes once, from the interface sound
+// subscribed beside it (the title sound on the menu's buttons, the plain one in the quit box).
+TEST_F(MenuTest, AHoverGrowsSilentlyAndTheButtonsSoundPlaysOnce)
+{
+    myMenu->Show();
+    CEGUI::Window* ok = findWindow(myMenu->GetQuitBox(), "ok");
+    ASSERT_NE(ok, nullptr);
+    const struct
+    {
+        CEGUI::Window* button;
+        const char* sound;
+    } cases[] = {
+        {Button("loadButton"), "UIAUDIO_TITLEBUTTONMOUSEOVER_WAV"},
+        {ok, "UIAUDIO_BUTTONMOUSEOVER_WAV"},
+    };
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sound);
+        Audio()->KillAudioLoop();
+        CEGUI::WindowEventArgs args(c.button);
+        myMenu->HandleEnter(args);
+        EXPECT_TRUE(movers->IsMovingWindow(c.button));
+        EXPECT_TRUE(Engine()->IsBusy()) << "the grow holds the switch of screens";
+        myMenu->HandleLeave(args);
+        EXPECT_EQ(Audio()->GetTaskCount(), 0u) << "no sound from the grow";
+
+        CEGUI::MouseEventArgs enter(c.button);
+        c.button->fireEvent(CEGUI::Window::EventMouseEntersSurface, enter,
+                            CEGUI::Window::EventNamespace);
+        ASSERT_EQ(Audio()->GetTaskCount(), 1u);
+        EXPECT_NE(Audio()->FindAudioTaskByResource(c.sound), nullptr);
+        CEGUI::MouseEventArgs leave(c.button);
+        c.button->fireEvent(CEGUI::Window::EventMouseLeavesSurface, leave,
+                            CEGUI::Window::EventNamespace);
+        EXPECT_EQ(Audio()->GetTaskCount(), 1u) << "leaving is silent";
+        for (int i = 0; i < 15; ++i)
+            movers->Tick();
+    }
+    myMenu->Hide();
+}
+}  // namespace
