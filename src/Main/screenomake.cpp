@@ -192,7 +192,8 @@ void RenaiScreenOmake::CreateList()
                                  CEGUI::UDim(h > 0.0f ? (1.0f - h) / h : 0.0f, -10.0f)));
     const float lineHeight = LineSpacing(theListFont);
     const float listHeight = myList->getPixelSize().d_height;
-    const int rows = static_cast<int>(std::ceil(listHeight / lineHeight)) + 1;
+    myListHeightInRows = lineHeight > 0.0f ? listHeight / lineHeight : 0.0f;
+    const int rows = static_cast<int>(std::ceil(myListHeightInRows)) + 1;
     for (int i = 0; i < rows; ++i)
     {
         CEGUI::Window* row =
@@ -511,9 +512,11 @@ void RenaiScreenOmake::OpenCategory(int entry)
     myPreviousEntry = -1;
     myCurrentEntry = -1;
     myList->setID(entry);
-    const float rows = static_cast<float>(myList->getChildCount());
+    // The list's own height plus the row that shows while it scrolls by a fraction: scrolled to
+    // the end, the last entry ends at the list's bottom. The row count would leave a part of a
+    // row below it whenever the list is not a whole number of rows high.
     myScrollbar->setDocumentSize(static_cast<float>(myNumEntries) + 1.0f);
-    myScrollbar->setPageSize(rows);
+    myScrollbar->setPageSize(myListHeightInRows + 1.0f);
     myScrollbar->setScrollPosition(0.0f);
     myCategories->getChildAtIdx(entry)->addChild(myList);
     Expand(myCategories, myList, entry);

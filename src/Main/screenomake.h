@@ -107,6 +107,7 @@ private:
     int32_t myPreviousEntry = 0;
     int32_t myCurrentEntry = 0;
     uint32_t myNumEntries = 0;
+    float myListHeightInRows = 0.0f;  // the open list's height in rows of its font
     CEGUI::Window* mySidePanel = nullptr;
     CEGUI::Window* myCategories = nullptr;
     CEGUI::Window* myList = nullptr;

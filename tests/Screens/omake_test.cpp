@@ -1,0 +1,380 @@
+// The extras gallery on the sample content: locked entries, the culture notes' slides, the input
+// ignored while a category opens or closes, the highlight after closing, and a list long enough
+// to scroll (a story-builder fixture in place of the sample's records).
+#include "Datafile/lod.h"
+#include "Main/audiomanager.h"
+#include "Main/engine.h"
+#include "Main/screenmanager.h"
+#include "Main/screenomake.h"
+#include "Main/widgetmovermanager.h"
+#include "Toolkit/windowhelpers.h"
+#include "screensenv.h"
+#include "storybuilder.h"
+
+#include <CEGUI/CEGUI.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+using Omake = RenaiScreenOmake;
+
+RenaiEngine* Engine()
+{
+    return RenaiEngine::GetSingleton();
+}
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+RenaiAudioManager* Audio()
+{
+    return RenaiAudioManager::GetSingleton();
+}
+
+std::string OmakeFile()
+{
+    return ScreensDataFolder() + "/omake.sav";
+}
+
+CEGUI::Vector2f Centre(const CEGUI::Window* window)
+{
+    const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+    return CEGUI::Vector2f((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+}
+
+void Settle(Omake* screen, int limit = 400)
+{
+    SettleGame(screen, limit);
+}
+
+void TickMovers(int n)
+{
+    for (int i = 0; i < n; ++i)
+        RenaiWidgetMoverManager::GetSingleton()->Tick();
+}
+
+class OmakeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(StartScreensEnvironment());
+        ScreenFor("Omake");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
+        Audio()->KillAudioLoop();
+        myScreen = static_cast<Omake*>(ScreenFor("Omake"));
+        ASSERT_NE(myScreen, nullptr);
+        RenaiScreenManager::GetSingleton()->ShowScreen("Omake", false);
+        Settle(myScreen);
+    }
+
+    void TearDown() override
+    {
+        Settle(myScreen);
+        if (myScreen->GetList()->isVisible())
+            myScreen->PressCategory(static_cast<int>(myScreen->GetList()->getID()));
+        Settle(myScreen);
+        // A movie took the side panel away.
+        if (!myScreen->GetSidePanel()->isVisible())
+            myScreen->HandleMouseDown(1);
+        Settle(myScreen);
+        myScreen->Hide();
+        Audio()->KillAudioLoop();
+        Settle(myScreen);
+        EXPECT_FALSE(Engine()->IsBusy());
+    }
+
+    // Sets the lock of each entry of a category in list order: true unlocked, false locked.
+    void SetUnlocked(int category, const std::vector<bool>& unlocked)
+    {
+        const std::vector<uint32_t>& ids = myScreen->GetIds(category);
+        ASSERT_GE(ids.size(), unlocked.size());
+        for (size_t i = 0; i < unlocked.size(); ++i)
+        {
+            SerdesOmake* omake = Engine()->GetOmake(ids[i]);
+            omake->counter = unlocked[i] ? 0 : 1;
+            omake->seen = 0;
+        }
+    }
+
+    SerdesOmake* Record(int category, int index) const
+    {
+        return Engine()->GetOmake(myScreen->GetIds(category).at(static_cast<size_t>(index)));
+    }
+
+    CEGUI::Window* Row(int index) const
+    {
+        for (CEGUI::Window* row : myScreen->GetRows())
+            if (static_cast<int>(row->getID()) == index && row->isVisible())
+                return row;
+        return nullptr;
+    }
+
+    void Open(int category)
+    {
+        myScreen->PressCategory(category);
+        Settle(myScreen);
+        ASSERT_TRUE(myScreen->GetList()->isVisible());
+    }
+
+    Omake* myScreen = nullptr;
+    SavedOmakeStates mySaved;
+};
+
+// A locked entry changes nothing, whatever plays: no music stops, no movie ends, no file is
+// written.
+TEST_F(OmakeTest, ALockedEntryShowsQuestionMarksAndPressingItChangesNothing)
+{
+    for (int category : {Omake::CATEGORY_MUSIC, Omake::CATEGORY_VIDEO})
+    {
+        SCOPED_TRACE(category);
+        SetUnlocked(category, {true, false});
+        Open(category);
+        CEGUI::Window* locked = Row(1);
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(locked->getText(), "???");
+        EXPECT_FALSE(findWindow(locked, "newBadge")->isVisible());
+        EXPECT_TRUE(findWindow(Row(0), "newBadge")->isVisible());
+
+        myScreen->PressRow(0);
+        const std::string playing = Record(category, 0)->resource;
+        Settle(myScreen, 40);
+        if (category == Omake::CATEGORY_MUSIC)
+            ASSERT_STREQ(Audio()->GetCurrentMusic(), playing.c_str());
+        else
+            ASSERT_EQ(myScreen->GetMovieName(), playing);
+        const size_t tasks = Audio()->GetTaskCount();
+        const bool busy = Engine()->IsBusy();
+        std::filesystem::remove(OmakeFile());
+
+        myScreen->PressRow(1);
+        if (category == Omake::CATEGORY_MUSIC)
+            EXPECT_STREQ(Audio()->GetCurrentMusic(), playing.c_str());
+        else
+            EXPECT_EQ(myScreen->GetMovieName(), playing);
+        EXPECT_EQ(Audio()->GetTaskCount(), tasks);
+        EXPECT_EQ(Engine()->IsBusy(), busy) << "no fade-out began";
+        EXPECT_EQ(Record(category, 1)->seen, 0);
+        EXPECT_FALSE(std::filesystem::exists(OmakeFile())) << "nothing written";
+
+        myScreen->PressCategory(category);
+        Settle(myScreen);
+    }
+}
+
+TEST_F(OmakeTest, CultureNotesSlideByTheirOrderAndTheSameNoteTwiceSlidesNothing)
+{
+    SetUnlocked(Omake::CATEGORY_CULTURE, {true, true});
+    Open(Omake::CATEGORY_CULTURE);
+    CEGUI::Window* detail = myScreen->GetDetail();
+    CEGUI::Window* clone = myScreen->GetDetailClone();
+    const float width = getRelativeWidth(detail);
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    const struct
+    {
+        int press;
+        bool slides;
+        float detailFrom;  // where the new note starts
+        float cloneTo;     // where the old one goes
+    } steps[] = {
+        {0, true, -width, 1.0f},  // the first after opening: in from the left
+        {0, false, 0.0f, 1.0f},   // the same again: nothing moves
+        {1, true, 1.0f, -width},  // further down: leftwards
+        {0, true, -width, 1.0f},  // back up: rightwards
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.press);
+        const CEGUI::String before = detail->getText();
+        myScreen->PressRow(step.press);
+        EXPECT_EQ(!movers->IsEmpty(), step.slides);
+        EXPECT_NEAR(getRelativeXPosition(detail), step.detailFrom, 1e-4);
+        if (step.slides)
+        {
+            EXPECT_EQ(clone->getText(), before) << "the old note leaves";
+            EXPECT_EQ(detail->getText(), Record(Omake::CATEGORY_CULTURE, step.press)->resource);
+        }
+        Settle(myScreen);
+        EXPECT_NEAR(getRelativeXPosition(detail), 0.0f, 1e-4);
+        EXPECT_NEAR(getRelativeXPosition(clone), step.cloneTo, 1e-4);
+    }
+}
+
+TEST_F(OmakeTest, InputIsIgnoredWhileACategoryOpensOrCloses)
+{
+    SetUnlocked(Omake::CATEGORY_ART, {true, true, true});
+    CEGUI::Window* list = myScreen->GetList();
+    myScreen->PressCategory(Omake::CATEGORY_ART);
+    ASSERT_TRUE(myScreen->IsCategoryMoving());
+    TickMovers(5);
+    myScreen->PressCategory(Omake::CATEGORY_MUSIC);
+    myScreen->PressRow(0);
+    EXPECT_EQ(list->getParent(), myScreen->GetCategories()->getChildAtIdx(Omake::CATEGORY_ART));
+    EXPECT_EQ(Record(Omake::CATEGORY_ART, 0)->seen, 0) << "no entry viewed while opening";
+    EXPECT_TRUE(myScreen->IsAtHome());
+    Settle(myScreen);
+    EXPECT_FALSE(myScreen->IsCategoryMoving());
+
+    // A press on the list below its last entry does nothing.
+    CEGUI::Window* last = Row(2);
+    ASSERT_NE(last, nullptr);
+    const CEGUI::Rectf rows = list->getUnclippedOuterRect().get();
+    const CEGUI::Vector2f below(Centre(last).d_x,
+                                last->getUnclippedOuterRect().get().bottom() + 20);
+    ASSERT_LT(below.d_y, rows.bottom());
+    Gui().injectMousePosition(below.d_x, below.d_y);
+    Gui().injectMouseButtonDown(CEGUI::LeftButton);
+    Gui().injectMouseButtonUp(CEGUI::LeftButton);
+    EXPECT_FALSE(myScreen->IsCategoryMoving());
+    EXPECT_TRUE(list->isVisible());
+    // Nor does the right button on the category's own entry.
+    const CEGUI::Vector2f art = Centre(myScreen->GetCategories()->getChildAtIdx(0));
+    Gui().injectMousePosition(art.d_x, art.d_y);
+    Gui().injectMouseButtonDown(CEGUI::RightButton);
+    Gui().injectMouseButtonUp(CEGUI::RightButton);
+    EXPECT_FALSE(myScreen->IsCategoryMoving());
+
+    myScreen->PressCategory(Omake::CATEGORY_ART);
+    ASSERT_TRUE(myScreen->IsCategoryMoving());
+    TickMovers(5);
+    myScreen->PressRow(1);
+    myScreen->PressCategory(Omake::CATEGORY_ART);
+    EXPECT_EQ(Record(Omake::CATEGORY_ART, 1)->seen, 0) << "no entry viewed while closing";
+    Settle(myScreen);
+    EXPECT_FALSE(list->isVisible()) << "closed once, not opened again";
+}
+
+// The entries slide back under a cursor that stays where the open category's entry was: the
+// highlight follows the entry now under it.
+TEST_F(OmakeTest, AfterClosingTheEntryUnderTheStillCursorIsHighlighted)
+{
+    CEGUI::Window* entries = myScreen->GetCategories();
+    CEGUI::Window* music = entries->getChildAtIdx(Omake::CATEGORY_MUSIC);
+    Open(Omake::CATEGORY_MUSIC);
+    EXPECT_EQ(music->getProperty("Highlite"), "mapbg/highlite");
+    const CEGUI::Vector2f top = Centre(music);
+    Gui().injectMousePosition(top.d_x, top.d_y);
+    Gui().injectMouseButtonDown(CEGUI::LeftButton);
+    Gui().injectMouseButtonUp(CEGUI::LeftButton);
+    ASSERT_TRUE(myScreen->IsCategoryMoving());
+    Settle(myScreen);
+    EXPECT_NEAR(Centre(entries->getChildAtIdx(Omake::CATEGORY_ART)).d_y, top.d_y, 1.0f)
+        << "the first entry came back under the cursor";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
+                  i == Omake::CATEGORY_ART ? "mapbg/highlite" : "tavoni/Null")
+            << i;
+}
+
+// More entries than rows, from a story-builder fixture in place of the sample's records.
+TEST(OmakeScrollTest, ALongListScrollsToItsLastEntryHidesRowsPastTheEndAndKeepsTheChoice)
+{
+    ASSERT_TRUE(StartScreensEnvironment());
+    constexpr int theEntries = 60;
+    StoryBuilder story;
+    EgOmakeMap records;
+    EgOmakeList order;
+    for (int i = 0; i < theEntries; ++i)
+    {
+        const std::string title = "Note " + std::to_string(i);
+        SerdesOmake* omake = story.AddOmake(0x7e570000u + static_cast<uint32_t>(i), 4, 0,
+                                            title.c_str(), ("Text of " + title).c_str());
+        omake->seen = 1;  // viewing writes nothing
+        records[omake->id] = omake;
+        order.push_back(omake->id);
+    }
+    // The engine holds the fixture's records only while this test runs.
+    struct Swap
+    {
+        EgOmakeMap& records;
+        EgOmakeList& order;
+        Swap(EgOmakeMap& r, EgOmakeList& o) : records(r), order(o) { Exchange(); }
+        ~Swap() { Exchange(); }
+        void Exchange()
+        {
+            std::swap(Engine()->GetOmakeMap(), records);
+            std::swap(Engine()->GetOmakeWellOrderedList(), order);
+        }
+    } swap(records, order);
+
+    auto screen = std::make_unique<Omake>();
+    screen->Show();
+    Settle(screen.get());
+    screen->PressCategory(Omake::CATEGORY_CULTURE);
+    Settle(screen.get());
+    const std::vector<CEGUI::Window*> rows = screen->GetRows();
+    const int count = static_cast<int>(rows.size());
+    ASSERT_LT(count, theEntries);
+    CEGUI::Scrollbar* scrollbar = screen->GetScrollbar();
+    EXPECT_FLOAT_EQ(scrollbar->getDocumentSize(), theEntries + 1.0f);
+
+    const auto rowOf = [&](int entry) -> CEGUI::Window* {
+        for (CEGUI::Window* row : rows)
+            if (static_cast<int>(row->getID()) == entry && row->isVisible())
+                return row;
+        return nullptr;
+    };
+    const auto selected = [&]() {
+        int n = 0;
+        for (CEGUI::Window* row : rows)
+            n += dynamic_cast<CEGUI::RadioButton*>(row)->isSelected() ? 1 : 0;
+        return n;
+    };
+
+    screen->PressRow(0);
+    ASSERT_NE(rowOf(0), nullptr);
+    // As the click on it would.
+    ASSERT_NE(dynamic_cast<CEGUI::RadioButton*>(rows.front()), nullptr);
+    dynamic_cast<CEGUI::RadioButton*>(rowOf(0))->setSelected(true);
+
+    // To the end: the last entry shows whole inside the list, the rows after it hide.
+    scrollbar->setScrollPosition(1e6f);
+    CEGUI::Window* last = rowOf(theEntries - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getText(), "Note " + std::to_string(theEntries - 1));
+    const CEGUI::Rectf list = screen->GetList()->getUnclippedOuterRect().get();
+    const CEGUI::Rectf shown = last->getUnclippedOuterRect().get();
+    EXPECT_LE(shown.bottom(), list.bottom() + 0.5f) << "the last entry is fully in view";
+    EXPECT_GE(shown.top(), list.top());
+    int hidden = 0;
+    for (CEGUI::Window* row : rows)
+    {
+        const int entry = static_cast<int>(row->getID());
+        EXPECT_EQ(row->isVisible(), entry < theEntries) << entry;
+        hidden += row->isVisible() ? 0 : 1;
+    }
+    EXPECT_GE(hidden, 1);
+    EXPECT_EQ(rowOf(0), nullptr);
+    EXPECT_EQ(selected(), 0) << "the chosen entry is out of view";
+
+    // Back, by the wheel, to the top: the chosen entry is selected again.
+    for (int i = 0; i < theEntries && scrollbar->getScrollPosition() > 0.0f; ++i)
+    {
+        CEGUI::MouseEventArgs wheel(screen->GetList());
+        wheel.wheelChange = 1.0f;
+        screen->GetList()->fireEvent(CEGUI::Window::EventMouseWheel, wheel,
+                                     CEGUI::Window::EventNamespace);
+    }
+    EXPECT_FLOAT_EQ(scrollbar->getScrollPosition(), 0.0f);
+    ASSERT_NE(rowOf(0), nullptr);
+    EXPECT_TRUE(dynamic_cast<CEGUI::RadioButton*>(rowOf(0))->isSelected());
+    EXPECT_EQ(selected(), 1);
+    EXPECT_NEAR(getRelativeYPosition(rowOf(0)), 0.0f, 1e-5);
+
+    screen->PressCategory(Omake::CATEGORY_CULTURE);
+    Settle(screen.get());
+    screen->Hide();
+    Gui().setRootWindow(nullptr);
+}
+}  // namespace
