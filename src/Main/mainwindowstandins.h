@@ -21,20 +21,6 @@ class Window;
 struct SerdesActivity;
 struct SerdesListNodeDialogueEntry_t;
 
-// Stand-in until the screen decals are built: a layer that only knows its window.
-class RenaiDecalGroup
-{
-public:
-    explicit RenaiDecalGroup(int where) : myWhere(where) {}
-    void SetWindow(CEGUI::Window* window) { myWindow = window; }
-    CEGUI::Window* GetWindow() const { return myWindow; }
-    int GetWhere() const { return myWhere; }
-
-private:
-    int myWhere;
-    CEGUI::Window* myWindow = nullptr;  // not owned
-};
-
 // Common part of the window-backed stand-ins: a plain window of their own (owned until a parent
 // adopts it; destroyed with this object either way).
 class RenaiStandInWidget

@@ -179,8 +179,8 @@ RenaiScreenMainWindow::ActivityData::ActivityData() : token(NextTokenName())
 
 RenaiScreenMainWindow::RenaiScreenMainWindow()
     : RenaiScreen("layouts/mainWindow.layout", ""),
-      myFrontDecals(2),
-      myBackDecals(1),
+      myFrontDecals(SERDES_ORI_FRONT),
+      myBackDecals(SERDES_ORI_BACK),
       myTextBox(true),
       myWaitBox(true),
       myCalendar(myWindow),

@@ -6,6 +6,7 @@
 
 #include "Engine/egobservers.h"
 #include "Main/busyhold.h"
+#include "Main/decalgroup.h"
 #include "Main/mainwindowstandins.h"
 #include "Main/observerregistration.h"
 #include "Main/observers.h"
