@@ -470,6 +470,86 @@ TEST_F(GameTest, MenuDownAndReturnStartANewGame)
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }
 
+// A new game played to its first school day, which shows a decal on each layer, moves both and
+// hides them: the pictures appear on the classroom, follow the moves and are gone after the
+// hides, while the scene goes on line by line.
+TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
+{
+    // Voices off: the lip data of a cached voice comes with the wait box, still a stand-in.
+    // Lines appear at once.
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string shown = myFolder + "/shown.png";
+    const std::string moved = myFolder + "/moved.png";
+    const std::string hidden = myFolder + "/hidden.png";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string script =
+        Script("decals.txt",
+               std::string(theMenuReady) + "key Down\nkey Return\n" +
+                   "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                   "wait idle 600\n"
+                   "+5 click Rest\n"
+                   // The welcome: two lines and a question, whose answers come in either order. The
+                   // first one shown is taken; "Yes, please." has one more line and a pause before
+                   // the last line, which the late click ends.
+                   "wait log 600 Starting Event: 0xe033e2ef\n" +
+                   nextLine + nextLine + nextLine +
+                   "+30 wait idle 300\n"
+                   "move 285 658\n"
+                   "+5 click 285 658\n" +
+                   nextLine + "+120 click 512 690\n" +
+                   "wait log 600 Activating main screen shower\n"
+                   "wait idle 600\n"
+                   "+5 click Rest\n"
+                   // The first school day: the decals show during the first line, move before the
+                   // second and go before the third.
+                   "wait log 600 Starting Event: 0xa4ff2fd7\n"
+                   "wait window 600 border/SWEATDECAL_TGA#2\n"
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   shown + "\n" + nextLine +
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   moved + "\n" + nextLine +
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   hidden +
+                   "\n"
+                   "expect-no-log ERROR\n"
+                   "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    Picture pictures[3];
+    ASSERT_TRUE(ReadPng(shown, &pictures[0]));
+    ASSERT_TRUE(ReadPng(moved, &pictures[1]));
+    ASSERT_TRUE(ReadPng(hidden, &pictures[2]));
+    const auto pixel = [](const Picture& picture, unsigned x, unsigned y) {
+        const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+        return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+    };
+    // Inside each decal, away from its label; after the hides the classroom shows there.
+    const struct
+    {
+        int shot;
+        unsigned x, y;
+        bool decal;
+    } spots[] = {
+        {0, 140, 140, true},   // back layer, shown at (0.15, 0.2)
+        {0, 850, 135, true},   // front layer, shown at (0.85, 0.2)
+        {1, 345, 100, true},   // back layer, moved to (0.35, 0.15)
+        {1, 645, 95, true},    // front layer, moved to (0.65, 0.15)
+        {1, 140, 140, false},  // where they were
+        {1, 850, 135, false},
+    };
+    for (const auto& spot : spots)
+    {
+        const bool differs =
+            pixel(pictures[spot.shot], spot.x, spot.y) != pixel(pictures[2], spot.x, spot.y);
+        EXPECT_EQ(differs, spot.decal)
+            << "shot " << spot.shot << " at " << spot.x << ", " << spot.y;
+    }
+}
+
 TEST_F(GameTest, KioskModeLeavesOnlyTheGameButtons)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
