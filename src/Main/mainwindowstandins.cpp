@@ -2,8 +2,6 @@
 
 #include "Main/engine.h"
 #include "Main/logger.h"
-#include "Main/screen.h"
-#include "Main/screenmanager.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
@@ -190,37 +188,6 @@ bool RenaiStandInPopup::HandleClose(const CEGUI::EventArgs&)
 {
     Hide();
     return true;
-}
-
-RenaiWidgetSystem::RenaiWidgetSystem() : RenaiStandInPopup("StandInSystem", "System")
-{
-    CEGUI::Window* save = MakeButton(myWindow, "save", "Save");
-    setRelativeArea(save, 0.1f, 0.62f, 0.35f, 0.15f);
-    save->subscribeEvent(CEGUI::Window::EventMouseClick,
-                         CEGUI::Event::Subscriber(&RenaiWidgetSystem::HandleSave, this));
-    CEGUI::Window* load = MakeButton(myWindow, "load", "Load");
-    setRelativeArea(load, 0.55f, 0.62f, 0.35f, 0.15f);
-    load->subscribeEvent(CEGUI::Window::EventMouseClick,
-                         CEGUI::Event::Subscriber(&RenaiWidgetSystem::HandleLoad, this));
-}
-
-bool RenaiWidgetSystem::HandleSave(const CEGUI::EventArgs&)
-{
-    OpenFileScreen(2);
-    return true;
-}
-
-bool RenaiWidgetSystem::HandleLoad(const CEGUI::EventArgs&)
-{
-    OpenFileScreen(1);
-    return true;
-}
-
-void RenaiWidgetSystem::OpenFileScreen(int mode)
-{
-    Hide();
-    if (RenaiScreen* game = RenaiScreenManager::GetSingleton()->Get("MainWindow"))
-        game->NextScreen("File", mode, true, true);
 }
 
 void RenaiWidgetMap::DateWalk(int destination, int start)

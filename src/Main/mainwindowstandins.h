@@ -103,18 +103,6 @@ public:
     void Dial(int contact, bool incoming);
 };
 
-// Stand-in until the system menu is built: plain Save and Load buttons open the file screen.
-class RenaiWidgetSystem : public RenaiStandInPopup
-{
-public:
-    RenaiWidgetSystem();
-
-private:
-    bool HandleSave(const CEGUI::EventArgs& args);
-    bool HandleLoad(const CEGUI::EventArgs& args);
-    void OpenFileScreen(int mode);
-};
-
 // Stand-in until the button panel is built: one plain button per added button, named after it,
 // activities on the left and system buttons on the right in their order, calling the callback.
 class RenaiWidgetButtonPanel : public RenaiStandInWidget

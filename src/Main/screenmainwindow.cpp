@@ -228,14 +228,17 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     Root()->addChild(myTextBox.GetWindow());
     myWaitBox.SetParent(Root());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks,
-             &myCharGenStats, &myCharGenOverview})
+             &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
+             &myCharGenOverview})
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
              &myStatBox, &myButtonPanel, &myMap, &myPhoneBook})
         Root()->addChild(widget->GetWindow());
     Root()->addChild(mySettings.GetWindow());
+    mySystem.SetMainWindow(Root());
+    mySystem.SetSettingsWindow(mySettings.GetWindow());
+    mySystem.SetThumbnailSource([this] { return myButtonPanel.GetButton("System"); });
     // The pop-ups zoom out of their panel buttons, found through the panel: a story activity
     // could carry the same name.
     myCalendar.SetThumbnailSource([this] { return myButtonPanel.GetButton("Calendar"); });
@@ -264,8 +267,8 @@ RenaiScreenMainWindow::~RenaiScreenMainWindow()
     myEventToken.destroy();
     Root()->removeChild(myTextBox.GetWindow());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &mySystem, &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks,
-             &myCharGenStats, &myCharGenOverview})
+             &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
+             &myCharGenOverview})
         Root()->removeChild(widget->GetWindow());
 
     myExtrasObserver.Deregister();
@@ -1026,7 +1029,8 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
     for (RenaiStandInWidget* widget :
          std::initializer_list<RenaiStandInWidget*>{&myButtonPanel, &myPhoneBook})
     {
-        if (widget->IsVisible())
+        // The panel is disabled while one of its pop-ups is open, which then takes the keys.
+        if (widget->IsVisible() && (widget != &myButtonPanel || myButtonPanel.IsEnabled()))
         {
             widget->Notify(args);
             return true;
@@ -1037,13 +1041,18 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         myCalendar.Notify(args);
         return true;
     }
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myMap, &mySystem})
+    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myMap})
     {
         if (widget->IsVisible())
         {
             widget->Notify(args);
             return true;
         }
+    }
+    if (mySystem.IsVisible())
+    {
+        mySystem.Notify(args);
+        return true;
     }
     return true;
 }

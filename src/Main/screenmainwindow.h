@@ -16,6 +16,7 @@
 #include "Main/widgetcalendar.h"
 #include "Main/widgetmovieplayer.h"
 #include "Main/widgetsettings.h"
+#include "Main/widgetsystem.h"
 #include "Main/widgettextbox.h"
 #include "Main/widgetwaitbox.h"
 

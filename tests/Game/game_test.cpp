@@ -593,6 +593,36 @@ TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
         EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
 }
 
+TEST_F(GameTest, SystemMenuArrowsToSaveAndReturnShowTheFileScreen)
+{
+    std::string script =
+        "wait log 1500 Showing screen: layouts/entry.layout\n"
+        "wait idle 200\n"
+        "focus\n"
+        "+15 click mainWindow/newButton\n"
+        "wait log 600 Showing screen: layouts/mainWindow.layout\n";
+    // Clicks through the opening's lines.
+    for (int i = 0; i < 24; ++i)
+        script += "+6 click 512 700\n";
+    script +=
+        "wait idle 600\n"
+        "click System\n"
+        "+30 expect-window system visible\n"
+        // Off the menu, which opened under the pointer: the keys start from no item.
+        "move 100 700\n"
+        "+5 key Down\n"
+        "expect-window system/menu/resumeButton active\n"
+        "key Down\n"
+        "key Down\n"
+        "expect-window system/menu/saveButton active\n"
+        "key Return\n"
+        "wait log 600 Showing screen: layouts/file.layout\n"
+        "expect-screen File\n"
+        "expect-no-log ERROR:\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("system.txt", script)}), 0) << Stderr();
+}
+
 TEST_F(GameTest, MenuSettingsOpenCloseAndRestartAtANewSize)
 {
     const std::string shot = myFolder + "/800.png";
@@ -789,7 +819,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
     save +=
         "wait idle 600\n"
         "click StandInButtonPanel/System\n"
-        "+20 click StandInSystem/save\n"
+        "+30 click system/menu/saveButton\n"
         "wait log 600 Showing screen: layouts/file.layout\n"
         "wait window 100 file\n"
         // The greeting: the first click ends its typing, the second dismisses it.

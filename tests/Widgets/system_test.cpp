@@ -1,0 +1,273 @@
+// The in-game system menu on the real skin: its items, kiosk mode and saves, the flights out of
+// and into the System button, the keyboard and the mouse, and the screens it leaves for (seen by
+// a stand-in game screen that records where it is sent).
+#include "widgetfixture.h"
+
+#include "Main/client.h"
+#include "Main/config.h"
+#include "Main/engine.h"
+#include "Main/screen.h"
+#include "Main/screenmanager.h"
+#include "Main/widgetsettings.h"
+#include "Main/widgetsystem.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stands in for the game screen: the menu sends it to other screens.
+class RecordingScreen : public RenaiScreen
+{
+public:
+    RecordingScreen() : RenaiScreen("layouts/quitbox.layout", "system") {}
+    void Show() override {}
+    void Hide() override {}
+    void FadeIn(bool) override {}
+    void NextScreen(const std::string& name, int mode, bool fade, bool fadeIn) override
+    {
+        myCalls.push_back(name + " " + std::to_string(mode) + (fade ? " fade" : "") +
+                          (fadeIn ? " fadein" : ""));
+    }
+    std::vector<std::string> myCalls;
+};
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+void Closed(void* count)
+{
+    ++*static_cast<int*>(count);
+}
+
+class SystemTest : public WidgetTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        theScreen = new RecordingScreen;
+        RenaiScreenManager::GetSingleton()->AddScreen("MainWindow", theScreen);
+    }
+    static void TearDownTestSuite()
+    {
+        RenaiScreenManager::GetSingleton()->UnregisterScreen("MainWindow");
+        theScreen = nullptr;
+    }
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        theScreen->myCalls.clear();
+        myButton = CEGUI::WindowManager::getSingleton().createWindow("tavoni/Button", "System");
+        setRelativeArea(myButton, 0.9f, 0.9f, 0.08f, 0.06f);
+        Root()->addChild(myButton);
+        myButton->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                                 CEGUI::Event::Subscriber([this](const CEGUI::EventArgs&) {
+                                     ++myButtonEnters;
+                                     return true;
+                                 }));
+        mySettings = std::make_unique<RenaiWidgetSettings>();
+        MakeMenu();
+    }
+
+    void TearDown() override
+    {
+        myMenu.reset();
+        mySettings.reset();
+        RenaiClient::GetSingleton()->VolumeShortcutEnable();
+        WidgetTest::TearDown();
+    }
+
+    void MakeMenu()
+    {
+        myMenu.reset();
+        myMenu = std::make_unique<RenaiWidgetSystem>();
+        myMenu->SetMainWindow(Root());
+        myMenu->SetSettingsWindow(mySettings->GetWindow());
+        myMenu->SetThumbnailSource([this] { return myButton; });
+        // The collapse it starts with.
+        TickMovers(5);
+    }
+
+    // Opens the menu and lets it fly out; the script waits while it flies.
+    void Open()
+    {
+        myMenu->Show(&Closed, &myClosed);
+        TickMovers(1);
+        EXPECT_TRUE(EngineBusy());
+        TickMovers(30);
+        EXPECT_FALSE(EngineBusy());
+    }
+
+    void Key(CEGUI::Key::Scan scan)
+    {
+        CEGUI::KeyEventArgs args(Root());
+        args.scancode = scan;
+        myMenu->Notify(args);
+    }
+
+    CEGUI::Window* Item(const char* name) const { return findWindow(myMenu->GetMenu(), name); }
+
+    static RecordingScreen* theScreen;
+    CEGUI::Window* myButton = nullptr;
+    int myButtonEnters = 0;
+    int myClosed = 0;
+    std::unique_ptr<RenaiWidgetSettings> mySettings;
+    std::unique_ptr<RenaiWidgetSystem> myMenu;
+};
+RecordingScreen* SystemTest::theScreen = nullptr;
+
+TEST_F(SystemTest, ItemsAreNumberedInLayoutOrderAndLoadNeedsASave)
+{
+    const char* order[] = {"resumeButton", "settingsButton", "saveButton", "loadButton",
+                           "quitButton"};
+    for (unsigned id = 0; id < 5; ++id)
+        EXPECT_EQ(Item(order[id])->getID(), id) << order[id];
+    EXPECT_FALSE(myMenu->IsVisible());
+
+    Open();
+    EXPECT_TRUE(myMenu->IsVisible());
+    EXPECT_TRUE(Item("loadButton")->isDisabled());
+    EXPECT_FALSE(Item("settingsButton")->isDisabled());
+    myMenu->Hide();
+    TickMovers(30);
+    EXPECT_EQ(myClosed, 1);
+
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    ASSERT_EQ(engine->SaveSlot(50, "", false), 0);
+    Open();
+    EXPECT_FALSE(Item("loadButton")->isDisabled());
+    myMenu->Hide();
+    TickMovers(30);
+    ASSERT_EQ(engine->DeleteSlot(50), 0);
+
+    // Kiosk mode takes Settings away for good.
+    RenaiConfig::GetSingleton()->SetBool("KioskMode", true);
+    MakeMenu();
+    RenaiConfig::GetSingleton()->SetBool("KioskMode", false);
+    Open();
+    EXPECT_TRUE(Item("settingsButton")->isDisabled());
+}
+
+TEST_F(SystemTest, TheMenuFliesOutOfTheSystemButtonAndBackIntoIt)
+{
+    myMenu->Show(&Closed, &myClosed);
+    // It starts as a point at the button's centre.
+    CEGUI::Window* window = myMenu->GetWindow();
+    EXPECT_FLOAT_EQ(getRelativeWidth(window), 0.0f);
+    EXPECT_NEAR(getRelativeXPosition(window), 0.94f, 1e-3f);
+    EXPECT_NEAR(getRelativeYPosition(window), 0.93f, 1e-3f);
+    TickMovers(30);
+    EXPECT_NEAR(getRelativeXPosition(window), 0.7f, 1e-3f);
+    EXPECT_NEAR(getRelativeYPosition(window), 0.3f, 1e-3f);
+    EXPECT_NEAR(getRelativeWidth(window), 0.24f, 1e-3f);
+    EXPECT_TRUE(myMenu->GetMenu()->isActive());
+
+    myMenu->Hide();
+    EXPECT_EQ(myClosed, 1);
+    myMenu->Hide();
+    EXPECT_EQ(myClosed, 1) << "closing twice runs the callback once";
+    EXPECT_TRUE(EngineBusy());
+    TickMovers(30);
+    EXPECT_FALSE(myMenu->IsVisible());
+    EXPECT_NEAR(getRelativeXPosition(window), 0.94f, 1e-3f);
+    EXPECT_FALSE(EngineBusy());
+}
+
+TEST_F(SystemTest, ArrowsWrapAndReturnOnResumeHandsTheFocusBackToTheSystemButton)
+{
+    Open();
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_TRUE(Item("resumeButton")->isActive());
+    EXPECT_FALSE(Gui().getMouseCursor().isVisible());
+    Key(CEGUI::Key::ArrowUp);
+    EXPECT_TRUE(Item("quitButton")->isActive());
+    EXPECT_FALSE(Item("resumeButton")->isActive());
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_TRUE(Item("resumeButton")->isActive());
+
+    Key(CEGUI::Key::Return);
+    EXPECT_EQ(myClosed, 1);
+    EXPECT_EQ(myButtonEnters, 1);
+    TickMovers(30);
+    EXPECT_FALSE(myMenu->IsVisible());
+    EXPECT_TRUE(myButton->isActive());
+    EXPECT_TRUE(theScreen->myCalls.empty());
+}
+
+TEST_F(SystemTest, ReturnOnAnItemRunsItAndNeverADisabledOne)
+{
+    const struct
+    {
+        int downs;
+        const char* call;
+    } cases[] = {{3, "File 2 fade fadein"}, {5, "MainMenu 0 fade fadein"}};
+    for (const auto& c : cases)
+    {
+        theScreen->myCalls.clear();
+        Open();
+        for (int i = 0; i < c.downs; ++i)
+            Key(CEGUI::Key::ArrowDown);
+        Key(CEGUI::Key::NumpadEnter);
+        EXPECT_EQ(theScreen->myCalls, std::vector<std::string>{c.call});
+        TickMovers(30);
+        EXPECT_FALSE(myMenu->IsVisible()) << c.call;
+        EXPECT_EQ(myButtonEnters, 0) << "only Resume hands the focus back";
+    }
+
+    // Load without a save: Return does nothing.
+    theScreen->myCalls.clear();
+    Open();
+    for (int i = 0; i < 4; ++i)
+        Key(CEGUI::Key::ArrowDown);
+    ASSERT_TRUE(Item("loadButton")->isActive());
+    Key(CEGUI::Key::Return);
+    EXPECT_TRUE(theScreen->myCalls.empty());
+    EXPECT_TRUE(myMenu->IsVisible());
+}
+
+TEST_F(SystemTest, AMouseMoveAfterTheKeysShowsTheCursorAndMovesTheHover)
+{
+    Open();
+    Key(CEGUI::Key::ArrowDown);
+    ASSERT_FALSE(Gui().getMouseCursor().isVisible());
+    const CEGUI::Rectf save = Item("saveButton")->getUnclippedOuterRect().get();
+    Gui().injectMousePosition(save.left() + save.getWidth() / 2, save.top() + save.getHeight() / 2);
+    EXPECT_TRUE(Gui().getMouseCursor().isVisible());
+    EXPECT_TRUE(Item("saveButton")->isActive());
+    EXPECT_FALSE(Item("resumeButton")->isActive());
+}
+
+TEST_F(SystemTest, SettingsOpensThePanelOverTheOpenMenu)
+{
+    CEGUI::Window* settings = mySettings->GetWindow();
+    settings->setUserData(myButton);
+    Open();
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
+    EXPECT_FALSE(RenaiClient::GetSingleton()->IsVolumeShortcutEnabled());
+    EXPECT_EQ(settings->getParent(), Root());
+    EXPECT_EQ(settings->getUserData(), nullptr);
+    TickMovers(30);
+    EXPECT_TRUE(settings->isEffectiveVisible());
+    EXPECT_FLOAT_EQ(settings->getAlpha(), 1.0f);
+    EXPECT_TRUE(myMenu->IsVisible());
+    EXPECT_EQ(myClosed, 0);
+
+    // Closing it returns to the menu, which never went.
+    mySettings->Hide();
+    TickMovers(30);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(myMenu->IsVisible());
+    EXPECT_TRUE(RenaiClient::GetSingleton()->IsVolumeShortcutEnabled());
+}
+
+}  // namespace
