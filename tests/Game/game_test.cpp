@@ -414,6 +414,18 @@ const char* const theMenuReady =
     "wait idle 200\n"
     "focus\n";
 
+// Script lines from the start to a new game waiting for the player's first choice: the menu's
+// New, then clicks through the opening's lines.
+std::string NewGameAfterTheOpening()
+{
+    std::string script = std::string(theMenuReady) +
+                         "+15 click mainWindow/newButton\n"
+                         "wait log 600 Showing screen: layouts/mainWindow.layout\n";
+    for (int i = 0; i < 24; ++i)
+        script += "+6 click 512 700\n";
+    return script + "wait idle 600\n";
+}
+
 TEST_F(GameTest, MenuWithoutSavesHoverArrowsAndExit)
 {
     const std::string hover = myFolder + "/hover.png";
@@ -595,17 +607,8 @@ TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
 
 TEST_F(GameTest, SystemMenuArrowsToSaveAndReturnShowTheFileScreen)
 {
-    std::string script =
-        "wait log 1500 Showing screen: layouts/entry.layout\n"
-        "wait idle 200\n"
-        "focus\n"
-        "+15 click mainWindow/newButton\n"
-        "wait log 600 Showing screen: layouts/mainWindow.layout\n";
-    // Clicks through the opening's lines.
-    for (int i = 0; i < 24; ++i)
-        script += "+6 click 512 700\n";
-    script +=
-        "wait idle 600\n"
+    const std::string script =
+        NewGameAfterTheOpening() +
         "click System\n"
         "+30 expect-window system visible\n"
         // Off the menu, which opened under the pointer: the keys start from no item.
@@ -807,17 +810,8 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
 // back to the menu, whose Continue then loads the save.
 TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
 {
-    std::string save =
-        "wait log 1500 Showing screen: layouts/entry.layout\n"
-        "wait idle 200\n"
-        "focus\n"
-        "+15 click mainWindow/newButton\n"
-        "wait log 600 Showing screen: layouts/mainWindow.layout\n";
-    // Clicks through the opening's lines.
-    for (int i = 0; i < 24; ++i)
-        save += "+6 click 512 700\n";
-    save +=
-        "wait idle 600\n"
+    const std::string save =
+        NewGameAfterTheOpening() +
         "click StandInButtonPanel/System\n"
         "+30 click system/menu/saveButton\n"
         "wait log 600 Showing screen: layouts/file.layout\n"
