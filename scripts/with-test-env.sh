@@ -21,18 +21,21 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/
 export LIBGL_ALWAYS_SOFTWARE=1
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    # -noreset: by default the server resets whenever its last client leaves and refuses the
-    # clients that connect meanwhile, which tests that open and close the display often hit.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$env_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    # Ready when it answers, not when its socket appears: a client that connects too early
-    # falls back to another video driver.
-    for _ in $(seq 100); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
-    export DISPLAY=":$n"
-    break
-  done
+  # The server picks a free display itself and writes its number: a free number chosen here could
+  # be taken by a run started at the same moment, which would then lose its display when the
+  # other run ends. -noreset: by default the server resets whenever its last client leaves and
+  # refuses the clients that connect meanwhile, which tests that open and close the display often
+  # hit.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$env_dir/display" >"$env_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$env_dir/display" ] && break; sleep 0.1; done
+  n=$(head -n1 "$env_dir/display")
+  [ -n "$n" ] || { echo "Xvfb did not start:" >&2; cat "$env_dir/xvfb.log" >&2; exit 1; }
+  # Ready when it answers, not when its socket appears: a client that connects too early falls
+  # back to another video driver.
+  for _ in $(seq 100); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=":$n"
 fi
 
 "$@"

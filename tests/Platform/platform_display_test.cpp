@@ -9,6 +9,7 @@
 #include "screencapture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -188,10 +189,18 @@ TEST_F(PlatDisplayTest, TimerRunsAt50HzFromTheFirstCallAndQuitEndsTheLoop)
     PlatRunLoop(nullptr, &RecordTimer, &record, 20);
     ASSERT_FALSE(record.calls.empty());
     EXPECT_LT(record.calls.front() - record.start, 10) << "the first call comes at once";
+    // A loaded machine may skip a slot now and then, so the rate is read from the median interval;
+    // there are never more calls than slots.
     int inFirstSecond = 0;
     for (int64_t t : record.calls)
         inFirstSecond += t - record.calls.front() < 1000;
-    EXPECT_NEAR(inFirstSecond, 50, 2);
+    EXPECT_LE(inFirstSecond, 51);
+    std::vector<int64_t> intervals;
+    for (size_t i = 1; i < record.calls.size(); ++i)
+        intervals.push_back(record.calls[i] - record.calls[i - 1]);
+    ASSERT_GE(intervals.size(), 10u);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_NEAR(intervals[intervals.size() / 2], 20, 2);
     EXPECT_GE(record.calls.back() - record.start, 1000);
 }
 

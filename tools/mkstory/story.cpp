@@ -523,6 +523,7 @@ void Intro(StoryBuilder& b)
     AddId(&e->actors, kAngel);
     Cmds(e)
         .RestoreBackground()
+        .Set(kAngelOutfit1, 1)  // the file screen leaves the Angel's speech gate shut
         .Outfit(kAngel, 0)
         .Position(kAngel, 30, true)
         .Alpha(kAngel, 0.0f, false)
@@ -829,6 +830,7 @@ void Endings(StoryBuilder& b)
     e->scalars.waiveHasMet = 1;
     Cmds(e)
         .RestoreBackground()
+        .Set(kAngelOutfit1, 1)  // the file screen leaves the Angel's speech gate shut
         .Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "Your first year is over, \\f. Time flies, doesn't it?")
         .Cancel(kAyaTrack)
@@ -847,6 +849,7 @@ void Endings(StoryBuilder& b)
     e->scalars.waiveHasMet = 1;
     Cmds(e)
         .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
+        .Set(kAngelOutfit1, 1)  // the file screen leaves the Angel's speech gate shut
         .Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "Congratulations on your graduation! Thank you for playing.")
         .SetGlobal(kEndingsSeen, {Global(kEndingsSeen), N(1), kAdd})
@@ -951,6 +954,7 @@ void ButtonEvents(StoryBuilder& b)
     SerdesEvent* e = NewEvent(b, kAngelEvent, 0, kAngel, "The angel", kHome);
     e->scalars.waiveHasMet = 1;
     Cmds(e)
+        .Set(kAngelOutfit1, 1)  // the file screen leaves the Angel's speech gate shut
         .Outfit(kAngel, 0)
         .Say(kAngel, "Angel", "You called? What is it?", "VOICEANGELDATEGREETING0_OGG")
         .Goto(1);
