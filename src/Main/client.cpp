@@ -260,6 +260,12 @@ int RenaiClient::Run()
         return -1;
     }
 
+    // A fixed threshold keeps each big buffer (decoded pictures, textures) in a mapping of its
+    // own, handed back to the system when freed. Left sliding, it rises as the first run's
+    // clean-up frees them, and the next run's copies land in the arenas, where they fragment
+    // and each run-again cycle peaks a little higher than the one before.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     for (int run = 1; myRunAgain; ++run)
     {
         myRunAgain = false;
