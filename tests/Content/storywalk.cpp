@@ -79,6 +79,14 @@ void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& r
     }
 }
 
+// The lip data that goes with a voice ("X_OGG" -> "X_LIP"); empty for anything else.
+std::string LipDataOf(const std::string& voice)
+{
+    if (voice.size() <= 4 || voice.compare(voice.size() - 4, 4, "_OGG") != 0)
+        return "";
+    return voice.substr(0, voice.size() - 3) + "LIP";
+}
+
 void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<uint16_t>* dialogues,
               StoryReferences& refs)
 {
@@ -105,10 +113,9 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
                 refs.characters.insert(c.id);
             if (c.str[2] && *c.str[2])
             {
-                const std::string voice = c.str[2];
                 AddResource(c.str[2], refs);
-                if (voice.size() > 4 && voice.compare(voice.size() - 4, 4, "_OGG") == 0)
-                    refs.resources.insert(voice.substr(0, voice.size() - 3) + "LIP");
+                if (!LipDataOf(c.str[2]).empty())
+                    refs.resources.insert(LipDataOf(c.str[2]));
             }
             break;
         case SERDES_OP_TILED_BACKGROUND:
@@ -299,9 +306,15 @@ void WalkCacheUse(const SerdesList& cmds, CacheUse& use)
         }
         if (name == nullptr || *name == '\0')
             continue;
-        use.used.insert(name);
-        if (!use.loaded.count(name))
-            use.usedBeforeLoad.push_back(name);
+        std::vector<std::string> used = {name};
+        if (c.opcode == 4 && !LipDataOf(name).empty())
+            used.push_back(LipDataOf(name));
+        for (const std::string& each : used)
+        {
+            use.used.insert(each);
+            if (!use.loaded.count(each))
+                use.usedBeforeLoad.push_back(each);
+        }
     }
 }
 

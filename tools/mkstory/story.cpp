@@ -1044,9 +1044,16 @@ void CollectCacheResources(const SerdesList& cmds, std::vector<std::string>& nam
         default:
             break;
         }
-        if (name != nullptr && IsCacheResource(name) &&
-            std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
+        if (name == nullptr || !IsCacheResource(name))
+            continue;
+        std::vector<std::string> used = {name};
+        // A voice's lip data goes with it: the speaking doll's mouth reads it from the cache.
+        const std::string voice = name;
+        if (c.opcode == 4 && voice.size() > 4 && voice.compare(voice.size() - 4, 4, "_OGG") == 0)
+            used.push_back(voice.substr(0, voice.size() - 3) + "LIP");
+        for (const std::string& each : used)
+            if (std::find(names.begin(), names.end(), each) == names.end())
+                names.push_back(each);
     }
 }
 
