@@ -145,6 +145,9 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
         case SERDES_OP_PLAY_SOUND_LOOP:
         case SERDES_OP_PLAY_SOUND:
             AddResource(c.str[0], refs);
+            // The story's sounds play as streams.
+            if (c.str[0] && !std::string(c.str[0]).ends_with("_OGG"))
+                refs.faults.push_back(here + ": " + c.str[0] + " is not an Ogg stream");
             break;
         case SERDES_OP_SET_GLOBAL:
             refs.globals.insert(c.id);

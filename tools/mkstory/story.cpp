@@ -938,7 +938,7 @@ void ButtonEvents(StoryBuilder& b)
         if (date)
             Cmds(e).Set(kActivityResult, kResultDate);
         Cmds(e)
-            .Sound("UIAUDIO_PHONEOUTGOINGRING_WAV")
+            .Sound("SFX_PHONERING_OGG")
             .Say(contact.character, calls[i].name, "Hello?", calls[i].voice)
             .Goto(1);
         SerdesListNodeDialogue_t* d = Dialogue(e, 1, false);
