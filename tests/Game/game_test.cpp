@@ -919,3 +919,145 @@ TEST_F(GameTest, WithoutASoundDriverTheOpeningPlaysAndTheMenuFollows)
         return c == picture.rgb[0];
     })) << "a frame of the movie shows";
 }
+
+namespace {
+// Pixels that differ between two pictures of the same size inside [x0, x1) x [y0, y1).
+int DifferingPixels(const Picture& a, const Picture& b, unsigned x0, unsigned y0, unsigned x1,
+                    unsigned y1)
+{
+    int count = 0;
+    for (unsigned y = y0; y < y1; ++y)
+    {
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const size_t at = (static_cast<size_t>(y) * a.width + x) * 3;
+            count +=
+                std::equal(a.rgb.begin() + at, a.rgb.begin() + at + 3, b.rgb.begin() + at) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+std::vector<unsigned char> PixelAt(const Picture& picture, unsigned x, unsigned y)
+{
+    const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+    return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+}
+
+// From the title screen into a new game on the game screen, once its fade-in has ended.
+const char* const theNewGame =
+    "key Down\n"
+    "key Return\n"
+    "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+    "wait idle 300\n"
+    "expect-screen MainWindow\n";
+
+// The said line waiting for its click (the idle mark shows), a little after its box settled.
+const char* const theLineShown =
+    "wait window 300 textboxroot/textbox/idle\n"
+    "+15 ";
+}  // namespace
+
+// The angel's show of the game screen's scene commands: shake, extra shower, pause, pop-up and a
+// tiled background; the quit box by Escape; then an activity, whose first event flies its token.
+TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
+{
+    const std::string shot = myFolder + "/shot";
+    const std::string script = Script(
+        "screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
+                          "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
+                          "+10 click StandInButtonPanel/Angel\n"
+                          "wait log 300 Starting Event: 0x93938870\n" +
+                          theLineShown +
+                          "click textboxroot/textbox\n"
+                          "wait window 300 textboxroot/textbox/chatbubble\n"
+                          // "Show me some magic!", the second of the kept order.
+                          "+30 click 350 658\n"
+                          "+30 screenshot " +
+                          shot + "-shake0.png\n" + "+1 screenshot " + shot + "-shake1.png\n" +
+                          "wait window 300 messagebox\n"
+                          "+35 expect-window messagebox visible\n"
+                          // No quit box over the message box.
+                          "key Escape\n"
+                          "+20 expect-window message hidden\n"
+                          "click messagebox/messageok\n"
+                          "+40 expect-window messagebox hidden\n"
+                          // The pause that follows waits for a click.
+                          "click 500 300\n" +
+                          theLineShown +
+                          "click textboxroot/textbox\n"
+                          "wait idle 300\n"
+                          "key Escape\n"
+                          "+20 expect-window message visible\n"
+                          "key Escape\n"
+                          "+20 expect-window message hidden\n"
+                          "click StandInButtonPanel/Study\n"
+                          "wait log 600 Starting Event: 0xe033e2ef\n"
+                          "+30 expect-window EventToken visible\n"
+                          "expect-no-log ERROR:\n"
+                          "key Escape\n"
+                          "+20 click ok\n"
+                          "+100 expect-screen Nowhere\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_TRUE(InOrder({"LOG: Starting Event: 0x93938870", "LOG: Starting Event: 0xe033e2ef",
+                         "LOG: RenaiLogger deinitialized."}));
+
+    // The shaken view moves the whole room between two frames; a calm one only its particles.
+    Picture calm[2], shaken[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(ReadPng(shot + "-calm" + std::to_string(i) + ".png", &calm[i]));
+        ASSERT_TRUE(ReadPng(shot + "-shake" + std::to_string(i) + ".png", &shaken[i]));
+    }
+    EXPECT_LT(DifferingPixels(calm[0], calm[1], 30, 330, 1000, 430), 3000);
+    EXPECT_GT(DifferingPixels(shaken[0], shaken[1], 30, 330, 1000, 430), 10000);
+}
+
+// The first event of a new game: the angel stands where the story puts her (30 of the width),
+// her mouth moves while she speaks, her expression changes and she is gone with the event.
+TEST_F(GameTest, TheAngelAppearsSpeaksChangesHerFaceAndLeaves)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
+    const std::string shot = myFolder + "/doll";
+    const std::string script = Script(
+        "dolls.txt",
+        std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
+            "+10 click StandInButtonPanel/Study\n"
+            "wait log 600 Starting Event: 0xe033e2ef\n"
+            "wait window 600 textboxroot\n"
+            "+2 screenshot " +
+            shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" + "+3 screenshot " +
+            shot + "-say2.png\n" + theLineShown + "click textboxroot/textbox\n" + theLineShown +
+            "click textboxroot/textbox\n" + theLineShown + "screenshot " + shot +
+            "-happy.png\n"
+            "click textboxroot/textbox\n"
+            "wait window 300 textboxroot/textbox/chatbubble\n"
+            // Either option: one line, or a line and a pause a click ends, then one line.
+            "+30 click 287 621\n" +
+            theLineShown +
+            "click textboxroot/textbox\n"
+            "+70 click textboxroot/textbox\n"
+            "wait idle 600\n"
+            "+30 screenshot " +
+            shot + "-gone.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    Picture room, say[3], happy, gone;
+    ASSERT_TRUE(ReadPng(shot + "-room.png", &room));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ReadPng(shot + "-say" + std::to_string(i) + ".png", &say[i]));
+    ASSERT_TRUE(ReadPng(shot + "-happy.png", &happy));
+    ASSERT_TRUE(ReadPng(shot + "-gone.png", &gone));
+    // Her body spans her place, and nothing of her reaches the middle of the room.
+    for (unsigned x : {200u, 307u, 415u})
+        EXPECT_NE(PixelAt(say[0], x, 250), PixelAt(room, x, 250)) << x;
+    EXPECT_EQ(PixelAt(say[0], 600, 250), PixelAt(room, 600, 250));
+    // The mouth, on her face, changes while the line's voice plays.
+    int mouth = 0;
+    for (int i = 0; i < 2; ++i)
+        mouth = std::max(mouth, DifferingPixels(say[i], say[i + 1], 245, 265, 290, 295));
+    EXPECT_GT(mouth, 20);
+    EXPECT_NE(PixelAt(happy, 307, 250), PixelAt(say[0], 307, 250)) << "another expression";
+    EXPECT_NE(PixelAt(gone, 307, 250), PixelAt(say[0], 307, 250)) << "she left with the event";
+}
