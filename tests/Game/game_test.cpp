@@ -1018,7 +1018,7 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
 TEST_F(GameTest, TheAngelAppearsSpeaksChangesHerFaceAndLeaves)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
-    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 2\n";
     const std::string shot = myFolder + "/doll";
     const std::string script = Script(
         "dolls.txt",
@@ -1060,4 +1060,47 @@ TEST_F(GameTest, TheAngelAppearsSpeaksChangesHerFaceAndLeaves)
     EXPECT_GT(mouth, 20);
     EXPECT_NE(PixelAt(happy, 307, 250), PixelAt(say[0], 307, 250)) << "another expression";
     EXPECT_NE(PixelAt(gone, 307, 250), PixelAt(say[0], 307, 250)) << "she left with the event";
+}
+
+// The first event's lines in the text box: a line types out and waits, the log opened while it
+// types completes it and switches the automatic click off, Text Speed is stored, the choice is
+// clicked and the log holds the lines and the choice.
+TEST_F(GameTest, TheTextBoxTypesLinesTakesAChoiceAndKeepsTheLog)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollAuto = 1\nTextBoxScrollSpeed = 1\n";
+    const std::string shot = myFolder + "/box";
+    const char* const logButton = "885 613";
+    const char* const speedButton = "885 648";
+    const std::string script = Script(
+        "box.txt", std::string(theMenuReady) + theNewGame +
+                       "+10 click StandInButtonPanel/Study\n"
+                       "wait log 600 Starting Event: 0xe033e2ef\n"
+                       // The first line goes with its voice; the second types at the chosen speed.
+                       "wait window 600 textboxroot/textbox/idle\n"
+                       "+15 click textboxroot/textbox\n"
+                       "+20 screenshot " +
+                       shot + "-typing.png\n" + "expect-window textboxroot/textbox/idle hidden\n" +
+                       "click " + logButton + "\n" + "+5 screenshot " + shot + "-log.png\n" +
+                       "expect-window textboxroot/textbox/idle visible\n" + "click " + logButton +
+                       "\n" + "+30 click " + speedButton + "\n" + theLineShown +
+                       "click textboxroot/textbox\n" + theLineShown +
+                       "click textboxroot/textbox\n"
+                       "wait window 300 textboxroot/textbox/chatbubble\n"
+                       "+30 click 287 621\n" +
+                       theLineShown + "click " + logButton + "\n" + "+10 screenshot " + shot +
+                       "-log2.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    const std::string settings = ReadText(SettingsPath());
+    EXPECT_NE(settings.find("TextBoxScrollSpeed = 2\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("TextBoxScrollAuto = 0\n"), std::string::npos) << settings;
+    Picture typing, log, log2;
+    ASSERT_TRUE(ReadPng(shot + "-typing.png", &typing));
+    ASSERT_TRUE(ReadPng(shot + "-log.png", &log));
+    ASSERT_TRUE(ReadPng(shot + "-log2.png", &log2));
+    // The line's end was not typed yet, and shows once the log completed it.
+    EXPECT_GT(DifferingPixels(typing, log, 300, 630, 860, 660), 200);
+    // Below the first two lines the log gains the next line, the choice and the last line.
+    EXPECT_GT(DifferingPixels(log, log2, 125, 170, 860, 270), 500);
 }
