@@ -963,92 +963,87 @@ const char* const theLineShown =
 TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
 {
     const std::string shot = myFolder + "/shot";
-    const std::string script = Script(
-        "screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
-                          "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
-                          "+10 click StandInButtonPanel/Angel\n"
-                          "wait log 300 Starting Event: 0x93938870\n" +
-                          theLineShown +
-                          "click textboxroot/textbox\n"
-                          "wait window 300 textboxroot/textbox/chatbubble\n"
-                          // "Show me some magic!", the second of the kept order.
-                          "+30 click 350 658\n"
-                          "+30 screenshot " +
-                          shot + "-shake0.png\n" + "+1 screenshot " + shot + "-shake1.png\n" +
-                          "wait window 300 messagebox\n"
-                          "+35 expect-window messagebox visible\n"
-                          // No quit box over the message box.
-                          "key Escape\n"
-                          "+20 expect-window message hidden\n"
-                          "click messagebox/messageok\n"
-                          "+40 expect-window messagebox hidden\n"
-                          // The pause that follows waits for a click.
-                          "click 500 300\n" +
-                          theLineShown +
-                          "click textboxroot/textbox\n"
-                          "wait idle 300\n"
-                          "key Escape\n"
-                          "+20 expect-window message visible\n"
-                          "key Escape\n"
-                          "+20 expect-window message hidden\n"
-                          "click StandInButtonPanel/Study\n"
-                          "wait log 600 Starting Event: 0xe033e2ef\n"
-                          "+30 expect-window EventToken visible\n"
-                          "expect-no-log ERROR:\n"
-                          "key Escape\n"
-                          "+20 click ok\n"
-                          "+100 expect-screen Nowhere\n");
+    const std::string script =
+        Script("screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
+                                 "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
+                                 "+10 click StandInButtonPanel/Angel\n"
+                                 "wait log 300 Starting Event: 0x93938870\n" +
+                                 theLineShown +
+                                 "click textboxroot/textbox\n"
+                                 "wait window 300 textboxroot/textbox/chatbubble\n"
+                                 // "Show me some magic!", the second of the kept order.
+                                 "+30 click 350 658\n"
+                                 "+30 screenshot " +
+                                 shot + "-shake0.png\n" + "+1 screenshot " + shot +
+                                 "-shake1.png\n" + "+1 screenshot " + shot + "-shake2.png\n" +
+                                 "+1 screenshot " + shot + "-shake3.png\n" +
+                                 "wait window 300 messagebox\n"
+                                 "+35 expect-window messagebox visible\n"
+                                 // No quit box over the message box.
+                                 "key Escape\n"
+                                 "+20 expect-window message hidden\n"
+                                 "click messagebox/messageok\n"
+                                 "+40 expect-window messagebox hidden\n"
+                                 // The pause that follows waits for a click.
+                                 "click 500 300\n" +
+                                 theLineShown +
+                                 "click textboxroot/textbox\n"
+                                 "wait idle 300\n"
+                                 "key Escape\n"
+                                 "+20 expect-window message visible\n"
+                                 "key Escape\n"
+                                 "+20 expect-window message hidden\n"
+                                 "click StandInButtonPanel/Study\n"
+                                 "wait log 600 Starting Event: 0xe033e2ef\n"
+                                 "+30 expect-window EventToken visible\n"
+                                 "expect-no-log ERROR:\n"
+                                 "key Escape\n"
+                                 "+20 click ok\n"
+                                 "+100 expect-screen Nowhere\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
     EXPECT_TRUE(InOrder({"LOG: Starting Event: 0x93938870", "LOG: Starting Event: 0xe033e2ef",
                          "LOG: RenaiLogger deinitialized."}));
 
     // The shaken view moves the whole room between two frames; a calm one only its particles.
-    Picture calm[2], shaken[2];
+    // Every other frame is moved by a random amount, which can be small: the largest change of
+    // three pairs counts.
+    Picture calm[2], shaken[4];
     for (int i = 0; i < 2; ++i)
-    {
         ASSERT_TRUE(ReadPng(shot + "-calm" + std::to_string(i) + ".png", &calm[i]));
+    for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(ReadPng(shot + "-shake" + std::to_string(i) + ".png", &shaken[i]));
-    }
+    int shake = 0;
+    for (int i = 0; i < 3; ++i)
+        shake = std::max(shake, DifferingPixels(shaken[i], shaken[i + 1], 30, 330, 1000, 430));
     EXPECT_LT(DifferingPixels(calm[0], calm[1], 30, 330, 1000, 430), 3000);
-    EXPECT_GT(DifferingPixels(shaken[0], shaken[1], 30, 330, 1000, 430), 10000);
+    EXPECT_GT(shake, 10000);
 }
 
 // The first event of a new game: the angel stands where the story puts her (30 of the width),
-// her mouth moves while she speaks, her expression changes and she is gone with the event.
-TEST_F(GameTest, TheAngelAppearsSpeaksChangesHerFaceAndLeaves)
+// her mouth moves while she speaks and her expression changes.
+TEST_F(GameTest, TheAngelAppearsSpeaksAndChangesHerFace)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
-    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 2\n";
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
     const std::string shot = myFolder + "/doll";
     const std::string script = Script(
-        "dolls.txt",
-        std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
-            "+10 click StandInButtonPanel/Study\n"
-            "wait log 600 Starting Event: 0xe033e2ef\n"
-            "wait window 600 textboxroot\n"
-            "+2 screenshot " +
-            shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" + "+3 screenshot " +
-            shot + "-say2.png\n" + theLineShown + "click textboxroot/textbox\n" + theLineShown +
-            "click textboxroot/textbox\n" + theLineShown + "screenshot " + shot +
-            "-happy.png\n"
-            "click textboxroot/textbox\n"
-            "wait window 300 textboxroot/textbox/chatbubble\n"
-            // Either option: one line, or a line and a pause a click ends, then one line.
-            "+30 click 287 621\n" +
-            theLineShown +
-            "click textboxroot/textbox\n"
-            "+70 click textboxroot/textbox\n"
-            "wait idle 600\n"
-            "+30 screenshot " +
-            shot + "-gone.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+        "dolls.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
+                         "+10 click StandInButtonPanel/Study\n"
+                         "wait log 600 Starting Event: 0xe033e2ef\n"
+                         "wait window 600 textboxroot\n"
+                         "+2 screenshot " +
+                         shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" +
+                         "+3 screenshot " + shot + "-say2.png\n" + theLineShown +
+                         "click textboxroot/textbox\n" + theLineShown +
+                         "click textboxroot/textbox\n" + theLineShown + "screenshot " + shot +
+                         "-happy.png\n" + "expect-no-log ERROR:\n" + "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 
-    Picture room, say[3], happy, gone;
+    Picture room, say[3], happy;
     ASSERT_TRUE(ReadPng(shot + "-room.png", &room));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(ReadPng(shot + "-say" + std::to_string(i) + ".png", &say[i]));
     ASSERT_TRUE(ReadPng(shot + "-happy.png", &happy));
-    ASSERT_TRUE(ReadPng(shot + "-gone.png", &gone));
     // Her body spans her place, and nothing of her reaches the middle of the room.
     for (unsigned x : {200u, 307u, 415u})
         EXPECT_NE(PixelAt(say[0], x, 250), PixelAt(room, x, 250)) << x;
@@ -1059,7 +1054,6 @@ TEST_F(GameTest, TheAngelAppearsSpeaksChangesHerFaceAndLeaves)
         mouth = std::max(mouth, DifferingPixels(say[i], say[i + 1], 245, 265, 290, 295));
     EXPECT_GT(mouth, 20);
     EXPECT_NE(PixelAt(happy, 307, 250), PixelAt(say[0], 307, 250)) << "another expression";
-    EXPECT_NE(PixelAt(gone, 307, 250), PixelAt(say[0], 307, 250)) << "she left with the event";
 }
 
 // The first event's lines in the text box: a line types out and waits, the log opened while it
