@@ -16,7 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Datafile/datafile.h"
+#include "Main/decal.h"
+#include "Main/decalgroup.h"
 #include "Main/projection.h"
+#include "Main/widgetmovermanager.h"
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetpartialdisk.h"
 #include "Main/windowtypes.h"
@@ -24,6 +28,7 @@
 #include "Toolkit/customdraw.h"
 #include "Toolkit/texture.h"
 #include "Toolkit/toolkit.h"
+#include "SerDes/serdestypes.h"
 
 namespace {
 
@@ -306,4 +311,112 @@ TEST_F(OpenGLWidgetTest, LaterSiblingsCoverTheWidgetsInWindowOrder)
     disk->moveToFront();
     Frame();
     EXPECT_TRUE(Lit(Pixel(576, 432)));
+}
+
+// Screen decals from the sample content's main data file, shown through their groups.
+class DecalDrawTest : public OpenGLWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenGLWidgetTest::SetUp();
+        if (IsSkipped())
+            return;
+        myPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(BQ_BINARY_DIR "/content");
+        ASSERT_EQ(DfInit(nullptr, 1), 0);
+        ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+        myLoaded = true;
+    }
+
+    void TearDown() override
+    {
+        RenaiWidgetMoverManager::GetSingleton()->Clear();
+        myFront.reset();
+        myBack.reset();
+        if (myLoaded)
+        {
+            DfUnloadMain();
+            DfCleanup();
+            std::filesystem::current_path(myPrevious);
+        }
+        OpenGLWidgetTest::TearDown();
+    }
+
+    // Ticks until the groups' animations are over.
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            RenaiWidgetMoverManager::GetSingleton()->Tick();
+    }
+
+    // The box around the pixels that are not black inside the area (left, top, right, bottom).
+    static std::array<int, 4> DrawnBox(int left, int top, int right, int bottom)
+    {
+        std::vector<unsigned char> rgba(static_cast<size_t>(theWidth) * theHeight * 4);
+        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::array<int, 4> box = {theWidth, theHeight, -1, -1};
+        for (int y = top; y < bottom; ++y)
+        {
+            for (int x = left; x < right; ++x)
+            {
+                const unsigned char* p =
+                    &rgba[(static_cast<size_t>(theHeight - 1 - y) * theWidth + x) * 4];
+                if (p[0] + p[1] + p[2] == 0)
+                    continue;
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+                       std::max(box[3], y + 1)};
+            }
+        }
+        return box;
+    }
+
+    std::unique_ptr<RenaiDecalGroup> myFront;
+    std::unique_ptr<RenaiDecalGroup> myBack;
+    std::filesystem::path myPrevious;
+    bool myLoaded = false;
+};
+
+TEST_F(DecalDrawTest, EachLayerDrawsItsDecalAtItsPlaceAtThePicturesSize)
+{
+    // The back layer covers the lower right quarter of the screen only.
+    CEGUI::Window* border = Add("DefaultWindow", "border", 0.5f, 0.5f, 0.5f, 0.5f);
+    myFront = std::make_unique<RenaiDecalGroup>(SERDES_ORI_FRONT);
+    myFront->SetWindow(myRoot);
+    myBack = std::make_unique<RenaiDecalGroup>(SERDES_ORI_BACK);
+    myBack->SetWindow(border);
+    myFront->CmdShowDecal("STARDECAL_TGA", SERDES_ORI_FRONT, 1, 0.25f, 0.25f);
+    myBack->CmdShowDecal("STARDECAL_TGA", SERDES_ORI_BACK, 1, 0.5f, 0.5f);
+    Settle();
+    const CEGUI::Sizef size = myFront->Find("STARDECAL_TGA")->getPixelSize();
+    ASSERT_GT(size.d_width, 8.0f);
+    EXPECT_EQ(myBack->Find("STARDECAL_TGA")->getPixelSize(), size);
+    Frame();
+
+    const int w = static_cast<int>(size.d_width);
+    const int h = static_cast<int>(size.d_height);
+    const std::array<int, 4> front = DrawnBox(0, 0, theWidth / 2, theHeight / 2);
+    const std::array<int, 4> back = DrawnBox(theWidth / 2, theHeight / 2, theWidth, theHeight);
+    // The picture's outermost pixels may be black: its edges within one pixel.
+    const std::array<int, 4> frontWant = {256 - w / 2, 192 - h / 2, 256 + w / 2, 192 + h / 2};
+    const std::array<int, 4> backWant = {768 - w / 2, 576 - h / 2, 768 + w / 2, 576 + h / 2};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(front[i], frontWant[i], 1) << "front edge " << i;
+        EXPECT_NEAR(back[i], backWant[i], 1) << "back edge " << i;
+    }
+
+    // Half transparent over black: half as bright.
+    const Rgba opaque = Pixel(256 - w / 2 + 3, 192 - h / 2 + 3);
+    myFront->Find("STARDECAL_TGA")->setAlpha(0.5f);
+    Frame();
+    const Rgba blended = Pixel(256 - w / 2 + 3, 192 - h / 2 + 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(blended[i], opaque[i] / 2, 2) << i;
+    EXPECT_EQ(Pixel(768 - w / 2 + 3, 576 - h / 2 + 3), opaque) << "the other layer stays opaque";
+
+    // Hidden windows draw nothing.
+    border->hide();
+    Frame();
+    EXPECT_EQ(DrawnBox(theWidth / 2, theHeight / 2, theWidth, theHeight)[2], -1);
 }
