@@ -195,11 +195,6 @@ void RenaiWidgetMap::DateWalk(int destination, int start)
     myTrace.push_back("DateWalk " + std::to_string(destination) + " " + std::to_string(start));
 }
 
-void RenaiWidgetPhoneBook::Dial(int contact, bool incoming)
-{
-    myTrace.push_back("Dial " + std::to_string(contact) + (incoming ? " in" : " out"));
-}
-
 // ---------------------------------------------------------------------------------------------
 
 RenaiWidgetButtonPanel::RenaiWidgetButtonPanel()

@@ -64,7 +64,7 @@ private:
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
 };
 
-// Common part of the pop-up stand-ins (map, phone book, system menu, settings): a
+// Common part of the pop-up stand-ins (the map for now): a
 // window with a close button. The close callback runs once per Show when the window closes. In
 // selection mode the script waits until the window is closed, and nothing is picked.
 class RenaiStandInPopup : public RenaiStandInWidget
@@ -93,14 +93,6 @@ class RenaiWidgetMap : public RenaiStandInPopup
 public:
     RenaiWidgetMap() : RenaiStandInPopup("StandInMap", "Map") {}
     void DateWalk(int destination, int start);
-};
-
-// Stand-in until the phone book is built.
-class RenaiWidgetPhoneBook : public RenaiStandInPopup
-{
-public:
-    RenaiWidgetPhoneBook() : RenaiStandInPopup("StandInPhoneBook", "Phone book") {}
-    void Dial(int contact, bool incoming);
 };
 
 // Stand-in until the button panel is built: one plain button per added button, named after it,

@@ -184,6 +184,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
       myTextBox(true),
       myWaitBox(true),
       myCalendar(myWindow),
+      myPhoneBook(myWindow),
       myMoviePlayer(true),
       myCharGenOverview(&myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenStats,
                         &myCharGenQuirks),
@@ -232,8 +233,8 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
              &myCharGenOverview})
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myStatBox, &myButtonPanel, &myMap, &myPhoneBook})
+    for (RenaiStandInWidget* widget :
+         std::initializer_list<RenaiStandInWidget*>{&myStatBox, &myButtonPanel, &myMap})
         Root()->addChild(widget->GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());
@@ -242,6 +243,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     // The pop-ups zoom out of their panel buttons, found through the panel: a story activity
     // could carry the same name.
     myCalendar.SetThumbnailSource([this] { return myButtonPanel.GetButton("Calendar"); });
+    myPhoneBook.SetThumbnailSource([this] { return myButtonPanel.GetButton("Phone"); });
 
     Root()->subscribeEvent(CEGUI::Window::EventKeyDown,
                            CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleKey, this));
@@ -1026,8 +1028,7 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         myTextBox.Notify(args);
         return true;
     }
-    for (RenaiStandInWidget* widget :
-         std::initializer_list<RenaiStandInWidget*>{&myButtonPanel, &myPhoneBook})
+    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myButtonPanel})
     {
         // The panel is disabled while one of its pop-ups is open, which then takes the keys.
         if (widget->IsVisible() && (widget != &myButtonPanel || myButtonPanel.IsEnabled()))
@@ -1035,6 +1036,11 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
             widget->Notify(args);
             return true;
         }
+    }
+    if (myPhoneBook.IsVisible())
+    {
+        myPhoneBook.Notify(args);
+        return true;
     }
     if (myCalendar.IsVisible())
     {

@@ -465,11 +465,18 @@ TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
     ASSERT_FALSE(myScreen->GetMap().myTrace.empty());
     EXPECT_EQ(myScreen->GetMap().myTrace.back(), "DateWalk 8 3");
     myScreen->CmdCustom(8, 2, 4);
-    myScreen->CmdCustom(8, 3, 5);
-    EXPECT_EQ(myScreen->GetPhoneBook().myTrace.back(), "Dial 5 out");
+    myScreen->CmdCustom(8, 3, 5);  // Kazuki, outgoing
+    TickMovers(1);
+    EXPECT_TRUE(myScreen->GetPhoneBook().IsVisible());
+    EXPECT_EQ(myScreen->GetPhoneBook().GetStatus(), "Dialing .");
+    myScreen->CmdCustom(8, 0, 0);
+    TickMovers(30);
+    EXPECT_FALSE(myScreen->GetPhoneBook().IsVisible());
     myScreen->CmdCustom(8, 1, 0);
+    TickMovers(1);
     EXPECT_TRUE(myScreen->GetPhoneBook().IsVisible());
     myScreen->CmdCustom(8, 0, 0);
+    TickMovers(30);
     EXPECT_FALSE(myScreen->GetPhoneBook().IsVisible());
     myScreen->CmdCustom(0, 0, 20);
     EXPECT_TRUE(myScreen->IsFaded());

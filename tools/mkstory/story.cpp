@@ -640,9 +640,10 @@ void School(StoryBuilder& b)
     Dialogue(e, 3, true, [](Script& s) {
         for (uint32_t c : {kYui, kAlice, kAya})
             s.SetStat(c, kHasMet, {N(1)});
+        // Each contact's value is its slot in the phone book.
         s.Set(kPhoneBook[0].unlock, 1)
-            .Set(kPhoneBook[1].unlock, 1)
-            .Set(kPhoneBook[2].unlock, 1)
+            .Set(kPhoneBook[1].unlock, 2)
+            .Set(kPhoneBook[2].unlock, 3)
             .Set(kMapUnlocks[5], 1)
             .Set(kMapUnlocks[9], 1)
             .RaiseStat(kPlayer, kPopularity, 1500);

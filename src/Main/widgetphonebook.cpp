@@ -1,0 +1,713 @@
+#include "Main/widgetphonebook.h"
+
+#include "Main/audiomanager.h"
+#include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/skinmanager.h"
+#include "Main/storyids.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <string>
+
+namespace {
+
+// The book's contacts in table order; the ids come with the story's.
+struct Contact
+{
+    const char* detail;
+    const char* imageset;
+    int scriptIndex;  // the number the story's phone command names the character by
+};
+constexpr Contact kContacts[RenaiWidgetPhoneBook::theContactCount] = {
+    {"A quiet, polite girl who keeps almost entirely to herself.", "phonebookyui", 10},
+    {"An exchange student from America who is passionate about music.", "phonebookalice", 0},
+    {"An energetic, cheerful girl who's ready to take on any challenge!", "phonebookaya", 2},
+    {"A brilliant young girl with a flair for mad inventions.", "phonebooksuzu", 9},
+    {"A smart, sensitive girl who thinks deeply about the world.", "phonebookkasumi", 4},
+    {"A top athlete and student from a wealthy family.", "phonebookkiku", 6},
+    {"A shy, brainy student with a knack for fixing bikes and gadgets.", "phonebookkazuki", 5},
+    {"A thoughtful, mature girl who loves cooking and travel.", "phonebooknaoko", 7},
+    {"A confident, popular guy who fancies himself a \"super genius\".", "phonebookhiroshi", 3},
+    {"A creative girl who wishes her life was more like a fairytale.", "phonebookrena", 8},
+};
+static_assert(sizeof story::kPhoneBook / sizeof story::kPhoneBook[0] ==
+              RenaiWidgetPhoneBook::theContactCount);
+
+constexpr int kSlots = 10;
+constexpr int kSlotsPerColumn = 5;
+constexpr int kDotTicks = 12;
+constexpr int kRingFrames = 8;
+constexpr int kFadeTicks = 22;
+constexpr int kSlideTicks = 22;
+constexpr int kWaitTicks = 100;
+constexpr int kBarGrowTicks = 10;
+constexpr const char* kPlayerCard = "Who should I call?";
+// The thumbnail the book zooms from, in fractions of the frame.
+constexpr RenaiRect kThumbnail{0.888671875f, 0.27509293f, 0.1005859375f, 0.18959108f};
+
+RenaiEngine* Engine()
+{
+    return RenaiEngine::GetSingleton();
+}
+
+RenaiLogger* Log()
+{
+    return RenaiLogger::GetSingleton();
+}
+
+RenaiWidgetMoverManager* Movers()
+{
+    return RenaiWidgetMoverManager::GetSingleton();
+}
+
+int IndexOfCharacter(uint32_t characterId)
+{
+    for (int i = 0; i < RenaiWidgetPhoneBook::theContactCount; ++i)
+    {
+        if (story::kPhoneBook[i].character == characterId)
+            return i;
+    }
+    Log()->Fatal("Invalid character ID. (0x%08x)", characterId);
+}
+
+int IndexOfScript(int scriptIndex)
+{
+    for (int i = 0; i < RenaiWidgetPhoneBook::theContactCount; ++i)
+    {
+        if (kContacts[i].scriptIndex == scriptIndex)
+            return i;
+    }
+    Log()->Fatal("Invalid character ID. (script index %d)", scriptIndex);
+}
+
+std::string ImageName(const std::string& imageset, const std::string& image)
+{
+    const std::string name = imageset + "/" + image;
+    return CEGUI::ImageManager::getSingleton().isDefined(name) ? name : std::string();
+}
+
+void SetTextColour(CEGUI::Window* window, float r, float g, float b)
+{
+    window->setProperty("TextColours", CEGUI::PropertyHelper<CEGUI::ColourRect>::toString(
+                                           CEGUI::ColourRect(CEGUI::Colour(r, g, b, 1.0f))));
+}
+
+const char* StatusWord(bool incoming)
+{
+    return incoming ? "Receiving" : "Dialing";
+}
+
+}  // namespace
+
+RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
+    : myFrame(root, "phonebookFrame", "phonebook", 0.01f, 0.01f)
+{
+    CEGUI::Window* frame = myFrame.GetFrame();
+    Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey);
+    Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove);
+    myBookWindow = myFrame.GetBody();
+    rememberArea(myBookWindow);
+    rememberArea(myFrame.GetPopup());
+    myInfo = myFrame.Find("popup/info");
+    myCall = myFrame.Find("popup/info/call");
+    Subscribe(myCall, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetPhoneBook::HandleDial);
+    Subscribe(myCall, CEGUI::Window::EventMouseEntersSurface,
+              &RenaiWidgetPhoneBook::HandleDialEnters);
+    Subscribe(myCall, CEGUI::Window::EventMouseLeavesSurface,
+              &RenaiWidgetPhoneBook::HandleDialLeaves);
+    myDialUp = myFrame.Find("popup/dialup");
+    myIcon = myFrame.Find("popup/dialup/icon");
+    for (CEGUI::Window* button : {myFrame.GetDetailButton(), myFrame.GetCloseButton()})
+    {
+        Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
+                  &RenaiWidgetPhoneBook::HandleButtonEnter);
+        Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
+                  &RenaiWidgetPhoneBook::HandleButtonLeave);
+        Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleButtonMove);
+        Subscribe(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleButtonKey);
+        rememberArea(button);
+    }
+    Subscribe(myFrame.GetDetailButton(), CEGUI::Window::EventMouseButtonUp,
+              &RenaiWidgetPhoneBook::HandleDetail);
+    Subscribe(myFrame.GetCloseButton(), CEGUI::Window::EventMouseButtonUp,
+              &RenaiWidgetPhoneBook::HandleClose);
+
+    CreateContacts();
+    myFrame.StoreAreas();
+    myFrame.SetFixedThumbnail(kThumbnail);
+    myFrame.Resize2Thumbnail();
+    myFrame.Minimize(false, false);
+    Log()->Write(RENAI_LOG_INFO, "RenaiWidgetPhoneBook initialized.");
+}
+
+RenaiWidgetPhoneBook::~RenaiWidgetPhoneBook()
+{
+    for (CEGUI::Event::Connection& connection : myConnections)
+        connection->disconnect();
+    Log()->Write(RENAI_LOG_INFO, "RenaiWidgetPhoneBook deinitialized.");
+}
+
+void RenaiWidgetPhoneBook::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
+                                     bool (RenaiWidgetPhoneBook::*handler)(const CEGUI::EventArgs&))
+{
+    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+}
+
+void RenaiWidgetPhoneBook::CreateContacts()
+{
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    const std::string type = RenaiSkinManager::GetSingleton()->mySkinName + "/Button";
+    for (int i = 0; i < theContactCount; ++i)
+    {
+        CEGUI::Window* contact = windows.createWindow(type, kContacts[i].imageset);
+        contact->setClippedByParent(false);
+        setRelativeSize(contact, 0.43f, 0.14f);
+        Subscribe(contact, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove);
+        Subscribe(contact, CEGUI::Window::EventMouseButtonUp,
+                  &RenaiWidgetPhoneBook::HandleNameClick);
+        Subscribe(contact, CEGUI::Window::EventMouseEntersSurface,
+                  &RenaiWidgetPhoneBook::HandleNameEnters);
+        Subscribe(contact, CEGUI::Window::EventMouseLeavesSurface,
+                  &RenaiWidgetPhoneBook::HandleNameLeaves);
+        contact->setID(story::kPhoneBook[i].character);
+        contact->setUserString("detail", kContacts[i].detail);
+        contact->setUserString("phonebook", kContacts[i].imageset);
+        const std::string normal = ImageName(kContacts[i].imageset, "1");
+        const std::string lit = ImageName(kContacts[i].imageset, "4");
+        contact->setProperty("NormalImage", normal);
+        contact->setProperty("DisabledImage", normal);
+        contact->setProperty("PushedImage", lit);
+        contact->setProperty("HoverImage", lit);
+        contact->hide();
+        myBookWindow->addChild(contact);
+        myContacts[i] = contact;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The book
+
+void RenaiWidgetPhoneBook::UpdatePhoneBook()
+{
+    myContactCount = 0;
+    CEGUI::Window* taken[kSlots] = {};
+    for (int i = 0; i < theContactCount; ++i)
+    {
+        CEGUI::Window* contact = myContacts[i];
+        SerdesVariable* unlock = Engine()->GetVariable(story::kPhoneBook[i].unlock);
+        if (unlock == nullptr)
+            Log()->Fatal("Story data lacks the phone book's unlock variable 0x%08x.",
+                         story::kPhoneBook[i].unlock);
+        int slot = unlock->value;
+        // A slot outside the book or given twice would put a contact off screen or on another.
+        if (slot != 0 && (slot < 1 || slot > kSlots || taken[slot - 1] != nullptr))
+        {
+            Log()->Write(
+                RENAI_LOG_WARNING,
+                "Phone book: slot %d of 0x%08x is outside 1-10 or taken; contact left out.", slot,
+                story::kPhoneBook[i].character);
+            slot = 0;
+        }
+        mySlots[i] = slot;
+        if (slot == 0)
+        {
+            contact->hide();
+            continue;
+        }
+        taken[slot - 1] = contact;
+        const int column = (slot - 1) / kSlotsPerColumn;
+        const int row = (slot - 1) % kSlotsPerColumn;
+        setRelativePosition(contact, column * 0.86f * 0.5f + 0.02f + 2 * column * 0.05f,
+                            row * 0.7f / kSlotsPerColumn + 0.15f);
+        contact->show();
+        ++myContactCount;
+    }
+}
+
+int RenaiWidgetPhoneBook::ContactIndex(const CEGUI::Window* window) const
+{
+    for (int i = 0; i < theContactCount; ++i)
+    {
+        if (myContacts[i] == window)
+            return i;
+    }
+    return -1;
+}
+
+CEGUI::Window* RenaiWidgetPhoneBook::GetContact(uint32_t characterId) const
+{
+    return myContacts[IndexOfCharacter(characterId)];
+}
+
+int RenaiWidgetPhoneBook::GetSlot(const CEGUI::Window* contact) const
+{
+    const int index = ContactIndex(contact);
+    return index < 0 ? 0 : mySlots[index];
+}
+
+CEGUI::Window* RenaiWidgetPhoneBook::ContactInSlot(int slot) const
+{
+    for (int i = 0; i < theContactCount; ++i)
+    {
+        if (slot != 0 && mySlots[i] == slot && myContacts[i]->isVisible())
+            return myContacts[i];
+    }
+    return nullptr;
+}
+
+CEGUI::Window* RenaiWidgetPhoneBook::GetNextActiveChild(CEGUI::Window* contact, int step) const
+{
+    if (myContactCount == 0)
+        return nullptr;
+    int slot = contact != nullptr ? GetSlot(contact) + step : 1;
+    if (slot != myContactCount)
+        slot %= myContactCount;
+    return ContactInSlot(slot);
+}
+
+CEGUI::Window* RenaiWidgetPhoneBook::GetPrevActiveChild(CEGUI::Window* contact, int step) const
+{
+    if (myContactCount == 0)
+        return nullptr;
+    int slot = contact != nullptr ? GetSlot(contact) - step : myContactCount;
+    if (slot < 1)
+        slot += myContactCount;
+    return ContactInSlot(slot);
+}
+
+void RenaiWidgetPhoneBook::SetPopup(uint32_t characterId, const CEGUI::String& text)
+{
+    SerdesCharacter* character = Engine()->GetCharacter(characterId);
+    if (character == nullptr)
+        Log()->Fatal("Story data lacks the character 0x%08x.", characterId);
+    const std::string first = character->firstName != nullptr ? character->firstName : "";
+    const std::string last = character->lastName != nullptr ? character->lastName : "";
+    for (CEGUI::Window* card : {myInfo, myDialUp})
+    {
+        setUserText(findWindow(card, "firstname"), first);
+        setUserText(findWindow(card, "lastname"), last);
+    }
+    setUserText(findWindow(myInfo, "detail"), text);
+    CEGUI::Window* snapshot = findWindow(myInfo, "snapshot");
+    if (characterId == story::kPlayer)
+    {
+        snapshot->setProperty("Image", ImageName("phonebook", "Player"));
+    }
+    else
+    {
+        myDialUp->setUserString("avatar", first);
+        snapshot->setProperty("Image", ImageName("phonebook", first));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void RenaiWidgetPhoneBook::Show(CloseCallback closeCallback, void* data)
+{
+    RenaiWidgetModal::Show(closeCallback, data);
+    myFrame.AdoptBar();
+    UpdatePhoneBook();
+    myPlayerInitiated = true;
+    myIncoming = false;
+    myFrame.GetFrame()->setEnabled(true);
+    SetPopup(story::kPlayer, kPlayerCard);
+    myFrame.ParkPopup();
+    myFrame.GetPopup()->show();
+    myInfo->setAlpha(1.0f);
+    myInfo->show();
+    myCall->hide();
+    myDialUp->setAlpha(0.0f);
+    myDialUp->hide();
+    myFrame.Maximize(nullptr, nullptr, true);
+    Log()->Write(RENAI_LOG_INFO, "Phonebook shown.");
+}
+
+void RenaiWidgetPhoneBook::Hide()
+{
+    if (!IsVisible())
+        return;
+    // The owner may close the book during a call: the call ends with it, without its event.
+    Movers()->RemoveByTag(this);
+    myRinging = false;
+    myFrame.Minimize(true, myPlayerInitiated);
+    CEGUI::Window* key = myFrame.GetKeyWindow();
+    if (ContactIndex(key) >= 0)
+    {
+        fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
+        myFrame.SetKeyWindow(nullptr);
+    }
+    RenaiWidgetModal::Hide();
+    Log()->Write(RENAI_LOG_INFO, "Phonebook hidden.");
+}
+
+void RenaiWidgetPhoneBook::Notify(const CEGUI::EventArgs& args)
+{
+    CEGUI::KeyEventArgs copy(static_cast<const CEGUI::KeyEventArgs&>(args));
+    myFrame.GetFrame()->fireEvent(CEGUI::Window::EventKeyDown, copy, CEGUI::Window::EventNamespace);
+}
+
+void RenaiWidgetPhoneBook::ShowPopup()
+{
+    myFrame.SlidePopup(true, false, true);
+}
+
+void RenaiWidgetPhoneBook::HidePopup()
+{
+    myFrame.SlidePopup(false, false, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls
+
+std::string RenaiWidgetPhoneBook::GetStatus() const
+{
+    return findWindow(myDialUp, "status")->getText().c_str();
+}
+
+void RenaiWidgetPhoneBook::SetStatus(int dots)
+{
+    std::string text = StatusWord(myIncoming);
+    for (int i = 0; i < dots; ++i)
+        text += " .";
+    findWindow(myDialUp, "status")->setText(text);
+}
+
+void RenaiWidgetPhoneBook::StartRinging()
+{
+    myRingFrame = 0;
+    myRinging = true;
+    CEGUI::Window* frame = myFrame.GetFrame();
+    frame->setEnabled(false);
+    SetStatus(1);
+    if (RenaiAudioManager* audio = RenaiAudioManager::GetSingleton())
+        audio->PlayUISample(myIncoming ? "UIAUDIO_PHONEINCOMINGRING_WAV"
+                                       : "UIAUDIO_PHONEOUTGOINGRING_WAV");
+    myIcon->setProperty("Image", ImageName("phonebook", "dialing0"));
+
+    auto* fade = new RenaiWidgetMoverComposite(0, true);
+    fade->AddMover(new RenaiWidgetMoverFader(myInfo, 0.0f, kFadeTicks, 0, false));
+    fade->AddMover(new RenaiWidgetMoverFader(myDialUp, 1.0f, kFadeTicks, 0, false));
+    fade->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myDialUp, nullptr);
+    fade->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myInfo, nullptr);
+    Movers()->Add(fade, nullptr, false);
+
+    CEGUI::Window* bar = myFrame.GetBar();
+    auto* away = new RenaiWidgetMoverComposite(0, false);
+    away->AddMover(new RenaiWidgetMoverLinearCorner(bar, getRelativeXPosition(bar),
+                                                    1.0f + getRelativeHeight(bar), kSlideTicks, 0,
+                                                    false, true, nullptr, true));
+    Movers()->Add(away, nullptr, false);
+
+    // The ringing lasts as long as a fade of the frame to its own alpha.
+    auto* wait = new RenaiWidgetMoverFader(frame, frame->getAlpha(), kWaitTicks, kFadeTicks, true);
+    wait->RegisterEndCallback(&RenaiWidgetPhoneBook::PhoneDialing, this, nullptr);
+    Movers()->Add(wait, this, false);
+}
+
+void RenaiWidgetPhoneBook::Tick()
+{
+    if (myRinging && myTicks % kDotTicks == 0)
+    {
+        myRingFrame = (myRingFrame + 1) % kRingFrames;
+        myIcon->setProperty("Image",
+                            ImageName("phonebook", "dialing" + std::to_string(myRingFrame)));
+        SetStatus(myRingFrame <= 1 ? 1 : myRingFrame <= 4 ? 2 : 3);
+    }
+    ++myTicks;
+}
+
+void RenaiWidgetPhoneBook::PhoneDialing(void* book, void*)
+{
+    auto* self = static_cast<RenaiWidgetPhoneBook*>(book);
+    self->myRinging = false;
+    findWindow(self->myDialUp, "status")->setText("Connected to:");
+    self->myIcon->setProperty(
+        "Image", ImageName("calendarbg", self->myDialUp->getUserString("avatar").c_str()));
+    for (auto [window, y] :
+         {std::pair{self->myBookWindow, -0.15f}, std::pair{self->myFrame.GetPopup(), -0.12f}})
+    {
+        auto* slide = new RenaiWidgetMoverComposite(0, true);
+        slide->AddMover(new RenaiWidgetMoverLinearCorner(
+            window, getRelativeXPosition(window), y, kSlideTicks, 0, true, true, nullptr, true));
+        Movers()->Add(slide, nullptr, false);
+    }
+    if (self->myPlayerInitiated &&
+        Engine()->ExecuteEvent(self->myDialUp->getID(), self->myIcon->getID(), true, false) != 0)
+        Log()->Fatal("Could not execute event.");
+}
+
+void RenaiWidgetPhoneBook::Dial(int scriptIndex, bool incoming)
+{
+    myFrame.AdoptBar();
+    UpdatePhoneBook();
+    myPlayerInitiated = false;
+    myIncoming = incoming;
+    myFrame.GetFrame()->setEnabled(false);
+    const int index = IndexOfScript(scriptIndex);
+    const uint32_t character = story::kPhoneBook[index].character;
+    myDialUp->setID(character);
+    myIcon->setID(story::kPhoneBook[index].callEvent);
+    SetPopup(character, myContacts[index]->getUserString("detail"));
+    SetStatus(1);
+    myIcon->setProperty("Image", ImageName("phonebook", "dialing0"));
+    myDialUp->setAlpha(1.0f);
+    myDialUp->show();
+    myInfo->hide();
+    ScriptedMaximize();
+}
+
+void RenaiWidgetPhoneBook::ScriptedMaximize()
+{
+    // The book and the card arrive straight in the connected layout.
+    myFrame.Resize2Thumbnail();
+    CEGUI::Window* frame = myFrame.GetFrame();
+    CEGUI::Window* popup = myFrame.GetPopup();
+    frame->moveToFront();
+    setRelativeArea(popup, getRelativeXPosition(myBookWindow), getRelativeYPosition(myBookWindow),
+                    0, 0);
+    popup->show();
+    const RenaiRect& area = myFrame.GetArea();
+    const RenaiRect& card = myFrame.GetPopupArea();
+    auto* zoom = new RenaiWidgetMoverComposite(0, true);
+    zoom->AddMover(new RenaiWidgetMoverGrower(myBookWindow, area.width, area.height,
+                                              RenaiWidgetPopupFrame::theZoomTicks, 0, true));
+    zoom->AddMover(new RenaiWidgetMoverLinear(
+        myBookWindow, myFrame.GetOpenX() + area.width / 2, area.height / 2 - 0.15f,
+        RenaiWidgetPopupFrame::theZoomTicks, 0, true, true, nullptr, true));
+    zoom->AddMover(new RenaiWidgetMoverGrower(popup, card.width, card.height,
+                                              RenaiWidgetPopupFrame::theZoomTicks, 0, true));
+    zoom->AddMover(new RenaiWidgetMoverLinear(popup, card.CentreX(), card.height / 2 - 0.12f,
+                                              RenaiWidgetPopupFrame::theZoomTicks, 0, true, true,
+                                              nullptr, true));
+    zoom->AddMover(
+        new RenaiWidgetMoverComposite(RenaiWidgetPopupFrame::theZoomTicks + kWaitTicks, true));
+    zoom->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, frame, nullptr);
+    zoom->RegisterEndCallback(&RenaiWidgetPhoneBook::PhoneDialingSetupIncoming, this, nullptr);
+    Movers()->Add(zoom, this, false);
+    myRinging = true;
+}
+
+void RenaiWidgetPhoneBook::PhoneDialingSetupIncoming(void* book, void*)
+{
+    static_cast<RenaiWidgetPhoneBook*>(book)->StartRinging();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool RenaiWidgetPhoneBook::HandleKey(const CEGUI::EventArgs& args)
+{
+    if (myFrame.GetFrame()->isDisabled())
+        return true;
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    CEGUI::Window* current = myFrame.CurrentKeyWindow(myBookWindow);
+    if (!isNavigationKey(key))
+    {
+        myFrame.SetKeyWindow(nullptr);
+        return true;
+    }
+    CEGUI::Window* contact = ContactIndex(current) >= 0 ? current : nullptr;
+    CEGUI::Window* target = nullptr;
+    switch (key)
+    {
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
+        if (current == myBookWindow && !myFrame.IsPopupOpen())
+        {
+            ShowPopup();
+        }
+        else if (current != nullptr)
+        {
+            fireMouseEvent(current, CEGUI::Window::EventMouseButtonUp);
+            if (contact != nullptr && myFrame.IsPopupOpen())
+                fireMouseEvent(myCall, CEGUI::Window::EventMouseButtonUp);
+        }
+        break;
+    case RENAI_KEY_UP:
+        target = GetPrevActiveChild(contact, 1);
+        break;
+    case RENAI_KEY_DOWN:
+        target = GetNextActiveChild(contact, 1);
+        break;
+    case RENAI_KEY_LEFT:
+        if (contact == nullptr)
+            target = GetNextActiveChild(nullptr, 1);
+        else if (GetSlot(contact) > kSlotsPerColumn)
+            target = GetPrevActiveChild(contact, kSlotsPerColumn);
+        break;
+    case RENAI_KEY_RIGHT:
+        if (contact == nullptr)
+            target = GetNextActiveChild(nullptr, 1);
+        else if (GetSlot(contact) + kSlotsPerColumn <= myContactCount)
+            target = GetNextActiveChild(contact, kSlotsPerColumn);
+        break;
+    default:
+        break;
+    }
+    if (target != nullptr)
+    {
+        if (current != nullptr)
+            fireMouseEvent(current, CEGUI::Window::EventMouseLeavesSurface);
+        fireMouseEvent(target, CEGUI::Window::EventMouseButtonUp);
+    }
+    if (myFrame.GetKeyWindow() != nullptr)
+    {
+        showMouseCursor(false);
+        if (contact != nullptr)
+            setButtonHover(contact, false);
+        if (target != nullptr)
+            myFrame.SetKeyWindow(target);
+    }
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleMouseMove(const CEGUI::EventArgs&)
+{
+    CEGUI::Window* key = myFrame.GetKeyWindow();
+    if (key != nullptr)
+    {
+        if (ContactIndex(key) >= 0)
+            fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
+        myFrame.SetKeyWindow(nullptr);
+        CEGUI::Window* under = windowContainingMouse();
+        if (ContactIndex(under) >= 0)
+            setButtonHover(under, true);
+        else if (under != nullptr)
+            under->activate();
+    }
+    showMouseCursor(true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+bool RenaiWidgetPhoneBook::HandleNameClick(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* contact = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    const int index = ContactIndex(contact);
+    if (index < 0 || myFrame.GetFrame()->isDisabled())
+        return true;
+    myDialUp->setID(story::kPhoneBook[index].character);
+    myIcon->setID(story::kPhoneBook[index].callEvent);
+    SetPopup(story::kPhoneBook[index].character, contact->getUserString("detail"));
+    myCall->show();
+    setButtonHover(contact, true);
+    if (!myFrame.IsPopupOpen() && !myFrame.IsPopupMoving())
+        ShowPopup();
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleNameEnters(const CEGUI::EventArgs& args)
+{
+    setButtonHover(static_cast<const CEGUI::WindowEventArgs&>(args).window, true);
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleNameLeaves(const CEGUI::EventArgs& args)
+{
+    setButtonHover(static_cast<const CEGUI::WindowEventArgs&>(args).window, false);
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleDial(const CEGUI::EventArgs&)
+{
+    // A call is under way (or the book is closing): the call button does nothing.
+    if (myFrame.GetFrame()->isDisabled() || !myCall->isVisible())
+        return true;
+    StartRinging();
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleDialEnters(const CEGUI::EventArgs&)
+{
+    SetTextColour(findWindow(myCall, "label"), 0.98f, 0.98f, 0.98f);
+    myRingFrame = 0;
+    myCall->setProperty("NormalImage", ImageName("phonebook", "phonedial1"));
+    myCall->activate();
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleDialLeaves(const CEGUI::EventArgs&)
+{
+    SetTextColour(findWindow(myCall, "label"), 0.0f, 0.2f, 0.4f);
+    myCall->setProperty("NormalImage", ImageName("phonebook", "phonedial0"));
+    myCall->deactivate();
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleDetail(const CEGUI::EventArgs&)
+{
+    if (!IsVisible() || myFrame.IsPopupMoving())
+        return true;
+    if (myFrame.IsPopupOpen())
+        HidePopup();
+    else
+        ShowPopup();
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleClose(const CEGUI::EventArgs&)
+{
+    if (IsVisible())
+        Hide();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shared bar's hover, whichever widget holds the bar
+
+bool RenaiWidgetPhoneBook::HandleButtonEnter(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    auto* grow = new RenaiWidgetMoverGrower(button, 1.2f * getRememberedRelativeWidth(button),
+                                            1.2f * getRememberedRelativeHeight(button),
+                                            kBarGrowTicks, 0, false);
+    grow->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
+    grow->RegisterEndCallback(&RenaiWidgetMover::SetUserDataNull, button, nullptr);
+    Movers()->Add(grow, button, true);
+    setButtonHover(button, true);
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleButtonLeave(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    auto* shrink =
+        new RenaiWidgetMoverGrower(button, getRememberedRelativeWidth(button),
+                                   getRememberedRelativeHeight(button), kBarGrowTicks, 0, false);
+    shrink->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
+    shrink->RegisterEndCallback(&RenaiWidgetMover::SetUserDataNull, button, nullptr);
+    Movers()->Add(shrink, button, true);
+    setButtonHover(button, false);
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleButtonMove(const CEGUI::EventArgs& args)
+{
+    if (isMouseCursorVisible())
+        return true;
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    CEGUI::Window* owner = myFrame.GetBar()->getParent();
+    CEGUI::Window* active = owner != nullptr ? owner->getActiveChild() : nullptr;
+    if (active != nullptr && active != owner)
+        fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
+    fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+    showMouseCursor(true);
+    return true;
+}
+
+bool RenaiWidgetPhoneBook::HandleButtonKey(const CEGUI::EventArgs& args)
+{
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    if (isNavigationKey(key.scancode) && isButtonHovering(key.window))
+        fireMouseEvent(key.window, CEGUI::Window::EventMouseLeavesSurface);
+    return false;  // the key travels on
+}
