@@ -190,11 +190,6 @@ bool RenaiStandInPopup::HandleClose(const CEGUI::EventArgs&)
     return true;
 }
 
-void RenaiWidgetMap::DateWalk(int destination, int start)
-{
-    myTrace.push_back("DateWalk " + std::to_string(destination) + " " + std::to_string(start));
-}
-
 // ---------------------------------------------------------------------------------------------
 
 RenaiWidgetButtonPanel::RenaiWidgetButtonPanel()

@@ -64,7 +64,7 @@ private:
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
 };
 
-// Common part of the pop-up stand-ins (the map for now): a
+// Common part of the pop-up stand-ins: a
 // window with a close button. The close callback runs once per Show when the window closes. In
 // selection mode the script waits until the window is closed, and nothing is picked.
 class RenaiStandInPopup : public RenaiStandInWidget
@@ -85,14 +85,6 @@ private:
     void* myCallbackData = nullptr;
     bool mySelection = false;
     RenaiBusyHold myBusy;  // a selection the script waits for
-};
-
-// Stand-in until the town map is built.
-class RenaiWidgetMap : public RenaiStandInPopup
-{
-public:
-    RenaiWidgetMap() : RenaiStandInPopup("StandInMap", "Map") {}
-    void DateWalk(int destination, int start);
 };
 
 // Stand-in until the button panel is built: one plain button per added button, named after it,

@@ -183,6 +183,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
       myBackDecals(SERDES_ORI_BACK),
       myTextBox(true),
       myWaitBox(true),
+      myMap(myWindow),
       myCalendar(myWindow),
       myPhoneBook(myWindow),
       myMoviePlayer(true),
@@ -234,7 +235,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
     for (RenaiStandInWidget* widget :
-         std::initializer_list<RenaiStandInWidget*>{&myStatBox, &myButtonPanel, &myMap})
+         std::initializer_list<RenaiStandInWidget*>{&myStatBox, &myButtonPanel})
         Root()->addChild(widget->GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());
@@ -243,6 +244,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     // The pop-ups zoom out of their panel buttons, found through the panel: a story activity
     // could carry the same name.
     myCalendar.SetThumbnailSource([this] { return myButtonPanel.GetButton("Calendar"); });
+    myMap.SetThumbnailSource([this] { return myButtonPanel.GetButton("Map"); });
     myPhoneBook.SetThumbnailSource([this] { return myButtonPanel.GetButton("Phone"); });
 
     Root()->subscribeEvent(CEGUI::Window::EventKeyDown,
@@ -1047,13 +1049,10 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         myCalendar.Notify(args);
         return true;
     }
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myMap})
+    if (myMap.IsVisible())
     {
-        if (widget->IsVisible())
-        {
-            widget->Notify(args);
-            return true;
-        }
+        myMap.Notify(args);
+        return true;
     }
     if (mySystem.IsVisible())
     {

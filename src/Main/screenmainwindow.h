@@ -14,6 +14,7 @@
 #include "Main/screen.h"
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetcalendar.h"
+#include "Main/widgetmap.h"
 #include "Main/widgetphonebook.h"
 #include "Main/widgetmovieplayer.h"
 #include "Main/widgetsettings.h"

@@ -160,17 +160,13 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
 
 RenaiWidgetCalendar::~RenaiWidgetCalendar()
 {
-    // The windows outlive the calendar (they belong to the layout) and fire events while they
-    // are destroyed.
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
     Log()->Write(RENAI_LOG_INFO, "RenaiWidgetCalendar deinitialized.");
 }
 
 void RenaiWidgetCalendar::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                     bool (RenaiWidgetCalendar::*handler)(const CEGUI::EventArgs&))
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
 }
 
 void RenaiWidgetCalendar::CreateWeekdayLetters()

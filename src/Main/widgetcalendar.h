@@ -114,5 +114,4 @@ private:
     int myShownYear = 1;
     int myShownMonth = 1;
     RenaiBusyHold mySelectionHold;  // the script waits for the pick
-    std::vector<CEGUI::Event::Connection> myConnections;
 };

@@ -148,15 +148,13 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
 
 RenaiWidgetPhoneBook::~RenaiWidgetPhoneBook()
 {
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
     Log()->Write(RENAI_LOG_INFO, "RenaiWidgetPhoneBook deinitialized.");
 }
 
 void RenaiWidgetPhoneBook::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                      bool (RenaiWidgetPhoneBook::*handler)(const CEGUI::EventArgs&))
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
 }
 
 void RenaiWidgetPhoneBook::CreateContacts()
@@ -486,8 +484,9 @@ void RenaiWidgetPhoneBook::ScriptedMaximize()
     zoom->AddMover(new RenaiWidgetMoverLinear(popup, card.CentreX(), card.height / 2 - 0.12f,
                                               RenaiWidgetPopupFrame::theZoomTicks, 0, true, true,
                                               nullptr, true));
+    // The wait before the ringing (a composite without movers would end at once).
     zoom->AddMover(
-        new RenaiWidgetMoverComposite(RenaiWidgetPopupFrame::theZoomTicks + kWaitTicks, true));
+        new RenaiWidgetMoverFader(frame, frame->getAlpha(), kWaitTicks, kFadeTicks, true));
     zoom->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, frame, nullptr);
     zoom->RegisterEndCallback(&RenaiWidgetPhoneBook::PhoneDialingSetupIncoming, this, nullptr);
     Movers()->Add(zoom, this, false);

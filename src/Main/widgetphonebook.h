@@ -93,5 +93,4 @@ private:
     bool myRinging = false;
     unsigned myTicks = 0;
     unsigned myRingFrame = 0;
-    std::vector<CEGUI::Event::Connection> myConnections;
 };

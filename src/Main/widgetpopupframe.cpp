@@ -128,6 +128,18 @@ RenaiWidgetPopupFrame::RenaiWidgetPopupFrame(CEGUI::Window* root, const char* fr
         log->Fatal("The button bar lacks its detail or close button.");
 }
 
+RenaiWidgetPopupFrame::~RenaiWidgetPopupFrame()
+{
+    for (CEGUI::Event::Connection& connection : myConnections)
+        connection->disconnect();
+}
+
+void RenaiWidgetPopupFrame::Connect(CEGUI::Window* window, const CEGUI::String& event,
+                                    const CEGUI::Event::Subscriber& subscriber)
+{
+    myConnections.push_back(window->subscribeEvent(event, subscriber));
+}
+
 CEGUI::Window* RenaiWidgetPopupFrame::Find(const char* path) const
 {
     CEGUI::Window* window = findWindow(myFrame, path);

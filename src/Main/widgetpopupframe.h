@@ -7,9 +7,11 @@
 
 #include "Main/widgetmover.h"
 
+#include <CEGUI/Event.h>
 #include <CEGUI/String.h>
 
 #include <functional>
+#include <vector>
 
 namespace CEGUI {
 class EventArgs;
@@ -63,9 +65,15 @@ public:
     RenaiWidgetPopupFrame(CEGUI::Window* root, const char* frameName, const char* bodyName,
                           float collapsedSize, float openGap);
 
+    // Disconnects the widget's handlers: the windows outlive the widget (they belong to the
+    // layout) and fire events while they are destroyed.
+    ~RenaiWidgetPopupFrame();
     RenaiWidgetPopupFrame(const RenaiWidgetPopupFrame&) = delete;
     RenaiWidgetPopupFrame& operator=(const RenaiWidgetPopupFrame&) = delete;
 
+    // Subscribes a handler of the widget; disconnected with the frame.
+    void Connect(CEGUI::Window* window, const CEGUI::String& event,
+                 const CEGUI::Event::Subscriber& subscriber);
     // A window below the frame; a missing one is a fault of the layout and ends the program.
     CEGUI::Window* Find(const char* path) const;
     // Stores the laid-out areas of the body and the popup; called once the widget built its
@@ -139,4 +147,5 @@ private:
     RenaiRect myThumbnail;
     bool myFixedThumbnail = false;
     ThumbnailSource myThumbnailSource;
+    std::vector<CEGUI::Event::Connection> myConnections;
 };

@@ -461,9 +461,12 @@ TEST_F(MainWindowTest, APeriodEndingWhileATokenLandsDelaysTheRetreat)
 TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
 {
     Show();
-    myScreen->CmdCustom(7, 3, 8);
-    ASSERT_FALSE(myScreen->GetMap().myTrace.empty());
-    EXPECT_EQ(myScreen->GetMap().myTrace.back(), "DateWalk 8 3");
+    myScreen->CmdCustom(7, 3, 8);  // from the beach home
+    TickMovers(1);
+    EXPECT_TRUE(myScreen->GetMap().IsVisible());
+    for (int i = 0; i < 400 && myScreen->GetMap().IsVisible(); ++i)
+        TickMovers(1);
+    EXPECT_FALSE(myScreen->GetMap().IsVisible());
     myScreen->CmdCustom(8, 2, 4);
     myScreen->CmdCustom(8, 3, 5);  // Kazuki, outgoing
     TickMovers(1);
@@ -541,10 +544,13 @@ TEST_F(MainWindowTest, RightClickAndSpace)
         myScreen->GetStatBox().Show();
         panel.Show();
         RenaiScreenMainWindow::ButtonMap(myScreen);
+        TickMovers(30);  // zoomed open; the script is free again
+        ASSERT_TRUE(myScreen->GetMap().IsVisible());
         EXPECT_FALSE(panel.IsEnabled());
         rightClick();
-        EXPECT_FALSE(myScreen->GetMap().IsVisible());
         EXPECT_TRUE(panel.IsEnabled());
+        TickMovers(30);
+        EXPECT_FALSE(myScreen->GetMap().IsVisible());
         EXPECT_FALSE(myScreen->IsInterfaceHidden());
 
         // Busy outside a story event: nothing.

@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        myLayout = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(
-            "./datafiles/tavoni/layouts/mainWindow.layout");
-        Root()->addChild(myLayout);
+        myLayout = LoadMainWindowLayout();
         myThumb = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "Calendar");
         setRelativeArea(myThumb, 0.8f, 0.1f, 0.1f, 0.1f);
         Root()->addChild(myThumb);
@@ -70,12 +68,7 @@ protected:
         myCalendar->Show(nullptr, nullptr);
         TickMovers(kSettle);
     }
-    void Key(unsigned scanCode)
-    {
-        CEGUI::KeyEventArgs args(myLayout);
-        args.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
-        myCalendar->Notify(args);
-    }
+    void Key(unsigned scanCode) { SendKey(*myCalendar, scanCode); }
     // The window the keyboard is on.
     CEGUI::Window* Current() const { return myCalendar->GetFrame().GetKeyWindow(); }
     // Hovers a window with the mouse, as the keyboard starts from it.

@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        myLayout = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(
-            "./datafiles/tavoni/layouts/mainWindow.layout");
-        Root()->addChild(myLayout);
+        myLayout = LoadMainWindowLayout();
         myBook = std::make_unique<RenaiWidgetPhoneBook>(myLayout);
     }
     void TearDown() override
@@ -69,12 +67,7 @@ protected:
         myBook->Show(nullptr, nullptr);
         Step(kSettle);
     }
-    void Key(unsigned scanCode)
-    {
-        CEGUI::KeyEventArgs args(myLayout);
-        args.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
-        myBook->Notify(args);
-    }
+    void Key(unsigned scanCode) { SendKey(*myBook, scanCode); }
     std::string Text(const char* path) const
     {
         return ToStd(findWindow(myBook->GetFrame().GetPopup(), path)->getText());
@@ -173,9 +166,11 @@ TEST_F(PhoneBookTest, AScriptedIncomingCallRingsAfterTheZoomAndRunsNoEvent)
     EXPECT_EQ(myBook->GetStatus(), "Receiving .");
     EXPECT_TRUE(myBook->IsRinging());
     EXPECT_EQ(Text("dialup/firstname"), "Yui");
-    Step(120);
+    // About 124 ticks of zoom and wait, then 122 of ringing.
+    Step(238);
     EXPECT_TRUE(EngineBusy());
-    Step(8 + RenaiWidgetPopupFrame::theZoomTicks + RenaiWidgetPhoneBook::theRingTicks);
+    EXPECT_EQ(myBook->GetStatus().rfind("Receiving", 0), 0u);
+    Step(16);
     EXPECT_EQ(myBook->GetStatus(), "Connected to:");
     EXPECT_EQ(RenaiEngine::GetSingleton()->GetCurrentEvent(), nullptr);
     Step(kSettle);

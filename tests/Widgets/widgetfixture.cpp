@@ -81,6 +81,14 @@ void WidgetTest::PressKey(int scanCode)
     Context().injectKeyUp(static_cast<CEGUI::Key::Scan>(scanCode));
 }
 
+CEGUI::Window* WidgetTest::LoadMainWindowLayout()
+{
+    CEGUI::Window* layout = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(
+        "./datafiles/tavoni/layouts/mainWindow.layout");
+    theRoot->addChild(layout);
+    return layout;
+}
+
 bool WidgetTest::EngineBusy()
 {
     return RenaiEngine::GetSingleton()->IsBusy();

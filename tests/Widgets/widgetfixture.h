@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <CEGUI/InputEvent.h>
 #include <CEGUI/String.h>
 
 #include <cstdint>
@@ -27,6 +28,16 @@ protected:
     static void Click(CEGUI::Window* window);
     static void PressKey(int scanCode);
     static bool EngineBusy();
+    // The game screen's layout, loaded under the root as the screen loads it.
+    static CEGUI::Window* LoadMainWindowLayout();
+    // A key-down handed to a widget as the game screen hands it on.
+    template <class Widget>
+    static void SendKey(Widget& widget, unsigned scanCode)
+    {
+        CEGUI::KeyEventArgs args(Root());
+        args.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
+        widget.Notify(args);
+    }
     static int16_t Variable(uint32_t id);
     static void SetVariable(uint32_t id, int16_t value);
     // The text of the client's log so far.

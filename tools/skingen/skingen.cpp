@@ -1,7 +1,8 @@
 // Writes the placeholder imagesets of the skin: for each imageset of the table one Targa texture
 // with a tile per image and the imageset file naming the tiles; plain textures for the files the
-// game loads by path; with a scheme, the scheme with one imageset line per imageset of the table
-// in place of its marker line.
+// game loads by path; hit masks painted from a layout (each child of a window a rectangle of its
+// own colour); with a scheme, the scheme with one imageset line per imageset of the table in place
+// of its marker line.
 // Usage: bq_skingen <table> <output folder> <folder as the game names it> [<scheme in> <scheme out>]
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +69,108 @@ bool WriteTarga(const std::string& path, const Picture& picture)
         }
     }
     return static_cast<bool>(out);
+}
+
+// The areas (scales only) of the direct children of the window named parent in a layout file,
+// in child order.
+bool ChildAreas(const std::string& layoutPath, const std::string& parent,
+                std::vector<std::vector<float>>& areas)
+{
+    std::ifstream layout(layoutPath);
+    if (!layout)
+    {
+        return false;
+    }
+    bool inside = false;
+    int depth = 0;
+    for (std::string line; std::getline(layout, line);)
+    {
+        if (!inside)
+        {
+            inside = line.find("<Window") != std::string::npos &&
+                     line.find("name=\"" + parent + "\"") != std::string::npos;
+            continue;
+        }
+        if (line.find("<Window") != std::string::npos)
+        {
+            if (depth == 0)
+            {
+                areas.emplace_back();
+            }
+            if (line.find("/>") == std::string::npos)
+            {
+                ++depth;
+            }
+        }
+        else if (line.find("</Window>") != std::string::npos)
+        {
+            if (--depth < 0)
+            {
+                return true;
+            }
+        }
+        else if (depth == 1 && line.find("name=\"Area\"") != std::string::npos && !areas.empty() &&
+                 areas.back().empty())
+        {
+            // value="{{x,xo},{y,yo},{x2,x2o},{y2,y2o}}": the scales are every other number.
+            const auto start = line.find("value=\"");
+            std::string numbers = line.substr(start + 7);
+            for (char& c : numbers)
+            {
+                if (c == '{' || c == '}' || c == ',' || c == '"' || c == '/' || c == '>')
+                {
+                    c = ' ';
+                }
+            }
+            std::istringstream in(numbers);
+            std::vector<float> values;
+            for (float v; in >> v;)
+            {
+                values.push_back(v);
+            }
+            if (values.size() != 8)
+            {
+                return false;
+            }
+            areas.back() = {values[0], values[2], values[4], values[6]};
+        }
+    }
+    return false;
+}
+
+// A hit mask: the i-th child of parent filled with the i-th colour (RRGGBB), opaque; the rest
+// transparent.
+bool WriteMask(const std::string& path, unsigned width, unsigned height,
+               const std::string& layoutPath, const std::string& parent,
+               const std::vector<std::string>& colours)
+{
+    std::vector<std::vector<float>> areas;
+    if (!ChildAreas(layoutPath, parent, areas) || areas.size() < colours.size())
+    {
+        return false;
+    }
+    Picture picture(width, height);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+    {
+        const std::vector<float>& a = areas[i];
+        if (a.size() != 4 || colours[i].size() != 6)
+        {
+            return false;
+        }
+        const uint32_t rgb = static_cast<uint32_t>(std::stoul(colours[i], nullptr, 16));
+        const auto left = static_cast<unsigned>(std::max(0.0f, a[0]) * width);
+        const auto top = static_cast<unsigned>(std::max(0.0f, a[1]) * height);
+        const auto right = std::min(width, static_cast<unsigned>(a[2] * width));
+        const auto bottom = std::min(height, static_cast<unsigned>(a[3] * height));
+        for (unsigned y = top; y < bottom; ++y)
+        {
+            for (unsigned x = left; x < right; ++x)
+            {
+                picture.Set(x, y, 0xff000000u | rgb);
+            }
+        }
+    }
+    return WriteTarga(path, picture);
 }
 
 uint32_t Hash(const std::string& text)
@@ -298,6 +401,23 @@ int main(int argc, char** argv)
                 }
                 ok = WriteTarga(folder + "/" + name + ".tga", picture);
             }
+        }
+        else if (ok && kind == "mask")
+        {
+            // mask <name> WxH <layout, from the table's folder> <parent window> RRGGBB ...
+            std::string size, layout, parent;
+            unsigned w = 0, h = 0;
+            ok = (words >> size >> layout >> parent) && ParseSize(size, w, h);
+            std::vector<std::string> colours;
+            for (std::string colour; words >> colour;)
+            {
+                colours.push_back(colour);
+            }
+            const std::string table = argv[1];
+            const auto slash = table.rfind('/');
+            const std::string base = slash == std::string::npos ? "" : table.substr(0, slash + 1);
+            ok =
+                ok && WriteMask(folder + "/" + name + ".tga", w, h, base + layout, parent, colours);
         }
         else if (ok && kind == "imageset")
         {
