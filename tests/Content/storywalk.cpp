@@ -280,28 +280,28 @@ void WalkCacheUse(const SerdesList& cmds, CacheUse& use)
         const char* name = nullptr;
         switch (c.opcode)
         {
-        case 2:
+        case SERDES_OP_BLOCK:
             WalkCacheUse(c.cmds[0], use);
             break;
-        case 3:
+        case SERDES_OP_IF:
             WalkCacheUse(c.cmds[0], use);
             WalkCacheUse(c.cmds[1], use);
             break;
-        case 4:
+        case SERDES_OP_SAY_TEXT:
             name = c.str[2];
             break;
-        case 5:
-        case 6:
-        case 20:
-        case 21:
-        case 22:
-        case 36:
+        case SERDES_OP_TILED_BACKGROUND:
+        case SERDES_OP_BACKGROUND:
+        case SERDES_OP_PLAY_SOUND:
+        case SERDES_OP_SHOW_ANIMATION:
+        case SERDES_OP_SHOW_CUTSCENE:
+        case SERDES_OP_CROSSFADE_BACKGROUND:
             name = c.str[0];
             break;
-        case 37:
+        case SERDES_OP_LOAD_RESOURCE:
             use.loaded.insert(c.str[0]);
             break;
-        case 38:
+        case SERDES_OP_FREE_RESOURCE:
             use.freed.insert(c.str[0]);
             break;
         default:
@@ -310,7 +310,7 @@ void WalkCacheUse(const SerdesList& cmds, CacheUse& use)
         if (name == nullptr || *name == '\0')
             continue;
         std::vector<std::string> used = {name};
-        if (c.opcode == 4 && !LipDataOf(name).empty())
+        if (c.opcode == SERDES_OP_SAY_TEXT && !LipDataOf(name).empty())
             used.push_back(LipDataOf(name));
         for (const std::string& each : used)
         {

@@ -1024,22 +1024,22 @@ void CollectCacheResources(const SerdesList& cmds, std::vector<std::string>& nam
         const char* name = nullptr;
         switch (c.opcode)
         {
-        case 2:
+        case SERDES_OP_BLOCK:
             CollectCacheResources(c.cmds[0], names);
             break;
-        case 3:
+        case SERDES_OP_IF:
             CollectCacheResources(c.cmds[0], names);
             CollectCacheResources(c.cmds[1], names);
             break;
-        case 4:
+        case SERDES_OP_SAY_TEXT:
             name = c.str[2];
             break;
-        case 5:
-        case 6:
-        case 20:
-        case 21:
-        case 22:
-        case 36:
+        case SERDES_OP_TILED_BACKGROUND:
+        case SERDES_OP_BACKGROUND:
+        case SERDES_OP_PLAY_SOUND:
+        case SERDES_OP_SHOW_ANIMATION:
+        case SERDES_OP_SHOW_CUTSCENE:
+        case SERDES_OP_CROSSFADE_BACKGROUND:
             name = c.str[0];
             break;
         default:
@@ -1050,7 +1050,8 @@ void CollectCacheResources(const SerdesList& cmds, std::vector<std::string>& nam
         std::vector<std::string> used = {name};
         // A voice's lip data goes with it: the speaking doll's mouth reads it from the cache.
         const std::string voice = name;
-        if (c.opcode == 4 && voice.size() > 4 && voice.compare(voice.size() - 4, 4, "_OGG") == 0)
+        if (c.opcode == SERDES_OP_SAY_TEXT && voice.size() > 4 &&
+            voice.compare(voice.size() - 4, 4, "_OGG") == 0)
             used.push_back(voice.substr(0, voice.size() - 3) + "LIP");
         for (const std::string& each : used)
             if (std::find(names.begin(), names.end(), each) == names.end())
