@@ -730,9 +730,12 @@ void RenaiClient::Update()
             break;
         }
         myTickAccumulator -= myTickDuration;
+        // A screenshot shows the tick that asked for it; the ticks owed run on the next update.
+        if (myScreenshotDue)
+            break;
     }
 
-    if (myRedrawPending() || myRenderAccumulator > myRenderInterval)
+    if (myRedrawPending() || myScreenshotDue || myRenderAccumulator > myRenderInterval)
     {
         myRenderAccumulator = 0;
         myRender();

@@ -1,0 +1,105 @@
+// The system menu and the file screen: saving in the game, loading from the menu.
+#include "gametest.h"
+
+TEST_F(GameTest, SystemMenuArrowsToSaveAndReturnShowTheFileScreen)
+{
+    const std::string script =
+        NewGameAfterTheOpening() +
+        "click System\n"
+        "+30 expect-window system visible\n"
+        // Off the menu, which opened under the pointer: the keys start from no item.
+        "move 100 700\n"
+        "+5 key Down\n"
+        "expect-window system/menu/resumeButton active\n"
+        "key Down\n"
+        "key Down\n"
+        "expect-window system/menu/saveButton active\n"
+        "key Return\n"
+        "wait log 600 Showing screen: layouts/file.layout\n"
+        "expect-screen File\n"
+        "expect-no-log ERROR:\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("system.txt", script)}), 0) << Stderr();
+}
+
+TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
+{
+    const std::string save =
+        NewGameAfterTheOpening() +
+        "click StandInButtonPanel/System\n"
+        "+30 click system/menu/saveButton\n"
+        "wait log 600 Showing screen: layouts/file.layout\n"
+        "wait window 100 file\n"
+        // The greeting: the first click ends its typing, the second dismisses it.
+        "+60 click 512 400\n"
+        "+30 click 512 400\n"
+        "wait idle 300\n"
+        "expect-window file/fileselect enabled\n"
+        "expect-window file/filedetails disabled\n"
+        "key Down\n"
+        "key Tab\n"
+        "text My memo\n"
+        "key Return\n"
+        "wait log 100 Saved slot 2.\n"
+        "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+        "expect-no-log ERROR:\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("save.txt", save)}), 0) << Stderr();
+    const std::string data = myFolder + "/data/BrenmoorQuennary";
+    ASSERT_TRUE(std::filesystem::exists(data + "/2.sav"));
+
+    // Slot 5: an older copy whose header checks and whose game data does not.
+    std::filesystem::copy_file(data + "/2.sav", data + "/5.sav");
+    {
+        std::fstream file(data + "/5.sav", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(5000);
+        file.put('\x5a');
+        file.put('\xa5');
+    }
+    std::filesystem::last_write_time(
+        data + "/5.sav",
+        std::filesystem::last_write_time(data + "/2.sav") - std::chrono::seconds(100));
+    const std::string load =
+        "wait log 1500 Showing screen: layouts/entry.layout\n"
+        "wait idle 200\n"
+        "focus\n"
+        "+15 click mainWindow/loadButton\n"
+        "wait log 600 Showing screen: layouts/file.layout\n"
+        "wait window 100 file\n"
+        "+60 click 512 400\n"
+        "+30 click 512 400\n"
+        "wait idle 300\n"
+        "expect-window file/fileselect enabled\n"
+        "expect-window file/filedetails enabled\n"
+        "expect-window file/memo hidden\n"
+        "click file/filedetails\n"
+        "wait idle 100\n"
+        "expect-window overview visible\n"
+        "expect-window file hidden\n"
+        "click overview/overviewclose\n"
+        "wait idle 100\n"
+        "expect-window file visible\n"
+        // From slot 2 down to slot 5, then Select.
+        "key Down\n"
+        "key Down\n"
+        "key Down\n"
+        "key Return\n"
+        "wait log 100 Could not load slot 5.\n"
+        "+120 expect-window textboxroot visible\n"
+        "expect-screen File\n"
+        "click 512 400\n"
+        "+30 click 512 400\n"
+        "wait idle 100\n"
+        "expect-window textboxroot hidden\n"
+        "click file/filereturn\n"
+        "wait log 600 Showing screen: layouts/entry.layout\n"
+        "wait idle 200\n"
+        "click mainWindow/continueButton\n"
+        "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+        "expect-no-log ERROR:\n"
+        "expect-no-log Could not load the save\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("load.txt", load)}), 0) << Stderr();
+}
+
+// With no sound card the opening still plays, silently, and the menu follows.

@@ -1,0 +1,263 @@
+// The game screen: its scene commands, decals, dolls and text box.
+#include "gametest.h"
+
+TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
+{
+    // Voices off: the lip data of a cached voice comes with the wait box, still a stand-in.
+    // Lines appear at once.
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string shown = myFolder + "/shown.png";
+    const std::string moved = myFolder + "/moved.png";
+    const std::string hidden = myFolder + "/hidden.png";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string script =
+        Script("decals.txt",
+               std::string(theMenuReady) + "key Down\nkey Return\n" +
+                   "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                   "wait idle 600\n"
+                   "+5 click Rest\n"
+                   // The welcome: two lines and a question, whose answers come in either order. The
+                   // first one shown is taken; "Yes, please." has one more line and a pause before
+                   // the last line, which the late click ends.
+                   "wait log 600 Starting Event: 0xe033e2ef\n" +
+                   nextLine + nextLine + nextLine +
+                   "+30 wait idle 300\n"
+                   "move 285 658\n"
+                   "+5 click 285 658\n" +
+                   nextLine + "+120 click 512 690\n" +
+                   "wait log 600 Activating main screen shower\n"
+                   "wait idle 600\n"
+                   "+5 click Rest\n"
+                   // The first school day: the decals show during the first line, move before the
+                   // second and go before the third.
+                   "wait log 600 Starting Event: 0xa4ff2fd7\n"
+                   "wait window 600 border/SWEATDECAL_TGA#2\n"
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   shown + "\n" + nextLine +
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   moved + "\n" + nextLine +
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "screenshot " +
+                   hidden +
+                   "\n"
+                   "expect-no-log ERROR\n"
+                   "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    Picture pictures[3];
+    ASSERT_TRUE(ReadPng(shown, &pictures[0]));
+    ASSERT_TRUE(ReadPng(moved, &pictures[1]));
+    ASSERT_TRUE(ReadPng(hidden, &pictures[2]));
+    const auto pixel = [](const Picture& picture, unsigned x, unsigned y) {
+        const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+        return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+    };
+    // Inside each decal, away from its label; after the hides the classroom shows there.
+    const struct
+    {
+        int shot;
+        unsigned x, y;
+        bool decal;
+    } spots[] = {
+        {0, 140, 140, true},   // back layer, shown at (0.15, 0.2)
+        {0, 850, 135, true},   // front layer, shown at (0.85, 0.2)
+        {1, 345, 100, true},   // back layer, moved to (0.35, 0.15)
+        {1, 645, 95, true},    // front layer, moved to (0.65, 0.15)
+        {1, 140, 140, false},  // where they were
+        {1, 850, 135, false},
+    };
+    for (const auto& spot : spots)
+    {
+        const bool differs =
+            pixel(pictures[spot.shot], spot.x, spot.y) != pixel(pictures[2], spot.x, spot.y);
+        EXPECT_EQ(differs, spot.decal)
+            << "shot " << spot.shot << " at " << spot.x << ", " << spot.y;
+    }
+}
+
+TEST_F(GameTest, KioskModeLeavesOnlyTheGameButtons)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "KioskMode = 1\n";
+    const std::string script =
+        Script("kiosk.txt", std::string(theMenuReady) +
+                                "expect-window mainWindow/settingsButton disabled\n"
+                                "expect-window mainWindow/omakeButton disabled\n"
+                                "expect-window mainWindow/exitButton disabled\n"
+                                "+15 click mainWindow/exitButton\n"
+                                "+60 expect-screen MainMenu\n"
+                                // The only button left: Up wraps onto it, Return presses it.
+                                "move 100 700\n"
+                                "+12 key Up\n"
+                                "expect-window mainWindow/newButton active\n"
+                                "key Up\n"
+                                "expect-window mainWindow/newButton active\n"
+                                "key Return\n"
+                                "wait log 300 Showing screen: layouts/mainWindow.layout\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
+
+TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
+{
+    const std::string script =
+        Script("intro.txt", std::string(theMenuReady) +
+                                "key Down\n"
+                                "key Return\n"
+                                "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                                "wait idle 300\n"
+                                // The first day of the first week is the angel's welcome.
+                                "+10 click Study\n"
+                                "wait log 1500 Loading: VOICEANGELWELCOME0_LIP\n"
+                                "wait log 300 Loading thread done.\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_TRUE(InOrder({"LOG: Loading thread started.", "LOG: Loading: VOICEANGELWELCOME0_OGG",
+                         "LOG: Loading: VOICEANGELWELCOME0_LIP", "LOG: Loading thread done."}));
+    for (const std::string& line : Log())
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+}
+
+// The angel's show of the game screen's scene commands: shake, extra shower, pause, pop-up and a
+// tiled background; the quit box by Escape; then an activity, whose first event flies its token.
+TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
+{
+    const std::string shot = myFolder + "/shot";
+    const std::string script =
+        Script("screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
+                                 "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
+                                 "+10 click StandInButtonPanel/Angel\n"
+                                 "wait log 300 Starting Event: 0x93938870\n" +
+                                 theLineShown +
+                                 "click textboxroot/textbox\n"
+                                 "wait window 300 textboxroot/textbox/chatbubble\n"
+                                 // "Show me some magic!", the second of the kept order.
+                                 "+30 click 350 658\n"
+                                 "+30 screenshot " +
+                                 shot + "-shake0.png\n" + "+1 screenshot " + shot +
+                                 "-shake1.png\n" + "+1 screenshot " + shot + "-shake2.png\n" +
+                                 "+1 screenshot " + shot + "-shake3.png\n" +
+                                 "wait window 300 messagebox\n"
+                                 "+35 expect-window messagebox visible\n"
+                                 // No quit box over the message box.
+                                 "key Escape\n"
+                                 "+20 expect-window message hidden\n"
+                                 "click messagebox/messageok\n"
+                                 "+40 expect-window messagebox hidden\n"
+                                 // The pause that follows waits for a click.
+                                 "click 500 300\n" +
+                                 theLineShown +
+                                 "click textboxroot/textbox\n"
+                                 "wait idle 300\n"
+                                 "key Escape\n"
+                                 "+20 expect-window message visible\n"
+                                 "key Escape\n"
+                                 "+20 expect-window message hidden\n"
+                                 "click StandInButtonPanel/Study\n"
+                                 "wait log 600 Starting Event: 0xe033e2ef\n"
+                                 "+30 expect-window EventToken visible\n"
+                                 "expect-no-log ERROR:\n"
+                                 "key Escape\n"
+                                 "+20 click ok\n"
+                                 "+100 expect-screen Nowhere\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_TRUE(InOrder({"LOG: Starting Event: 0x93938870", "LOG: Starting Event: 0xe033e2ef",
+                         "LOG: RenaiLogger deinitialized."}));
+
+    // The shaken view moves the whole room between two frames; a calm one only its particles.
+    // Every other frame is moved by a random amount, which can be small: the largest change of
+    // three pairs counts.
+    Picture calm[2], shaken[4];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ReadPng(shot + "-calm" + std::to_string(i) + ".png", &calm[i]));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ReadPng(shot + "-shake" + std::to_string(i) + ".png", &shaken[i]));
+    int shake = 0;
+    for (int i = 0; i < 3; ++i)
+        shake = std::max(shake, DifferingPixels(shaken[i], shaken[i + 1], 30, 330, 1000, 430));
+    EXPECT_LT(DifferingPixels(calm[0], calm[1], 30, 330, 1000, 430), 3000);
+    EXPECT_GT(shake, 10000);
+}
+
+// The first event of a new game: the angel stands where the story puts her (30 of the width),
+// her mouth moves while she speaks and her expression changes.
+TEST_F(GameTest, TheAngelAppearsSpeaksAndChangesHerFace)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
+    const std::string shot = myFolder + "/doll";
+    const std::string script = Script(
+        "dolls.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
+                         "+10 click StandInButtonPanel/Study\n"
+                         "wait log 600 Starting Event: 0xe033e2ef\n"
+                         "wait window 600 textboxroot\n"
+                         "+2 screenshot " +
+                         shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" +
+                         "+3 screenshot " + shot + "-say2.png\n" + theLineShown +
+                         "click textboxroot/textbox\n" + theLineShown +
+                         "click textboxroot/textbox\n" + theLineShown + "screenshot " + shot +
+                         "-happy.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    Picture room, say[3], happy;
+    ASSERT_TRUE(ReadPng(shot + "-room.png", &room));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ReadPng(shot + "-say" + std::to_string(i) + ".png", &say[i]));
+    ASSERT_TRUE(ReadPng(shot + "-happy.png", &happy));
+    // Her body spans her place, and nothing of her reaches the middle of the room.
+    for (unsigned x : {200u, 307u, 415u})
+        EXPECT_NE(PixelAt(say[0], x, 250), PixelAt(room, x, 250)) << x;
+    EXPECT_EQ(PixelAt(say[0], 600, 250), PixelAt(room, 600, 250));
+    // The mouth, on her face, changes while the line's voice plays.
+    int mouth = 0;
+    for (int i = 0; i < 2; ++i)
+        mouth = std::max(mouth, DifferingPixels(say[i], say[i + 1], 245, 265, 290, 295));
+    EXPECT_GT(mouth, 20);
+    EXPECT_NE(PixelAt(happy, 307, 250), PixelAt(say[0], 307, 250)) << "another expression";
+}
+
+// The first event's lines in the text box: a line types out and waits, the log opened while it
+// types completes it and switches the automatic click off, Text Speed is stored, the choice is
+// clicked and the log holds the lines and the choice.
+TEST_F(GameTest, TheTextBoxTypesLinesTakesAChoiceAndKeepsTheLog)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollAuto = 1\nTextBoxScrollSpeed = 1\n";
+    const std::string shot = myFolder + "/box";
+    const char* const logButton = "885 613";
+    const char* const speedButton = "885 648";
+    const std::string script = Script(
+        "box.txt", std::string(theMenuReady) + theNewGame +
+                       "+10 click StandInButtonPanel/Study\n"
+                       "wait log 600 Starting Event: 0xe033e2ef\n"
+                       // The first line goes with its voice; the second types at the chosen speed.
+                       "wait window 600 textboxroot/textbox/idle\n"
+                       "+15 click textboxroot/textbox\n"
+                       "+20 screenshot " +
+                       shot + "-typing.png\n" + "expect-window textboxroot/textbox/idle hidden\n" +
+                       "click " + logButton + "\n" + "+5 screenshot " + shot + "-log.png\n" +
+                       "expect-window textboxroot/textbox/idle visible\n" + "click " + logButton +
+                       "\n" + "+30 click " + speedButton + "\n" + theLineShown +
+                       "click textboxroot/textbox\n" + theLineShown +
+                       "click textboxroot/textbox\n"
+                       "wait window 300 textboxroot/textbox/chatbubble\n"
+                       "+30 click 287 621\n" +
+                       theLineShown + "click " + logButton + "\n" + "+10 screenshot " + shot +
+                       "-log2.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    const std::string settings = ReadText(SettingsPath());
+    EXPECT_NE(settings.find("TextBoxScrollSpeed = 2\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("TextBoxScrollAuto = 0\n"), std::string::npos) << settings;
+    Picture typing, log, log2;
+    ASSERT_TRUE(ReadPng(shot + "-typing.png", &typing));
+    ASSERT_TRUE(ReadPng(shot + "-log.png", &log));
+    ASSERT_TRUE(ReadPng(shot + "-log2.png", &log2));
+    // The line's end was not typed yet, and shows once the log completed it.
+    EXPECT_GT(DifferingPixels(typing, log, 300, 630, 860, 660), 200);
+    // Below the first two lines the log gains the next line, the choice and the last line.
+    EXPECT_GT(DifferingPixels(log, log2, 125, 170, 860, 270), 500);
+}

@@ -1,0 +1,246 @@
+// Start-up, run-again, clean-up and the input script itself.
+#include "gametest.h"
+
+TEST_F(GameTest, StartsShowsTheMenuAndQuitsCleanly)
+{
+    std::vector<std::string> args = theShotArgs;
+    args.insert(args.end(), {"--test-screenshot", Screenshot()});
+    ASSERT_EQ(RunGame(args), 0);
+    EXPECT_TRUE(InOrder(
+        {"LOG: RenaiLogger initialized.", "LOG: Client initializing.", "LOG: Initializing OpenGL.",
+         "LOG: Setting skin.", "LOG: Initializing CEGUI.", "LOG: Loading CEGUI Scheme.",
+         "LOG: Loading CEGUI Font.", "LOG: Setting default CEGUI cursor.",
+         "LOG: Creating screen: layouts/splashMovie.layout",
+         "LOG: Finished creating screen: layouts/mainWindow.layout",
+         "LOG: Showing screen: layouts/entry.layout", "LOG: Fade in.", "LOG: Screenshot written.",
+         "LOG: Destroying screen: layouts/splashMovie.layout", "LOG: RenaiClient deinitialized.",
+         "LOG: RenaiLogger deinitialized."}));
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+    EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1);
+    EXPECT_TRUE(std::filesystem::exists(myFolder + "/data/BrenmoorQuennary/CEGUI.log"));
+    // The client's own window types are known to the toolkit, and nothing went wrong in it.
+    std::ifstream toolkitLog(myFolder + "/data/BrenmoorQuennary/CEGUI.log");
+    std::stringstream toolkitText;
+    toolkitText << toolkitLog.rdbuf();
+    for (const char* type : {"TavoniActivityToken", "TavoniPartialDisk"})
+    {
+        EXPECT_NE(
+            toolkitText.str().find(std::string("WindowFactory for '") + type + "' windows added."),
+            std::string::npos)
+            << type;
+    }
+    EXPECT_EQ(toolkitText.str().find("Exception"), std::string::npos) << toolkitText.str();
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(Screenshot(), &picture));
+    EXPECT_EQ(picture.width, 1024u);
+    EXPECT_EQ(picture.height, 768u);
+    const bool uniform = std::all_of(picture.rgb.begin(), picture.rgb.end(),
+                                     [&](unsigned char c) { return c == picture.rgb[0]; });
+    EXPECT_FALSE(uniform) << "the menu shows its title";
+}
+
+TEST_F(GameTest, UnsupportedWidthStartsAt1024x768AndIsCorrected)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "ScreenWidth = 1280\nScreenHeight = 1024\n";
+    std::vector<std::string> args = theShotArgs;
+    args.insert(args.end(), {"--test-screenshot", Screenshot()});
+    ASSERT_EQ(RunGame(args), 0);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(Screenshot(), &picture));
+    EXPECT_EQ(picture.width, 1024u);
+    EXPECT_EQ(picture.height, 768u);
+    std::ifstream in(SettingsPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ScreenWidth = 1024\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("ScreenHeight = 768\n"), std::string::npos) << text.str();
+}
+
+TEST_F(GameTest, RunAgainRebuildsTheGameState)
+{
+    std::vector<std::string> args = {"--test-quit-after-ticks", "20", "--test-rerun-once"};
+    ASSERT_EQ(RunGame(args), 0);
+    // The first run unlocked the opening movie, so the second goes straight to the menu.
+    EXPECT_TRUE(
+        InOrder({"LOG: Client initializing.", "LOG: Showing screen: layouts/splashMovie.layout",
+                 "LOG: RenaiClient deinitialized.", "LOG: Client initializing.",
+                 "LOG: Showing screen: layouts/entry.layout", "LOG: RenaiClient deinitialized.",
+                 "LOG: RenaiLogger deinitialized."}));
+    EXPECT_EQ(Count("LOG: Client initializing."), 2);
+    EXPECT_EQ(Count("LOG: NPOT Textures:      yes"), 1)
+        << "the capabilities are read once per process";
+}
+
+// Each cycle logs its memory after its clean-up. The heap the clean-up leaves behind must not
+// grow from one cycle to the next; peak figures depend on the build (the sanitizer's
+// quarantine) and are measured on a release build instead.
+TEST_F(GameTest, RunAgainCyclesLeaveNothingBehindOnTheHeap)
+{
+    ASSERT_EQ(RunGame({"--test-quit-after-ticks", "20", "--test-reruns", "2"}), 0);
+    std::vector<long long> heap;
+    for (const std::string& line : Log())
+    {
+        const std::string prefix = "LOG: Run " + std::to_string(heap.size() + 1) + " memory: ";
+        const size_t at = line.find("heap in use ");
+        if (line.compare(0, prefix.size(), prefix) == 0 && at != std::string::npos)
+            heap.push_back(std::stoll(line.substr(at + 12)));
+    }
+    ASSERT_EQ(heap.size(), 3u);
+    EXPECT_GT(heap[0], 0);
+    EXPECT_LT(heap[2] - heap[0], 1 << 20) << heap[0] << " then " << heap[2];
+    EXPECT_EQ(Count("LOG: Client initializing."), 3);
+}
+
+TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
+{
+    const pid_t pid = Start({"--test-load-delay-ms", "1500"});
+    bool loading = false;
+    for (int i = 0; i < 300 && !loading; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::vector<std::string> lines = Log();
+        loading = std::find(lines.begin(), lines.end(), "LOG: Creating window.") != lines.end();
+    }
+    ASSERT_TRUE(loading);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    // A fresh profile has not seen the opening movie: its screen comes first.
+    EXPECT_TRUE(InOrder({"LOG: Quit requested while loading; quitting once loading has finished.",
+                         "LOG: Showing screen: layouts/splashMovie.layout",
+                         "LOG: RenaiClient deinitialized.", "LOG: RenaiLogger deinitialized."}));
+}
+
+TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)
+{
+    EXPECT_EQ(Wait(Start({}, myFolder + "/missing")), 1);
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing is created";
+}
+
+TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
+{
+    // A file where the data folder should be: no folder can be made under it.
+    std::ofstream(myFolder + "/data") << "not a folder";
+    EXPECT_EQ(RunGame({"--test-quit-after-ticks", "1"}), 1);
+    EXPECT_NE(Stderr().find("application-data folder"), std::string::npos) << Stderr();
+}
+
+TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
+{
+    const std::string script = Script("menu.txt",
+                                      "wait log 600 Showing screen: layouts/entry.layout\n"
+                                      "wait idle 200\n"
+                                      "focus\n"
+                                      "+15 move 500 300\n"
+                                      "keydown Down\n"
+                                      "keyup Down\n"
+                                      "text ab\n"
+                                      "expect-screen MainMenu\n"
+                                      "expect-window mainWindow/newButton visible\n"
+                                      "expect-no-log ERROR:\n"
+                                      "screenshot " +
+                                          Screenshot() +
+                                          "\n"
+                                          "expect-log Screenshot written.\n"
+                                          "quit\n"
+                                          "expect-screen Nowhere\n");
+    const std::string record = myFolder + "/record.txt";
+    ASSERT_EQ(RunGame({"--test-input", script, "--test-record-input", record}), 0) << Stderr();
+    Picture picture;
+    EXPECT_TRUE(ReadPng(Screenshot(), &picture));
+    EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+
+    // The recorder wrote the same input in the script's own format, with the tick of each event.
+    const std::string recorded = ReadText(record);
+    for (const char* line : {" focus\n", " move 500 300\n", " keydown Down\n", " keyup Down\n",
+                             " text a\n", " text b\n", " quit\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+    EXPECT_EQ(recorded.find("@0 focus"), std::string::npos) << "events carry their tick";
+    ASSERT_EQ(RunGame({"--test-input", record}), 0) << "a recording replays\n" << Stderr();
+}
+
+TEST_F(GameTest, InputScriptFailuresEndTheGameAfterItsCleanUp)
+{
+    const struct
+    {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"wait log 600 Showing screen: layouts/entry.layout\nexpect-screen File\n",
+         "line 2: the screen is 'MainMenu', not 'File'"},
+        {"wait idle 300\n# missing\nclick noSuchButton\nquit\n",
+         "line 3: no window 'noSuchButton'"},
+        {"wait log 5 Never written\n",
+         "line 1: waited 5 ticks for a log line with 'Never written'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string script = Script("fail.txt", c.script);
+        EXPECT_EQ(RunGame({"--test-input", script}), 3) << c.script;
+        EXPECT_NE(Stderr().find(c.reason), std::string::npos) << Stderr();
+        const std::vector<std::string> lines = Log();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.rfind(
+                                               std::string("WARNING: Input script ") + c.reason,
+                                               0) == 0;
+                                }),
+                  1)
+            << c.reason;
+        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.") << "the clean-up ran";
+    }
+}
+
+TEST_F(GameTest, BadInputScriptIsRefusedBeforeTheGameStarts)
+{
+    const std::string script = Script("bad.txt", "# fine\nkey Return\nclick here and there\n");
+    EXPECT_EQ(RunGame({"--test-input", script}), 2);
+    EXPECT_NE(Stderr().find(script + ":3: unknown mouse button 'and'"), std::string::npos)
+        << Stderr();
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing started";
+    EXPECT_EQ(RunGame({"--test-input", myFolder + "/absent.txt"}), 2);
+}
+
+TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
+{
+    const std::string base = myFolder;
+    for (bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        myFolder = base + (fifo ? "/fifo" : "/folder");
+        const std::string data = myFolder + "/data/BrenmoorQuennary";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+        const std::vector<std::string> files = {SettingsPath(), data + "/omake.sav",
+                                                data + "/0.sav", data + "/1.sav"};
+        for (const std::string& path : files)
+        {
+            if (fifo)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+            else
+                ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+        }
+
+        const pid_t pid = Start({});
+        bool shown = false;
+        for (int i = 0; i < 1500 && !shown; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<std::string> lines = Log();
+            shown = std::find(lines.begin(), lines.end(),
+                              "LOG: Showing screen: layouts/entry.layout") != lines.end();
+        }
+        EXPECT_TRUE(shown) << "the game started and its menu looked for saves";
+        const auto asked = std::chrono::steady_clock::now();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+        // The files it reads at start and the slots the menu looks at are named once each.
+        for (const std::string& path : files)
+            EXPECT_EQ(Count("WARNING: " + path + " is not a regular file; it cannot be used."), 1)
+                << path;
+    }
+    myFolder = base;
+}

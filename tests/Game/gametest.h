@@ -1,0 +1,268 @@
+// The real game started on the sample content under a display of its own, driven by its test
+// options and input scripts; what the end-to-end tests share.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+struct Picture
+{
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+inline bool ReadPng(const std::string& path, Picture* out)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    out->width = png_get_image_width(png, info);
+    out->height = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
+        png_error(png, "unexpected format");
+    out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
+    for (unsigned row = 0; row < out->height; ++row)
+        png_read_row(png, &out->rgb[static_cast<size_t>(row) * out->width * 3], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
+class GameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bq-game.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        myFolder = pattern;
+        StartDisplay();
+    }
+    void TearDown() override
+    {
+        if (myXvfb > 0)
+        {
+            kill(myXvfb, SIGTERM);
+            waitpid(myXvfb, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(myFolder, ignored);
+    }
+
+    std::string LogPath() const { return myFolder + "/data/BrenmoorQuennary/log.txt"; }
+    std::string SettingsPath() const { return myFolder + "/config/BrenmoorQuennary/settings.conf"; }
+    std::string Screenshot() const { return myFolder + "/shot.png"; }
+
+    // Starts the game; returns its process id.
+    pid_t Start(std::vector<std::string> args, const std::string& resources = BQ_CONTENT)
+    {
+        args.insert(args.begin(), {BQ_GAME, "--resources", resources});
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            setenv("XDG_DATA_HOME", (myFolder + "/data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (myFolder + "/config").c_str(), 1);
+            setenv("DISPLAY", myDisplay.c_str(), 1);
+            if (std::FILE* err = std::fopen((myFolder + "/stderr.txt").c_str(), "w"))
+                dup2(fileno(err), 2);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Waits at most a minute; -1 when the game did not end by itself.
+    static int Wait(pid_t pid)
+    {
+        for (int i = 0; i < 600; ++i)
+        {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    int RunGame(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
+
+    std::vector<std::string> Log() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(LogPath());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    int Count(const std::string& line) const
+    {
+        const std::vector<std::string> lines = Log();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    // Each of the lines appears, in this order.
+    ::testing::AssertionResult InOrder(const std::vector<std::string>& expected) const
+    {
+        const std::vector<std::string> lines = Log();
+        auto at = lines.begin();
+        for (const std::string& line : expected)
+        {
+            at = std::find(at, lines.end(), line);
+            if (at == lines.end())
+                return ::testing::AssertionFailure() << "missing or out of order: " << line;
+            ++at;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string Stderr() const { return ReadText(myFolder + "/stderr.txt"); }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Writes an input script into the test folder; returns its path.
+    std::string Script(const std::string& name, const std::string& text) const
+    {
+        const std::string path = myFolder + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::string myFolder;
+
+private:
+    // Each test has an X server of its own, so that tests can run side by side: the server picks
+    // a free display itself and writes its number.
+    void StartDisplay()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        myXvfb = fork();
+        ASSERT_GE(myXvfb, 0);
+        if (myXvfb == 0)
+        {
+            if (fds[1] != 3)
+            {
+                dup2(fds[1], 3);
+                close(fds[1]);
+            }
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        myDisplay = ":" + number;
+        // Ready when it answers, not when its socket appears: a client that connects too early
+        // falls back to another video driver.
+        const std::string probe = "xdpyinfo -display " + myDisplay + " >/dev/null 2>&1";
+        for (int i = 0; i < 100 && std::system(probe.c_str()) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    pid_t myXvfb = -1;
+    std::string myDisplay;
+};
+
+// A fresh profile plays the opening movie (about 100 ticks) before the menu.
+inline const std::vector<std::string> theShotArgs = {"--test-screenshot-after-ticks", "170",
+                                                     "--test-quit-after-ticks", "190"};
+
+// Waits for the title screen and the end of its fade-in, and gives the window the focus.
+inline const char* const theMenuReady =
+    "wait log 1500 Showing screen: layouts/entry.layout\n"
+    "wait idle 200\n"
+    "focus\n";
+
+// Script lines from the start to a new game waiting for the player's first choice: the menu's
+// New, then clicks through the opening's lines.
+inline std::string NewGameAfterTheOpening()
+{
+    std::string script = std::string(theMenuReady) +
+                         "+15 click mainWindow/newButton\n"
+                         "wait log 600 Showing screen: layouts/mainWindow.layout\n";
+    for (int i = 0; i < 24; ++i)
+        script += "+6 click 512 700\n";
+    return script + "wait idle 600\n";
+}
+
+// Pixels that differ between two pictures of the same size inside [x0, x1) x [y0, y1).
+inline int DifferingPixels(const Picture& a, const Picture& b, unsigned x0, unsigned y0,
+                           unsigned x1, unsigned y1)
+{
+    int count = 0;
+    for (unsigned y = y0; y < y1; ++y)
+    {
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const size_t at = (static_cast<size_t>(y) * a.width + x) * 3;
+            count +=
+                std::equal(a.rgb.begin() + at, a.rgb.begin() + at + 3, b.rgb.begin() + at) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+inline std::vector<unsigned char> PixelAt(const Picture& picture, unsigned x, unsigned y)
+{
+    const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+    return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+}
+
+// From the title screen into a new game on the game screen, once its fade-in has ended.
+inline const char* const theNewGame =
+    "key Down\n"
+    "key Return\n"
+    "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+    "wait idle 300\n"
+    "expect-screen MainWindow\n";
+
+// The said line waiting for its click (the idle mark shows), a little after its box settled.
+inline const char* const theLineShown =
+    "wait window 300 textboxroot/textbox/idle\n"
+    "+15 ";
