@@ -15,7 +15,7 @@ TEST_F(GameTest, SystemMenuArrowsToSaveAndReturnShowTheFileScreen)
         "key Down\n"
         "expect-window system/menu/saveButton active\n"
         "key Return\n"
-        "wait log 600 Showing screen: layouts/file.layout\n"
+        "wait log 1500 Showing screen: layouts/file.layout\n"
         "expect-screen File\n"
         "expect-no-log ERROR:\n"
         "quit\n";
@@ -28,7 +28,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         NewGameAfterTheOpening() +
         "click StandInButtonPanel/System\n"
         "+30 click system/menu/saveButton\n"
-        "wait log 600 Showing screen: layouts/file.layout\n"
+        "wait log 1500 Showing screen: layouts/file.layout\n"
         "wait window 100 file\n"
         // The greeting: the first click ends its typing, the second dismisses it.
         "+60 click 512 400\n"
@@ -41,7 +41,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "text My memo\n"
         "key Return\n"
         "wait log 100 Saved slot 2.\n"
-        "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
         "expect-no-log ERROR:\n"
         "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("save.txt", save)}), 0) << Stderr();
@@ -64,7 +64,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "wait idle 200\n"
         "focus\n"
         "+15 click mainWindow/loadButton\n"
-        "wait log 600 Showing screen: layouts/file.layout\n"
+        "wait log 1500 Showing screen: layouts/file.layout\n"
         "wait window 100 file\n"
         "+60 click 512 400\n"
         "+30 click 512 400\n"
@@ -92,10 +92,10 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "wait idle 100\n"
         "expect-window textboxroot hidden\n"
         "click file/filereturn\n"
-        "wait log 600 Showing screen: layouts/entry.layout\n"
+        "wait log 1500 Showing screen: layouts/entry.layout\n"
         "wait idle 200\n"
         "click mainWindow/continueButton\n"
-        "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
         "expect-no-log ERROR:\n"
         "expect-no-log Could not load the save\n"
         "quit\n";

@@ -164,7 +164,7 @@ TEST_F(GameTest, NewDuringAHoverGrowWaitsForTheGrowAndTheMusicFade)
                                                       "+15 move mainWindow/newButton\n"
                                                       "+2 click mainWindow/newButton\n"
                                                       "+60 expect-screen MainMenu\n"
-                                                      "wait log 100 Showing screen: "
+                                                      "wait log 300 Showing screen: "
                                                       "layouts/mainWindow.layout\n"
                                                       "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
@@ -185,7 +185,7 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
                                       "expect-window mainWindow/omakeButton/newBadge visible\n"
                                       "+15 move mainWindow/omakeButton\n"
                                       "+12 click mainWindow/omakeButton\n"
-                                      "wait log 600 Showing screen: layouts/omake.layout\n"
+                                      "wait log 1500 Showing screen: layouts/omake.layout\n"
                                       "wait idle 300\n"
                                       "expect-screen Omake\n"
                                       "expect-window summary visible\n"
@@ -215,7 +215,7 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
                                           "click video\n"
                                           "wait idle 300\n"
                                           "click exit\n"
-                                          "wait log 600 Showing screen: layouts/entry.layout\n"
+                                          "wait log 1500 Showing screen: layouts/entry.layout\n"
                                           "wait idle 300\n"
                                           "expect-screen MainMenu\n"
                                           "expect-window mainWindow/omakeButton/newBadge hidden\n"

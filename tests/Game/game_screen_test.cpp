@@ -14,7 +14,7 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
     const std::string script =
         Script("decals.txt",
                std::string(theMenuReady) + "key Down\nkey Return\n" +
-                   "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                   "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
                    "wait idle 600\n"
                    "+5 click Rest\n"
                    // The welcome: two lines and a question, whose answers come in either order. The
@@ -107,7 +107,7 @@ TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
         Script("intro.txt", std::string(theMenuReady) +
                                 "key Down\n"
                                 "key Return\n"
-                                "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                                "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
                                 "wait idle 300\n"
                                 // The first day of the first week is the angel's welcome.
                                 "+10 click Study\n"

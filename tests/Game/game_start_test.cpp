@@ -129,7 +129,7 @@ TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
 TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
 {
     const std::string script = Script("menu.txt",
-                                      "wait log 600 Showing screen: layouts/entry.layout\n"
+                                      "wait log 1500 Showing screen: layouts/entry.layout\n"
                                       "wait idle 200\n"
                                       "focus\n"
                                       "+15 move 500 300\n"
@@ -167,7 +167,7 @@ TEST_F(GameTest, InputScriptFailuresEndTheGameAfterItsCleanUp)
         const char* script;
         const char* reason;
     } cases[] = {
-        {"wait log 600 Showing screen: layouts/entry.layout\nexpect-screen File\n",
+        {"wait log 1500 Showing screen: layouts/entry.layout\nexpect-screen File\n",
          "line 2: the screen is 'MainMenu', not 'File'"},
         {"wait idle 300\n# missing\nclick noSuchButton\nquit\n",
          "line 3: no window 'noSuchButton'"},

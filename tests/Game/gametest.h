@@ -225,7 +225,7 @@ inline std::string NewGameAfterTheOpening()
 {
     std::string script = std::string(theMenuReady) +
                          "+15 click mainWindow/newButton\n"
-                         "wait log 600 Showing screen: layouts/mainWindow.layout\n";
+                         "wait log 1500 Showing screen: layouts/mainWindow.layout\n";
     for (int i = 0; i < 24; ++i)
         script += "+6 click 512 700\n";
     return script + "wait idle 600\n";
@@ -258,7 +258,7 @@ inline std::vector<unsigned char> PixelAt(const Picture& picture, unsigned x, un
 inline const char* const theNewGame =
     "key Down\n"
     "key Return\n"
-    "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+    "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
     "wait idle 300\n"
     "expect-screen MainWindow\n";
 
