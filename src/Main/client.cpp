@@ -51,7 +51,9 @@ constexpr int theTimerIntervalMs = 20;
 constexpr float theTimePulse = 0.02f;
 // A primary button pressed this soon after the window gained the focus is the click that
 // activated it: neither it nor its release counts.
-constexpr int64_t theActivationClickMs = 200;
+// A press this soon after the focus came back is the click that brought it (200 ms). Counted in
+// ticks, so that a scripted click a number of ticks later counts however busy the machine is.
+constexpr int64_t theActivationClickTicks = 10;
 
 const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -882,7 +884,7 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             audio->Unmute();
         myWasMutedOnFocusLoss = false;
         myIgnoreNextMouseButtonUp = true;
-        myFocusGainedAt = PlatNowMs();
+        myFocusGainedTick = myTicksShown;
         return;
     case PlatEventKind::FocusLost:
         myWasMutedOnFocusLoss = audio->IsMuted();
@@ -921,9 +923,9 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             return;
         if (event.button == PlatButtonPrimary)
         {
-            const bool activation =
-                myFocusGainedAt >= 0 && PlatNowMs() - myFocusGainedAt <= theActivationClickMs;
-            myFocusGainedAt = -1;
+            const bool activation = myFocusGainedTick >= 0 &&
+                                    myTicksShown - myFocusGainedTick <= theActivationClickTicks;
+            myFocusGainedTick = -1;
             if (activation)
                 return;  // its release is dropped too
             myIgnoreNextMouseButtonUp = false;

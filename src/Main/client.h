@@ -168,7 +168,7 @@ private:
     // Main thread only.
     bool myDoUpdate = false;
     bool myIgnoreNextMouseButtonUp = false;
-    int64_t myFocusGainedAt = -1;  // clock at the last focus gain, -1 once a click has counted
+    int64_t myFocusGainedTick = -1;  // tick of the last focus gain, -1 once a click counted
     bool myIsCursorShown = true;
     bool myWindowActive = false;
     uint32_t myOldModifiers = 0;

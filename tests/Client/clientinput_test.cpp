@@ -69,7 +69,8 @@ protected:
         myClient->OnTimer();
         ASSERT_TRUE(myClient->IsUpdating());
         myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-        theNow += 1000;                                        // no activation click pending
+        theNow += 1000;  // 50 ticks: no activation click pending
+        myClient->OnTimer();
         myClient->HandleEvent(Key(PlatEventKind::KeyUp, 30));  // settles the modifier state
         myCalls.clear();
     }
@@ -161,7 +162,8 @@ TEST_F(ClientInputTest, TheClickThatActivatesTheWindowDoesNotCount)
 {
     myClient->HandleEvent(Plain(PlatEventKind::FocusLost));
     myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-    theNow += 5;
+    theNow += 200;  // 10 ticks
+    myClient->OnTimer();
     myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
     myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
     EXPECT_TRUE(myCalls.empty());
@@ -173,7 +175,8 @@ TEST_F(ClientInputTest, TheClickThatActivatesTheWindowDoesNotCount)
     // release of the activating click is dropped.
     myCalls.clear();
     myClient->HandleEvent(Plain(PlatEventKind::FocusGained));
-    theNow += 1000;
+    theNow += 220;  // 11 ticks
+    myClient->OnTimer();
     myClient->HandleEvent(Mouse(PlatEventKind::MouseDown, PlatButtonPrimary));
     myClient->HandleEvent(Mouse(PlatEventKind::MouseUp, PlatButtonPrimary));
     EXPECT_EQ(myCalls, (std::vector<std::string>{"MouseDown 0", "MouseUp 0"}));

@@ -70,6 +70,12 @@ protected:
             kill(myXvfb, SIGTERM);
             waitpid(myXvfb, nullptr, 0);
         }
+        // A failed test leaves its log, settings, saves and screenshots behind.
+        if (HasFailure())
+        {
+            std::fprintf(stderr, "The test's files are kept in %s\n", myFolder.c_str());
+            return;
+        }
         std::error_code ignored;
         std::filesystem::remove_all(myFolder, ignored);
     }
