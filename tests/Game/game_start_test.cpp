@@ -235,7 +235,8 @@ TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
         const auto asked = std::chrono::steady_clock::now();
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        // A hang, not a slow machine: the clean-up takes a second or two when idle.
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
         EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
         // The files it reads at start and the slots the menu looks at are named once each.
         for (const std::string& path : files)
