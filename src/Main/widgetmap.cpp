@@ -136,9 +136,11 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     rememberArea(myList);
     Subscribe(myMapWindow, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMap::HandleMouseClick);
     Subscribe(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove);
-    Subscribe(myLocale, CEGUI::Window::EventMouseEntersSurface, &RenaiWidgetMap::HandleMouseEnters);
-    Subscribe(myLocale, CEGUI::Window::EventMouseLeavesSurface, &RenaiWidgetMap::HandleMouseLeaves);
-    // The highlights and the avatar are pictures only: the map under them takes the mouse.
+    // The highlights and the avatar are pictures only: the map under them takes the mouse, and
+    // its area tells when the mouse comes onto the town or leaves it (a jump out of the map may
+    // bring no move over a point without a place first).
+    Subscribe(myMapWindow, CEGUI::Window::EventMouseEntersArea, &RenaiWidgetMap::HandleMouseEnters);
+    Subscribe(myMapWindow, CEGUI::Window::EventMouseLeavesArea, &RenaiWidgetMap::HandleMouseLeaves);
     myLocale->setMousePassThroughEnabled(true);
     myAvatarWindow->setMousePassThroughEnabled(true);
     for (size_t i = 0; i < myLocale->getChildCount(); ++i)

@@ -132,6 +132,14 @@ TEST_F(MapTest, TheMaskFindsOnlyVisiblePlacesOutsideTheList)
     gui.injectMousePosition(area.left() + 2, area.top() + 2);
     Step(kSettle);
     EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
+    // A jump from the place straight out of the map takes the highlight off too.
+    gui.injectMousePosition(over.d_x, over.d_y);
+    Step(kSettle);
+    ASSERT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
+    gui.injectMousePosition(over.d_x, area.bottom() + 20);
+    Step(kSettle);
+    EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
+    EXPECT_FALSE(isButtonHovering(school));
 }
 
 TEST_F(MapTest, AWalkTakesItsStepsFromTheDistance)
