@@ -1,7 +1,6 @@
 // Plain stand-ins for the members of the game screen whose own widgets are not built yet. Each
 // holds only what the game screen calls, under the name of the widget that replaces it; the
-// replacing widget takes its class out of this file. The button panel and the text box work
-// plainly (buttons and plain lines) so that a game can be played from start to end meanwhile.
+// replacing widget takes its class out of this file.
 // `myTrace` records the calls that leave nothing else to observe.
 #pragma once
 
@@ -85,46 +84,6 @@ private:
     void* myCallbackData = nullptr;
     bool mySelection = false;
     RenaiBusyHold myBusy;  // a selection the script waits for
-};
-
-// Stand-in until the button panel is built: one plain button per added button, named after it,
-// activities on the left and system buttons on the right in their order, calling the callback.
-class RenaiWidgetButtonPanel : public RenaiStandInWidget
-{
-public:
-    typedef void (*ButtonCallback)(void* data);
-
-    RenaiWidgetButtonPanel();
-    void AddButton(const std::string& name, ButtonCallback callback, void* data,
-                   const std::string& imageset, const std::string& tooltip, int order,
-                   bool rightSide, SerdesActivity* activity, uint32_t counterVariable);
-    void RemoveButton(const std::string& name);
-    void EnableButton(const std::string& name);
-    void DisableButton(const std::string& name);
-    void Reset();
-    void Enable(bool instant);
-    void Disable(bool instant);
-    bool IsEnabled() const { return myEnabled; }
-    void CascadeIn();
-    void CascadeOut();
-    void Activate();
-    CEGUI::Window* GetButton(const std::string& name) const;
-    size_t GetButtonCount() const { return myButtons.size(); }
-
-private:
-    struct Button
-    {
-        CEGUI::Window* window;  // child of myWindow
-        ButtonCallback callback;
-        void* data;
-        int order;
-        bool rightSide;
-    };
-    bool HandleClick(const CEGUI::EventArgs& args);
-    void Place();
-
-    std::vector<Button> myButtons;
-    bool myEnabled = false;
 };
 
 // Stand-ins until character creation is built: hidden panels that take no part in the story.

@@ -186,6 +186,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
       myMap(myWindow),
       myCalendar(myWindow),
       myPhoneBook(myWindow),
+      myButtonPanel(myWindow),
       myMoviePlayer(true),
       myCharGenOverview(&myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenStats,
                         &myCharGenQuirks),
@@ -235,7 +236,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
         Root()->addChild(widget->GetWindow());
     // The stand-ins' frames, which the real widgets find in the layout.
     for (RenaiStandInWidget* widget :
-         std::initializer_list<RenaiStandInWidget*>{&myStatBox, &myButtonPanel})
+         std::initializer_list<RenaiStandInWidget*>{&myStatBox})
         Root()->addChild(widget->GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());
@@ -1030,14 +1031,11 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         myTextBox.Notify(args);
         return true;
     }
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{&myButtonPanel})
+    // The panel is disabled while one of its pop-ups is open, which then takes the keys.
+    if (myButtonPanel.IsVisible() && myButtonPanel.IsEnabled())
     {
-        // The panel is disabled while one of its pop-ups is open, which then takes the keys.
-        if (widget->IsVisible() && (widget != &myButtonPanel || myButtonPanel.IsEnabled()))
-        {
-            widget->Notify(args);
-            return true;
-        }
+        myButtonPanel.Notify(args);
+        return true;
     }
     if (myPhoneBook.IsVisible())
     {

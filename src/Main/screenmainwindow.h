@@ -13,6 +13,7 @@
 #include "Main/particlegroupshowerseasonalmanager.h"
 #include "Main/screen.h"
 #include "Main/widgetactivitytoken.h"
+#include "Main/widgetbuttonpanel.h"
 #include "Main/widgetcalendar.h"
 #include "Main/widgetmap.h"
 #include "Main/widgetphonebook.h"

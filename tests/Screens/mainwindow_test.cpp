@@ -231,12 +231,12 @@ TEST_F(MainWindowTest, ANewGameBeginsBeforeTheSessionProceduresAndALoadedOneDoes
 TEST_F(MainWindowTest, AShowAfterTheEndOfACycleKeepsTheButtons)
 {
     Show();
-    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, false, nullptr, 0);
+    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, true, nullptr, 0);
     myScreen->Hide();
     Show();
     EXPECT_EQ(myScreen->GetButtonPanel().GetButton("Extra"), nullptr);
 
-    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, false, nullptr, 0);
+    myScreen->GetButtonPanel().AddButton("Extra", nullptr, nullptr, "", "", 9, true, nullptr, 0);
     myScreen->CmdEndCycle();
     EXPECT_TRUE(myScreen->GetKeepButtons());
     myScreen->Hide();
@@ -493,6 +493,7 @@ TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
     myScreen->CmdCustom(42, 1, 1);
 
     myScreen->CmdCustom(1, 0, 4);
+    TicksUntilFree();
     EXPECT_EQ(myScreen->GetButtonPanel().GetButton("Angel"), nullptr);
     myScreen->CmdCustom(1, 1, 4);
     ASSERT_NE(myScreen->GetButtonPanel().GetButton("Angel"), nullptr);
@@ -543,10 +544,12 @@ TEST_F(MainWindowTest, RightClickAndSpace)
         // Nothing holds the script, the map is open: the map closes and the panel comes back.
         myScreen->GetStatBox().Show();
         panel.Show();
+        TicksUntilFree();
         RenaiScreenMainWindow::ButtonMap(myScreen);
         TickMovers(30);  // zoomed open; the script is free again
         ASSERT_TRUE(myScreen->GetMap().IsVisible());
         EXPECT_FALSE(panel.IsEnabled());
+        TicksUntilFree();  // the panel's fade
         rightClick();
         EXPECT_TRUE(panel.IsEnabled());
         TickMovers(30);
@@ -597,15 +600,15 @@ TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
     myScreen->GetCharGenQuirks().Show();
     myScreen->GetButtonPanel().Show();
     CEGUI::KeyEventArgs key(myScreen->GetWindow());
-    key.scancode = CEGUI::Key::Return;
+    key.scancode = CEGUI::Key::ArrowDown;
     myScreen->HandleKey(key);
     EXPECT_EQ(myScreen->GetCharGenQuirks().myTrace.size(), 1u);
     EXPECT_TRUE(myScreen->GetCharGenName().myTrace.empty());
-    EXPECT_TRUE(myScreen->GetButtonPanel().myTrace.empty() ||
-                myScreen->GetButtonPanel().myTrace.back().rfind("Notify", 0) != 0);
+    EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(), nullptr);
     myScreen->GetCharGenQuirks().Hide();
     myScreen->HandleKey(key);
-    EXPECT_EQ(myScreen->GetButtonPanel().myTrace.back(), "Notify 28");
+    EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(),
+              myScreen->GetButtonPanel().GetButtonAt(false, 0));
 }
 
 // ---- scene commands, pauses and pop-ups ----
