@@ -708,6 +708,7 @@ void RecordDraw(const RenaiDrawCall& call)
 TEST_F(MainWindowTest, TheDollsStandOnTheBackground)
 {
     Show();
+    TicksUntilFree();  // the button panel's cascade
     RenaiSetDrawObserver(RecordDraw);
     myScreen->DrawBackground();
     const size_t backgroundOnly = theDraws.size();
