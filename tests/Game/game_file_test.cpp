@@ -26,7 +26,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
 {
     const std::string save =
         NewGameAfterTheOpening() +
-        "click StandInButtonPanel/System\n"
+        "click rightPanel/System\n"
         "+30 click system/menu/saveButton\n"
         "wait log 1500 Showing screen: layouts/file.layout\n"
         "wait window 100 file\n"
