@@ -6,8 +6,6 @@
 
 #include <CEGUI/CEGUI.h>
 
-#include <cstdio>
-
 namespace {
 
 CEGUI::Window* MakeWindow(const char* type, const std::string& name)
@@ -21,13 +19,6 @@ CEGUI::Window* MakeButton(CEGUI::Window* parent, const std::string& name, const 
     setUserText(button, text);
     parent->addChild(button);
     return button;
-}
-
-std::string DateText(EgDate date)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d/%d, year %d", date.month, date.day, date.year);
-    return text;
 }
 
 }  // namespace
@@ -73,66 +64,6 @@ void RenaiStandInWidget::Notify(const CEGUI::EventArgs& args)
     copy.codepoint = key.codepoint;
     myTrace.push_back("Notify " + std::to_string(static_cast<int>(key.scancode)));
     myWindow->fireEvent(CEGUI::Window::EventKeyDown, copy, CEGUI::Window::EventNamespace);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-RenaiWidgetStatBox::RenaiWidgetStatBox()
-    : RenaiStandInWidget("StandInStatBox", 0.02f, 0.02f, 0.3f, 0.06f)
-{
-    CEGUI::Window* date = MakeWindow("tavoni/StaticText", "date");
-    setRelativeArea(date, 0.0f, 0.0f, 1.0f, 1.0f);
-    myWindow->addChild(date);
-}
-
-void RenaiWidgetStatBox::SlideIn(bool)
-{
-    myWindow->setAlpha(1.0f);
-}
-
-void RenaiWidgetStatBox::SlideOut(bool)
-{
-    myWindow->setAlpha(0.0f);
-}
-
-void RenaiWidgetStatBox::ShowChanges(bool show)
-{
-    myTrace.push_back(show ? "ShowChanges 1" : "ShowChanges 0");
-}
-
-void RenaiWidgetStatBox::ShowDate()
-{
-    myDateShown = true;
-    myWindow->getChild("date")->setVisible(true);
-}
-
-void RenaiWidgetStatBox::HideDate()
-{
-    myDateShown = false;
-    myWindow->getChild("date")->setVisible(false);
-}
-
-void RenaiWidgetStatBox::SetDate(EgDate date)
-{
-    setUserText(myWindow->getChild("date"), DateText(date));
-}
-
-void RenaiWidgetStatBox::SetPeriod(bool inPeriod)
-{
-    myTrace.push_back(inPeriod ? "SetPeriod 1" : "SetPeriod 0");
-}
-
-void RenaiWidgetStatBox::CmdCustom(int code, int op, int)
-{
-    if (code != 3)
-        return;
-    if (op == 0)
-        Hide();
-    else if (op == 1)
-    {
-        SlideIn(true);
-        Show();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

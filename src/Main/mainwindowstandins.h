@@ -4,7 +4,6 @@
 // `myTrace` records the calls that leave nothing else to observe.
 #pragma once
 
-#include "Engine/egdate.h"
 #include "Engine/egobservers.h"
 #include "Main/busyhold.h"
 #include "Main/observerregistration.h"
@@ -42,25 +41,6 @@ public:
 
 protected:
     CEGUI::Window* myWindow;  // owned
-};
-
-// Stand-in until the stat box is built: a line with the date; custom command 3 shows or hides it.
-class RenaiWidgetStatBox : public RenaiStandInWidget, public EgObserverCustom
-{
-public:
-    RenaiWidgetStatBox();
-    void SlideIn(bool instant);
-    void SlideOut(bool instant);
-    void ShowChanges(bool show);
-    void ShowDate();
-    void HideDate();
-    void SetDate(EgDate date);
-    void SetPeriod(bool inPeriod);
-    void CmdCustom(int code, int op, int) override;
-
-private:
-    bool myDateShown = true;
-    RenaiObserverRegistration<EgObserverCustom> myCustomObserver{this};
 };
 
 // Common part of the pop-up stand-ins: a

@@ -181,6 +181,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     : RenaiScreen("layouts/mainWindow.layout", ""),
       myFrontDecals(SERDES_ORI_FRONT),
       myBackDecals(SERDES_ORI_BACK),
+      myStatBox(myWindow),
       myTextBox(true),
       myWaitBox(true),
       myMap(myWindow),
@@ -233,10 +234,6 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
              &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
              &myCharGenOverview})
-        Root()->addChild(widget->GetWindow());
-    // The stand-ins' frames, which the real widgets find in the layout.
-    for (RenaiStandInWidget* widget :
-         std::initializer_list<RenaiStandInWidget*>{&myStatBox})
         Root()->addChild(widget->GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());

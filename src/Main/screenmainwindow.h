@@ -17,6 +17,7 @@
 #include "Main/widgetcalendar.h"
 #include "Main/widgetmap.h"
 #include "Main/widgetphonebook.h"
+#include "Main/widgetstatbox.h"
 #include "Main/widgetmovieplayer.h"
 #include "Main/widgetsettings.h"
 #include "Main/widgetsystem.h"

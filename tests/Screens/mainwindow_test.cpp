@@ -521,10 +521,13 @@ TEST_F(MainWindowTest, ShowingThePanelBringsAHiddenInterfaceBackFirst)
     myScreen->GetStatBox().Show();
     myScreen->ToggleInterface();
     ASSERT_TRUE(myScreen->IsInterfaceHidden());
-    EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 0.0f);
+    CEGUI::Window* stats = myScreen->GetStatBox().GetStatPanel();
+    TickMovers(30);
+    EXPECT_LT(getRelativeYPosition(stats), 0.0f);
     myScreen->CmdCustom(6, 1, 0);
     EXPECT_FALSE(myScreen->IsInterfaceHidden());
-    EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 1.0f);
+    TickMovers(30);
+    EXPECT_GE(getRelativeYPosition(stats), 0.0f);
     EXPECT_TRUE(myScreen->GetButtonPanel().IsVisible());
 }
 
@@ -567,7 +570,8 @@ TEST_F(MainWindowTest, RightClickAndSpace)
         panel.Hide();
         rightClick();
         EXPECT_TRUE(myScreen->IsInterfaceHidden());
-        EXPECT_EQ(myScreen->GetStatBox().GetWindow()->getAlpha(), 0.0f);
+        EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsMovingWindow(
+            myScreen->GetStatBox().GetStatPanel()));
         rightClick();
         EXPECT_FALSE(myScreen->IsInterfaceHidden());
         Engine()->UnsetBusy(nullptr);
