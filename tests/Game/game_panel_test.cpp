@@ -1,0 +1,33 @@
+// The game screen's button panel and stat box: the cascade, the keys and the mouse, and a week
+// with its stat animations.
+#include "gametest.h"
+
+TEST_F(GameTest, TheButtonPanelCascadesInAndTheKeysChooseAnActivity)
+{
+    std::string script = std::string(theMenuReady) + theNewGame;
+    for (const char* button :
+         {"leftPanel/Study", "leftPanel/Sports", "leftPanel/Work", "leftPanel/Rest",
+          "rightPanel/System", "rightPanel/Map", "rightPanel/Calendar", "rightPanel/Phone",
+          "rightPanel/Angel", "rightPanel/CharSheet", "statboxFrame/stat", "statboxFrame/date"})
+        script += std::string("expect-window ") + button + " visible\n";
+    script +=
+        "move 512 200\n"
+        "+5 key Down\n"
+        "wait idle 100\n"
+        "expect-window leftPanel/Study active\n"
+        "key Down\n"
+        "wait idle 100\n"
+        "expect-window leftPanel/Sports active\n"
+        // The mouse takes over: the highlight goes, so the next key starts from the top again.
+        "+5 move 520 210\n"
+        "wait idle 100\n"
+        "key Down\n"
+        "wait idle 100\n"
+        "expect-window leftPanel/Study active\n"
+        // Return once nothing moves any more.
+        "+100 key Return\n"
+        "wait log 600 Starting Event\n"
+        "expect-no-log ERROR:\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("panel.txt", script)}), 0) << Stderr();
+}
