@@ -129,7 +129,7 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
     const std::string script =
         Script("screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
                                  "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
-                                 "+10 click StandInButtonPanel/Angel\n"
+                                 "+10 click rightPanel/Angel\n"
                                  "wait log 300 Starting Event: 0x93938870\n" +
                                  theLineShown +
                                  "click textboxroot/textbox\n"
@@ -156,7 +156,7 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
                                  "+20 expect-window message visible\n"
                                  "key Escape\n"
                                  "+20 expect-window message hidden\n"
-                                 "click StandInButtonPanel/Study\n"
+                                 "click leftPanel/Study\n"
                                  "wait log 600 Starting Event: 0xe033e2ef\n"
                                  "+30 expect-window EventToken visible\n"
                                  "expect-no-log ERROR:\n"
@@ -191,7 +191,7 @@ TEST_F(GameTest, TheAngelAppearsSpeaksAndChangesHerFace)
     const std::string shot = myFolder + "/doll";
     const std::string script = Script(
         "dolls.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
-                         "+10 click StandInButtonPanel/Study\n"
+                         "+10 click leftPanel/Study\n"
                          "wait log 600 Starting Event: 0xe033e2ef\n"
                          "wait window 600 textboxroot\n"
                          "+2 screenshot " +
@@ -231,7 +231,7 @@ TEST_F(GameTest, TheTextBoxTypesLinesTakesAChoiceAndKeepsTheLog)
     const char* const speedButton = "885 648";
     const std::string script = Script(
         "box.txt", std::string(theMenuReady) + theNewGame +
-                       "+10 click StandInButtonPanel/Study\n"
+                       "+10 click leftPanel/Study\n"
                        "wait log 600 Starting Event: 0xe033e2ef\n"
                        // The first line goes with its voice; the second types at the chosen speed.
                        "wait window 600 textboxroot/textbox/idle\n"
