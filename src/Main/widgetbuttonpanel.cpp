@@ -149,16 +149,23 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
             CEGUI::Window::EventMouseMove,
             CEGUI::Event::Subscriber(&RenaiWidgetButtonPanel::HandleMouseMove, this));
         side->setClippedByParent(false);
-        // Clicks beside the buttons belong to the screen below.
+        // The sides cover the screen, and activating a button raises its side: the pointer beside
+        // the buttons belongs to the windows below (the text box takes its clicks there).
+        side->setMousePassThroughEnabled(true);
         side->setMouseInputPropagationEnabled(true);
         mainWindow->addChild(side);
     }
+    // Moves beside the buttons reach the screen, not the sides: they too end the keys' highlight.
+    myMainMouseMove = mainWindow->subscribeEvent(
+        CEGUI::Window::EventMouseMove,
+        CEGUI::Event::Subscriber(&RenaiWidgetButtonPanel::HandleScreenMouseMove, this));
     setRelativeArea(myLeftPanel, 0.0f, 0.0f, 0.5f, 1.0f);
     setRelativeArea(myRightPanel, 0.5f, 0.0f, 0.5f, 1.0f);
 }
 
 RenaiWidgetButtonPanel::~RenaiWidgetButtonPanel()
 {
+    myMainMouseMove->disconnect();
     Reset();
     Movers()->RemoveByTag(this);
     CEGUI::WindowManager::getSingleton().destroyWindow(myLeftPanel);
@@ -580,6 +587,10 @@ void RenaiWidgetButtonPanel::Cascade()
                 RefreshProgressBar(data);
         }
     }
+    // The script waits for the panel's enabling too: between the last slide and the trigger the
+    // panel is still disabled, and a click then would be lost.
+    ++myPendingReEnables;
+    myCascadeBusy.Hold();
     Movers()->Add(new RenaiWidgetMoverTrigger(
                       nullptr, &RenaiWidgetButtonPanel::ReEnablePanelsCallback, this, end + 1),
                   this, false);
@@ -591,6 +602,9 @@ void RenaiWidgetButtonPanel::ReEnablePanelsCallback(CEGUI::Window*, void* panel)
     auto* self = static_cast<RenaiWidgetButtonPanel*>(panel);
     if (!self->myWasDisabled)
         self->Enable(!self->myCascadedIn);
+    // The fade just started holds the script itself.
+    if (--self->myPendingReEnables == 0)
+        self->myCascadeBusy.Release();
 }
 
 int RenaiWidgetButtonPanel::AutoArrange()
@@ -916,16 +930,30 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetButtonPanel::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (mySelected != nullptr)
+    if (EndSelection())
     {
-        CEGUI::Window* selected = mySelected;
-        mySelected = nullptr;
-        SetHovering(selected, false);
-        FireMouse(selected, CEGUI::Window::EventMouseLeavesSurface);
         if (CEGUI::Window* under = Context().getWindowContainingMouse())
             FireMouse(under, CEGUI::Window::EventMouseEntersSurface);
     }
     Context().getMouseCursor().show();
+    return true;
+}
+
+bool RenaiWidgetButtonPanel::HandleScreenMouseMove(const CEGUI::EventArgs&)
+{
+    // No button is under the pointer here; the screen shows the cursor again.
+    EndSelection();
+    return false;
+}
+
+bool RenaiWidgetButtonPanel::EndSelection()
+{
+    if (mySelected == nullptr)
+        return false;
+    CEGUI::Window* selected = mySelected;
+    mySelected = nullptr;
+    SetHovering(selected, false);
+    FireMouse(selected, CEGUI::Window::EventMouseLeavesSurface);
     return true;
 }
 

@@ -12,6 +12,9 @@
 // slide, growth and fade holds the script until it ends. Main thread only.
 #pragma once
 
+#include "Main/busyhold.h"
+
+#include <CEGUI/Event.h>
 #include <CEGUI/String.h>
 
 #include <cstddef>
@@ -117,6 +120,9 @@ private:
     bool HandleCheckboxSelectionChange(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
+    bool HandleScreenMouseMove(const CEGUI::EventArgs& args);
+    // Ends the keys' highlight; false when there was none.
+    bool EndSelection();
 
     static void ClearMoverFromButtonDataMoverCallback(void* buttonData, void* window);
     static void ButtonRemoveDoneCallback(void* buttonData, void*);
@@ -133,4 +139,7 @@ private:
     bool myShown = false;
     unsigned int myTickCount = 0;
     bool myWasDisabled = false;
+    int myPendingReEnables = 0;
+    RenaiBusyHold myCascadeBusy;  // held until the last cascade's re-enabling trigger
+    CEGUI::Event::Connection myMainMouseMove;
 };

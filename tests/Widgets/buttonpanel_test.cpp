@@ -212,6 +212,23 @@ TEST_F(ButtonPanelTest, ACascadeLeavesADisabledPanelDisabled)
     EXPECT_TRUE(myPanel->IsEnabled());
 }
 
+TEST_F(ButtonPanelTest, TheScriptGoesOnOnlyOnceACascadeHasEnabledThePanel)
+{
+    Fill(false, 7);
+    for (bool in : {true, false})
+    {
+        SCOPED_TRACE(in);
+        in ? myPanel->Show() : myPanel->Hide();
+        int ticks = 0;
+        for (; EngineBusy() && ticks < 200; ++ticks)
+            TickMovers(1);
+        // The last slide waits 10 ticks in, 8 out, and takes 15.
+        EXPECT_GT(ticks, in ? 25 : 23);
+        EXPECT_TRUE(myPanel->IsEnabled());
+        EXPECT_FLOAT_EQ(myPanel->GetSide(false)->getAlpha(), 1.0f);
+    }
+}
+
 TEST_F(ButtonPanelTest, AddedWhileInAButtonGrowsAndRemovedItShrinks)
 {
     Add("L0", 0, false);
@@ -375,6 +392,36 @@ TEST_F(ButtonPanelTest, ClicksHoverAndFrames)
     Settle();
 }
 
+TEST_F(ButtonPanelTest, BesideTheButtonsClicksReachTheWindowBelow)
+{
+    Fill(false, 1);
+    Fill(true, 1);
+    myPanel->Show();
+    Settle();
+    Click(myPanel->GetButton("R0"));
+    Settle();
+    EXPECT_EQ(myClicks, 1);
+    // A full-screen window moved behind everything, as the text box does when it slides in.
+    CEGUI::Window* below = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
+    setRelativeArea(below, 0.0f, 0.0f, 1.0f, 1.0f);
+    myMain->addChild(below);
+    below->moveToBack();
+    int belowClicks = 0;
+    below->subscribeEvent(CEGUI::Window::EventMouseButtonUp, [&](const CEGUI::EventArgs&) {
+        ++belowClicks;
+        return true;
+    });
+    for (const CEGUI::Vector2f at : {CEGUI::Vector2f(512, 690), CEGUI::Vector2f(100, 100)})
+    {
+        Context().injectMousePosition(at.d_x, at.d_y);
+        EXPECT_EQ(Context().getWindowContainingMouse(), below);
+        Context().injectMouseButtonDown(CEGUI::LeftButton);
+        Context().injectMouseButtonUp(CEGUI::LeftButton);
+    }
+    EXPECT_EQ(belowClicks, 2);
+    EXPECT_EQ(myClicks, 1);
+}
+
 TEST_F(ButtonPanelTest, KeyMovesAcrossBothSides)
 {
     struct Case
@@ -447,11 +494,20 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     key(CEGUI::Key::ArrowRight);
     Settle();
     EXPECT_EQ(myPanel->GetSelected(), myPanel->GetButton("R0"));
+    // Beside the buttons the highlight ends (the game screen shows the cursor there)...
     Context().injectMousePosition(500, 30);
-    EXPECT_TRUE(cursor.isVisible());
     EXPECT_EQ(myPanel->GetSelected(), nullptr);
     Settle();
     EXPECT_NEAR(getRelativeWidth(myPanel->GetButton("R0")), 0.18f, 1e-5);
+    // ...and over a button the panel shows the cursor itself.
+    key(CEGUI::Key::ArrowRight);
+    Settle();
+    EXPECT_FALSE(cursor.isVisible());
+    const CEGUI::Rectf area = first->getUnclippedOuterRect().get();
+    Context().injectMousePosition(area.getPosition().d_x + area.getWidth() / 2,
+                                  area.getPosition().d_y + area.getHeight() / 2);
+    EXPECT_TRUE(cursor.isVisible());
+    EXPECT_EQ(myPanel->GetSelected(), nullptr);
     // A key that moves nothing drops the selection.
     key(CEGUI::Key::ArrowDown);
     Settle();
