@@ -127,7 +127,8 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
 {
     const std::string shot = myFolder + "/shot";
     const std::string script =
-        Script("screen.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot +
+        // The calm frames once the sparkles the panel's buttons trailed as they slid in are gone.
+        Script("screen.txt", std::string(theMenuReady) + theNewGame + "+60 screenshot " + shot +
                                  "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
                                  "+10 click rightPanel/Angel\n"
                                  "wait log 300 Starting Event: 0x93938870\n" +
