@@ -11,7 +11,8 @@ TEST_F(GameTest, TheButtonPanelCascadesInAndTheKeysChooseAnActivity)
           "rightPanel/Angel", "rightPanel/CharSheet", "statboxFrame/stat", "statboxFrame/date"})
         script += std::string("expect-window ") + button + " visible\n";
     script +=
-        "move 512 200\n"
+        // A click on the room gives the game screen the keys.
+        "click 512 200\n"
         "+5 key Down\n"
         "wait idle 100\n"
         "expect-window leftPanel/Study active\n"
