@@ -109,6 +109,8 @@ const RenaiPortraitTable* RenaiPortraitTableFor(std::uint32_t characterId)
 
 std::vector<const RenaiPortraitTable*> RenaiPortraitTables()
 {
-    return {&RenaiPortraitTableAlice(), &RenaiPortraitTableAngel(), &RenaiPortraitTableAya(),
-            &RenaiPortraitTableYui()};
+    return {&RenaiPortraitTableAlice(),   &RenaiPortraitTableAngel(),  &RenaiPortraitTableAya(),
+            &RenaiPortraitTableHiroshi(), &RenaiPortraitTableKasumi(), &RenaiPortraitTableKazuki(),
+            &RenaiPortraitTableKiku(),    &RenaiPortraitTableNaoko(),  &RenaiPortraitTableRena(),
+            &RenaiPortraitTableSuzu(),    &RenaiPortraitTableYui()};
 }

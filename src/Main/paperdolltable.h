@@ -126,6 +126,13 @@ std::vector<RenaiPortraitPicture> RenaiPortraitPictures(const RenaiPortraitTable
 const RenaiPortraitTable& RenaiPortraitTableAlice();
 const RenaiPortraitTable& RenaiPortraitTableAngel();
 const RenaiPortraitTable& RenaiPortraitTableAya();
+const RenaiPortraitTable& RenaiPortraitTableHiroshi();
+const RenaiPortraitTable& RenaiPortraitTableKasumi();
+const RenaiPortraitTable& RenaiPortraitTableKazuki();
+const RenaiPortraitTable& RenaiPortraitTableKiku();
+const RenaiPortraitTable& RenaiPortraitTableNaoko();
+const RenaiPortraitTable& RenaiPortraitTableRena();
+const RenaiPortraitTable& RenaiPortraitTableSuzu();
 const RenaiPortraitTable& RenaiPortraitTableYui();
 // Null for a character without a table.
 const RenaiPortraitTable* RenaiPortraitTableFor(std::uint32_t characterId);

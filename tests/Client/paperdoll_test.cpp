@@ -320,7 +320,166 @@ TEST_F(PaperDollTest, StoryFaultsAreFatal)
     for (const std::string& line : log)
         named = named || line.find("has no expression 0") != std::string::npos;
     EXPECT_TRUE(named);
-    EXPECT_DEATH(Make(HiroshiCharacterId, 0), "failed assertion");
+    EXPECT_DEATH(Make(KasumiCharacterId, 2), "failed assertion `0'");
+    EXPECT_DEATH(Make(0xcf3ff705), "failed assertion");  // the player has no portrait
+    bool player = false;
+    for (const std::string& line : ClientTestLog(true))
+        player = player || line.find("No portrait for character 0xcf3ff705") != std::string::npos;
+    EXPECT_TRUE(player);
+}
+
+// The key pictures and the in-betweens of the other seven, in the order their dolls ask for
+// them: the key frames' order decides the blink countdowns' random draws.
+TEST_F(PaperDollTest, TheOtherSevenLoadTheirPicturesInTheirOwnOrder)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        std::uint32_t id;
+        int outfit;
+        Names keys, inBetweens;
+    } cases[] = {
+        {HiroshiCharacterId,
+         2,
+         {"NEUTRAL", "HAPPY", "DISAPPOINTED", "LAUGHING", "ANGRY", "WTH", "HAPPY", "DISAPPOINTED"},
+         {"HAPPY1", "HAPPY2", "DISAPPOINTED1", "DISAPPOINTED2", "LAUGHING1", "LAUGHING2", "WTH1",
+          "WTH2", "ANGRY1", "ANGRY2"}},
+        {KasumiCharacterId,
+         1,
+         {"NEUTRAL", "HAPPY", "SAD", "LAUGHING", "ANGRY", "CRYING", "SAD", "HAPPY", "SAD",
+          "LAUGHING"},
+         {"HAPPY1", "HAPPY2", "SAD1", "SAD2", "LAUGHING1", "LAUGHING2", "ANGRY1", "ANGRY2",
+          "CRYING1", "CRYING2"}},
+        {KazukiCharacterId,
+         0,
+         {"NEUTRAL", "HAPPY", "CYNICAL", "EMBARRASSED", "SAD", "ANGRY", "ANGRY"},
+         {"HAPPY1", "HAPPY2", "CYNICAL1", "CYNICAL2", "EMBARRASSED1", "EMBARRASSED2", "ANGRY1",
+          "ANGRY2", "SAD1", "SAD2", "SURPRISED2"}},
+        {KikuCharacterId,
+         1,
+         {"NEUTRAL", "HAPPY", "SAD", "EMBARRASSED", "ANGRY", "THOUGHTFUL", "NEUTRAL", "HAPPY"},
+         {"HAPPY1", "HAPPY2", "SAD1", "SAD2", "EMBARRASSED1", "EMBARRASSED2", "THOUGHTFUL1",
+          "THOUGHTFUL2", "ANGRY1", "ANGRY2"}},
+        {NaokoCharacterId,
+         2,
+         {"NEUTRAL", "HAPPY", "CONCERNED", "EMBARRASSED", "LAUGHING", "DISAPPOINTED", "LAUGHING"},
+         {"HAPPY1", "HAPPY2", "CONCERNED1", "CONCERNED2", "EMBARRASSED1", "EMBARRASSED2",
+          "DISAPPOINTED1", "DISAPPOINTED2", "LAUGHING1", "LAUGHING2"}},
+        {RenaCharacterId,
+         0,
+         {"NEUTRAL", "HAPPY", "SAD", "SURPRISED", "DREAMY", "DISAPPOINTED", "DISAPPOINTED",
+          "SURPRISED", "HAPPY"},
+         {"HAPPY1", "HAPPY2", "SAD1", "SAD2", "SURPRISED1", "SURPRISED2", "DISAPPOINTED1",
+          "DISAPPOINTED2", "DREAMY1", "DREAMY2"}},
+        {SuzuCharacterId,
+         1,
+         {"NEUTRAL", "HAPPY", "CRYING", "LAUGHING", "ANGRY", "DISAPPOINTED", "NEUTRAL", "NEUTRAL",
+          "HAPPY", "MOCKING"},
+         {"HAPPY1", "HAPPY2", "CRYING1", "CRYING2", "LAUGHING1", "LAUGHING2", "DISAPPOINTED1",
+          "DISAPPOINTED2", "ANGRY1", "ANGRY2"}},
+    };
+    RenaiSetPaperDollNameObserver(RecordName);
+    for (const auto& c : cases)
+    {
+        const RenaiPortraitTable& table = *RenaiPortraitTableFor(c.id);
+        const std::string prefix = table.name + std::to_string(c.outfit + 1);
+        theNames.clear();
+        auto doll = Make(c.id, c.outfit);
+        Names keys, inBetweens;
+        for (const std::string& name : theNames)
+        {
+            ASSERT_TRUE(name.starts_with(prefix) && name.ends_with("_PNG")) << name;
+            const std::string part = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+            if (part.ends_with("KEY"))
+                keys.push_back(part.substr(0, part.size() - 3));
+            else if (part.back() == '1' || part.back() == '2')
+                inBetweens.push_back(part);
+        }
+        EXPECT_EQ(keys, c.keys) << prefix;
+        EXPECT_EQ(inBetweens, c.inBetweens) << prefix;
+    }
+}
+
+// What a key frame draws while its doll speaks: the key picture, then each layer it has.
+TEST_F(PaperDollTest, KeyFramesDrawOnlyTheLayersTheirRowsGive)
+{
+    const struct
+    {
+        std::uint32_t id;
+        int expression;
+        bool eyes, mouth;
+    } cases[] = {
+        {SuzuCharacterId, 2, false, false},  // CRYING: the key picture alone
+        {SuzuCharacterId, 3, false, true},   // LAUGHING
+        {KikuCharacterId, 5, true, false},   // THOUGHTFUL: no mouth
+        {KikuCharacterId, 2, true, true},    // SAD
+    };
+    RenaiSetDrawObserver(RecordDraw);
+    for (const auto& c : cases)
+    {
+        auto doll = Make(c.id);
+        auto* key =
+            static_cast<RenaiWidgetPaperDollPortrait*>(doll.get())->GetKeyFrame(c.expression);
+        doll->SetPosition(50, true);
+        doll->MsgTick();
+        doll->SetExpression(c.expression, true);
+        doll->CmdSayText(c.id, "", "Oh, hello there, how are you doing today?", "");
+        bool body = false, eyes = false, mouth = false, other = false;
+        // The eyes show until the key frame's first tick; the mouth opens over the next few.
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            theDraws.clear();
+            doll->Draw();
+            for (const RenaiDrawCall& call : theDraws)
+            {
+                if (call.background)
+                    continue;
+                body = body || call.object == key;
+                const bool isEyes = call.object == &key->GetEyes();
+                const bool isMouth = call.object == &key->GetMouth();
+                eyes = eyes || isEyes;
+                mouth = mouth || isMouth;
+                other = other || (call.object != key && !isEyes && !isMouth);
+            }
+            doll->MsgTick();
+        }
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.expression));
+        EXPECT_TRUE(body);
+        EXPECT_EQ(key->HasEyes(), c.eyes);
+        EXPECT_EQ(eyes, c.eyes);
+        EXPECT_EQ(key->HasMouth(), c.mouth);
+        EXPECT_EQ(mouth, c.mouth);
+        EXPECT_FALSE(other);
+    }
+}
+
+// Eyes that blink every 1 to 4 seconds count 50 to 199 ticks, the others 100 to 249.
+TEST_F(PaperDollTest, QuickBlinkersOfTheOtherSevenCountFromFiftyTicks)
+{
+    const struct
+    {
+        std::uint32_t id;
+        int expression, base;
+    } cases[] = {
+        {HiroshiCharacterId, 4, 50},  // ANGRY
+        {HiroshiCharacterId, 5, 50},  // WTH
+        {HiroshiCharacterId, 0, 100}, {KasumiCharacterId, 4, 50}, {KazukiCharacterId, 4, 50},
+        {KazukiCharacterId, 6, 50},  // ANGRY+SURPRISED keeps ANGRY's blink
+        {KikuCharacterId, 4, 50},     {NaokoCharacterId, 5, 100}, {RenaCharacterId, 3, 50},
+        {SuzuCharacterId, 4, 50},     {SuzuCharacterId, 8, 100},
+    };
+    RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(FixedRand);
+    for (int draw : {0, 149, 150})
+    {
+        theDraw = draw;
+        for (const auto& c : cases)
+        {
+            auto doll = Make(c.id);
+            auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+            EXPECT_EQ(portrait->GetKeyFrame(c.expression)->GetBlinkCountdown(), c.base + draw % 150)
+                << c.id << " " << c.expression;
+        }
+    }
 }
 
 TEST_F(PaperDollTest, ManagerKeepsOneDollPerCharacterAndOutfit)
@@ -374,5 +533,28 @@ TEST_F(PaperDollTest, ManagerKeepsOneDollPerCharacterAndOutfit)
     EXPECT_FALSE(manager->IsMouthMoving());
     manager->StopMouth();
     manager->Draw();
+}
+
+// The map orders the dolls by their ids as signed numbers; a new event draws them in that order.
+TEST_F(PaperDollTest, AllTwelveDrawInTheManagersOrderAfterAnEventBegins)
+{
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    const std::vector<std::uint32_t> expected = {
+        YuiCharacterId,  RenaCharacterId,  HiroshiCharacterId, KazukiCharacterId,
+        KikuCharacterId, AliceCharacterId, AngelCharacterId,   AyaCharacterId,
+        SuzuCharacterId, NaokoCharacterId, KasumiCharacterId,  AgentCharacterId};
+    // Brought on in another order: each new doll goes to the end of the list first.
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+        manager->SetOutfit(*it, 0);
+    std::vector<std::uint32_t> order;
+    for (RenaiWidgetPaperDoll* doll : manager->GetDrawList())
+        order.push_back(doll->GetCharacterId());
+    EXPECT_EQ(order, std::vector<std::uint32_t>(expected.rbegin(), expected.rend()));
+    manager->EventBegin(0);
+    order.clear();
+    for (RenaiWidgetPaperDoll* doll : manager->GetDrawList())
+        order.push_back(doll->GetCharacterId());
+    EXPECT_EQ(order, expected);
+    manager->Reset();
 }
 }  // namespace

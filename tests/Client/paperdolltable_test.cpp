@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +28,14 @@ TEST(PortraitTableTest, CountsAndEveryPairFollowTheTables)
         const RenaiPortraitTable* table;
         std::size_t keys, inBetweens;
     };
-    const Case cases[] = {{&RenaiPortraitTableAlice(), 8, 10},
-                          {&RenaiPortraitTableAngel(), 7, 10},
-                          {&RenaiPortraitTableAya(), 8, 10},
-                          {&RenaiPortraitTableYui(), 9, 10}};
+    const Case cases[] = {
+        {&RenaiPortraitTableAlice(), 8, 10},   {&RenaiPortraitTableAngel(), 7, 10},
+        {&RenaiPortraitTableAya(), 8, 10},     {&RenaiPortraitTableHiroshi(), 8, 10},
+        {&RenaiPortraitTableKasumi(), 10, 10}, {&RenaiPortraitTableKazuki(), 7, 11},
+        {&RenaiPortraitTableKiku(), 8, 10},    {&RenaiPortraitTableNaoko(), 7, 10},
+        {&RenaiPortraitTableRena(), 9, 10},    {&RenaiPortraitTableSuzu(), 10, 10},
+        {&RenaiPortraitTableYui(), 9, 10}};
+    ASSERT_EQ(RenaiPortraitTables().size(), std::size(cases));
     for (const Case& c : cases)
     {
         const RenaiPortraitTable& table = *c.table;
@@ -92,6 +97,83 @@ TEST(PortraitTableTest, SequencesOfTheRuleAndItsExceptions)
     EXPECT_EQ(RenaiPortraitSequence(yui, 3, 7),
               (Steps{Key(3), Single("HORROR1"), Single("NOSTALGIC1"), Key(7)}));
     EXPECT_EQ(RenaiPortraitSequence(yui, 5, 8), (Steps{Key(5), Key(8)}));
+}
+
+// The worked examples and set-apart pairs of the other seven characters.
+TEST(PortraitTableTest, SequencesOfTheOtherSevenCharacters)
+{
+    const RenaiPortraitTable &hiroshi = RenaiPortraitTableHiroshi(),
+                             &kasumi = RenaiPortraitTableKasumi(),
+                             &kazuki = RenaiPortraitTableKazuki(), &kiku = RenaiPortraitTableKiku(),
+                             &naoko = RenaiPortraitTableNaoko(), &rena = RenaiPortraitTableRena(),
+                             &suzu = RenaiPortraitTableSuzu();
+    const struct
+    {
+        const RenaiPortraitTable* table;
+        int from, to;
+        Steps steps;
+    } cases[] = {
+        // ANGRY+SURPRISED steps through ANGRY1 and its own SURPRISED2, and shares ANGRY's key.
+        {&kazuki, 0, 6, {Key(0), Single("ANGRY1"), Single("SURPRISED2"), Key(6)}},
+        {&kazuki, 6, 0, {Key(6), Single("SURPRISED2"), Single("ANGRY1"), Key(0)}},
+        {&kazuki, 4, 6, {Key(4), Key(6)}},
+        {&kazuki, 6, 4, {Key(6), Key(4)}},
+        {&kazuki, 6, 2, {Key(6), Single("ANGRY1"), Single("CYNICAL1"), Key(2)}},
+        {&kazuki, 0, 4, {Key(0), Single("ANGRY1"), Single("ANGRY2"), Key(4)}},
+        {&kiku, 7, 4, {Key(7), Single("HAPPY1"), Single("ANGRY1"), Key(4)}},
+        {&kiku, 6, 7, {Key(6), Single("HAPPY1"), Single("HAPPY2"), Key(7)}},
+        {&kiku, 2, 6, {Key(2), Single("SAD2"), Single("SAD1"), Key(6)}},
+        {&kiku, 0, 6, {Key(0), Key(6)}},
+        {&hiroshi, 4, 7, {Key(4), Single("ANGRY1"), Single("DISAPPOINTED1"), Key(7)}},
+        {&hiroshi, 0, 6, {Key(0), Single("HAPPY1"), Single("HAPPY2"), Key(6)}},
+        {&hiroshi, 6, 0, {Key(6), Single("HAPPY2"), Single("HAPPY1"), Key(0)}},
+        {&hiroshi, 2, 7, {Key(2), Key(7)}},
+        // LAUGHING and MOCKING share a pair on keys of their own; the NEUTRALs have none.
+        {&suzu, 3, 9, {Key(3), Key(9)}},
+        {&suzu, 9, 3, {Key(9), Key(3)}},
+        {&suzu, 9, 1, {Key(9), Single("LAUGHING1"), Single("HAPPY1"), Key(1)}},
+        {&suzu, 2, 6, {Key(2), Single("CRYING2"), Single("CRYING1"), Key(6)}},
+        {&suzu, 6, 7, {Key(6), Key(7)}},
+        {&suzu, 7, 8, {Key(7), Single("HAPPY1"), Single("HAPPY2"), Key(8)}},
+        {&kasumi, 4, 2, {Key(4), Single("ANGRY1"), Single("SAD1"), Key(2)}},
+        {&kasumi, 6, 9, {Key(6), Key(9)}},
+        {&kasumi, 8, 0, {Key(8), Single("LAUGHING2"), Single("LAUGHING1"), Key(0)}},
+        {&naoko, 5, 1, {Key(5), Single("DISAPPOINTED1"), Single("HAPPY1"), Key(1)}},
+        {&naoko, 6, 4, {Key(6), Key(4)}},
+        {&rena, 0, 4, {Key(0), Single("DREAMY1"), Single("DREAMY2"), Key(4)}},
+        {&rena, 8, 1, {Key(8), Key(1)}},
+        {&rena, 7, 5, {Key(7), Single("SURPRISED1"), Single("DISAPPOINTED1"), Key(5)}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RenaiPortraitSequence(*c.table, c.from, c.to), c.steps)
+            << c.table->name << " " << c.from << "->" << c.to;
+    }
+}
+
+// Only Kiku's SARCASTICMOUTH and Rena's PROTESTINGEYES move with the outfit.
+TEST(PortraitTableTest, OutfitOverridesOfKikuAndRena)
+{
+    const struct
+    {
+        const RenaiPortraitTable* table;
+        int expression, outfit;
+        float eyesX, mouthX;
+    } cases[] = {
+        {&RenaiPortraitTableKiku(), 7, 0, -0.058911f, -0.04314f},
+        {&RenaiPortraitTableKiku(), 7, 1, -0.058911f, -0.042212f},
+        {&RenaiPortraitTableKiku(), 7, 2, -0.058911f, -0.042212f},
+        {&RenaiPortraitTableKiku(), 6, 2, -0.054687f, -0.020507f},
+        {&RenaiPortraitTableRena(), 8, 0, -0.070972f, -0.045459f},
+        {&RenaiPortraitTableRena(), 8, 1, -0.070044f, -0.045459f},
+        {&RenaiPortraitTableRena(), 0, 1, -0.074219f, -0.042676f},
+    };
+    for (const auto& c : cases)
+    {
+        const RenaiPortraitExpression row = RenaiPortraitRow(*c.table, c.outfit, c.expression);
+        EXPECT_EQ(row.eyes.x, c.eyesX) << c.table->name << " " << c.expression << "/" << c.outfit;
+        EXPECT_EQ(row.mouth.x, c.mouthX) << c.table->name << " " << c.expression << "/" << c.outfit;
+    }
 }
 
 TEST(PortraitTableTest, PicturesLoadInThePartsOrderWithTheOutfitsOverrides)

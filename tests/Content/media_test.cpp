@@ -2,10 +2,13 @@
 // the client asks for by name is there with the kind it needs, and packing is reproducible.
 #include "Datafile/datafile.h"
 #include "Datafile/lod.h"
+#include "Main/paperdolltable.h"
+#include "buildsettings.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -244,6 +247,50 @@ TEST_F(ContentMediaTest, SettingsVoicesAreCachedWithWholeLipRecords)
         EXPECT_GT(lipObject->size, 0);
         EXPECT_EQ(lipObject->size % 4, 0);
     }
+}
+
+// Each doll data file holds exactly the pictures its doll asks for, and the media folder holds
+// one file per character and outfit, no more.
+TEST_F(ContentMediaTest, DollDatafilesHoldThePicturesTheirDollsAskFor)
+{
+    std::set<std::string> expectedFiles;
+    const auto check = [&](int index, int outfit, const std::set<std::string>& expected) {
+        char file[16];
+        std::snprintf(file, sizeof file, "%02d%02d.dat", index, outfit);
+        SCOPED_TRACE(file);
+        expectedFiles.insert(file);
+        packfile_password(BQ_DATAFILE_PASSWORD);
+        DATAFILE* data = load_datafile(("datafiles/media/high/" + std::string(file)).c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(data, nullptr);
+        std::set<std::string> names;
+        for (DATAFILE* object = data; object->type != DAT_END; ++object)
+            names.insert(get_datafile_property(object, DAT_NAME));
+        unload_datafile(data);
+        EXPECT_EQ(names, expected);
+    };
+    for (const RenaiPortraitTable* table : RenaiPortraitTables())
+    {
+        const int index = RenaiPortraitDatafileIndex(table->characterId);
+        for (int outfit = 0; outfit < static_cast<int>(table->outfitVariables.size()); ++outfit)
+        {
+            std::set<std::string> expected;
+            for (const RenaiPortraitPicture& picture : RenaiPortraitPictures(*table, outfit))
+                expected.insert(picture.name);
+            check(index, outfit, expected);
+        }
+    }
+    check(RenaiPortraitDatafileIndex(AgentCharacterId), 0, {"AGENT_PNG", "AGENTMOUTH_PNG"});
+
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator("datafiles/media/high"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 8 && name.ends_with(".dat") && name.find_first_not_of("0123456789") == 4)
+            files.insert(name);
+    }
+    EXPECT_EQ(files, expectedFiles);
+    EXPECT_EQ(files.size(), 28u);
 }
 
 std::vector<char> ReadAll(const fs::path& path)

@@ -3,6 +3,7 @@
 // resource they name is in the datafiles.
 #include "storycrc.h"
 #include "storyids.h"
+#include "storybuilder.h"
 #include "storywalk.h"
 
 #include "Datafile/datafile.h"
@@ -346,6 +347,41 @@ TEST_F(StoryDataTest, ScriptsReferOnlyToRecordsThatExist)
         for (const SerdesListNode* n = arc->memberEvents.head; n; n = n->next)
             EXPECT_EQ(theNonVolatiles.GetEvent(n->id)->scalars.type, arc->type);
     }
+}
+
+// Every outfit the story puts on has its doll data file; a fixture shows the walk reports one
+// that does not, and a character without a portrait.
+TEST_F(StoryDataTest, EveryOutfitTheStoryPutsOnHasItsDollDatafile)
+{
+    // Each character with a portrait table comes on in some outfit.
+    std::set<std::string> dressed;
+    for (const auto& [file, where] : theRefs.dollDatafiles)
+        dressed.insert(file.substr(0, 2));
+    EXPECT_EQ(dressed.size(), 11u);
+    for (const std::string& missing : MissingDollDatafiles(theRefs, kMedia.string()))
+        ADD_FAILURE() << missing;
+
+    SerdesList* cmds = SerdesListAllocate();
+    ASSERT_NE(cmds, nullptr);
+    const struct
+    {
+        uint32_t character;
+        float outfit;
+    } outfits[] = {{kSuzu, 1}, {kSuzu, 2}, {kPlayer, 0}};
+    for (const auto& o : outfits)
+    {
+        SerdesListNodeCmd_t* cmd = Cmd(cmds, SERDES_OP_OUTFIT);
+        cmd->id = o.character;
+        ExpNum(&cmd->exp[0], o.outfit);
+    }
+    StoryReferences refs;
+    WalkCmds(*cmds, "fixture", nullptr, refs);
+    SerdesListFree(cmds);
+    EXPECT_EQ(refs.dollDatafiles.size(), 2u);
+    EXPECT_EQ(MissingDollDatafiles(refs, kMedia.string()),
+              std::vector<std::string>{"fixture opcode 8: no doll data file 0902.dat"});
+    ASSERT_EQ(refs.faults.size(), 1u);
+    EXPECT_NE(refs.faults[0].find("0xcf3ff705 has no portrait"), std::string::npos);
 }
 
 // ---- the reference check: every resource the story names is in the datafiles ----

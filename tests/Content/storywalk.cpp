@@ -2,7 +2,10 @@
 
 #include "storyids.h"
 
+#include "Main/paperdolltable.h"
+
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -35,7 +38,37 @@ void AddResource(const char* name, StoryReferences& refs)
         refs.resources.insert(name);
 }
 
+// An outfit command opens the character's doll data file for that outfit; a character without a
+// portrait stops the program. Outfits worked out at run time are left to the run.
+void DollDatafile(const SerdesListNodeCmd_t& c, const std::string& here, StoryReferences& refs)
+{
+    const int index = RenaiPortraitDatafileIndex(c.id);
+    if (index < 0)
+    {
+        refs.faults.push_back(here + ": " + Hex(c.id) + " has no portrait");
+        return;
+    }
+    const SerdesListNode* outfit = c.exp[0].head;
+    if (c.exp[0].count != 1 || outfit->exp.op != 1)
+        return;
+    char file[16];
+    std::snprintf(file, sizeof file, "%02d%02d", index, static_cast<int>(outfit->exp.number));
+    refs.dollDatafiles.emplace(file, here);
+}
+
 }  // namespace
+
+std::vector<std::string> MissingDollDatafiles(const StoryReferences& refs,
+                                              const std::string& mediaFolder)
+{
+    std::vector<std::string> missing;
+    for (const auto& [file, where] : refs.dollDatafiles)
+    {
+        if (!std::filesystem::is_regular_file(mediaFolder + "/high/" + file + ".dat"))
+            missing.push_back(where + ": no doll data file " + file + ".dat");
+    }
+    return missing;
+}
 
 void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& refs)
 {
@@ -127,6 +160,10 @@ void WalkCmds(const SerdesList& cmds, const std::string& where, const std::set<u
             AddResource(c.str[0], refs);
             break;
         case SERDES_OP_OUTFIT:
+            refs.characters.insert(c.id);
+            exps(1);
+            DollDatafile(c, here, refs);
+            break;
         case SERDES_OP_EXPRESSION:
         case SERDES_OP_POSITION:
             refs.characters.insert(c.id);

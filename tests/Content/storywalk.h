@@ -5,6 +5,7 @@
 #include "SerDes/serdestypes.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct StoryReferences
         activities, omakes;
     std::set<std::string> resources;  // pictures, sounds, movies and voices by object name
     std::vector<std::string> faults;  // what the engine would stop on, with where it is
+    // The doll data files ("NNMM") the outfit commands open, each with its first command.
+    std::map<std::string, std::string> dollDatafiles;
 };
 
 // Collects the references of one command list (nested blocks and branches included). `where`
@@ -26,6 +29,9 @@ void WalkExp(const SerdesList& exp, const std::string& where, StoryReferences& r
 // An event: its expressions, commands, cleanup and dialogues. Every offered entry must go on
 // to a dialogue, and every goto must reach a dialogue of the event.
 void WalkEvent(const SerdesEvent& event, StoryReferences& refs);
+// The outfit commands whose doll data file the media folder lacks, with where each is.
+std::vector<std::string> MissingDollDatafiles(const StoryReferences& refs,
+                                              const std::string& mediaFolder);
 
 // The level-of-detail cache use of one event or procedure, in the order written (an event's
 // commands, its dialogues and entries, then its clean-up): what is loaded and freed, and each

@@ -908,6 +908,37 @@ void RandomEvents(StoryBuilder& b)
     Cleanup(e).Revive(kAyaTrack).FadeCharacter(kAya, false, false).ResetPaperdolls();
 }
 
+// The other seven classmates, one at a time: each in an outfit of their own, at their own place,
+// with a line and a change of face, then gone again.
+void Classmates(Script& s)
+{
+    struct Classmate
+    {
+        uint32_t id;
+        const char* name;
+        float outfit, place, expression;
+        const char* line;
+    };
+    const Classmate classmates[] = {
+        {kHiroshi, "Hiroshi", 2, 25, 5, "Kendo club! We need one more for the team."},
+        {kKasumi, "Kasumi", 1, 75, 9, "The literature club meets on Fridays..."},
+        {kKazuki, "Kazuki", 0, 50, 6, "Photography club. Don't blink."},
+        {kKiku, "Kiku", 2, 25, 7, "Tea ceremony. Only if you can sit still."},
+        {kNaoko, "Naoko", 1, 75, 6, "Student council, dear. Forms in triplicate!"},
+        {kRena, "Rena", 1, 50, 8, "Astronomy club! The stars won't wait!"},
+        {kSuzu, "Suzu", 0, 25, 9, "Drama club. You'd make a great tree."},
+    };
+    for (const Classmate& c : classmates)
+    {
+        s.Outfit(c.id, c.outfit)
+            .Position(c.id, c.place, false)
+            .Expression(c.id, 0, false)
+            .Say(c.id, c.name, c.line)
+            .Expression(c.id, c.expression)
+            .FadeCharacter(c.id, false, true);
+    }
+}
+
 // The phone book's call events and the two system-button events.
 void ButtonEvents(StoryBuilder& b)
 {
@@ -989,7 +1020,13 @@ void ButtonEvents(StoryBuilder& b)
             .Goto(2);
     });
     Entry(d, "Never mind.", [](Script& s) { s.Goto(2); });
+    Entry(d, "Who else is in my class?", [](Script& s) { s.Goto(3); });
     Dialogue(e, 2, true, [](Script& s) { s.Say(kAngel, "Angel", "Keep it up!"); });
+    Dialogue(e, 3, true, [](Script& s) {
+        s.Say(kAngel, "Angel", "Let me show you. They're all looking for club members!");
+        Classmates(s);
+        s.Goto(2);
+    });
     Cleanup(e).ResetPaperdolls();
 
     e = NewEvent(b, kCharSheetEvent, 0, kPlayer, "Character sheet", kHome);
