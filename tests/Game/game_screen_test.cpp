@@ -136,7 +136,7 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
                                  "click textboxroot/textbox\n"
                                  "wait window 300 textboxroot/textbox/chatbubble\n"
                                  // "Show me some magic!", the second of the kept order.
-                                 "+30 click 350 658\n"
+                                 "+30 click 350 623\n"
                                  "+30 screenshot " +
                                  shot + "-shake0.png\n" + "+1 screenshot " + shot +
                                  "-shake1.png\n" + "+1 screenshot " + shot + "-shake2.png\n" +
