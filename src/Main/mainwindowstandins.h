@@ -17,6 +17,8 @@ class EventArgs;
 class Window;
 }  // namespace CEGUI
 struct SerdesActivity;
+class RenaiWidgetCharGenName;
+class RenaiWidgetCharGenBirthday;
 struct SerdesListNodeDialogueEntry_t;
 
 // Common part of the window-backed stand-ins: a plain window of their own (owned until a parent
@@ -71,16 +73,6 @@ class RenaiWidgetCharGenPanel : public RenaiStandInWidget
 {
 public:
     explicit RenaiWidgetCharGenPanel(const char* name);
-};
-class RenaiWidgetCharGenName : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenName() : RenaiWidgetCharGenPanel("StandInCharGenName") {}
-};
-class RenaiWidgetCharGenBirthday : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenBirthday() : RenaiWidgetCharGenPanel("StandInCharGenBirthday") {}
 };
 class RenaiWidgetCharGenBlood : public RenaiWidgetCharGenPanel
 {

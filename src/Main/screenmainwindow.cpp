@@ -232,9 +232,10 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     Root()->addChild(myTextBox.GetWindow());
     myWaitBox.SetParent(Root());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
-             &myCharGenOverview})
+             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
         Root()->addChild(widget->GetWindow());
+    Root()->addChild(myCharGenName.GetWindow());
+    Root()->addChild(myCharGenBirthday.GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());
     mySystem.SetSettingsWindow(mySettings.GetWindow());
@@ -269,9 +270,10 @@ RenaiScreenMainWindow::~RenaiScreenMainWindow()
     myEventToken.destroy();
     Root()->removeChild(myTextBox.GetWindow());
     for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
-             &myCharGenOverview})
+             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
         Root()->removeChild(widget->GetWindow());
+    Root()->removeChild(myCharGenName.GetWindow());
+    Root()->removeChild(myCharGenBirthday.GetWindow());
 
     myExtrasObserver.Deregister();
     myFlowObserver.Deregister();
@@ -1013,9 +1015,17 @@ void RenaiScreenMainWindow::ToggleInterface()
 
 bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
 {
+    for (RenaiWidgetModalPanel* panel :
+         std::initializer_list<RenaiWidgetModalPanel*>{&myCharGenName, &myCharGenBirthday})
+    {
+        if (panel->GetWindow()->isVisible())
+        {
+            panel->Notify(args);
+            return true;
+        }
+    }
     for (RenaiStandInWidget* panel : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenName, &myCharGenBirthday, &myCharGenBlood, &myCharGenQuirks, &myCharGenStats,
-             &myCharGenOverview})
+             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
     {
         if (panel->GetWindow()->isVisible())
         {

@@ -15,6 +15,8 @@
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetbuttonpanel.h"
 #include "Main/widgetcalendar.h"
+#include "Main/widgetchargenbirthday.h"
+#include "Main/widgetchargenname.h"
 #include "Main/widgetmap.h"
 #include "Main/widgetphonebook.h"
 #include "Main/widgetstatbox.h"

@@ -607,7 +607,7 @@ TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
     key.scancode = CEGUI::Key::ArrowDown;
     myScreen->HandleKey(key);
     EXPECT_EQ(myScreen->GetCharGenQuirks().myTrace.size(), 1u);
-    EXPECT_TRUE(myScreen->GetCharGenName().myTrace.empty());
+    EXPECT_EQ(myScreen->GetCharGenName().GetHoveredChild(), nullptr);
     EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(), nullptr);
     myScreen->GetCharGenQuirks().Hide();
     myScreen->HandleKey(key);

@@ -1,0 +1,424 @@
+#include "Main/widgetmodalpanel.h"
+
+#include "Main/audiomanager.h"
+#include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/skinmanager.h"
+#include "Main/storyids.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmoverwindow.h"
+#include "Main/widgetpopupframe.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+#include "Utilities/assertion.h"
+
+#include <CEGUI/CEGUI.h>
+
+namespace {
+
+constexpr float theTop = 0.03f;
+constexpr float theGrowFactor = 1.2f;
+constexpr int theGrowTicks = 10;
+constexpr unsigned theKeyTab = 15;
+constexpr const char* theNavButtons[] = {"buttonBack", "buttonNext", "buttonChoose", "buttonDone"};
+
+RenaiLogger* Log()
+{
+    return RenaiLogger::GetSingleton();
+}
+
+CEGUI::Window* DirectChild(CEGUI::Window* root, const char* name)
+{
+    return root->isChild(name) ? root->getChild(name) : nullptr;
+}
+
+void Grow(CEGUI::Window* button, float factor, RenaiWidgetMover::EasingFunction easing,
+          RenaiWidgetMover::CallbackFunction callback, bool atEnd)
+{
+    auto* grower = new RenaiWidgetMoverGrower(button, getRememberedRelativeWidth(button) * factor,
+                                              getRememberedRelativeHeight(button) * factor,
+                                              theGrowTicks, 0, true);
+    grower->SetEasingFunction(easing);
+    if (atEnd)
+        grower->RegisterEndCallback(callback, button, nullptr);
+    else
+        grower->RegisterBeginCallback(callback, button, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(grower, button, true);
+}
+
+}  // namespace
+
+RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, int panelId)
+    : myPanelId(panelId)
+{
+    // 0.8 window names are local to their parent, so the layout needs no unique prefix: children
+    // are found by path from the root.
+    const CEGUI::String path =
+        "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/layouts/" + layoutFile;
+    myWindow = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(path, "");
+    RENAI_ASSERT(myWindow);
+
+    for (const char* name : theNavButtons)
+    {
+        if (CEGUI::Window* button = DirectChild(myWindow, name))
+        {
+            Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
+                      &RenaiWidgetModalPanel::HandleEnter);
+            Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
+                      &RenaiWidgetModalPanel::HandleLeave);
+            rememberArea(button);
+        }
+    }
+    Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetModalPanel::HandleKey);
+    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetModalPanel::HandleMouseMove);
+    myWindow->setVisible(false);
+    myWindow->setEnabled(false);
+    myCustomObserver.Register(this);
+}
+
+RenaiWidgetModalPanel::~RenaiWidgetModalPanel()
+{
+    for (CEGUI::Event::Connection& connection : myConnections)
+        connection->disconnect();
+    BlockToggleMute(false);
+    CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
+}
+
+void RenaiWidgetModalPanel::CmdCustom(int code, int target, int op)
+{
+    if (code != theCommandCode || target != myPanelId)
+        return;
+    switch (op)
+    {
+    case 0:
+        SlideInFromLeft();
+        break;
+    case 1:
+        SlideInFromRight();
+        break;
+    case 2:
+        SlideOutToLeft();
+        break;
+    case 3:
+        SlideOutToRight();
+        break;
+    case 4:
+        Enable();
+        break;
+    case 5:
+        Disable();
+        break;
+    case 6:
+        Init();
+        break;
+    case 7:
+        Commit();
+        break;
+    default:
+        RENAI_ASSERT(false);
+    }
+}
+
+void RenaiWidgetModalPanel::SlideIn(float x, float centre)
+{
+    const float width = getRelativeWidth(myWindow);
+    setRelativePosition(myWindow, x, theTop);
+    SetupNavButtonsViaHdc();
+    auto* slide = new RenaiWidgetMoverLinearCorner(myWindow, centre - width / 2, theTop,
+                                                   theSlideTicks, 0, true, true, nullptr, true);
+    slide->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceGentle);
+    slide->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myWindow, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(slide, nullptr, false);
+    OnShow();
+}
+
+void RenaiWidgetModalPanel::SlideOut(float x)
+{
+    BlockToggleMute(false);
+    auto* slide = new RenaiWidgetMoverLinearCorner(myWindow, x, theTop, theSlideTicks, 0, true,
+                                                   true, nullptr, true);
+    slide->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuintic);
+    slide->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myWindow, nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(slide, nullptr, false);
+    OnHide();
+}
+
+void RenaiWidgetModalPanel::SlideInFromLeft()
+{
+    SlideIn(-getRelativeWidth(myWindow), 0.25f);
+}
+
+void RenaiWidgetModalPanel::SlideInFromRight()
+{
+    SlideIn(1.0f, 0.75f);
+}
+
+void RenaiWidgetModalPanel::SlideOutToLeft()
+{
+    SlideOut(-getRelativeWidth(myWindow));
+}
+
+void RenaiWidgetModalPanel::SlideOutToRight()
+{
+    SlideOut(1.0f);
+}
+
+SerdesVariable* RenaiWidgetModalPanel::Variable(uint32_t id, const char* name)
+{
+    SerdesVariable* variable = RenaiEngine::GetSingleton()->GetVariable(id);
+    if (variable == nullptr)
+        Log()->Fatal("failed assertion `%s'", name);
+    return variable;
+}
+
+void RenaiWidgetModalPanel::Enable()
+{
+    myWindow->setEnabled(true);
+    if (!myWaiting.IsHeld())
+        WaitInput();
+    for (uint32_t id : {story::kBackPressed, story::kNextPressed, story::kDonePressed})
+        Variable(id, "variable")->value = 0;
+    myWindow->activate();
+}
+
+void RenaiWidgetModalPanel::StopInput()
+{
+    BlockToggleMute(false);
+    myWindow->setEnabled(false);
+}
+
+void RenaiWidgetModalPanel::Disable()
+{
+    StopInput();
+}
+
+void RenaiWidgetModalPanel::Init()
+{
+    Variable(story::kFreeStatPointsTemp, "freeStatPointsTemp")->value =
+        Variable(story::kFreeStatPoints, "freeStatPoints")->value;
+}
+
+void RenaiWidgetModalPanel::Commit()
+{
+    Variable(story::kFreeStatPoints, "freeStatPoints")->value =
+        Variable(story::kFreeStatPointsTemp, "freeStatPointsTemp")->value;
+}
+
+void RenaiWidgetModalPanel::WaitInput()
+{
+    RENAI_ASSERT(!myWaiting.IsHeld());
+    myWaiting.Hold();
+}
+
+void RenaiWidgetModalPanel::GotInput()
+{
+    myWaiting.Release();
+}
+
+int RenaiWidgetModalPanel::GetPointsRemaining()
+{
+    return Variable(story::kFreeStatPointsTemp, "points")->value;
+}
+
+void RenaiWidgetModalPanel::SetPointsRemaining(int points)
+{
+    Variable(story::kFreeStatPointsTemp, "points")->value =
+        static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF));
+}
+
+void RenaiWidgetModalPanel::SetButtons(bool back, bool next, bool choose, bool done)
+{
+    const bool shown[] = {back, next, choose, done};
+    for (int i = 0; i < 4; ++i)
+        if (CEGUI::Window* button = DirectChild(myWindow, theNavButtons[i]))
+            button->setVisible(shown[i]);
+}
+
+void RenaiWidgetModalPanel::SetupNavButtonsViaHdc()
+{
+    const bool back = Variable(story::kShowBack, "showBack")->value != 0;
+    const bool next = Variable(story::kShowNext, "showNext")->value != 0;
+    const bool choose = Variable(story::kShowChoose, "showChoose")->value != 0;
+    const bool done = Variable(story::kShowDone, "showDone")->value != 0;
+    const bool readOnly = Variable(story::kReadOnly, "readOnly")->value != 0;
+    SetButtons(back, next, choose, done);
+    myReadOnly = readOnly;
+}
+
+bool RenaiWidgetModalPanel::Pressed(const CEGUI::EventArgs& args, uint32_t variable)
+{
+    Variable(variable, "variable")->value = 1;
+    GotInput();
+    fireMouseEvent(static_cast<const CEGUI::WindowEventArgs&>(args).window,
+                   CEGUI::Window::EventMouseLeavesSurface);
+    StopInput();
+    return true;
+}
+
+bool RenaiWidgetModalPanel::HandleBack(const CEGUI::EventArgs& args)
+{
+    return Pressed(args, story::kBackPressed);
+}
+
+bool RenaiWidgetModalPanel::HandleNext(const CEGUI::EventArgs& args)
+{
+    return Pressed(args, story::kNextPressed);
+}
+
+bool RenaiWidgetModalPanel::HandleDone(const CEGUI::EventArgs& args)
+{
+    return Pressed(args, story::kDonePressed);
+}
+
+bool RenaiWidgetModalPanel::HandleEditCaptureLost(const CEGUI::EventArgs& args)
+{
+    if (auto* edit =
+            dynamic_cast<CEGUI::Editbox*>(static_cast<const CEGUI::WindowEventArgs&>(args).window))
+        edit->setSelection(0, 0);
+    return true;
+}
+
+void RenaiWidgetModalPanel::Notify(const CEGUI::EventArgs& args)
+{
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    CEGUI::KeyEventArgs copy(key.window);
+    copy.scancode = key.scancode;
+    copy.codepoint = key.codepoint;
+    copy.sysKeys = key.sysKeys;
+    myWindow->fireEvent(CEGUI::Window::EventKeyDown, copy, CEGUI::Window::EventNamespace);
+}
+
+bool RenaiWidgetModalPanel::IsDirectChild(const CEGUI::Window* window) const
+{
+    return window != nullptr && window->getParent() == myWindow;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::DirectChildById(unsigned id) const
+{
+    for (size_t i = 0; i < myWindow->getChildCount(); ++i)
+        if (myWindow->getChildAtIdx(i)->getID() == id)
+            return myWindow->getChildAtIdx(i);
+    return nullptr;
+}
+
+bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
+{
+    if (myWindow->getID() == 0 || myWindow->isDisabled())
+        return true;
+    CEGUI::Window* active = myWindow->getActiveChild();
+    myHoveredChild = active != nullptr && active != myWindow ? active : windowContainingMouse();
+
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    switch (key)
+    {
+    case theKeyTab:
+    {
+        CEGUI::Window* start = IsDirectChild(myHoveredChild) ? myHoveredChild : nullptr;
+        if (CEGUI::Window* next = GetNextActiveChild(start, 1))
+        {
+            if (myHoveredChild != nullptr)
+                fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
+            fireMouseEvent(next, CEGUI::Window::EventMouseEntersSurface);
+            next->activate();
+            myHoveredChild = next;
+        }
+        break;
+    }
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
+        if (IsDirectChild(myHoveredChild))
+            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseButtonUp, 1);
+        break;
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
+        break;
+    default:
+        myHoveredChild = nullptr;
+        return true;
+    }
+    if (myHoveredChild != nullptr)
+        showMouseCursor(false);
+    return true;
+}
+
+bool RenaiWidgetModalPanel::HandleMouseMove(const CEGUI::EventArgs&)
+{
+    if (myHoveredChild != nullptr)
+    {
+        if (IsDirectChild(myHoveredChild))
+            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
+        myHoveredChild = nullptr;
+        CEGUI::Window* underMouse = windowContainingMouse();
+        if (IsDirectChild(underMouse))
+            fireMouseEvent(underMouse, CEGUI::Window::EventMouseEntersSurface);
+    }
+    showMouseCursor(true);
+    return true;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::GetNextActiveChild(CEGUI::Window* current, int step) const
+{
+    const unsigned count = myWindow->getID();
+    if (count == 0)
+        return nullptr;
+    const unsigned candidate =
+        current != nullptr ? (current->getID() + static_cast<unsigned>(step)) % count : 0;
+    CEGUI::Window* child = DirectChildById(candidate);
+    if (child == nullptr || child->isVisible())
+        return child;
+    return DirectChildById((candidate + 1) % count);
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::GetPrevActiveChild(CEGUI::Window* current, int step) const
+{
+    const unsigned candidate = current != nullptr && current->getID() != 0
+                                   ? current->getID() - static_cast<unsigned>(step)
+                                   : static_cast<unsigned>(myWindow->getChildCount()) - 1;
+    return DirectChildById(candidate);
+}
+
+bool RenaiWidgetModalPanel::HandleEnter(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    Grow(button, theGrowFactor, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme,
+         &RenaiWidgetMover::ActivateWindow, true);
+    return true;
+}
+
+bool RenaiWidgetModalPanel::HandleLeave(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    Grow(button, 1.0f, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce,
+         &RenaiWidgetMover::DeactivateWindow, false);
+    return true;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::Child(const char* path) const
+{
+    CEGUI::Window* window = findWindow(myWindow, path);
+    if (window == nullptr)
+        Log()->Fatal("Window %s missing from the panel's layout.", path);
+    return window;
+}
+
+void RenaiWidgetModalPanel::ClearNavigationIds()
+{
+    for (size_t i = 0; i < myWindow->getChildCount(); ++i)
+        myWindow->getChildAtIdx(i)->setID(theNoNavigation);
+}
+
+void RenaiWidgetModalPanel::BlockToggleMute(bool block)
+{
+    if (block == myMuteBlocked)
+        return;
+    myMuteBlocked = block;
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    if (audio == nullptr)
+        return;
+    if (block)
+        audio->DisableToggleMute();
+    else
+        audio->EnableToggleMute();
+}
