@@ -63,6 +63,8 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "wait log 1500 Showing screen: layouts/entry.layout\n"
         "wait idle 200\n"
         "focus\n"
+        // On a busy machine a click soon after the focus can still count as its activation click.
+        "+15 move mainWindow/loadButton\n"
         "+15 click mainWindow/loadButton\n"
         "wait log 1500 Showing screen: layouts/file.layout\n"
         "wait window 100 file\n"

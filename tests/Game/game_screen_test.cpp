@@ -21,7 +21,7 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
                    // first one shown is taken; "Yes, please." has one more line and a pause before
                    // the last line, which the late click ends.
                    "wait log 600 Starting Event: 0xe033e2ef\n" +
-                   nextLine + nextLine + nextLine +
+                   nextLine + nextLine + theCharacterPanels + nextLine +
                    "+30 wait idle 300\n"
                    "move 285 658\n"
                    "+5 click 285 658\n" +
@@ -191,16 +191,16 @@ TEST_F(GameTest, TheAngelAppearsSpeaksAndChangesHerFace)
     std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
     const std::string shot = myFolder + "/doll";
     const std::string script = Script(
-        "dolls.txt", std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
-                         "+10 click leftPanel/Study\n"
-                         "wait log 600 Starting Event: 0xe033e2ef\n"
-                         "wait window 600 textboxroot\n"
-                         "+2 screenshot " +
-                         shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" +
-                         "+3 screenshot " + shot + "-say2.png\n" + theLineShown +
-                         "click textboxroot/textbox\n" + theLineShown +
-                         "click textboxroot/textbox\n" + theLineShown + "screenshot " + shot +
-                         "-happy.png\n" + "expect-no-log ERROR:\n" + "quit\n");
+        "dolls.txt",
+        std::string(theMenuReady) + theNewGame + "screenshot " + shot + "-room.png\n" +
+            "+10 click leftPanel/Study\n"
+            "wait log 600 Starting Event: 0xe033e2ef\n"
+            "wait window 600 textboxroot\n"
+            "+2 screenshot " +
+            shot + "-say0.png\n" + "+3 screenshot " + shot + "-say1.png\n" + "+3 screenshot " +
+            shot + "-say2.png\n" + theLineShown + "click textboxroot/textbox\n" + theLineShown +
+            "click textboxroot/textbox\n" + theCharacterPanels + theLineShown + "screenshot " +
+            shot + "-happy.png\n" + "expect-no-log ERROR:\n" + "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 
     Picture room, say[3], happy;
@@ -242,7 +242,7 @@ TEST_F(GameTest, TheTextBoxTypesLinesTakesAChoiceAndKeepsTheLog)
                        "click " + logButton + "\n" + "+5 screenshot " + shot + "-log.png\n" +
                        "expect-window textboxroot/textbox/idle visible\n" + "click " + logButton +
                        "\n" + "+30 click " + speedButton + "\n" + theLineShown +
-                       "click textboxroot/textbox\n" + theLineShown +
+                       "click textboxroot/textbox\n" + theCharacterPanels + theLineShown +
                        "click textboxroot/textbox\n"
                        "wait window 300 textboxroot/textbox/chatbubble\n"
                        "+30 click 287 621\n" +

@@ -272,3 +272,11 @@ inline const char* const theNewGame =
 inline const char* const theLineShown =
     "wait window 300 textboxroot/textbox/idle\n"
     "+15 ";
+
+// The opening's character panels taken as they come: Next on the name panel and on the birthday
+// panel, each once it has slid in.
+inline const char* const theCharacterPanels =
+    "wait window 600 chargenname\n"
+    "+40 click chargenname/buttonNext\n"
+    "wait window 600 chargenbirthday\n"
+    "+40 click chargenbirthday/buttonNext\n";
