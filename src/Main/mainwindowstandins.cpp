@@ -119,9 +119,3 @@ bool RenaiStandInPopup::HandleClose(const CEGUI::EventArgs&)
     Hide();
     return true;
 }
-
-// ---------------------------------------------------------------------------------------------
-
-RenaiWidgetCharGenPanel::RenaiWidgetCharGenPanel(const char* name)
-    : RenaiStandInWidget(name, 0.2f, 0.1f, 0.6f, 0.5f)
-{}

@@ -17,8 +17,6 @@ class EventArgs;
 class Window;
 }  // namespace CEGUI
 struct SerdesActivity;
-class RenaiWidgetCharGenName;
-class RenaiWidgetCharGenBirthday;
 struct SerdesListNodeDialogueEntry_t;
 
 // Common part of the window-backed stand-ins: a plain window of their own (owned until a parent
@@ -66,35 +64,4 @@ private:
     void* myCallbackData = nullptr;
     bool mySelection = false;
     RenaiBusyHold myBusy;  // a selection the script waits for
-};
-
-// Stand-ins until character creation is built: hidden panels that take no part in the story.
-class RenaiWidgetCharGenPanel : public RenaiStandInWidget
-{
-public:
-    explicit RenaiWidgetCharGenPanel(const char* name);
-};
-class RenaiWidgetCharGenBlood : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenBlood() : RenaiWidgetCharGenPanel("StandInCharGenBlood") {}
-};
-class RenaiWidgetCharGenQuirks : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenQuirks() : RenaiWidgetCharGenPanel("StandInCharGenQuirks") {}
-};
-class RenaiWidgetCharGenStats : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenStats() : RenaiWidgetCharGenPanel("StandInCharGenStats") {}
-};
-class RenaiWidgetCharGenOverview : public RenaiWidgetCharGenPanel
-{
-public:
-    RenaiWidgetCharGenOverview(RenaiWidgetCharGenName*, RenaiWidgetCharGenBirthday*,
-                               RenaiWidgetCharGenBlood*, RenaiWidgetCharGenStats*,
-                               RenaiWidgetCharGenQuirks*)
-        : RenaiWidgetCharGenPanel("StandInCharGenOverview")
-    {}
 };

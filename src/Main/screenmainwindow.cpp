@@ -231,11 +231,8 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
 
     Root()->addChild(myTextBox.GetWindow());
     myWaitBox.SetParent(Root());
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
-        Root()->addChild(widget->GetWindow());
-    Root()->addChild(myCharGenName.GetWindow());
-    Root()->addChild(myCharGenBirthday.GetWindow());
+    for (RenaiWidgetModalPanel* panel : CharGenPanels())
+        Root()->addChild(panel->GetWindow());
     Root()->addChild(mySettings.GetWindow());
     mySystem.SetMainWindow(Root());
     mySystem.SetSettingsWindow(mySettings.GetWindow());
@@ -269,11 +266,8 @@ RenaiScreenMainWindow::~RenaiScreenMainWindow()
     Root()->removeChild(&myEventToken);
     myEventToken.destroy();
     Root()->removeChild(myTextBox.GetWindow());
-    for (RenaiStandInWidget* widget : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
-        Root()->removeChild(widget->GetWindow());
-    Root()->removeChild(myCharGenName.GetWindow());
-    Root()->removeChild(myCharGenBirthday.GetWindow());
+    for (RenaiWidgetModalPanel* panel : CharGenPanels())
+        Root()->removeChild(panel->GetWindow());
 
     myExtrasObserver.Deregister();
     myFlowObserver.Deregister();
@@ -1015,17 +1009,7 @@ void RenaiScreenMainWindow::ToggleInterface()
 
 bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
 {
-    for (RenaiWidgetModalPanel* panel :
-         std::initializer_list<RenaiWidgetModalPanel*>{&myCharGenName, &myCharGenBirthday})
-    {
-        if (panel->GetWindow()->isVisible())
-        {
-            panel->Notify(args);
-            return true;
-        }
-    }
-    for (RenaiStandInWidget* panel : std::initializer_list<RenaiStandInWidget*>{
-             &myCharGenBlood, &myCharGenQuirks, &myCharGenStats, &myCharGenOverview})
+    for (RenaiWidgetModalPanel* panel : CharGenPanels())
     {
         if (panel->GetWindow()->isVisible())
         {

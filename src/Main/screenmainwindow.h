@@ -16,7 +16,11 @@
 #include "Main/widgetbuttonpanel.h"
 #include "Main/widgetcalendar.h"
 #include "Main/widgetchargenbirthday.h"
+#include "Main/widgetchargenblood.h"
 #include "Main/widgetchargenname.h"
+#include "Main/widgetchargenoverview.h"
+#include "Main/widgetchargenquirks.h"
+#include "Main/widgetchargenstats.h"
 #include "Main/widgetmap.h"
 #include "Main/widgetphonebook.h"
 #include "Main/widgetstatbox.h"
@@ -26,6 +30,7 @@
 #include "Main/widgettextbox.h"
 #include "Main/widgetwaitbox.h"
 
+#include <array>
 #include <cstdint>
 
 class RenaiParticleGroupShower;
@@ -156,6 +161,9 @@ public:
     RenaiWidgetSettings& GetSettings() { return mySettings; }
     RenaiWidgetCharGenQuirks& GetCharGenQuirks() { return myCharGenQuirks; }
     RenaiWidgetCharGenName& GetCharGenName() { return myCharGenName; }
+    RenaiWidgetCharGenBlood& GetCharGenBlood() { return myCharGenBlood; }
+    RenaiWidgetCharGenStats& GetCharGenStats() { return myCharGenStats; }
+    RenaiWidgetCharGenOverview& GetCharGenOverview() { return myCharGenOverview; }
     RenaiParticleGroupShowerSeasonalManager& GetShowers() { return myShowers; }
     RenaiParticleGroupShower* GetExtraShower() const { return myShower; }
     ActivityData& GetDay(int weekday) { return myActivityData[weekday - 1]; }
@@ -176,6 +184,12 @@ private:
     void EndPause();
     void FadeStrip(float alpha, int delay, bool lockEngine);
     CEGUI::Window* Root() const { return myWindow; }
+    // In the order keys go to them: the first one shown takes them.
+    std::array<RenaiWidgetModalPanel*, 6> CharGenPanels()
+    {
+        return {&myCharGenName,   &myCharGenBirthday, &myCharGenBlood,
+                &myCharGenQuirks, &myCharGenStats,    &myCharGenOverview};
+    }
 
     bool myInterfaceToggleAllowed = false;
     RenaiDecalGroup myFrontDecals;

@@ -601,15 +601,18 @@ TEST_F(MainWindowTest, EscapeShowsAndHidesTheQuitBoxButNotOverAPopup)
 TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
 {
     Show();
-    myScreen->GetCharGenQuirks().Show();
+    CEGUI::Window* quirks = myScreen->GetCharGenQuirks().GetWindow();
+    quirks->setVisible(true);
+    quirks->setEnabled(true);
     myScreen->GetButtonPanel().Show();
     CEGUI::KeyEventArgs key(myScreen->GetWindow());
-    key.scancode = CEGUI::Key::ArrowDown;
+    key.scancode = CEGUI::Key::Tab;
     myScreen->HandleKey(key);
-    EXPECT_EQ(myScreen->GetCharGenQuirks().myTrace.size(), 1u);
+    EXPECT_NE(myScreen->GetCharGenQuirks().GetHoveredChild(), nullptr);
     EXPECT_EQ(myScreen->GetCharGenName().GetHoveredChild(), nullptr);
     EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(), nullptr);
-    myScreen->GetCharGenQuirks().Hide();
+    quirks->setVisible(false);
+    key.scancode = CEGUI::Key::ArrowDown;
     myScreen->HandleKey(key);
     EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(),
               myScreen->GetButtonPanel().GetButtonAt(false, 0));

@@ -1,0 +1,752 @@
+// Character creation's blood type, stats, quirks and overview panels on the real skin, layouts and
+// sample story: what they show, what the player's clicks change, what Commit writes, and a whole
+// run of the six panels driven by the story's custom command.
+#include "widgetfixture.h"
+
+#include "storyids.h"
+
+#include "Engine/egdate.h"
+#include "Main/buttonanimationmanager.h"
+#include "Main/engine.h"
+#include "Main/widgetchargenbirthday.h"
+#include "Main/widgetchargenblood.h"
+#include "Main/widgetchargenname.h"
+#include "Main/widgetchargenoverview.h"
+#include "Main/widgetchargenquirks.h"
+#include "Main/widgetchargenstats.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetpopupframe.h"
+#include "SerDes/serdestypes.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace story;
+
+namespace {
+
+constexpr int kSlide = RenaiWidgetModalPanel::theSlideTicks + 2;
+constexpr int kGrow = RenaiWidgetCharGenQuirks::theGrowTicks + 4;
+const uint32_t kQuirkVariables[] = {kQuirkDetermined, kQuirkAmbitious,    kQuirkLucky,
+                                    kQuirkCharmed,    kQuirkAttentive,    kQuirkFocused,
+                                    kQuirkForgetful,  kQuirkEncyclopaedic};
+const uint32_t kSaved[] = {
+    kShowBack,       kShowNext,           kShowChoose,      kShowDone,         kReadOnly,
+    kBackPressed,    kNextPressed,        kDonePressed,     kBirthday,         kBloodType,
+    kFreeStatPoints, kFreeStatPointsTemp, kFitnessInfo,     kIntelligenceInfo, kCreativityInfo,
+    kCharmInfo,      kStatSlidersEnabled, kChangeName,      kChangeBirthday,   kChangeBloodType,
+    kChangeStats,    kChangeQuirks,       kQuirkDetermined, kQuirkAmbitious,   kQuirkLucky,
+    kQuirkCharmed,   kQuirkAttentive,     kQuirkFocused,    kQuirkForgetful,   kQuirkEncyclopaedic};
+
+SerdesCharacter* Player()
+{
+    return RenaiEngine::GetSingleton()->GetCharacter(kPlayer);
+}
+
+std::string Text(const CEGUI::Window* window)
+{
+    return ToStd(window->getText());
+}
+
+std::string Image(const CEGUI::Window* window)
+{
+    return ToStd(window->getProperty("Image"));
+}
+
+// The stat block's 16-bit word at a 1-based position, from its bytes.
+int16_t StatWord(int position)
+{
+    uint8_t bytes[SERDES_STATS_SIZE];
+    SerdesStatsToBytes(&Player()->stats, bytes);
+    return static_cast<int16_t>(bytes[2 * (position - 1)] | bytes[2 * (position - 1) + 1] << 8);
+}
+
+class ChargenPanelsTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        for (uint32_t id : kSaved)
+            mySaved.push_back(Variable(id));
+        myStats = Player()->stats;
+        for (uint32_t id : kQuirkVariables)
+            SetVariable(id, 0);
+        SetVariable(kStatSlidersEnabled, 1);
+    }
+    void TearDown() override
+    {
+        myOverview.reset();
+        myQuirks.reset();
+        myStatsPanel.reset();
+        myBlood.reset();
+        myBirthday.reset();
+        myName.reset();
+        for (size_t i = 0; i < mySaved.size(); ++i)
+            SetVariable(kSaved[i], mySaved[i]);
+        Player()->stats = myStats;
+        WidgetTest::TearDown();
+    }
+
+    template <typename T>
+    T& Make(std::unique_ptr<T>& panel)
+    {
+        panel = std::make_unique<T>();
+        Root()->addChild(panel->GetWindow());
+        return *panel;
+    }
+    RenaiWidgetCharGenBlood& Blood() { return Make(myBlood); }
+    RenaiWidgetCharGenStats& Stats() { return Make(myStatsPanel); }
+    RenaiWidgetCharGenQuirks& Quirks() { return Make(myQuirks); }
+    RenaiWidgetCharGenOverview& Overview()
+    {
+        Make(myName);
+        Make(myBirthday);
+        Make(myBlood);
+        Make(myStatsPanel);
+        Make(myQuirks);
+        myOverview = std::make_unique<RenaiWidgetCharGenOverview>(
+            myName.get(), myBirthday.get(), myBlood.get(), myStatsPanel.get(), myQuirks.get());
+        Root()->addChild(myOverview->GetWindow());
+        return *myOverview;
+    }
+
+    // The story's steps for a panel, up to the player's turn.
+    static void Open(RenaiWidgetModalPanel& panel, bool choose = true, bool init = true)
+    {
+        SetVariable(kShowBack, 1);
+        SetVariable(kShowNext, 1);
+        SetVariable(kShowChoose, choose);
+        SetVariable(kShowDone, 0);
+        SetVariable(kReadOnly, 0);
+        if (init)
+            panel.CmdCustom(9, panel.GetPanelId(), 6);
+        panel.CmdCustom(9, panel.GetPanelId(), 1);
+        TickMovers(kSlide);
+        panel.CmdCustom(9, panel.GetPanelId(), 4);
+    }
+
+    static void ClickButton(CEGUI::Window* button)
+    {
+        CEGUI::WindowEventArgs args(button);
+        button->fireEvent(CEGUI::PushButton::EventClicked, args, CEGUI::PushButton::EventNamespace);
+    }
+
+    // Hover and release over a quirk's plus or minus, as the mouse does.
+    static void PressArrow(CEGUI::Window* button)
+    {
+        fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+        fireMouseEvent(button, CEGUI::Window::EventMouseButtonUp);
+        fireMouseEvent(button, CEGUI::Window::EventMouseLeavesSurface);
+    }
+
+    std::unique_ptr<RenaiWidgetCharGenName> myName;
+    std::unique_ptr<RenaiWidgetCharGenBirthday> myBirthday;
+    std::unique_ptr<RenaiWidgetCharGenBlood> myBlood;
+    std::unique_ptr<RenaiWidgetCharGenStats> myStatsPanel;
+    std::unique_ptr<RenaiWidgetCharGenQuirks> myQuirks;
+    std::unique_ptr<RenaiWidgetCharGenOverview> myOverview;
+    std::vector<int16_t> mySaved;
+    SerdesStats myStats;
+};
+
+using ChargenPanelsDeathTest = ChargenPanelsTest;
+
+// ---- sample content ----
+
+TEST_F(ChargenPanelsTest, SampleLayoutsHoldEveryWindowAndNumberTheirTabOrder)
+{
+    const struct
+    {
+        const char* layout;
+        std::vector<const char*> windows;
+    } cases[] = {
+        {"chargenblood.layout",
+         {"buttonA", "buttonB", "buttonAB", "buttonO", "textBloodType", "buttonChoose",
+          "buttonBack", "buttonNext", "buttonDone"}},
+        {"chargenstats.layout",
+         {"pointsremaining", "stats/fitness/point", "stats/fitness/label", "stats/fitness/plus",
+          "stats/fitness/minus", "stats/fitness/info", "stats/fitness/slider",
+          "stats/intelligence/slider", "stats/creativity/slider", "stats/charm/slider",
+          "buttonChoose", "buttonBack", "buttonNext", "buttonDone"}},
+        {"chargenquirks.layout",
+         {"textPointsAvailable", "quirkChart", "quirkLabel", "quirkInfo/image", "quirkInfo/trait",
+          "quirkInfo/cost", "quirkInfo/effect", "buttonBack", "buttonNext", "buttonDone"}},
+        {"chargenoverview.layout",
+         {"textName", "textBirthday", "textBloodType", "textIntelligence", "textFitness",
+          "textCreativity", "textCharm", "textPoints", "imageQuirk1", "imageQuirk2", "imageQuirk3",
+          "imageQuirk4", "buttonChangeName", "buttonChangeBirthday", "buttonChangeBloodType",
+          "buttonChangeStats", "buttonChangeQuirks", "buttonDone"}},
+    };
+    for (const auto& c : cases)
+    {
+        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(
+            std::string("./datafiles/tavoni/layouts/") + c.layout);
+        Root()->addChild(root);
+        for (const char* path : c.windows)
+            EXPECT_TRUE(root->isChild(path)) << c.layout << ": " << path;
+        // The root's ID counts the direct children numbered 0 to n-1, each once.
+        std::set<unsigned> ids;
+        for (size_t i = 0; i < root->getChildCount(); ++i)
+            if (root->getChildAtIdx(i)->getID() < root->getID())
+                EXPECT_TRUE(ids.insert(root->getChildAtIdx(i)->getID()).second) << c.layout;
+        EXPECT_GT(root->getID(), 0u) << c.layout;
+        EXPECT_EQ(ids.size(), root->getID()) << c.layout;
+        CEGUI::WindowManager::getSingleton().destroyWindow(root);
+    }
+}
+
+// ---- blood type ----
+
+TEST_F(ChargenPanelsTest, InitShowsTheStoredTypeOrDrawsOneForNoneOrAnInvalidOne)
+{
+    RenaiWidgetCharGenBlood& panel = Blood();
+    CEGUI::Window* text = panel.GetWindow()->getChild("textBloodType");
+    SetVariable(kBloodType, 3);
+    panel.CmdCustom(9, 2, 6);
+    EXPECT_EQ(panel.GetBloodType(), 3);
+    EXPECT_EQ(Text(text).rfind("You are strict with yourself", 0), 0u);
+    for (int16_t stored : {0, 7, -1})
+    {
+        SetVariable(kBloodType, stored);
+        panel.SetBloodType(3);
+        std::set<int> drawn;
+        for (int i = 0; i < 40; ++i)
+        {
+            panel.CmdCustom(9, 2, 6);
+            drawn.insert(panel.GetBloodType());
+        }
+        EXPECT_EQ(drawn, (std::set<int>{1, 2, 3, 4})) << stored;
+    }
+    EXPECT_NE(LogText().find("WARNING: Invalid blood type."), std::string::npos);
+    SetVariable(kBloodType, 0);
+}
+
+TEST_F(ChargenPanelsTest, TheChosenTypesButtonRunsToItsLastFrameAndCommitWritesTheType)
+{
+    RenaiWidgetCharGenBlood& panel = Blood();
+    SetVariable(kBloodType, 1);
+    Open(panel);
+    RenaiButtonAnimationManager* animations = RenaiButtonAnimationManager::GetSingleton();
+    auto frames = [&] {
+        for (int i = 0; i < 40; ++i)
+            animations->Tick();
+        std::string shown;
+        for (int type = 1; type <= 4; ++type)
+            shown += ToStd(panel.GetTypeButton(type)->getProperty("NormalImage")) + " ";
+        return shown;
+    };
+    EXPECT_EQ(frames(), "circle/8 circle/1 circle/1 circle/1 ");
+    ClickButton(panel.GetTypeButton(4));
+    EXPECT_EQ(frames(), "circle/1 circle/1 circle/1 circle/8 ");
+    ClickButton(panel.GetTypeButton(4));  // the chosen one again
+    EXPECT_EQ(panel.GetBloodType(), 4);
+    EXPECT_EQ(frames(), "circle/1 circle/1 circle/1 circle/8 ");
+    EXPECT_EQ(Text(panel.GetWindow()->getChild("textBloodType")).rfind("You are a peacemaker", 0),
+              0u);
+    EXPECT_TRUE(panel.IsWaitingForInput()) << "a type is no answer to the script";
+    panel.CmdCustom(9, 2, 7);
+    EXPECT_EQ(Variable(kBloodType), 4);
+    panel.GotInput();
+}
+
+TEST_F(ChargenPanelsTest, ReturnDoesNotPressTheClickButtons)
+{
+    RenaiWidgetCharGenBlood& panel = Blood();
+    SetVariable(kBloodType, 1);
+    Open(panel);
+    CEGUI::KeyEventArgs key(panel.GetWindow());
+    key.scancode = CEGUI::Key::Tab;
+    for (int i = 0; i < 8 && ToStd(panel.GetWindow()->getActiveChild()->getName()) != "buttonB";
+         ++i)
+        panel.Notify(key);
+    ASSERT_EQ(ToStd(panel.GetHoveredChild()->getName()), "buttonB");
+    key.scancode = CEGUI::Key::Return;
+    panel.Notify(key);
+    EXPECT_EQ(panel.GetBloodType(), 1);
+    panel.GotInput();
+}
+
+// ---- stats ----
+
+TEST_F(ChargenPanelsTest, CostsAndRefunds)
+{
+    const int cases[][3] = {{-1, RenaiWidgetCharGenStats::theNoStep, 0x7FFFFFFF},
+                            {0, 2, 0x7FFFFFFF},
+                            {1, 2, 2},
+                            {2, 4, 2},
+                            {3, 6, 4},
+                            {8, 16, 14},
+                            {9, 0x7FFFFFFF, 16},
+                            {10, 0x7FFFFFFF, 0x7FFFFFFF}};
+    int total = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RenaiWidgetCharGenStats::GetCost(c[0]), c[1]) << c[0];
+        EXPECT_EQ(RenaiWidgetCharGenStats::GetRefund(c[0]), c[2]) << c[0];
+    }
+    for (int v = 0; v < 9; ++v)
+        total += RenaiWidgetCharGenStats::GetCost(v);
+    EXPECT_EQ(total, 74);
+}
+
+TEST_F(ChargenPanelsTest, SliderPositionsCommitAsPairsInTheStatBlocksWords)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    panel.CmdCustom(9, 4, 6);
+    const int cases[][3] = {{2, 3, 7}, {-2, 7, 3}, {0, 5, 5}};
+    for (const auto& c : cases)
+    {
+        panel.SetSlider(1, c[0]);
+        panel.SetSlider(10, -c[0]);
+        panel.SetStat(1, 4);
+        panel.SetStat(10, 6);
+        panel.CmdCustom(9, 4, 7);
+        EXPECT_EQ(StatWord(1), 4);  // Fitness: value, low pair, high pair
+        EXPECT_EQ(StatWord(4), c[1]) << c[0];
+        EXPECT_EQ(StatWord(5), c[2]) << c[0];
+        EXPECT_EQ(StatWord(16), 6);  // Charm
+        EXPECT_EQ(StatWord(19), c[2]) << -c[0];
+        EXPECT_EQ(StatWord(20), c[1]) << -c[0];
+        panel.CmdCustom(9, 4, 6);  // and read back
+        EXPECT_EQ(panel.GetSlider(1), c[0]);
+        EXPECT_EQ(panel.GetSlider(10), -c[0]);
+        EXPECT_EQ(panel.GetStat(1), 4);
+    }
+}
+
+TEST_F(ChargenPanelsTest, PlusAndMinusFollowThePointsAndTheValuesAtInit)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    SerdesStatWordSet(&Player()->stats, 1, 2);  // Fitness
+    SerdesStatWordSet(&Player()->stats, 6, 9);  // Intelligence
+    SetVariable(kFreeStatPoints, 4);
+    Open(panel);
+    auto enabled = [&](int row, const char* button) {
+        return !panel.GetRowChild(row, button)->isDisabled();
+    };
+    CEGUI::Window* points = panel.GetWindow()->getChild("pointsremaining");
+    EXPECT_EQ(Text(points), "Points left: 4");
+    EXPECT_TRUE(enabled(1, "plus")) << "cost 4";
+    EXPECT_FALSE(enabled(1, "minus")) << "at its value at Init";
+    EXPECT_EQ(Text(panel.GetRowChild(4, "label")), "Intelligence (MAX)");
+    EXPECT_FALSE(enabled(4, "plus"));
+
+    ClickButton(panel.GetRowChild(1, "plus"));
+    EXPECT_EQ(panel.GetStat(1), 3);
+    EXPECT_EQ(Text(panel.GetRowChild(1, "label")), "Fitness (Cost: 6)");
+    EXPECT_EQ(Text(points), "Points left: 0");
+    for (int row : {1, 4, 7, 10})
+        EXPECT_FALSE(enabled(row, "plus")) << row;
+    EXPECT_TRUE(enabled(1, "minus"));
+
+    // The quirks panel spent points meanwhile: the refund would pass the points at Init.
+    panel.SetPointsRemaining(1);
+    panel.OnShow();
+    EXPECT_FALSE(enabled(1, "minus"));
+    panel.SetPointsRemaining(0);
+    panel.OnShow();
+    ClickButton(panel.GetRowChild(1, "minus"));
+    EXPECT_EQ(panel.GetStat(1), 2);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 4);
+    EXPECT_FALSE(enabled(1, "minus"));
+    panel.GotInput();
+}
+
+TEST_F(ChargenPanelsTest, AReleasedSliderRestsOnAQuarter)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    auto* slider = static_cast<CEGUI::Slider*>(panel.GetRowChild(7, "slider"));
+    const float cases[][2] = {{0.05f, 0.0f}, {0.1f, 0.25f}, {0.55f, 0.5f},
+                              {0.6f, 0.75f}, {0.8f, 0.75f}, {0.85f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        slider->setCurrentValue(c[0]);
+        CEGUI::WindowEventArgs args(slider);
+        slider->fireEvent(CEGUI::Slider::EventThumbTrackEnded, args, CEGUI::Slider::EventNamespace);
+        EXPECT_FLOAT_EQ(slider->getCurrentValue(), c[1]) << c[0];
+    }
+}
+
+TEST_F(ChargenPanelsTest, InfoButtonsReleaseTheScriptAndLeaveThePanelEnabled)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    const struct
+    {
+        int row;
+        uint32_t variable;
+    } cases[] = {{1, kFitnessInfo}, {4, kIntelligenceInfo}, {7, kCreativityInfo}, {10, kCharmInfo}};
+    for (const auto& c : cases)
+    {
+        Open(panel);
+        for (const auto& other : cases)
+            EXPECT_EQ(Variable(other.variable), 0) << "Enable clears them";
+        ClickButton(panel.GetRowChild(c.row, "info"));
+        EXPECT_EQ(Variable(c.variable), 1) << c.row;
+        EXPECT_FALSE(EngineBusy());
+        EXPECT_FALSE(panel.GetWindow()->isDisabled());
+    }
+}
+
+TEST_F(ChargenPanelsTest, ChooseMovesOnlyTheSlidersAlsoWhileTheyAreDisabled)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    SetVariable(kStatSlidersEnabled, 0);
+    SetVariable(kFreeStatPoints, 9);
+    Open(panel);
+    for (int row : {1, 4, 7, 10})
+        EXPECT_TRUE(panel.GetRowChild(row, "slider")->isDisabled()) << row;
+    const int stat = panel.GetStat(7);
+    std::set<int> positions;
+    for (int i = 0; i < 60; ++i)
+    {
+        ClickButton(panel.GetWindow()->getChild("buttonChoose"));
+        positions.insert(panel.GetSlider(7));
+    }
+    EXPECT_EQ(positions, (std::set<int>{-2, -1, 0, 1, 2}));
+    EXPECT_EQ(panel.GetStat(7), stat);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 9);
+    panel.GotInput();
+}
+
+TEST_F(ChargenPanelsTest, ASavedSliderPairOutOfRangeGivesTheMiddle)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    for (int16_t pair : {9, 2, -32768})
+    {
+        SerdesStatWordSet(&Player()->stats, 15, pair);  // Creativity's high pair
+        panel.CmdCustom(9, 4, 6);
+        EXPECT_EQ(panel.GetSlider(7), 0) << pair;
+    }
+    EXPECT_NE(LogText().find("Invalid slider pair of creativity (9)"), std::string::npos);
+}
+
+// ---- quirks ----
+
+class QuirksTest : public ChargenPanelsTest
+{
+protected:
+    RenaiWidgetCharGenQuirks& OpenQuirks(int points)
+    {
+        RenaiWidgetCharGenQuirks& panel = Quirks();
+        SetVariable(kFreeStatPoints, static_cast<int16_t>(points));
+        Open(panel);
+        TickMovers(kGrow);
+        return panel;
+    }
+    CEGUI::Window* Cell(int id) { return myQuirks->GetCell(static_cast<unsigned>(id)); }
+    CEGUI::Window* Arrow(int id) { return RenaiWidgetCharGenQuirks::GetButton(Cell(id)); }
+    static float Scale(CEGUI::Window* cell)
+    {
+        return getRelativeWidth(cell) / getRememberedRelativeWidth(cell);
+    }
+    std::string Label(int row)
+    {
+        return Text(myQuirks->GetWindow()->getChild("quirkLabel")->getChildAtIdx(row));
+    }
+    void Buy(int id)
+    {
+        PressArrow(Arrow(id));
+        TickMovers(kGrow);
+    }
+};
+
+TEST_F(QuirksTest, AFreshChartShowsLevelZeroHeldAndTheNextLevelForSale)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    const char* names[] = {"Lazy", "Jinxed", "Scatterbrained", "Amnesic"};
+    const char* level1[] = {"Determined", "Lucky", "Attentive", "Forgetful"};
+    const char* level2[] = {"Ambitious", "Charmed", "Focused", "Encyclopaedic"};
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(Image(Cell(3 * row)), std::string("quirks/QuirksGreen") + names[row]);
+        EXPECT_FLOAT_EQ(Scale(Cell(3 * row)), 1.0f);
+        EXPECT_EQ(Label(row), names[row]);
+        EXPECT_EQ(Image(Cell(3 * row + 1)), std::string("quirks/QuirksRed") + level1[row]);
+        EXPECT_NEAR(Scale(Cell(3 * row + 1)), 0.8f, 1e-4);
+        EXPECT_TRUE(Arrow(3 * row + 1)->isVisible());
+        EXPECT_EQ(Image(Arrow(3 * row + 1)), "quirks/QuirksPlus");
+        EXPECT_EQ(Image(Cell(3 * row + 2)), std::string("quirks/QuirksGray") + level2[row]);
+        EXPECT_FALSE(Arrow(3 * row + 2)->isVisible());
+    }
+    EXPECT_EQ(panel.GetBorder()->getParent(), Cell(0));
+    CEGUI::Window* info = panel.GetWindow()->getChild("quirkInfo");
+    EXPECT_EQ(Text(info->getChild("trait")), "Quirk: Lazy");
+    EXPECT_EQ(Text(info->getChild("cost")), "Cost: 0");
+    EXPECT_EQ(Text(info->getChild("effect")), "You are extremely lazy and don't get much done.");
+    EXPECT_EQ(Image(info->getChild("image")), "quirks/QuirksGreenLazy");
+    EXPECT_EQ(Text(panel.GetWindow()->getChild("textPointsAvailable")), "Points left: 20");
+
+    // Too few points for a level: gray, without a plus.
+    SetVariable(kFreeStatPoints, 9);
+    panel.CmdCustom(9, 3, 6);
+    EXPECT_TRUE(Arrow(7)->isVisible()) << "Attentive costs 8";
+    EXPECT_FALSE(Arrow(1)->isVisible());
+    EXPECT_EQ(Image(Cell(1)), "quirks/QuirksGrayDetermined");
+    panel.GotInput();
+}
+
+TEST_F(QuirksTest, BuyingAndSellingMoveThePointsTheImagesAndTheLabel)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    Buy(1);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 10);
+    EXPECT_EQ(Image(Cell(1)), "quirks/QuirksGreenDetermined");
+    EXPECT_FLOAT_EQ(Scale(Cell(1)), 1.0f);
+    EXPECT_NEAR(Scale(Cell(0)), 0.8f, 1e-4);
+    EXPECT_EQ(Label(0), "Determined");
+    EXPECT_EQ(Image(Arrow(1)), "quirks/QuirksMinus");
+    EXPECT_EQ(Image(Cell(2)), "quirks/QuirksRedAmbitious");
+    EXPECT_FALSE(Arrow(2)->isVisible()) << "12 > 10";
+    EXPECT_FALSE(Arrow(4)->isVisible()) << "Lucky: 12 > 10";
+    EXPECT_TRUE(Arrow(7)->isVisible()) << "Attentive: 8";
+    EXPECT_EQ(Text(panel.GetWindow()->getChild("textPointsAvailable")), "Points left: 10");
+
+    // Selling a level sells the one above it with it.
+    panel.SetPointsRemaining(22);
+    panel.UpdateQuirks();
+    Buy(2);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 10);
+    EXPECT_EQ(Label(0), "Ambitious");
+    Buy(1);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 32);
+    EXPECT_EQ(Image(Cell(2)), "quirks/QuirksGrayAmbitious");
+    EXPECT_FALSE(Arrow(2)->isVisible());
+    EXPECT_EQ(Image(Cell(1)), "quirks/QuirksRedDetermined");
+    EXPECT_EQ(Label(0), "Lazy");
+    EXPECT_FLOAT_EQ(Scale(Cell(0)), 1.0f);
+    EXPECT_NEAR(Scale(Cell(2)), 0.8f, 1e-4);
+    panel.GotInput();
+}
+
+TEST_F(QuirksTest, AQuirkTheStoryGrantsIsLockedButTheNextCanBeBought)
+{
+    SetVariable(kQuirkDetermined, 1);
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(30);
+    EXPECT_EQ(Image(Cell(1)), "quirks/QuirksGreenDetermined");
+    EXPECT_EQ(Label(0), "Determined");
+    EXPECT_FALSE(Arrow(1)->isVisible());
+    ASSERT_TRUE(Arrow(2)->isVisible());
+    Buy(2);
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 18);
+    Buy(7);
+    EXPECT_FALSE(Arrow(1)->isVisible()) << "hidden for the whole visit";
+    panel.GotInput();
+}
+
+TEST_F(QuirksTest, ClicksWhileAnythingMovesDoNothing)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    panel.QuirkGrower(Cell(9), 1.0f);  // any mover at all
+    PressArrow(Arrow(1));
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 20);
+    EXPECT_EQ(Image(Cell(1)), "quirks/QuirksRedDetermined");
+    TickMovers(kGrow);
+    PressArrow(Arrow(1));
+    EXPECT_EQ(Variable(kFreeStatPointsTemp), 10);
+    panel.GotInput();
+}
+
+TEST_F(QuirksTest, HoverGlowsAndAClickedQuirkTakesTheBorderAndTheInfo)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    fireMouseEvent(Arrow(4), CEGUI::Window::EventMouseEntersSurface);
+    EXPECT_EQ(Image(Arrow(4)), "quirks/QuirksPlusGlow");
+    fireMouseEvent(Arrow(4), CEGUI::Window::EventMouseLeavesSurface);
+    EXPECT_EQ(Image(Arrow(4)), "quirks/QuirksPlus");
+    Click(Cell(5));  // through the toolkit's own input
+    EXPECT_EQ(panel.GetBorder()->getParent(), Cell(5));
+    CEGUI::Window* info = panel.GetWindow()->getChild("quirkInfo");
+    EXPECT_EQ(Text(info->getChild("trait")), "Quirk: Charmed");
+    EXPECT_EQ(Text(info->getChild("cost")), "Cost: 15");
+    EXPECT_EQ(Image(info->getChild("image")), "quirks/QuirksGreenCharmed");
+    panel.GotInput();
+}
+
+TEST_F(QuirksTest, CommitWritesEveryQuirkVariableAndTheOverviewShowsTheHighestHeld)
+{
+    SetVariable(kQuirkCharmed, 1);
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    Buy(1);
+    SetVariable(kQuirkFocused, 5);  // never held here
+    panel.CmdCustom(9, 3, 7);
+    const int16_t expected[] = {1, 0, 1, 1, 0, 0, 0, 0};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(Variable(kQuirkVariables[i]), expected[i]) << i;
+    EXPECT_EQ(Variable(kFreeStatPoints), 10);
+    CEGUI::Window* target = panel.GetWindow()->getChild("quirkInfo/image");
+    const struct
+    {
+        uint32_t variable;
+        const char* image;
+    } shown[] = {{kQuirkAmbitious, "QuirksGreenDetermined"},
+                 {kQuirkDetermined, "QuirksGreenDetermined"},
+                 {kQuirkLucky, "QuirksGreenCharmed"},
+                 {kQuirkFocused, "QuirksGreenScatterbrained"},
+                 {kQuirkEncyclopaedic, "QuirksGreenAmnesic"}};
+    for (const auto& c : shown)
+    {
+        panel.SetQuirkOverview(target, c.variable);
+        EXPECT_EQ(Image(target), std::string("quirks/") + c.image);
+    }
+    panel.SetQuirkOverview(target, kBloodType);
+    EXPECT_EQ(Image(target), "quirks/QuirksGreenAmnesic") << "another id changes nothing";
+    panel.GotInput();
+}
+
+// ---- overview ----
+
+TEST_F(ChargenPanelsTest, BirthdaysEndInTheirOrdinal)
+{
+    const struct
+    {
+        int day;
+        const char* suffix;
+    } cases[] = {{1, "st"},  {21, "st"}, {31, "st"}, {2, "nd"},  {22, "nd"}, {3, "rd"},
+                 {23, "rd"}, {4, "th"},  {11, "th"}, {12, "th"}, {13, "th"}, {24, "th"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RenaiWidgetCharGenOverview::BirthdayText(1, c.day),
+                  "January " + std::to_string(c.day) + c.suffix);
+    EXPECT_EQ(RenaiWidgetCharGenOverview::BirthdayText(3, 3), "March 3rd");
+}
+
+TEST_F(ChargenPanelsTest, TheOverviewSummarisesWhatThePanelsShow)
+{
+    RenaiWidgetCharGenOverview& panel = Overview();
+    SetVariable(kBirthday, 62);  // 3 March
+    SetVariable(kBloodType, 3);
+    SetVariable(kFreeStatPoints, 20);
+    SerdesStatWordSet(&Player()->stats, 6, 5);
+    myBirthday->CmdCustom(9, 1, 6);
+    myBlood->CmdCustom(9, 2, 6);
+    myStatsPanel->CmdCustom(9, 4, 6);
+    myQuirks->CmdCustom(9, 3, 6);
+    TickMovers(kGrow);
+    PressArrow(RenaiWidgetCharGenQuirks::GetButton(myQuirks->GetCell(4)));  // Lucky: 12
+    myName->GetFirstNameBox()->setText("[b]Mio");
+    myName->GetLastNameBox()->setText("");
+
+    Open(panel, true, false);  // the working points, not reset by an Init
+    CEGUI::Window* root = panel.GetWindow();
+    EXPECT_EQ(Text(root->getChild("textName")), "??? [b]Mio");
+    EXPECT_NE(root->getChild("textName")->getCustomRenderedStringParser(), nullptr)
+        << "shown verbatim";
+    EXPECT_EQ(Text(root->getChild("textBirthday")), "March 3rd");
+    EXPECT_EQ(Text(root->getChild("textBloodType")), "AB");
+    EXPECT_EQ(Text(root->getChild("textIntelligence")), "Intelligence: 5");
+    EXPECT_EQ(Text(root->getChild("textPoints")), "Points Remaining: 8");
+    EXPECT_EQ(Image(root->getChild("imageQuirk2")), "quirks/QuirksGreenLucky");
+    EXPECT_EQ(Image(root->getChild("imageQuirk1")), "quirks/QuirksGreenLazy");
+    for (const char* change : {"buttonChangeName", "buttonChangeBirthday", "buttonChangeBloodType",
+                               "buttonChangeStats", "buttonChangeQuirks"})
+        EXPECT_TRUE(root->getChild(change)->isVisible()) << change;
+
+    // Change name: only its variable, the script goes on, the panel stays.
+    ClickButton(root->getChild("buttonChangeName"));
+    EXPECT_EQ(Variable(kChangeName), 1);
+    for (uint32_t other : {kChangeBirthday, kChangeBloodType, kChangeStats, kChangeQuirks,
+                           kBackPressed, kNextPressed, kDonePressed})
+        EXPECT_EQ(Variable(other), 0);
+    EXPECT_FALSE(EngineBusy());
+    EXPECT_FALSE(root->isDisabled());
+    EXPECT_TRUE(root->isVisible());
+
+    // A visit without Choose: only the stats and the quirks can change.
+    myName->GetFirstNameBox()->setText("");
+    myName->GetLastNameBox()->setText("Sato");
+    Open(panel, false);
+    EXPECT_EQ(Text(root->getChild("textName")), "Sato ???");
+    const bool visible[] = {false, false, false, true, true};
+    const char* changes[] = {"buttonChangeName", "buttonChangeBirthday", "buttonChangeBloodType",
+                             "buttonChangeStats", "buttonChangeQuirks"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(root->getChild(changes[i])->isVisible(), visible[i]) << changes[i];
+    EXPECT_EQ(Variable(kChangeName), 0) << "Enable clears the change variables";
+    panel.GotInput();
+}
+
+TEST_F(ChargenPanelsDeathTest, AnOverviewBeforeTheBloodPanelsInitIsAStoryFault)
+{
+    RenaiWidgetCharGenOverview& panel = Overview();
+    myBirthday->CmdCustom(9, 1, 6);
+    // The birthday is valid: the blood type ends it ("Invalid blood type." in the log).
+    EXPECT_DEATH(panel.CmdCustom(9, 5, 1), "failed assertion `false'");
+}
+
+// ---- the six panels under the story's command ----
+
+TEST_F(ChargenPanelsTest, TheStorysStepsThroughAllSixPanelsLeaveTheRecordAndTheVariables)
+{
+    Overview();
+    SetVariable(kFreeStatPoints, 20);
+    SetVariable(kBloodType, 0);
+    SetVariable(kBirthday, 0);
+    SerdesStatWordSet(&Player()->stats, 1, 3);
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    // As the story runs each step: Init, slide in, Enable, (the player), Commit, slide out.
+    auto step = [&](int panel, bool done, const std::function<void(CEGUI::Window*)>& play) {
+        SetVariable(kShowBack, panel > 0);
+        SetVariable(kShowNext, !done);
+        SetVariable(kShowChoose, 1);
+        SetVariable(kShowDone, done);
+        SetVariable(kReadOnly, 0);
+        engine->NotifyCmdCustom(9, panel, 6);
+        engine->NotifyCmdCustom(9, panel, 1);
+        TickMovers(kSlide);
+        engine->NotifyCmdCustom(9, panel, 4);
+        ASSERT_TRUE(EngineBusy()) << panel;
+        CEGUI::Window* root = nullptr;
+        for (RenaiWidgetModalPanel* p : std::initializer_list<RenaiWidgetModalPanel*>{
+                 myName.get(), myBirthday.get(), myBlood.get(), myQuirks.get(), myStatsPanel.get(),
+                 myOverview.get()})
+            if (p->GetPanelId() == panel)
+                root = p->GetWindow();
+        play(root);
+        ClickButton(root->getChild(done ? "buttonDone" : "buttonNext"));
+        fireMouseEvent(root->getChild(done ? "buttonDone" : "buttonNext"),
+                       CEGUI::Window::EventMouseButtonUp);
+        EXPECT_EQ(Variable(done ? kDonePressed : kNextPressed), 1) << panel;
+        engine->NotifyCmdCustom(9, panel, 7);
+        engine->NotifyCmdCustom(9, panel, 2);
+        TickMovers(kSlide);
+        EXPECT_FALSE(EngineBusy()) << panel;
+        EXPECT_FALSE(root->isVisible()) << panel;
+    };
+    step(0, false, [](CEGUI::Window* root) {
+        root->getChild("firstName")->setText("Mio");
+        root->getChild("lastName")->setText("Sato");
+    });
+    step(1, false, [&](CEGUI::Window*) {
+        myBirthday->SetMonth(8);
+        myBirthday->SetDay(23);
+    });
+    step(2, false, [](CEGUI::Window* root) { ClickButton(root->getChild("buttonB")); });
+    step(4, false, [](CEGUI::Window* root) { ClickButton(root->getChild("stats/fitness/plus")); });
+    step(3, false, [&](CEGUI::Window*) {
+        TickMovers(kGrow);
+        PressArrow(RenaiWidgetCharGenQuirks::GetButton(myQuirks->GetCell(1)));
+    });
+    step(5, true, [](CEGUI::Window* root) {
+        EXPECT_EQ(Text(root->getChild("textPoints")), "Points Remaining: 4");
+    });
+
+    EXPECT_STREQ(Player()->firstName, "Mio");
+    EXPECT_STREQ(Player()->lastName, "Sato");
+    EXPECT_EQ(Variable(kBirthday), 235);
+    EXPECT_EQ(Variable(kBloodType), 2);
+    EXPECT_EQ(StatWord(1), 4);
+    EXPECT_EQ(Variable(kQuirkDetermined), 1);
+    EXPECT_EQ(Variable(kFreeStatPoints), 4);
+    EXPECT_FALSE(EngineBusy());
+}
+
+}  // namespace
