@@ -106,10 +106,10 @@ protected:
         return pid;
     }
 
-    // Waits at most a minute; -1 when the game did not end by itself.
-    static int Wait(pid_t pid)
+    // Waits at most a minute (or the seconds given); -1 when the game did not end by itself.
+    static int Wait(pid_t pid, int seconds = 60)
     {
-        for (int i = 0; i < 600; ++i)
+        for (int i = 0; i < 10 * seconds; ++i)
         {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid)
@@ -121,7 +121,10 @@ protected:
         return -1;
     }
 
-    int RunGame(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
+    int RunGame(std::vector<std::string> args, int seconds = 60)
+    {
+        return Wait(Start(std::move(args)), seconds);
+    }
 
     std::vector<std::string> Log() const
     {
@@ -273,10 +276,18 @@ inline const char* const theLineShown =
     "wait window 300 textboxroot/textbox/idle\n"
     "+15 ";
 
-// The opening's character panels taken as they come: Next on the name panel and on the birthday
-// panel, each once it has slid in.
+// The opening's character panels taken as they come: Next on the first five panels and Done on
+// the summary, each once it has slid in.
 inline const char* const theCharacterPanels =
     "wait window 600 chargenname\n"
     "+40 click chargenname/buttonNext\n"
     "wait window 600 chargenbirthday\n"
-    "+40 click chargenbirthday/buttonNext\n";
+    "+40 click chargenbirthday/buttonNext\n"
+    "wait window 600 chargenblood\n"
+    "+40 click chargenblood/buttonNext\n"
+    "wait window 600 chargenstats\n"
+    "+40 click chargenstats/buttonNext\n"
+    "wait window 600 chargenquirks\n"
+    "+40 click chargenquirks/buttonNext\n"
+    "wait window 600 chargenoverview\n"
+    "+40 click chargenoverview/buttonDone\n";

@@ -1,0 +1,79 @@
+// Character creation end to end: a new game's welcome through its six panels, typed names, a
+// random birthday, blood type B, a stat raised and a quirk bought, then the first period's
+// autosave, whose record holds what was chosen.
+#include "gametest.h"
+
+#include "SaveFileMetaData/sfmetadata.h"
+
+namespace {
+
+// Empties the edit box at path and types text into it.
+std::string TypeInto(const std::string& path, const std::string& text)
+{
+    std::string script = "click " + path + "\nkey End\n";
+    for (int i = 0; i < 24; ++i)
+        script += "key Backspace\n";
+    return script + "text " + text + "\n";
+}
+
+// Waits for a panel to slide in and settle.
+std::string PanelShown(const std::string& panel)
+{
+    return "wait window 600 " + panel + "\n+40 ";
+}
+
+}  // namespace
+
+TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
+{
+    // Lines appear at once. After the panels, the text box's automatic click takes the lines,
+    // so that only choices wait (switched on later: its timer would hold the quirks' clicks).
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const char* const autoButton = "885 683";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    const std::string script = Script(
+        "chargen.txt",
+        std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
+            "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+            PanelShown("chargenname") + TypeInto("chargenname/firstName", "Mio") +
+            TypeInto("chargenname/lastName", "Sato") + "+5 click chargenname/buttonNext\n" +
+            PanelShown("chargenbirthday") + "click chargenbirthday/buttonChoose\n" +
+            "+5 click chargenbirthday/buttonNext\n" + PanelShown("chargenblood") +
+            "click chargenblood/buttonB\n"
+            "+5 click chargenblood/buttonNext\n" +
+            PanelShown("chargenstats") + "click chargenstats/stats/creativity/plus\n" +
+            "+5 expect-window chargenstats/stats/creativity/minus enabled\n"
+            "click chargenstats/buttonNext\n" +
+            PanelShown("chargenquirks") +
+            // The plus buys only while the mouse is over it, and not while anything moves (the
+            // wait box's late fade too); the 4 points left then buy no Lucky.
+            "move chargenquirks/quirkChart/arrow13/button\n"
+            "+30 click chargenquirks/quirkChart/arrow13/button\n"
+            "+5 expect-window chargenquirks/quirkChart/arrow16/button hidden\n"
+            "+10 click chargenquirks/buttonNext\n" +
+            PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" +
+            // The welcome's question, then the first school day's two, then the period ends: the
+            // activities come back and the autosave is written.
+            nextLine + choice + "+30 click " + autoButton + "\n" +
+            "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
+            "wait window 1800 Rest\n"
+            "expect-no-log ERROR\n"
+            "quit\n");
+    // Three events and six panels: longer than a minute on a busy machine.
+    ASSERT_EQ(RunGame({"--test-input", script}, 180), 0) << Stderr();
+
+    SfMetaData_t saved{};
+    ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
+    EXPECT_STREQ(saved.firstName, "Mio");
+    EXPECT_STREQ(saved.lastName, "Sato");
+    EXPECT_GE(saved.birthday, 1);
+    EXPECT_LE(saved.birthday, 365);
+    EXPECT_EQ(saved.bloodType, 2);
+    EXPECT_EQ(saved.stats.creativity.level, 4) << "raised from the story's 3";
+    EXPECT_EQ(saved.stats.intelligence.level, 3);
+    EXPECT_EQ(saved.quirks & 0x020u, 0x020u) << "Determined";
+    EXPECT_EQ(saved.quirks & ~0x020u, 0u);
+}
