@@ -408,7 +408,11 @@ int RenaiEngine::Save(const char* path, SfMetaData_t* metaData, bool keepBackup)
 
 void RenaiEngine::AutoSave()
 {
-    SaveSlot(0, SAVE_AUTOSAVE_MEMO, true);
+    // The game goes on either way; a slot that could not be written is at least named.
+    if (SaveSlot(0, SAVE_AUTOSAVE_MEMO, true) == 0)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Autosaved slot 0.");
+    else
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not autosave slot 0.");
 }
 
 int RenaiEngine::LoadSlot(int slot)

@@ -91,6 +91,40 @@ TEST_F(BridgeTest, WednesdayPeriodPlaysTwoDaysThenEndsWithAnAutosave)
     EXPECT_TRUE(engine.GetIdle());
 }
 
+// Each autosave is logged; a slot that cannot be written (a folder in its place) is a warning,
+// the period still ends and the folder is left as it was.
+TEST_F(BridgeTest, AutosavesAreLoggedAndOneThatCannotBeWrittenIsAWarning)
+{
+    const auto entries = [](const std::string& entry) {
+        std::ifstream log(RenaiLogger::GetSingleton()->GetLogFilePath());
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line == entry ? 1 : 0;
+        return count;
+    };
+    const int saved = entries("LOG: Autosaved slot 0.");
+    const int failed = entries("WARNING: Could not autosave slot 0.");
+    TestEngine& engine = Start();
+    TestClient client(engine);
+    SetToday(engine, FirstWeekday(engine, 3));
+    engine.ScheduleActivity(kStudy);
+    ASSERT_TRUE(client.TickUntilIdle());
+    EXPECT_EQ(entries("LOG: Autosaved slot 0."), saved + 1);
+
+    ASSERT_TRUE(std::filesystem::remove(SlotFile(0)));
+    std::filesystem::create_directory(SlotFile(0));
+    std::ofstream(SlotFile(0) + "/keep") << "kept";
+    client.myLog.clear();
+    SetToday(engine, FirstWeekday(engine, 3) + 7);
+    engine.ScheduleActivity(kStudy);
+    ASSERT_TRUE(client.TickUntilIdle());
+    EXPECT_EQ(client.myLog.back(), "periodend");
+    EXPECT_FALSE(engine.IsInPeriod());
+    EXPECT_EQ(entries("WARNING: Could not autosave slot 0."), failed + 1);
+    EXPECT_EQ(entries("LOG: Autosaved slot 0."), saved + 1);
+    EXPECT_TRUE(std::filesystem::exists(SlotFile(0) + "/keep"));
+}
+
 TEST_F(BridgeTest, PeriodChosenNearTheCalendarsEndEndsOnItsLastDay)
 {
     TestEngine& engine = Start();
