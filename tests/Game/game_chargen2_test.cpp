@@ -59,7 +59,7 @@ TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
             // activities come back and the autosave is written.
             nextLine + choice + "+30 click " + autoButton + "\n" +
             "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
-            "wait window 1800 Rest\n"
+            "wait log 1800 Autosaved slot 0.\n"
             "expect-no-log ERROR\n"
             "quit\n");
     // Three events and six panels: longer than a minute on a busy machine.

@@ -31,7 +31,7 @@ std::string ToTheFirstSchoolDay()
            // one shown is taken; "Yes, please." has one more line and a pause before the last
            // line, which the late click ends.
            "wait log 600 Starting Event: 0xe033e2ef\n" +
-           theNextLine + theNextLine + theNextLine +
+           theNextLine + theNextLine + theCharacterPanels + theNextLine +
            "+30 wait idle 300\n"
            "move 285 658\n"
            "+5 click 285 658\n" +
