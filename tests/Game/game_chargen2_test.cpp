@@ -77,3 +77,41 @@ TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
     EXPECT_EQ(saved.quirks & 0x020u, 0x020u) << "Determined";
     EXPECT_EQ(saved.quirks & ~0x020u, 0u);
 }
+
+// The name panel by the keyboard: a last name with a letter outside ASCII, Tab on to the first
+// name and on to Next, Return; the birthday panel's Choose and Next; the other four panels passed.
+TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    std::string clear = "key End\n";
+    for (int i = 0; i < 24; ++i)
+        clear += "key Backspace\n";
+    const std::string script = Script(
+        "names.txt",
+        std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
+            "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+            PanelShown("chargenname") + "expect-window chargenname enabled\n" +
+            "click chargenname/lastName\n" + clear + "text Str\xc3\xb6m\n" + "key Tab\n" +
+            "expect-window chargenname/firstName active\n" + clear + "text Mia\n" +
+            "key Tab\nkey Tab\n" + "expect-window chargenname/buttonNext active\n" +
+            "key Return\n" + PanelShown("chargenbirthday") +
+            "click chargenbirthday/buttonChoose\n" + "+5 click chargenbirthday/buttonNext\n" +
+            PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +
+            PanelShown("chargenstats") + "click chargenstats/buttonNext\n" +
+            PanelShown("chargenquirks") + "click chargenquirks/buttonNext\n" +
+            PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" + nextLine +
+            choice + "+30 click 885 683\n" + "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice +
+            choice + "wait log 1800 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}, 180), 0) << Stderr();
+
+    SfMetaData_t saved{};
+    ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
+    EXPECT_STREQ(saved.lastName, "Str\xc3\xb6m");
+    EXPECT_STREQ(saved.firstName, "Mia");
+    EXPECT_GE(saved.birthday, 1);
+    EXPECT_LE(saved.birthday, 365);
+}
