@@ -143,10 +143,7 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
     Subscribe(myNext, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetCalendar::HandleCalendarNext);
     Subscribe(myPrev, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetCalendar::HandleCalendarPrev);
 
-    Subscribe(myFrame.GetDetailButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetCalendar::HandleCalendarDetail);
-    Subscribe(myFrame.GetCloseButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetCalendar::HandleCalendarClose);
+    myFrame.ConnectBar([this] { TogglePopup(); }, [this] { Hide(); });
     rememberArea(myFrame.GetDetailButton());
     rememberArea(myFrame.GetCloseButton());
 
@@ -745,19 +742,5 @@ bool RenaiWidgetCalendar::HandleCalendarWheel(const CEGUI::EventArgs& args)
     else if (change < 0)
         PagePrev();
     CEGUI::System::getSingleton().getDefaultGUIContext().updateWindowContainingMouse();
-    return true;
-}
-
-bool RenaiWidgetCalendar::HandleCalendarDetail(const CEGUI::EventArgs&)
-{
-    if (IsVisible() && !myFrame.IsPopupMoving())
-        TogglePopup();
-    return true;
-}
-
-bool RenaiWidgetCalendar::HandleCalendarClose(const CEGUI::EventArgs&)
-{
-    if (IsVisible())
-        Hide();
     return true;
 }

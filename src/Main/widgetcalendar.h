@@ -93,8 +93,6 @@ private:
     bool HandleCalendarNext(const CEGUI::EventArgs& args);
     bool HandleCalendarPrev(const CEGUI::EventArgs& args);
     bool HandleCalendarWheel(const CEGUI::EventArgs& args);
-    bool HandleCalendarDetail(const CEGUI::EventArgs& args);
-    bool HandleCalendarClose(const CEGUI::EventArgs& args);
 
     RenaiWidgetPopupFrame myFrame;
     CEGUI::Window* myCalendarWindow;  // the body, in the layout

@@ -127,10 +127,7 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     myDescription = myFrame.Find("popup/description");
     rememberArea(myLocation);
     rememberArea(myDescription);
-    Subscribe(myFrame.GetDetailButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetMap::HandleMapDetail);
-    Subscribe(myFrame.GetCloseButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetMap::HandleMapClose);
+    myFrame.ConnectBar([this] { TogglePopup(); }, [this] { Hide(); });
 
     Subscribe(myList, CEGUI::Window::EventMouseEntersSurface, &RenaiWidgetMap::HandleMouseLeaves);
     rememberArea(myList);
@@ -838,19 +835,5 @@ bool RenaiWidgetMap::HandleListChanged(const CEGUI::EventArgs& args)
         myAvatarWindow->setID(Id(entry));
     else
         myList->setID(Id(entry));
-    return true;
-}
-
-bool RenaiWidgetMap::HandleMapDetail(const CEGUI::EventArgs&)
-{
-    if (IsVisible() && !myFrame.IsPopupMoving())
-        TogglePopup();
-    return true;
-}
-
-bool RenaiWidgetMap::HandleMapClose(const CEGUI::EventArgs&)
-{
-    if (IsVisible())
-        Hide();
     return true;
 }

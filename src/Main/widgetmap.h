@@ -99,8 +99,6 @@ private:
     bool HandleListEnters(const CEGUI::EventArgs& args);
     bool HandleListLeaves(const CEGUI::EventArgs& args);
     bool HandleListChanged(const CEGUI::EventArgs& args);
-    bool HandleMapDetail(const CEGUI::EventArgs& args);
-    bool HandleMapClose(const CEGUI::EventArgs& args);
 
     RenaiWidgetPopupFrame myFrame;
     CEGUI::Window* myMapWindow;     // the body, in the layout; its ID is the highlighted place

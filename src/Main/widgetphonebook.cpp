@@ -133,10 +133,14 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
         Subscribe(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleButtonKey);
         rememberArea(button);
     }
-    Subscribe(myFrame.GetDetailButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetPhoneBook::HandleDetail);
-    Subscribe(myFrame.GetCloseButton(), CEGUI::Window::EventMouseButtonUp,
-              &RenaiWidgetPhoneBook::HandleClose);
+    myFrame.ConnectBar(
+        [this] {
+            if (myFrame.IsPopupOpen())
+                HidePopup();
+            else
+                ShowPopup();
+        },
+        [this] { Hide(); });
 
     CreateContacts();
     myFrame.StoreAreas();
@@ -639,24 +643,6 @@ bool RenaiWidgetPhoneBook::HandleDialLeaves(const CEGUI::EventArgs&)
     SetTextColour(findWindow(myCall, "label"), 0.0f, 0.2f, 0.4f);
     myCall->setProperty("NormalImage", ImageName("phonebook", "phonedial0"));
     myCall->deactivate();
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleDetail(const CEGUI::EventArgs&)
-{
-    if (!IsVisible() || myFrame.IsPopupMoving())
-        return true;
-    if (myFrame.IsPopupOpen())
-        HidePopup();
-    else
-        ShowPopup();
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleClose(const CEGUI::EventArgs&)
-{
-    if (IsVisible())
-        Hide();
     return true;
 }
 

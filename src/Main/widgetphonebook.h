@@ -72,8 +72,6 @@ private:
     bool HandleDial(const CEGUI::EventArgs& args);
     bool HandleDialEnters(const CEGUI::EventArgs& args);
     bool HandleDialLeaves(const CEGUI::EventArgs& args);
-    bool HandleDetail(const CEGUI::EventArgs& args);
-    bool HandleClose(const CEGUI::EventArgs& args);
     bool HandleButtonEnter(const CEGUI::EventArgs& args);
     bool HandleButtonLeave(const CEGUI::EventArgs& args);
     bool HandleButtonMove(const CEGUI::EventArgs& args);

@@ -188,6 +188,30 @@ void RenaiWidgetPopupFrame::AdoptBar()
     }
 }
 
+void RenaiWidgetPopupFrame::ConnectBar(std::function<void()> detail, std::function<void()> close)
+{
+    myDetailAction = std::move(detail);
+    myCloseAction = std::move(close);
+    Connect(myDetail, CEGUI::Window::EventMouseButtonUp,
+            CEGUI::Event::Subscriber(&RenaiWidgetPopupFrame::HandleDetail, this));
+    Connect(myClose, CEGUI::Window::EventMouseButtonUp,
+            CEGUI::Event::Subscriber(&RenaiWidgetPopupFrame::HandleClose, this));
+}
+
+bool RenaiWidgetPopupFrame::HandleDetail(const CEGUI::EventArgs&)
+{
+    if (IsVisible() && !IsPopupMoving())
+        myDetailAction();
+    return true;
+}
+
+bool RenaiWidgetPopupFrame::HandleClose(const CEGUI::EventArgs&)
+{
+    if (IsVisible())
+        myCloseAction();
+    return true;
+}
+
 void RenaiWidgetPopupFrame::Maximize(RenaiWidgetMover::CallbackFunction zoomEnd, void* zoomEndData,
                                      bool showBar)
 {

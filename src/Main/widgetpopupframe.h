@@ -93,6 +93,9 @@ public:
 
     // Moves the shared bar into this frame.
     void AdoptBar();
+    // The bar's Detail and Close for this frame: each runs only while the frame is visible
+    // (the three frames share the bar), Detail only while the popup is not sliding.
+    void ConnectBar(std::function<void()> detail, std::function<void()> close);
     // Collapses the body into the thumbnail and zooms it open; the bar slides up. zoomEnd runs
     // when the body's zoom ends.
     void Maximize(RenaiWidgetMover::CallbackFunction zoomEnd = nullptr, void* zoomEndData = nullptr,
@@ -132,6 +135,8 @@ public:
 
 private:
     static void ActivateKeyWindow(void* frame, void* extra);
+    bool HandleDetail(const CEGUI::EventArgs& args);
+    bool HandleClose(const CEGUI::EventArgs& args);
 
     CEGUI::Window* myFrame;   // in the layout
     CEGUI::Window* myBody;    // in the layout
@@ -147,5 +152,7 @@ private:
     RenaiRect myThumbnail;
     bool myFixedThumbnail = false;
     ThumbnailSource myThumbnailSource;
+    std::function<void()> myDetailAction;
+    std::function<void()> myCloseAction;
     std::vector<CEGUI::Event::Connection> myConnections;
 };
