@@ -2,6 +2,7 @@
 
 #include "Datafile/dfinternal.h"
 #include "Datafile/lod.h"
+#include "Datafile/mediasystem.h"
 #include "Utilities/assertion.h"
 #include "buildsettings.h"
 
@@ -239,14 +240,13 @@ int DfInit(void* /*context*/, int resolution)
     RENAI_ASSERT(!theLibraryStarted);
 
     bool headless = false;
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+    if (DfInstallMediaSystem() != 0)
     {
-        // No display: datafiles, bitmaps and samples still work, Allegro's timer would crash.
+        // Datafiles, bitmaps and samples still work on the none driver; its timer would crash.
         if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
             return -1;
         headless = true;
-        DfLog(1,
-              "The media library found no display: running without its timer and without sound.");
+        DfLog(1, "The media library could not start its sound and timer: running without them.");
     }
     theLibraryStarted = true;
 

@@ -1,6 +1,7 @@
 #include "mediatestkit.h"
 
 #include "clientenv.h"
+#include "../Datafile/dftestenv.h"
 
 #include "Datafile/datafile.h"
 #include "Datafile/lod.h"
@@ -11,14 +12,12 @@
 
 void MediaTest::StartMedia(bool withSound)
 {
-    const char* display = std::getenv("DISPLAY");
-    const std::string saved = display != nullptr ? display : "";
     if (!withSound)
-        ::unsetenv("DISPLAY");
+        UseNoSoundDriver();
     DfSetPassword(DF_TEST_PASSWORD);
     const int started = DfInit(nullptr, 1);
-    if (!withSound && display != nullptr)
-        ::setenv("DISPLAY", saved.c_str(), 1);
+    if (!withSound)
+        ::unsetenv("ALLEGRO");
     ASSERT_EQ(started, 0);
     ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
     myStarted = true;

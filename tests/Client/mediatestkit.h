@@ -19,7 +19,7 @@ public:
 class MediaTest : public ::testing::Test
 {
 protected:
-    // withSound false: the layer starts without a display, so without sound.
+    // withSound false: the layer starts with no sound driver.
     void StartMedia(bool withSound);
     void SetUp() override;
     void TearDown() override;

@@ -1,12 +1,19 @@
 #include "Datafile/datafile.h"
 #include "dftestenv.h"
 
+#include "Datafile/mediasystem.h"
+
 #include <allegro.h>
+#include <allegro/platform/aintunix.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,19 +98,89 @@ TEST(DfInitTest, InvalidResolutionOrNoFolderFailsAndKeepsThePrefix)
     DfCleanup();
 }
 
-TEST(DfInitTest, WithoutADisplayStartsSilently)
+int OpenSockets()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+// The game's window and input come from the platform layer: the media library opens no display
+// connection of its own (so nothing polls it), and sound works with or without a display.
+TEST(DfInitTest, StartsSoundWithoutAConnectionOfItsOwnWithOrWithoutADisplay)
 {
     EXPECT_EXIT(
         {
-            ::unsetenv("DISPLAY");
             MediaFolders folders{"high"};
             ScopedCwd cwd(folders.Root());
-            const int result = DfInit(nullptr, 1);
-            const bool silent = DfIsAudioDisabled();
+            const int socketsBefore = OpenSockets();
+            bool ok = DfInit(nullptr, 1) == 0 && DfIsMediaSystemRunning() && !DfIsAudioDisabled() &&
+                      OpenSockets() == socketsBefore;
             DfCleanup();
-            std::_Exit(result == 0 && silent ? 0 : 1);
+            ::unsetenv("DISPLAY");
+            ok = ok && DfInit(nullptr, 1) == 0 && !DfIsAudioDisabled();
+            DfCleanup();
+            std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+std::atomic<int> theBackgroundCalls{0};
+std::atomic<int> theSelfRemovingCalls{0};
+
+void CountBackgroundCall(int /*threaded*/)
+{
+    ++theBackgroundCalls;
+}
+
+// A driver may unregister itself from its own background call.
+void RemoveItself(int /*threaded*/)
+{
+    ++theSelfRemovingCalls;
+    _unix_bg_man->unregister_func(RemoveItself);
+}
+
+bool Eventually(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+TEST(DfInitTest, BackgroundFunctionsRunUntilDisabledOrUnregistered)
+{
+    MediaFolders folders{"high"};
+    ScopedCwd cwd(folders.Root());
+    ASSERT_EQ(DfInit(nullptr, 1), 0);
+    ASSERT_TRUE(DfIsMediaSystemRunning());
+
+    ASSERT_EQ(_unix_bg_man->register_func(CountBackgroundCall), 0);
+    ASSERT_EQ(_unix_bg_man->register_func(RemoveItself), 0);
+    EXPECT_TRUE(Eventually([] { return theBackgroundCalls >= 3; }));
+    EXPECT_EQ(theSelfRemovingCalls, 1);
+
+    // Disabled, no round runs, nor is one still running once disable returns.
+    _unix_bg_man->disable_interrupts();
+    EXPECT_NE(_unix_bg_man->interrupts_disabled(), 0);
+    const int held = theBackgroundCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(theBackgroundCalls, held);
+    _unix_bg_man->enable_interrupts();
+    EXPECT_TRUE(Eventually([&] { return theBackgroundCalls > held; }));
+
+    EXPECT_EQ(_unix_bg_man->unregister_func(CountBackgroundCall), 0);
+    EXPECT_EQ(_unix_bg_man->unregister_func(CountBackgroundCall), -1);
+    const int last = theBackgroundCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(theBackgroundCalls, last);
+    EXPECT_EQ(theSelfRemovingCalls, 1);
+    DfCleanup();
 }
 
 void CountObject(DfObject* object, void* user)
@@ -297,7 +374,7 @@ TEST(DfSilentTest, SamplesStillLookUpAndPlayingDoesNothing)
 {
     EXPECT_EXIT(
         {
-            ::unsetenv("DISPLAY");
+            UseNoSoundDriver();
             ScopedCwd cwd(DF_FIXTURE_DIR);
             DfSetPassword(DF_TEST_PASSWORD);
             bool ok =

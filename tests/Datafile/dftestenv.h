@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 class ScopedCwd
@@ -23,6 +25,15 @@ public:
 private:
     std::filesystem::path myPrevious;
 };
+
+// Allegro reads its settings from the folder named by ALLEGRO: these name no sound driver.
+inline void UseNoSoundDriver()
+{
+    const std::string folder = std::string(DF_FIXTURE_DIR) + "-nosound";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/allegro.cfg") << "[sound]\ndigi_card = 0\n";
+    ::setenv("ALLEGRO", folder.c_str(), 1);
+}
 
 class DfLoadedTest : public ::testing::Test
 {

@@ -324,7 +324,7 @@ TEST(DfSilentStreamTest, WithoutSoundAudioIsTheSentinelAndVideoStillPlays)
 {
     EXPECT_EXIT(
         {
-            ::unsetenv("DISPLAY");
+            UseNoSoundDriver();
             ScopedCwd cwd(DF_FIXTURE_DIR);
             DfSetPassword(DF_TEST_PASSWORD);
             ManualClock clock;
