@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Start-up time, memory and CPU of the real game under Xvfb (README, "Benchmarks").
+
+Each scenario starts the game RUNS times on a private Xvfb 1024x768 server with Mesa's llvmpipe and
+an ALSA null device, drives it with an input script, and samples /proc while it runs: CPU time of
+the game and of the X server, the game's wake-ups (voluntary context switches of all its threads)
+and its peak resident memory (VmHWM). Markers are log lines or screenshots the script writes;
+every window is timed from the moment the marker was seen. Prints median, minimum and maximum.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+POLL = 0.01
+
+MENU_READY = "wait log 1500 Showing screen: layouts/entry.layout\nwait idle 300\nfocus\n"
+NEW_GAME = ("key Down\nkey Return\nwait log 600 Showing screen: layouts/mainWindow.layout\n"
+            "wait idle 300\n")
+NEXT_LINE = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n"
+
+# name: settings.conf text, script (with {dir}), markers, windows.
+# A marker is ("log", TEXT) or ("file", NAME in {dir}). A window is (name, marker, offset, end)
+# with end either seconds after the start or the name of a later marker.
+SCENARIOS = {
+    "menu": {
+        "settings": "",
+        "script": "wait log 1500 Showing screen: layouts/entry.layout\n"
+                  "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n",
+        "markers": {"first": ("log", "Showing screen: layouts/entry.layout"),
+                    "stable": ("file", "stable.png")},
+        "windows": [("menu idle", "stable", 2.0, 5.0)],
+        "memory": ("stable", 10.0),
+    },
+    "text": {
+        "settings": "TextBoxScrollSpeed = 1\n",
+        "script": MENU_READY + NEW_GAME +
+                  "+10 click StandInButtonPanel/Study\n"
+                  "wait log 600 Starting Event: 0xe033e2ef\n"
+                  "wait window 600 textboxroot/textbox/idle\n"
+                  "+15 click textboxroot/textbox\n"
+                  "+1 screenshot {dir}/typing.png\n"
+                  "wait window 900 textboxroot/textbox/idle\n"
+                  "screenshot {dir}/waiting.png\n+350 quit\n",
+        "markers": {"typing": ("file", "typing.png"), "waiting": ("file", "waiting.png")},
+        "windows": [("line typing", "typing", 0.3, "waiting"),
+                    ("waiting for a click", "waiting", 0.5, 5.0)],
+    },
+    "scene": {
+        "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
+        "script": MENU_READY + NEW_GAME +
+                  "+5 click Rest\nwait log 600 Starting Event: 0xe033e2ef\n" +
+                  NEXT_LINE * 3 +
+                  "+30 wait idle 300\nmove 285 658\n+5 click 285 658\n" +
+                  NEXT_LINE + "+120 click 512 690\n"
+                  "wait log 600 Activating main screen shower\nwait idle 600\n+5 click Rest\n"
+                  "wait log 600 Starting Event: 0xa4ff2fd7\n" + NEXT_LINE * 2 +
+                  "+10 wait window 900 textboxroot/textbox/idle\n"
+                  "screenshot {dir}/dolls.png\n+350 quit\n",
+        "markers": {"dolls": ("file", "dolls.png")},
+        "windows": [("three dolls and a shower", "dolls", 0.5, 5.0)],
+        "memory": ("dolls", 5.5),
+    },
+}
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def wakeups(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def status_kib(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+class Display:
+    """A private Xvfb server; its process id is sampled as the X server's share."""
+
+    def __init__(self, folder):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(folder, "xvfb.log"), "w"))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            self.name = ":" + f.readline().strip()
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def environment(folder, display):
+    home = os.path.join(folder, "home")
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, ".asoundrc"), "w") as f:
+        f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+    env = dict(os.environ, HOME=home, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1",
+               GALLIUM_DRIVER="llvmpipe", XDG_DATA_HOME=os.path.join(folder, "data"),
+               XDG_CONFIG_HOME=os.path.join(folder, "config"))
+    env.pop("ALLEGRO", None)
+    return env
+
+
+def prepare_profile(args, folder):
+    """A profile that has seen the opening, so later starts go straight to the menu."""
+    display = Display(folder)
+    try:
+        script = os.path.join(folder, "first.txt")
+        with open(script, "w") as f:
+            f.write("wait log 1500 Showing screen: layouts/entry.layout\nquit\n")
+        subprocess.run([args.game, "--resources", args.content, "--test-input", script],
+                       env=environment(folder, display.name), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120, check=True)
+    finally:
+        display.close()
+
+
+def run_once(args, scenario, profile, folder):
+    shutil.copytree(profile, folder, dirs_exist_ok=True)
+    config = os.path.join(folder, "config", "BrenmoorQuennary")
+    os.makedirs(config, exist_ok=True)
+    if scenario["settings"]:
+        with open(os.path.join(config, "settings.conf"), "a") as f:
+            f.write(scenario["settings"])
+    script = os.path.join(folder, "script.txt")
+    with open(script, "w") as f:
+        f.write(scenario["script"].format(dir=folder))
+    log_path = os.path.join(folder, "data", "BrenmoorQuennary", "log.txt")
+    if os.path.exists(log_path):
+        os.remove(log_path)
+
+    display = Display(folder)
+    results = {}
+    try:
+        start = time.monotonic()
+        game = subprocess.Popen([args.game, "--resources", args.content, "--test-input", script],
+                                env=environment(folder, display.name), stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(folder, "stderr.txt"), "w"))
+        seen = {}
+        log_text = ""
+        pending = list(scenario["windows"])
+        open_windows = {}
+        memory = scenario.get("memory")
+        deadline = start + args.timeout
+        while time.monotonic() < deadline and game.poll() is None:
+            now = time.monotonic()
+            if os.path.exists(log_path):
+                with open(log_path, errors="replace") as f:
+                    log_text = f.read()
+            for name, (kind, what) in scenario["markers"].items():
+                if name in seen:
+                    continue
+                if (kind == "log" and what in log_text) or (
+                        kind == "file" and os.path.exists(os.path.join(folder, what))):
+                    seen[name] = now
+            for window in list(pending):
+                name, marker, offset, _ = window
+                if marker in seen and now >= seen[marker] + offset:
+                    open_windows[name] = (window, now, cpu_seconds(game.pid),
+                                          cpu_seconds(display.process.pid), wakeups(game.pid))
+                    pending.remove(window)
+            for name, (window, began, cpu, xcpu, wake) in list(open_windows.items()):
+                end = window[3]
+                done = (now >= began + end) if isinstance(end, float) else end in seen
+                if done:
+                    span = now - began
+                    results[name + ": game CPU (cores)"] = (cpu_seconds(game.pid) - cpu) / span
+                    results[name + ": X server CPU (cores)"] = (
+                        cpu_seconds(display.process.pid) - xcpu) / span
+                    results[name + ": game wake-ups per second"] = (wakeups(game.pid) - wake) / span
+                    del open_windows[name]
+            if memory and memory[0] in seen and now >= seen[memory[0]] + memory[1]:
+                results["peak memory VmHWM (MiB)"] = status_kib(game.pid, "VmHWM") / 1024
+                memory = None
+            if not pending and not open_windows and memory is None:
+                break
+            time.sleep(POLL)
+        for name in ("first", "stable"):
+            if name in seen:
+                label = {"first": "start to the first menu frame (s)",
+                         "stable": "start to a stable menu (s)"}[name]
+                results[label] = seen[name] - start
+        if game.poll() is None:
+            game.terminate()
+        try:
+            game.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
+        missing = [w[0] for w in pending] + list(open_windows)
+        if missing:
+            print(f"  run in {folder} did not reach: {', '.join(missing)}", file=sys.stderr)
+    finally:
+        display.close()
+    return results
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(os.path.dirname(here))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(root, "build-measure"),
+                        help="build folder (RelWithDebInfo, no sanitizers)")
+    parser.add_argument("--content", help="content folder (default: the build folder's)")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take")
+    parser.add_argument("--keep", action="store_true", help="keep the runs' folders")
+    parser.add_argument("scenarios", nargs="*", default=list(SCENARIOS))
+    args = parser.parse_args()
+    args.game = os.path.join(args.build, "src", "Main", "brenmoor")
+    args.content = args.content or os.path.join(args.build, "content")
+    for name in args.scenarios:
+        if name not in SCENARIOS:
+            parser.error(f"unknown scenario {name}; known: {', '.join(SCENARIOS)}")
+
+    work = tempfile.mkdtemp(prefix="bq-measure.")
+    try:
+        profile = os.path.join(work, "profile")
+        os.makedirs(profile)
+        prepare_profile(args, profile)
+        for path in ("home", "xvfb.log", "first.txt"):
+            target = os.path.join(profile, path)
+            shutil.rmtree(target) if os.path.isdir(target) else os.remove(target)
+        print(f"load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; "
+              f"{os.cpu_count()} cores")
+        for name in args.scenarios:
+            samples = {}
+            for run in range(args.runs):
+                folder = os.path.join(work, f"{name}-{run}")
+                for key, value in run_once(args, SCENARIOS[name], profile, folder).items():
+                    samples.setdefault(key, []).append(value)
+            print(f"{name} ({args.runs} runs):")
+            for key, values in samples.items():
+                print(f"  {key}: median {statistics.median(values):.3f}, min {min(values):.3f}, "
+                      f"max {max(values):.3f} ({len(values)} runs)")
+        print(f"load average after: {' '.join(open('/proc/loadavg').read().split()[:3])}")
+    finally:
+        if args.keep:
+            print(f"runs kept in {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
