@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcegui-mk2-dev
   liballegro4-dev libloadpng4-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglew-dev mesa-utils
   xvfb xauth x11-utils
   libfreetype-dev libpng-dev zlib1g-dev

@@ -4,12 +4,23 @@
 #include "Platform/platinternal.h"
 #include "Platform/platlog.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 namespace {
 
 SDL_Window* theMainWindow = nullptr;
 SDL_GLContext theContext = nullptr;
 int theDepthBits = 0;
 bool theInitialized = false;
+
+// Xlib's own handler calls exit(), from whichever thread noticed, while the others still run:
+// the static destructors then race them. Everything the player keeps is already on disk.
+int DisplayLost(Display*)
+{
+    PlatLog(PlatLogWarning, "Lost the connection to the display; quitting.");
+    _exit(1);
+}
 
 // An exact w x h mode of the display: 50 Hz when there is one, else the highest refresh rate.
 bool FindDisplayMode(int display, int w, int h, SDL_DisplayMode* found)
@@ -48,6 +59,7 @@ bool PlatInit()
         PlatLog(PlatLogWarning, "Could not start the video subsystem: %s", SDL_GetError());
         return false;
     }
+    XSetIOErrorHandler(&DisplayLost);
     SDL_StartTextInput();
     theInitialized = true;
     return true;

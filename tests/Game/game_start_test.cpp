@@ -112,6 +112,19 @@ TEST_F(GameTest, TerminationWhileLoadingEndsCleanlyAfterLoading)
                          "LOG: RenaiClient deinitialized.", "LOG: RenaiLogger deinitialized."}));
 }
 
+TEST_F(GameTest, LosingTheDisplayEndsTheGameWithALogLine)
+{
+    const std::string script = Script("menu.txt", std::string(theMenuReady) + "+500 key Escape\n");
+    const pid_t game = Start({"--test-input", script});
+    for (int i = 0; i < 600 && Count("LOG: Fade in.") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(Count("LOG: Fade in."), 1);
+    StopDisplay();
+    EXPECT_EQ(Wait(game, 30), 1);
+    EXPECT_EQ(Count("WARNING: Lost the connection to the display; quitting."), 1);
+    EXPECT_EQ(Stderr().find("Sanitizer"), std::string::npos) << Stderr();
+}
+
 TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)
 {
     EXPECT_EQ(Wait(Start({}, myFolder + "/missing")), 1);

@@ -174,6 +174,14 @@ protected:
         return path;
     }
 
+    // The X server goes away under the running game.
+    void StopDisplay()
+    {
+        kill(myXvfb, SIGKILL);
+        waitpid(myXvfb, nullptr, 0);
+        myXvfb = -1;
+    }
+
     std::string myFolder;
 
 private:
