@@ -185,36 +185,55 @@ protected:
     std::string myFolder;
 
 private:
-    // Each test has an X server of its own, so that tests can run side by side: the server picks
-    // a free display itself and writes its number.
+    // Each test has an X server of its own, so that tests can run side by side. The number is
+    // picked at random from a wide range: the lowest free number, which the server would pick
+    // itself, is the one a server just shutting down still holds, and a client could reach the
+    // dying server. The server writes the number once it listens; it ends at once if the number
+    // is taken.
     void StartDisplay()
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        myXvfb = fork();
-        ASSERT_GE(myXvfb, 0);
-        if (myXvfb == 0)
+        unsigned seed =
+            static_cast<unsigned>(getpid()) ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (int attempt = 0; attempt < 20 && myDisplay.empty(); ++attempt)
         {
-            if (fds[1] != 3)
+            const std::string number = std::to_string(200 + rand_r(&seed) % 20000);
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            myXvfb = fork();
+            ASSERT_GE(myXvfb, 0);
+            if (myXvfb == 0)
             {
-                dup2(fds[1], 3);
-                close(fds[1]);
+                if (fds[1] != 3)
+                {
+                    dup2(fds[1], 3);
+                    close(fds[1]);
+                }
+                close(fds[0]);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                const std::string display = ":" + number;
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0",
+                       "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                _exit(127);
             }
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
+            close(fds[1]);
+            std::string written;
+            char c = 0;
+            while (read(fds[0], &c, 1) == 1 && c != '\n')
+                written += c;
+            close(fds[0]);
+            if (written == number)
+            {
+                myDisplay = ":" + number;
+                break;
+            }
+            kill(myXvfb, SIGKILL);
+            waitpid(myXvfb, nullptr, 0);
+            myXvfb = -1;
         }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        myDisplay = ":" + number;
+        ASSERT_FALSE(myDisplay.empty()) << "Xvfb did not start";
         // Ready when it answers, not when its socket appears: a client that connects too early
         // falls back to another video driver.
         const std::string probe = "xdpyinfo -display " + myDisplay + " >/dev/null 2>&1";
