@@ -623,9 +623,10 @@ void School(StoryBuilder& b)
         .Say(0, "Teacher", "Settle down, everyone. You have a minute to introduce yourselves.")
         .Set(kPanicTime, 300)
         .Goto(1);
+    // The classmates are offered in the order they sit (not shuffled). Timed: whichever option
+    // survives the clock, the scene goes on to the same line.
     SerdesListNodeDialogue_t* d =
-        Dialogue(e, 1, false, [](Script& s) { s.Say(kPlayer, "", "Who should I talk to first?"); });
-    // Timed: whichever option survives the clock, the scene goes on to the same line.
+        Dialogue(e, 1, true, [](Script& s) { s.Say(kPlayer, "", "Who should I talk to first?"); });
     Entry(d, "Yui",
           [](Script& s) { s.Set(kPanicTime, 0).Increase(kEndingFirst[kIndexYui], 1).Goto(2); });
     Entry(d, "Alice",
