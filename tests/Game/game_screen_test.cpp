@@ -126,31 +126,32 @@ TEST_F(GameTest, ANewGameLoadsTheIntrosVoiceWithItsLipDataOnTheLoaderThread)
 TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
 {
     const std::string shot = myFolder + "/shot";
+    // The shake moves every other drawn frame, and frames are drawn between ticks too, so a shot
+    // may fall on either kind: several shots in a row, compared pair by pair, while the room
+    // shakes in plain view (the show starts about 35 ticks after the choice and holds 50 ticks
+    // before the screen goes dark).
+    constexpr int kShaken = 8;
+    std::string shakes;
+    for (int i = 0; i < kShaken; ++i)
+        shakes += (i == 0 ? "+42 screenshot " : "+1 screenshot ") + shot + "-shake" +
+                  std::to_string(i) + ".png\n";
     const std::string script =
         // The calm frames once the sparkles the panel's buttons trailed as they slid in are gone.
         Script("screen.txt", std::string(theMenuReady) + theNewGame + "+60 screenshot " + shot +
                                  "-calm0.png\n" + "+1 screenshot " + shot + "-calm1.png\n" +
-                                 "+10 click rightPanel/Angel\n"
-                                 "wait log 300 Starting Event: 0x93938870\n" +
-                                 theLineShown +
-                                 "click textboxroot/textbox\n"
-                                 "wait window 300 textboxroot/textbox/chatbubble\n"
-                                 // "Show me some magic!", the second of the kept order.
-                                 "+30 click 350 623\n"
-                                 "+30 screenshot " +
-                                 shot + "-shake0.png\n" + "+1 screenshot " + shot +
-                                 "-shake1.png\n" + "+1 screenshot " + shot + "-shake2.png\n" +
-                                 "+1 screenshot " + shot + "-shake3.png\n" +
-                                 "wait window 300 messagebox\n"
+                                 theAngelsMagic + shakes +
+                                 "wait window 900 messagebox\n"
                                  "+35 expect-window messagebox visible\n"
                                  // No quit box over the message box.
                                  "key Escape\n"
                                  "+20 expect-window message hidden\n"
                                  "click messagebox/messageok\n"
                                  "+40 expect-window messagebox hidden\n"
-                                 // The pause that follows waits for a click.
-                                 "click 500 300\n" +
-                                 theLineShown +
+                                 // The pause that follows waits for a click (a second one in
+                                 // case the first came before it); the angel then says two lines.
+                                 "click 500 300\n"
+                                 "+60 click 500 300\n" +
+                                 theLineShown + "click textboxroot/textbox\n" + theLineShown +
                                  "click textboxroot/textbox\n"
                                  "wait idle 300\n"
                                  "key Escape\n"
@@ -169,16 +170,19 @@ TEST_F(GameTest, GameScreenPlaysAnEventWithItsSceneCommandsAndTheQuitBox)
                          "LOG: RenaiLogger deinitialized."}));
 
     // The shaken view moves the whole room between two frames; a calm one only its particles.
-    // Every other frame is moved by a random amount, which can be small: the largest change of
-    // three pairs counts.
-    Picture calm[2], shaken[4];
+    // A moved frame is moved by a random amount, which can be small: the largest change between
+    // any two of the shots counts.
+    Picture calm[2], shaken[kShaken];
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(ReadPng(shot + "-calm" + std::to_string(i) + ".png", &calm[i]));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kShaken; ++i)
         ASSERT_TRUE(ReadPng(shot + "-shake" + std::to_string(i) + ".png", &shaken[i]));
     int shake = 0;
-    for (int i = 0; i < 3; ++i)
-        shake = std::max(shake, DifferingPixels(shaken[i], shaken[i + 1], 30, 330, 1000, 430));
+    for (int i = 0; i < kShaken; ++i)
+    {
+        for (int j = i + 1; j < kShaken; ++j)
+            shake = std::max(shake, DifferingPixels(shaken[i], shaken[j], 30, 330, 1000, 430));
+    }
     EXPECT_LT(DifferingPixels(calm[0], calm[1], 30, 330, 1000, 430), 3000);
     EXPECT_GT(shake, 10000);
 }

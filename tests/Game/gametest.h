@@ -318,3 +318,13 @@ inline const char* const theCharacterPanels =
     "+40 click chargenquirks/buttonNext\n"
     "wait window 600 chargenoverview\n"
     "+40 click chargenoverview/buttonDone\n";
+
+// On the game screen: the angel's button, her first line read, then her choice "Show me some
+// magic!" (the first of four in the kept order), which starts her show of the scene commands.
+inline const char* const theAngelsMagic =
+    "+10 click rightPanel/Angel\n"
+    "wait log 300 Starting Event: 0x93938870\n"
+    "wait window 300 textboxroot/textbox/idle\n"
+    "+15 click textboxroot/textbox\n"
+    "wait window 300 textboxroot/textbox/chatbubble\n"
+    "+30 click 350 586\n";

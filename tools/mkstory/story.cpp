@@ -992,16 +992,30 @@ void ButtonEvents(StoryBuilder& b)
         .Say(kAngel, "Angel", "You called? What is it?", "VOICEANGELDATEGREETING0_OGG")
         .Goto(1);
     SerdesListNodeDialogue_t* d = Dialogue(e, 1, true);
+    // Everything the game screen can do for a story, in one show. The show is a dialogue of its
+    // own: a choice's commands run all at once, a dialogue's one by one, so its pauses hold.
+    // First, as the classmates are last: a play-through taking the first or the last answer
+    // sees both.
+    Entry(d, "Show me some magic!", [](Script& s) { s.Goto(4); });
     Entry(d, "How am I doing?", [](Script& s) {
         s.Print("Science %d, sports %d, popularity %d.",
                 {{Stat(kPlayer, kScience)}, {Stat(kPlayer, kSports)}, {Stat(kPlayer, kPopularity)}})
             .Goto(2);
     });
-    // Everything the game screen can do for a story, in one show.
-    Entry(d, "Show me some magic!", [](Script& s) {
+    Entry(d, "Never mind.", [](Script& s) { s.Goto(2); });
+    Entry(d, "Who else is in my class?", [](Script& s) { s.Goto(3); });
+    Dialogue(e, 2, true, [](Script& s) { s.Say(kAngel, "Angel", "Keep it up!"); });
+    Dialogue(e, 3, true, [](Script& s) {
+        s.Say(kAngel, "Angel", "Let me show you. They're all looking for club members!");
+        Classmates(s);
+        s.Goto(2);
+    });
+    Dialogue(e, 4, true, [](Script& s) {
+        // The room shakes and the wisps fall in plain view before the screen goes dark.
         s.Custom(kCustomInterfaceToggle, 1, 0)
             .Custom(kCustomShake, 0, 0)
             .Custom(kCustomShowers, 1, 0)
+            .Pause({N(50)}, false)
             .Custom(kCustomOverlay, 0, 30)
             .Pause({N(40)}, false)
             .Custom(kCustomOverlay, 1, 30)
@@ -1015,18 +1029,13 @@ void ButtonEvents(StoryBuilder& b)
             .Pause({N(0)}, false)
             .Custom(kCustomTextBox, 1, 0)
             .Custom(kCustomTextBox, 0, 0)
-            .Custom(kCustomShowers, 0, 0)
             .RestoreBackground()
             .Custom(kCustomInterfaceToggle, 0, 0)
-            .Goto(2);
+            .Goto(5);
     });
-    Entry(d, "Never mind.", [](Script& s) { s.Goto(2); });
-    Entry(d, "Who else is in my class?", [](Script& s) { s.Goto(3); });
-    Dialogue(e, 2, true, [](Script& s) { s.Say(kAngel, "Angel", "Keep it up!"); });
-    Dialogue(e, 3, true, [](Script& s) {
-        s.Say(kAngel, "Angel", "Let me show you. They're all looking for club members!");
-        Classmates(s);
-        s.Goto(2);
+    // The wisps fall over the room until the line is read.
+    Dialogue(e, 5, true, [](Script& s) {
+        s.Say(kAngel, "Angel", "Pretty, aren't they?").Custom(kCustomShowers, 0, 0).Goto(2);
     });
     Cleanup(e).ResetPaperdolls();
 
