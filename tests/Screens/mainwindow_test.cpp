@@ -463,10 +463,25 @@ TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
     Show();
     myScreen->CmdCustom(7, 3, 8);  // from the beach home
     TickMovers(1);
-    EXPECT_TRUE(myScreen->GetMap().IsVisible());
-    for (int i = 0; i < 400 && myScreen->GetMap().IsVisible(); ++i)
+    RenaiWidgetMap& map = myScreen->GetMap();
+    EXPECT_TRUE(map.IsVisible());
+    // The avatar sets off from the first value's place towards the second's.
+    for (int i = 0; i < 400 && !map.IsWalking(); ++i)
         TickMovers(1);
-    EXPECT_FALSE(myScreen->GetMap().IsVisible());
+    ASSERT_TRUE(map.IsWalking());
+    CEGUI::Window* avatar = map.GetAvatar();
+    const float startX = getRelativeXPosition(avatar), startY = getRelativeYPosition(avatar);
+    TickMovers(20);
+    const float towardsX =
+        getRelativeXPosition(map.GetPlace(8)) - getRelativeXPosition(map.GetPlace(3));
+    const float towardsY =
+        getRelativeYPosition(map.GetPlace(8)) - getRelativeYPosition(map.GetPlace(3));
+    EXPECT_GT((getRelativeXPosition(avatar) - startX) * towardsX +
+                  (getRelativeYPosition(avatar) - startY) * towardsY,
+              0.0f);
+    for (int i = 0; i < 400 && map.IsVisible(); ++i)
+        TickMovers(1);
+    EXPECT_FALSE(map.IsVisible());
     myScreen->CmdCustom(8, 2, 4);
     myScreen->CmdCustom(8, 3, 5);  // Kazuki, outgoing
     TickMovers(1);
