@@ -5,6 +5,9 @@
 #include "Datafile/datafile.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
+#include "Main/screenmainwindow.h"
+#include "Main/screenmanager.h"
+#include "Main/widgettextbox.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
@@ -150,6 +153,37 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
     StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game screen with a said line waiting for its click: the room, the panels and the text box,
+// and the box's full-screen overlay transparent.
+void BM_FrameOfTheGameScreenWaitingForAClick(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    RenaiClient* client = StartOnFakeClock();
+    RenaiScreenManager::GetSingleton()->ShowScreen("MainWindow", false);
+    const auto run = [client](int ticks) {
+        for (int i = 0; i < ticks; ++i)
+        {
+            theNow += 20;
+            client->Update();
+        }
+    };
+    run(300);  // past the panels' cascade
+    auto* screen =
+        static_cast<RenaiScreenMainWindow*>(RenaiScreenManager::GetSingleton()->Get("MainWindow"));
+    screen->GetTextBox().CmdSayText(0x090aae6b, "Angel", "A line waiting for its click.", "");
+    run(200);
+    if (!screen->GetTextBox().GetIdle()->isVisible())
+        state.SkipWithError("the line is not waiting for its click");
+    for (auto _ : state)
+        client->RenderScene();
+    StopGame(state);
+}
+BENCHMARK(BM_FrameOfTheGameScreenWaitingForAClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::string> theDollNames;
 void RecordDollName(const char* name)

@@ -28,6 +28,8 @@
 #include <cstring>
 
 namespace {
+// The image of the main box's black-out overlay (coloured black).
+const char* const theOverlayImage = "sunsigns/aquarius";
 constexpr uint32_t thePlayerId = EG_PLAYER_ID;
 constexpr uint32_t theAngelId = 0x090aae6b;
 constexpr uint32_t theItalicSpeakerId = 0x36188409;
@@ -415,9 +417,10 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
 
     if (myMain)
     {
-        SetImage(myWindow, "sunsigns/aquarius");
         myWindow->setProperty("ImageColours", ColourText(0xFF000000));
+        ShowOverlayImage();
         Subscribe(myWindow, CEGUI::Window::EventShown, &RenaiWidgetTextBox::HandleRootShown);
+        Subscribe(myWindow, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleRootAlpha);
         myEventObserver.Register(this);
         myExtrasObserver.Register(this);
         myTextObserver.Register(this);
@@ -1288,6 +1291,22 @@ bool RenaiWidgetTextBox::HandlePanelAlpha(const CEGUI::EventArgs&)
         if (myLogWindow != nullptr)
             myLogWindow->setAlpha(myPanel->getAlpha());
     }
+    return true;
+}
+
+// The overlay spans the whole screen and is transparent most of the time: drawn at alpha 0 it
+// would still cost a full-screen pass every frame, so its image is there only while it shows.
+void RenaiWidgetTextBox::ShowOverlayImage()
+{
+    const bool shown = myWindow->getAlpha() > 0.0f;
+    const CEGUI::String image = shown ? theOverlayImage : "";
+    if (myWindow->getProperty("Image") != image)
+        SetImage(myWindow, image);
+}
+
+bool RenaiWidgetTextBox::HandleRootAlpha(const CEGUI::EventArgs&)
+{
+    ShowOverlayImage();
     return true;
 }
 

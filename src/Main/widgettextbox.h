@@ -180,6 +180,8 @@ private:
     bool HandlePanelMoved(const CEGUI::EventArgs& args);
     bool HandlePanelAlpha(const CEGUI::EventArgs& args);
     bool HandleRootShown(const CEGUI::EventArgs& args);
+    bool HandleRootAlpha(const CEGUI::EventArgs& args);
+    void ShowOverlayImage();
     bool HandleOptionClick(const CEGUI::EventArgs& args);
     bool HandleOptionEnters(const CEGUI::EventArgs& args);
     bool HandleOptionLeaves(const CEGUI::EventArgs& args);

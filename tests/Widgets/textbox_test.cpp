@@ -182,6 +182,35 @@ TEST_F(TextBoxTest, ResetReleasesExactlyTheBoxsOwnCounts)
     EXPECT_FALSE(Box().GetWindow()->isVisible());
 }
 
+// The full-screen black-out overlay draws nothing while it is transparent (a line waiting for
+// its click draws only the box), and draws again while it fades in, shows and fades out.
+TEST_F(TextBoxTest, TheTransparentOverlayDrawsNothing)
+{
+    const auto overlayVertices = [this] {
+        CEGUI::System::getSingleton().renderAllGUIContexts();
+        return Box().GetWindow()->getGeometryBuffer().getVertexCount();
+    };
+    Box().CmdSayText(kAngel, "Angel", "A line.", "");
+    Settle();
+    ASSERT_TRUE(Box().GetIdle()->isVisible());
+    EXPECT_EQ(overlayVertices(), 0u);
+
+    Box().FadeOut(10);
+    Step(2);
+    EXPECT_GT(overlayVertices(), 0u) << "fading in";
+    Settle();
+    EXPECT_GT(overlayVertices(), 0u) << "shown";
+    Box().FadeIn(10);
+    Step(5);
+    EXPECT_GT(overlayVertices(), 0u) << "fading out";
+    Settle();
+    EXPECT_EQ(overlayVertices(), 0u) << "gone";
+    Box().FadeOut(0);
+    EXPECT_GT(overlayVertices(), 0u) << "on at once";
+    Box().Reset();
+    EXPECT_EQ(overlayVertices(), 0u) << "reset";
+}
+
 TEST_F(TextBoxTest, AnEmptyLineWaitsForItsClickAtOnce)
 {
     Box().CmdSayText(kAngel, "Angel", "", "");
