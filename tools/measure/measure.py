@@ -20,27 +20,41 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 POLL = 0.01
 
 MENU_READY = "wait log 1500 Showing screen: layouts/entry.layout\nwait idle 300\nfocus\n"
-NEW_GAME = ("key Down\nkey Return\nwait log 600 Showing screen: layouts/mainWindow.layout\n"
+NEW_GAME = ("key Down\nkey Return\nwait log 1500 Showing screen: layouts/mainWindow.layout\n"
             "wait idle 300\n")
 NEXT_LINE = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n"
+# The opening's six character panels, each taken once it has slid in.
+PANELS = "".join(f"wait window 600 {panel}\n+40 click {panel}/{button}\n" for panel, button in (
+    ("chargenname", "buttonNext"), ("chargenbirthday", "buttonNext"),
+    ("chargenblood", "buttonNext"), ("chargenstats", "buttonNext"),
+    ("chargenquirks", "buttonNext"), ("chargenoverview", "buttonDone")))
+MENU_SCRIPT = ("wait log 1500 Showing screen: layouts/entry.layout\nscreenshot {dir}/first.png\n"
+               "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n")
+MENU_MARKERS = {"first": ("file", "first.png"), "stable": ("file", "stable.png")}
 
-# name: settings.conf text, script (with {dir}), markers, windows.
+# name: settings.conf text, script (with {dir}), markers, windows; "fresh" starts from an empty
+# profile (the opening movie plays first), the others from one that has seen it.
 # A marker is ("log", TEXT) or ("file", NAME in {dir}). A window is (name, marker, offset, end)
 # with end either seconds after the start or the name of a later marker.
 SCENARIOS = {
     "menu": {
         "settings": "",
-        "script": "wait log 1500 Showing screen: layouts/entry.layout\n"
-                  "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n",
-        "markers": {"first": ("log", "Showing screen: layouts/entry.layout"),
-                    "stable": ("file", "stable.png")},
+        "script": MENU_SCRIPT,
+        "markers": MENU_MARKERS,
         "windows": [("menu idle", "stable", 2.0, 5.0)],
         "memory": ("stable", 10.0),
     },
+    "first": {
+        "fresh": True,
+        "settings": "",
+        "script": MENU_SCRIPT,
+        "markers": MENU_MARKERS,
+        "windows": [],
+    },
     "text": {
-        "settings": "TextBoxScrollSpeed = 1\n",
+        "settings": "TextBoxScrollSpeed = 0\n",
         "script": MENU_READY + NEW_GAME +
-                  "+10 click StandInButtonPanel/Study\n"
+                  "+10 click leftPanel/Study\n"
                   "wait log 600 Starting Event: 0xe033e2ef\n"
                   "wait window 600 textboxroot/textbox/idle\n"
                   "+15 click textboxroot/textbox\n"
@@ -55,7 +69,7 @@ SCENARIOS = {
         "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
         "script": MENU_READY + NEW_GAME +
                   "+5 click Rest\nwait log 600 Starting Event: 0xe033e2ef\n" +
-                  NEXT_LINE * 3 +
+                  NEXT_LINE * 2 + PANELS + NEXT_LINE +
                   "+30 wait idle 300\nmove 285 658\n+5 click 285 658\n" +
                   NEXT_LINE + "+120 click 512 690\n"
                   "wait log 600 Activating main screen shower\nwait idle 600\n+5 click Rest\n"
@@ -146,7 +160,10 @@ def prepare_profile(args, folder):
 
 
 def run_once(args, scenario, profile, folder):
-    shutil.copytree(profile, folder, dirs_exist_ok=True)
+    if scenario.get("fresh"):
+        os.makedirs(folder, exist_ok=True)
+    else:
+        shutil.copytree(profile, folder, dirs_exist_ok=True)
     config = os.path.join(folder, "config", "BrenmoorQuennary")
     os.makedirs(config, exist_ok=True)
     if scenario["settings"]:
@@ -202,7 +219,8 @@ def run_once(args, scenario, profile, folder):
             if memory and memory[0] in seen and now >= seen[memory[0]] + memory[1]:
                 results["peak memory VmHWM (MiB)"] = status_kib(game.pid, "VmHWM") / 1024
                 memory = None
-            if not pending and not open_windows and memory is None:
+            if (not pending and not open_windows and memory is None and
+                    len(seen) == len(scenario["markers"])):
                 break
             time.sleep(POLL)
         for name in ("first", "stable"):
@@ -217,9 +235,46 @@ def run_once(args, scenario, profile, folder):
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
-        missing = [w[0] for w in pending] + list(open_windows)
+        missing = ([w[0] for w in pending] + list(open_windows) +
+                   [m for m in scenario["markers"] if m not in seen])
         if missing:
             print(f"  run in {folder} did not reach: {', '.join(missing)}", file=sys.stderr)
+    finally:
+        display.close()
+    return results
+
+
+def build_floor(work):
+    """tools/measure/glfloor.c, built with the system's C compiler, SDL2 and GL."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    program = os.path.join(work, "glfloor")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["cc", "-O2", os.path.join(here, "glfloor.c"), "-o", program] + flags +
+                   ["-lGL"], check=True)
+    return program
+
+
+def run_floor(program, quads, folder):
+    """CPU of the bare program drawing QUADS full-screen quads a frame, from 1 s to 5 s."""
+    os.makedirs(folder, exist_ok=True)
+    display = Display(folder)
+    try:
+        process = subprocess.Popen([program, str(quads), "6"],
+                                   env=environment(folder, display.name))
+        time.sleep(1.0)
+        began = time.monotonic()
+        cpu, xcpu, wake = (cpu_seconds(process.pid), cpu_seconds(display.process.pid),
+                           wakeups(process.pid))
+        time.sleep(4.0)
+        span = time.monotonic() - began
+        label = f"bare GL frame, clear and {quads} full-screen quads"
+        results = {
+            f"{label}: CPU (cores)": (cpu_seconds(process.pid) - cpu) / span,
+            f"{label}: X server CPU (cores)": (cpu_seconds(display.process.pid) - xcpu) / span,
+            f"{label}: wake-ups per second": (wakeups(process.pid) - wake) / span,
+        }
+        process.wait(timeout=30)
     finally:
         display.close()
     return results
@@ -235,13 +290,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take")
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders")
-    parser.add_argument("scenarios", nargs="*", default=list(SCENARIOS))
+    parser.add_argument("scenarios", nargs="*", default=list(SCENARIOS) + ["floor"])
     args = parser.parse_args()
     args.game = os.path.join(args.build, "src", "Main", "brenmoor")
     args.content = args.content or os.path.join(args.build, "content")
     for name in args.scenarios:
-        if name not in SCENARIOS:
-            parser.error(f"unknown scenario {name}; known: {', '.join(SCENARIOS)}")
+        if name not in SCENARIOS and name != "floor":
+            parser.error(f"unknown scenario {name}; known: {', '.join(SCENARIOS)}, floor")
 
     work = tempfile.mkdtemp(prefix="bq-measure.")
     try:
@@ -255,9 +310,16 @@ def main():
               f"{os.cpu_count()} cores")
         for name in args.scenarios:
             samples = {}
+            program = build_floor(work) if name == "floor" else None
             for run in range(args.runs):
                 folder = os.path.join(work, f"{name}-{run}")
-                for key, value in run_once(args, SCENARIOS[name], profile, folder).items():
+                results = {}
+                if program:
+                    for quads in (0, 1, 2):
+                        results.update(run_floor(program, quads, f"{folder}-{quads}"))
+                else:
+                    results = run_once(args, SCENARIOS[name], profile, folder)
+                for key, value in results.items():
                     samples.setdefault(key, []).append(value)
             print(f"{name} ({args.runs} runs):")
             for key, values in samples.items():
