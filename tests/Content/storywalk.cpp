@@ -21,7 +21,8 @@ bool HasGoto(const SerdesList& cmds)
     for (const SerdesListNode* n = cmds.head; n; n = n->next)
     {
         const SerdesListNodeCmd_t& cmd = n->cmd;
-        if (cmd.opcode == SERDES_OP_GOTO)
+        // A switch to another event goes on with that event's commands.
+        if (cmd.opcode == SERDES_OP_GOTO || cmd.opcode == SERDES_OP_SWITCH_EVENT)
             return true;
         // A branch counts when both ways go on.
         if (cmd.opcode == SERDES_OP_IF && HasGoto(cmd.cmds[0]) && HasGoto(cmd.cmds[1]))
