@@ -204,12 +204,13 @@ private:
             ASSERT_GE(myXvfb, 0);
             if (myXvfb == 0)
             {
+                // The read end first: it may be descriptor 3 itself (a test run outside ctest).
+                close(fds[0]);
                 if (fds[1] != 3)
                 {
                     dup2(fds[1], 3);
                     close(fds[1]);
                 }
-                close(fds[0]);
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, 1);
                 dup2(null, 2);
