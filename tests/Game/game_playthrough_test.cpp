@@ -195,9 +195,8 @@ void PlayThroughTest::PlayThrough()
         "+5 click chargenstats/buttonNext\n" + PanelShown("chargenquirks") +
         "click chargenquirks/buttonNext\n" + PanelShown("chargenoverview") +
         "click chargenoverview/buttonDone\n" + theNextLine + theOptions +
-        // Either answer: "Yes, please." has one more line, a pause and the last line, which the
-        // late click ends once it is typed; after "I'll manage." that click falls on the room.
-        "click 285 658\n" + theNextLine + "+30 wait idle 900\n+10 click 512 690\n" +
+        // "I'll manage.", the second answer, and the angel's last line.
+        "click 285 658\n" + theNextLine +
         "wait log 600 Activating main screen shower\n"
         "wait idle 600\n" +
         "+5 click leftPanel/Rest\n"

@@ -17,15 +17,14 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
                    "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
                    "wait idle 600\n"
                    "+5 click Rest\n"
-                   // The welcome: two lines and a question, whose answers come in either order. The
-                   // first one shown is taken; "Yes, please." has one more line and a pause before
-                   // the last line, which the late click ends.
+                   // The welcome: two lines and a question, whose second answer, "I'll manage.",
+                   // leads to the last line.
                    "wait log 600 Starting Event: 0xe033e2ef\n" +
                    nextLine + nextLine + theCharacterPanels + nextLine +
                    "+30 wait idle 300\n"
                    "move 285 658\n"
                    "+5 click 285 658\n" +
-                   nextLine + "+120 click 512 690\n" +
+                   nextLine +
                    "wait log 600 Activating main screen shower\n"
                    "wait idle 600\n"
                    "+5 click Rest\n"

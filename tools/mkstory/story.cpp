@@ -574,7 +574,8 @@ void Intro(StoryBuilder& b)
                     });
             });
     });
-    SerdesListNodeDialogue_t* d = Dialogue(e, 7, false, [](Script& s) {
+    // Offered in this order, so that a script knows which answer it takes.
+    SerdesListNodeDialogue_t* d = Dialogue(e, 7, true, [](Script& s) {
         s.Expression(kAngel, 1).Say(kAngel, "Angel",
                                     "Nice to meet you, \\f \\l! Shall I explain how things work?");
     });
