@@ -290,6 +290,9 @@ RenaiScreenMainWindow::~RenaiScreenMainWindow()
 void RenaiScreenMainWindow::Show()
 {
     RenaiScreen::Show();
+    // The keys reach the screen only through an active window: a game entered by the keys alone
+    // takes the arrows at once, as the menu did.
+    Root()->activate();
     DfLodLoad(kRoomDay);
     DfLodLoad(kRoomNight);
     AddRoomSouvenirs();

@@ -616,6 +616,8 @@ TEST_F(MainWindowTest, EscapeShowsAndHidesTheQuitBoxButNotOverAPopup)
 TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
 {
     Show();
+    // The panel takes keys once its cascade has enabled it.
+    TicksUntilFree();
     CEGUI::Window* quirks = myScreen->GetCharGenQuirks().GetWindow();
     quirks->setVisible(true);
     quirks->setEnabled(true);
@@ -631,6 +633,19 @@ TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)
     myScreen->HandleKey(key);
     EXPECT_EQ(myScreen->GetButtonPanel().GetSelected(),
               myScreen->GetButtonPanel().GetButtonAt(false, 0));
+}
+
+TEST_F(MainWindowTest, AGameEnteredByTheKeysTakesTheArrowsAtOnce)
+{
+    // The menu's keys leave no window of this screen active.
+    myScreen->GetWindow()->deactivate();
+    Show();
+    TicksUntilFree();
+    RenaiWidgetButtonPanel& panel = myScreen->GetButtonPanel();
+    ASSERT_TRUE(panel.IsCascadedIn());
+    ASSERT_TRUE(panel.IsEnabled());
+    CEGUI::System::getSingleton().getDefaultGUIContext().injectKeyDown(CEGUI::Key::ArrowDown);
+    EXPECT_EQ(panel.GetSelected(), panel.GetButton("Study"));
 }
 
 // ---- scene commands, pauses and pop-ups ----
