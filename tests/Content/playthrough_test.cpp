@@ -108,7 +108,16 @@ public:
             myRecord.eventTypes.insert(e->scalars.type);
     }
     void EventPreCleanup(uint32_t) override {}
-    void EventEnd(uint32_t) override {}
+    // The game screen shows a story day in the week strip and turns the date panel's page only
+    // when the day's result is an event, a date or an exam.
+    void EventEnd(uint32_t id) override
+    {
+        SerdesEvent* e = myEngine.GetEvent(id);
+        const int type = e ? e->scalars.type : 0;
+        if (myInPeriod && type != 0 && type != SERDES_EVENT_TYPE_ACTIVITY &&
+            myEngine.GetVariable(kActivityResult)->value > 2)
+            Fault("a story day without its result (" + std::string(e->name ? e->name : "") + ")");
+    }
     void CmdScheduleEvent(uint32_t id, EgDate date) override
     {
         Check(myEngine.ScheduleEvent(kPlayer, date, id), "schedule");

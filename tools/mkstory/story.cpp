@@ -348,7 +348,10 @@ void Functions(StoryBuilder& b)
 
 void Procedures(StoryBuilder& b)
 {
+    // Each day reports an event unless its own script says otherwise: a meeting after an
+    // activity day would show that activity's result and leave the date panel unturned.
     Script(&b.AddProcedure(kDailyProcedure)->cmds)
+        .Set(kActivityResult, kResultEvent)
         .RaiseStat(kPlayer, kPhysical, 300)
         .RaiseStat(kPlayer, kMental, 300)
         .Set(kSickness, {Stat(kPlayer, kPhysical), N(1500), kLt});
