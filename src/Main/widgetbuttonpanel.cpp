@@ -749,8 +749,8 @@ bool RenaiWidgetButtonPanel::HandleEnter(const CEGUI::EventArgs& args)
     RENAI_ASSERT(data && "buttonData");
     Grow(data, kHoverWidth, kHoverHeight, kHoverTicks, 0,
          &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme, button);
-    myLeftPanel->moveToBack();
-    myRightPanel->moveToBack();
+    moveToBackKeepingKeys(myLeftPanel);
+    moveToBackKeepingKeys(myRightPanel);
     return true;
 }
 
@@ -791,8 +791,8 @@ bool RenaiWidgetButtonPanel::HandleClick(const CEGUI::EventArgs& args)
         return true;
     ButtonData* data = Data(mouse.window);
     RENAI_ASSERT(data && "buttonData");
-    myLeftPanel->moveToBack();
-    myRightPanel->moveToBack();
+    moveToBackKeepingKeys(myLeftPanel);
+    moveToBackKeepingKeys(myRightPanel);
     ButtonData* hovered = myHovered != nullptr ? Data(myHovered) : data;
     RENAI_ASSERT(hovered && "buttonData");
     Grow(hovered, kButtonWidth, kButtonHeight, kHoverTicks, 0,

@@ -781,7 +781,7 @@ void RenaiWidgetTextBox::SlideOut(float speed)
 void RenaiWidgetTextBox::SlideIn(float speed)
 {
     ApplyStoredSettings();
-    myPanel->moveToBack();
+    moveToBackKeepingKeys(myPanel);
     myWindow->setEnabled(true);
     if (myRestingY > 1.0f)
         myRestingY = 1.0f - (getRelativeHeight(myPanel) + theBottomGap);
@@ -1953,7 +1953,7 @@ void RenaiWidgetTextBox::ShowLog(bool show)
     else
     {
         myLogWindow->setAlwaysOnTop(false);
-        myLogWindow->moveToBack();
+        moveToBackKeepingKeys(myLogWindow);
     }
     composite->AddMover(
         new RenaiWidgetMoverFader(myLogWindow, theLogAlpha, theLogFadeTicks, 0, true));

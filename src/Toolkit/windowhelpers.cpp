@@ -92,6 +92,17 @@ void setRelativeHeight(CEGUI::Window* window, float height)
     window->setHeight(CEGUI::UDim(height, 0));
 }
 
+void moveToBackKeepingKeys(CEGUI::Window* window)
+{
+    CEGUI::Window* root = window;
+    while (root->getParent() != nullptr)
+        root = root->getParent();
+    const bool active = root->isActive();
+    window->moveToBack();
+    if (active)
+        root->activate();
+}
+
 void setUserText(CEGUI::Window* window, const CEGUI::String& text)
 {
     static RenaiTextParser theVerbatimParser(false);

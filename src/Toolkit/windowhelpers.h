@@ -29,6 +29,10 @@ void setRelativeYPosition(CEGUI::Window* window, float y);
 void setRelativeWidth(CEGUI::Window* window, float width);
 void setRelativeHeight(CEGUI::Window* window, float height);
 
+// Moves the window behind its siblings. The toolkit's own move takes the activation from every
+// ancestor too, which leaves the screen deaf to keys; an active root stays active here.
+void moveToBackKeepingKeys(CEGUI::Window* window);
+
 // Shows text verbatim: neither colour escapes nor the toolkit's markup apply; it still scales
 // with the window.
 void setUserText(CEGUI::Window* window, const CEGUI::String& text);

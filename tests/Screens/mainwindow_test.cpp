@@ -648,6 +648,22 @@ TEST_F(MainWindowTest, AGameEnteredByTheKeysTakesTheArrowsAtOnce)
     EXPECT_EQ(panel.GetSelected(), panel.GetButton("Study"));
 }
 
+TEST_F(MainWindowTest, TheScreenKeepsTheKeysWhenTheTextBoxOrAButtonGoesToTheBack)
+{
+    Show();
+    TicksUntilFree();
+    CEGUI::Window* root = myScreen->GetWindow();
+    ASSERT_TRUE(root->isActive());
+    // The text box slides in behind the rest, the pointer's button raises itself over its side.
+    myScreen->GetTextBox().SlideIn(1.0f);
+    EXPECT_TRUE(root->isActive()) << "after the text box's slide";
+    CEGUI::Window* study = myScreen->GetButtonPanel().GetButton("Study");
+    CEGUI::MouseEventArgs enter(study);
+    study->fireEvent(CEGUI::Window::EventMouseEntersSurface, enter, CEGUI::Window::EventNamespace);
+    EXPECT_TRUE(root->isActive()) << "after the pointer entered a button";
+    myScreen->GetTextBox().Hide();
+}
+
 // ---- scene commands, pauses and pop-ups ----
 
 TEST_F(MainWindowTest, UntimedPausesWaitForALeftClickAndSpaceEndsNone)
