@@ -1,0 +1,199 @@
+// A new game's first two periods on the button panel and the stat box: Study chosen by the keys
+// alone, the date panel turning a page a day, the stat box animating the changed skills on its
+// return, the mouse taking over from the keys, and a Study period whose animation the check box
+// suppresses. Meetings may come in place of any Study day after the first school day; the script
+// lets the text box take their lines and the checks read from the log which days were Study.
+#include "gametest.h"
+
+#include "SaveFileMetaData/sfmetadata.h"
+#include "storyids.h"
+
+#include <cstdio>
+
+namespace {
+
+// Left edge, top, width and height in pixels of the 1024x768 window.
+struct Region
+{
+    unsigned x, y, width, height;
+};
+
+int Differing(const Picture& a, const Picture& b, const Region& r)
+{
+    return DifferingPixels(a, b, r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+// Share of the region's pixels that are nearly black, as the Study animation is.
+double DarkShare(const Picture& picture, const Region& r)
+{
+    int dark = 0;
+    for (unsigned y = r.y; y < r.y + r.height; ++y)
+    {
+        for (unsigned x = r.x; x < r.x + r.width; ++x)
+        {
+            const std::vector<unsigned char> pixel = PixelAt(picture, x, y);
+            dark += *std::max_element(pixel.begin(), pixel.end()) < 40 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(dark) / (r.width * r.height);
+}
+
+std::string StartOf(uint32_t event)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "Starting Event: 0x%.8x", event);
+    return text;
+}
+
+// The day on the date panel's page during a period, the movie frame of an activity animation,
+// the popularity bar, and where the keys' highlight grows Study's button beyond its size at rest.
+const Region theDayDigits = {860, 345, 55, 53};
+const Region theMovie = {210, 130, 590, 320};
+const Region thePopularityBar = {582, 100, 100, 30};
+const Region theRingAbove = {20, 276, 85, 4};
+const Region theRingLeft = {12, 285, 4, 85};
+
+}  // namespace
+
+TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
+{
+    // Lines appear at once and no voice holds them.
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    const auto shot = [this](const std::string& name) { return myFolder + "/" + name + ".png"; };
+
+    std::string script = std::string(theMenuReady) + theNewGame + "screenshot " + shot("start") +
+                         "\n"
+                         // No click or pointer move first: the arrows work at once.
+                         "key Down\n"
+                         "wait idle 100\n"
+                         "expect-window leftPanel/Study active\n"
+                         "key Return\n"
+                         "wait log 600 " +
+                         StartOf(story::kIntroEvent) + "\n" + nextLine + nextLine +
+                         theCharacterPanels + nextLine + choice +
+                         // The text box's automatic click then takes the meetings' lines.
+                         "+30 click 885 683\n";
+    // Monday to Friday: each day's result turns the date panel's page, the old page on top.
+    for (int day = 1; day <= 5; ++day)
+        script +=
+            "wait window 3000 statboxFrame/dateclone\n"
+            "screenshot " +
+            shot("turn" + std::to_string(day)) +
+            "\n"
+            "+40 expect-window statboxFrame/dateclone hidden\n";
+    script +=
+        "wait log 1800 Autosaved slot 0.\n"
+        // The stat box comes back and animates the changed bars one after another.
+        "wait window 600 statboxFrame/stat\n"
+        "+50 screenshot " +
+        shot("animating") + "\n+250 screenshot " + shot("animated") +
+        "\n"
+        "wait idle 600\n"
+        // The key's highlight grows the button; the mouse moved beside it shrinks it back.
+        "screenshot " +
+        shot("rest") +
+        "\n"
+        "key Down\n"
+        "wait idle 100\n"
+        "expect-window leftPanel/Study active\n"
+        "+10 screenshot " +
+        shot("keyed") +
+        "\n"
+        "move 512 300\n"
+        "+30 screenshot " +
+        shot("mouse") +
+        "\n"
+        // Saturday and Sunday with Study's animation suppressed: no movie at any time.
+        "click leftPanel/Study/Studycheckbox\n"
+        "+15 click leftPanel/Study\n"
+        "wait window 600 statboxFrame/dateclone\n"
+        "screenshot " +
+        shot("saturday") + "\n";
+    for (int i = 0; i < 30; ++i)
+        script += "+10 expect-window movieFrame hidden\n";
+    script +=
+        "wait log 1200 Autosaved slot 0.\n"
+        "wait idle 600\n"
+        "expect-no-log ERROR\n"
+        "quit\n";
+    // Character creation and two periods: longer than a minute on a busy machine.
+    ASSERT_EQ(RunGame({"--test-input", Script("week.txt", script)}, 240), 0) << Stderr();
+
+    // Each day's event, in order, up to each period's autosave.
+    std::vector<std::vector<std::string>> periods(1);
+    for (const std::string& line : Log())
+    {
+        if (line.find("Autosaved slot 0.") != std::string::npos)
+            periods.emplace_back();
+        else if (line.rfind("LOG: Starting Event: ", 0) == 0)
+            periods.back().push_back(line.substr(5));
+    }
+    ASSERT_EQ(periods.size(), 3u);
+    ASSERT_EQ(periods[0].size(), 5u) << "Monday to Friday";
+    ASSERT_EQ(periods[1].size(), 2u) << "Saturday and Sunday";
+    EXPECT_EQ(periods[0][0], StartOf(story::kIntroEvent));
+    const std::string study = StartOf(story::StoryId("event.activity.study"));
+    const auto studyDays = [&](const std::vector<std::string>& days) {
+        return static_cast<int>(std::count(days.begin(), days.end(), study));
+    };
+
+    // A page a day, and the animation plays on the Study days only.
+    Picture turns[5];
+    for (int day = 0; day < 5; ++day)
+    {
+        SCOPED_TRACE(day);
+        ASSERT_TRUE(ReadPng(shot("turn" + std::to_string(day + 1)), &turns[day]));
+        if (day > 0)
+        {
+            EXPECT_GT(Differing(turns[day - 1], turns[day], theDayDigits), 200);
+        }
+        // The welcome and the first school day have no animation; a meeting's background
+        // may be anything.
+        if (periods[0][day] == study)
+        {
+            EXPECT_GT(DarkShare(turns[day], theMovie), 0.5);
+        }
+        else if (day < 2)
+        {
+            EXPECT_LT(DarkShare(turns[day], theMovie), 0.05);
+        }
+    }
+
+    // The popularity the first school day gave fills its bar after the stat box is back.
+    Picture start, animating, animated;
+    ASSERT_TRUE(ReadPng(shot("start"), &start));
+    ASSERT_TRUE(ReadPng(shot("animating"), &animating));
+    ASSERT_TRUE(ReadPng(shot("animated"), &animated));
+    EXPECT_GT(Differing(start, animating, thePopularityBar), 150);
+    EXPECT_GT(Differing(animating, animated, thePopularityBar), 150);
+
+    // Grown by the key, back at rest once the mouse moved.
+    Picture rest, keyed, mouse;
+    ASSERT_TRUE(ReadPng(shot("rest"), &rest));
+    ASSERT_TRUE(ReadPng(shot("keyed"), &keyed));
+    ASSERT_TRUE(ReadPng(shot("mouse"), &mouse));
+    const int ring = 2 * 85 * 4;
+    EXPECT_GT(Differing(rest, keyed, theRingAbove) + Differing(rest, keyed, theRingLeft),
+              ring * 9 / 10);
+    EXPECT_LT(Differing(rest, mouse, theRingAbove) + Differing(rest, mouse, theRingLeft),
+              ring / 10);
+
+    // Saturday's result without the movie, whatever the day held.
+    Picture saturday;
+    ASSERT_TRUE(ReadPng(shot("saturday"), &saturday));
+    EXPECT_LT(DarkShare(saturday, theMovie), 0.05);
+
+    // The autosaves of both periods hold every Study day's result.
+    SfMetaData_t first{}, second{};
+    const std::string slot = myFolder + "/data/BrenmoorQuennary/0.sav";
+    ASSERT_EQ(SfLoad(&first, (slot + ".backup").c_str()), 0);
+    ASSERT_EQ(SfLoad(&second, slot.c_str()), 0);
+    EXPECT_EQ(second.date - first.date, 2);
+    EXPECT_EQ(first.stats.popularity, 1500);
+    EXPECT_EQ(first.stats.sciencemath, 40 * studyDays(periods[0]));
+    EXPECT_EQ(second.stats.sciencemath - first.stats.sciencemath, 40 * studyDays(periods[1]));
+}
