@@ -639,6 +639,8 @@ void RenaiScreenMainWindow::PeriodEnd()
 
 void RenaiScreenMainWindow::DoPeriodEnd(bool runProcedure)
 {
+    // While the last token lands the script waits too: it goes on once the buttons come back.
+    myPeriodEndBusy.Hold();
     AddMover(new RenaiWidgetMoverTrigger(nullptr, &RenaiScreenMainWindow::PeriodEndCallback, this,
                                          myResultDelay));
     myResultDelay = 0;
@@ -656,6 +658,7 @@ void RenaiScreenMainWindow::PeriodEndCallback(CEGUI::Window*, void* mainWindow)
     auto* self = static_cast<RenaiScreenMainWindow*>(mainWindow);
     self->myStatBox.Show();
     self->myButtonPanel.Show();
+    self->myPeriodEndBusy.Release();
     int n = 0;
     for (ActivityData& day : self->myActivityData)
     {

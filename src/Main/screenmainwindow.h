@@ -230,6 +230,7 @@ private:
     // either replaces the first and keeps the one count.
     RenaiBusyHold myPauseBusy;
     RenaiBusyHold myPopupBusy;
+    RenaiBusyHold myPeriodEndBusy;  // from a period's end until the panel and stat box return
 
     // Registered last, in the engine's order; deregistered first, in that same order.
     RenaiObserverRegistration<RenaiObserverEngineExtras> myExtrasObserver;

@@ -443,6 +443,7 @@ TEST_F(MainWindowTest, APeriodEndingWhileATokenLandsDelaysTheRetreat)
     EXPECT_EQ(myScreen->GetResultDelay(), 0);
     TickMovers(delay);
     EXPECT_FALSE(myScreen->GetStatBox().IsVisible());
+    EXPECT_TRUE(Engine()->IsBusy()) << "the script waits for the buttons' return";
     TickMovers(2);
     EXPECT_TRUE(myScreen->GetStatBox().IsVisible());
     EXPECT_TRUE(myScreen->GetButtonPanel().IsVisible());
