@@ -5,25 +5,6 @@
 
 #include "SaveFileMetaData/sfmetadata.h"
 
-namespace {
-
-// Empties the edit box at path and types text into it.
-std::string TypeInto(const std::string& path, const std::string& text)
-{
-    std::string script = "click " + path + "\nkey End\n";
-    for (int i = 0; i < 24; ++i)
-        script += "key Backspace\n";
-    return script + "text " + text + "\n";
-}
-
-// Waits for a panel to slide in and settle.
-std::string PanelShown(const std::string& panel)
-{
-    return "wait window 600 " + panel + "\n+40 ";
-}
-
-}  // namespace
-
 TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
 {
     // Lines appear at once. After the panels, the text box's automatic click takes the lines,

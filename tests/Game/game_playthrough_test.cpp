@@ -37,20 +37,6 @@ const char* const theOptions =
     "wait window 1200 textboxroot/textbox/chatbubble\n"
     "+40 ";
 
-// Empties the edit box at path and types text into it.
-std::string TypeInto(const std::string& path, const std::string& text)
-{
-    std::string script = "click " + path + "\nkey End\n";
-    for (int i = 0; i < 24; ++i)
-        script += "key Backspace\n";
-    return script + "text " + text + "\n";
-}
-
-std::string PanelShown(const std::string& panel)
-{
-    return "wait window 600 " + panel + "\n+40 ";
-}
-
 // Continue on the title screen, by hovering it and Return (a click right after the focus can be
 // taken for the one that activated the window).
 const char* const theContinue =

@@ -329,3 +329,18 @@ inline const char* const theAngelsMagic =
     "+15 click textboxroot/textbox\n"
     "wait window 300 textboxroot/textbox/chatbubble\n"
     "+30 click 350 586\n";
+
+// Empties the edit box at path and types text into it.
+inline std::string TypeInto(const std::string& path, const std::string& text)
+{
+    std::string script = "click " + path + "\nkey End\n";
+    for (int i = 0; i < 24; ++i)
+        script += "key Backspace\n";
+    return script + "text " + text + "\n";
+}
+
+// Waits for a panel to slide in and settle.
+inline std::string PanelShown(const std::string& panel)
+{
+    return "wait window 600 " + panel + "\n+40 ";
+}
