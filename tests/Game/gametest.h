@@ -211,9 +211,11 @@ private:
                     dup2(fds[1], 3);
                     close(fds[1]);
                 }
-                const int null = open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
+                // The server's own messages stay with the test's files.
+                const int log =
+                    open((myFolder + "/xvfb.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+                dup2(log, 1);
+                dup2(log, 2);
                 const std::string display = ":" + number;
                 execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0",
                        "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
