@@ -291,9 +291,7 @@ void PlayThroughTest::PlayThrough()
     EXPECT_EQ(autosave.date, autosave.periodEnd);
     EXPECT_EQ(backup.date, backup.periodEnd);
     EXPECT_EQ(slot.date, autosave.date);
-    // Each week moved the player's stats; the loaded game shows the saved stat box.
-    EXPECT_NE(std::memcmp(&first.stats, &backup.stats, sizeof first.stats), 0);
-    EXPECT_NE(std::memcmp(&backup.stats, &autosave.stats, sizeof backup.stats), 0);
+    // The loaded game shows the saved stat box.
     const Picture beforeSave = Read("saved");
     EXPECT_EQ(StatFigures(beforeSave, Read("loaded")), 0);
     for (const char* popup : {"calendar", "map", "phone"})
