@@ -1,6 +1,7 @@
 #include "Main/background.h"
 
 #include "Main/image.h"
+#include "Toolkit/framechange.h"
 
 namespace {
 // Quintic ease-in-out of t in 0..1.
@@ -18,6 +19,7 @@ RenaiBackground::~RenaiBackground()
 
 bool RenaiBackground::LoadImage(const std::string& name)
 {
+    RenaiMarkFrameChanged();
     delete myImage;
     myImage = new RenaiImage();
     return myImage->LoadImageFromResource(name.c_str()) == 1;
@@ -25,12 +27,14 @@ bool RenaiBackground::LoadImage(const std::string& name)
 
 void RenaiBackground::UnloadImage()
 {
+    RenaiMarkFrameChanged();
     delete myImage;
     myImage = nullptr;
 }
 
 void RenaiBackground::CompleteCrossfade()
 {
+    RenaiMarkFrameChanged();
     delete myImage;
     myImage = myNextImage;
     myNextImage = nullptr;

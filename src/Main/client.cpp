@@ -26,6 +26,7 @@
 #include "Platform/platform.h"
 #include "Platform/platlog.h"
 #include "Settings/folders.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/toolkit.h"
 #include "Utilities/assertion.h"
 #include "Utilities/memoryusage.h"
@@ -459,6 +460,7 @@ int RenaiClient::InitGameState()
         mySystem =
             &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
         RenaiRegisterWindowTypes();
+        RenaiWatchToolkitChanges();
 
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");
         SetProgressTextMinor("Scheme manager");
@@ -640,9 +642,11 @@ void RenaiClient::EventHandler(const PlatEvent& event, void* client)
     RENAI_ASSERT(client);
     RenaiClient* self = static_cast<RenaiClient*>(client);
     // A scripted run gets its input from the script alone: the pointer of the display (or its
-    // focus changes) must not move what the script placed. Requests to end still count.
+    // focus changes) must not move what the script placed. Requests to end and exposures still
+    // count.
     const bool endRequest = event.kind == PlatEventKind::Close || event.kind == PlatEventKind::Quit;
-    if (self->myTestOptions.inputScript != nullptr && !endRequest)
+    if (self->myTestOptions.inputScript != nullptr && !endRequest &&
+        event.kind != PlatEventKind::Exposed)
         return;
     self->HandleEvent(event);
 }
@@ -768,8 +772,42 @@ void RenaiClient::RunTick()
     }
 }
 
+bool RenaiClient::IsSceneStill()
+{
+    RenaiScreen* screen = CurrentScreen();
+    return !myRedrawPending() && RenaiScreenFader::GetSingleton()->IsDone() &&
+           RenaiWidgetMoverManager::GetSingleton()->IsEmpty() &&
+           !RenaiParticleManager::GetSingleton()->HasParticles() &&
+           (screen == nullptr || screen->IsStill());
+}
+
+bool RenaiClient::IsFrameDue()
+{
+    // Custom draws run only while a frame is drawn, so draws since the last check are those of
+    // the last frame drawn.
+    const bool customDrawn = RenaiTakeCustomDrawCount() > 0;
+    bool changed = RenaiTakeFrameChanged();
+    // The toolkit's cursor is drawn over everything and reports none of its changes.
+    if (CEGUI::System* system = CEGUI::System::getSingletonPtr())
+    {
+        const CEGUI::MouseCursor& cursor = system->getDefaultGUIContext().getMouseCursor();
+        const CursorState now{cursor.isVisible(), cursor.getImage(), cursor.getPosition()};
+        changed = changed || !(now == myDrawnCursor);
+        myDrawnCursor = now;
+    }
+    const bool still = !customDrawn && IsSceneStill();
+    // The frame after the scene came to rest is still drawn: the last change shows only there.
+    if (still && myLastFrameStill && !changed && !myScreenshotDue)
+        return false;
+    myLastFrameStill = still;
+    return true;
+}
+
 void RenaiClient::RenderScene()
 {
+    // A frame that would repeat the last one is left undrawn: the window keeps showing it.
+    if (!IsFrameDue())
+        return;
     PlatMakeCurrent();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -859,6 +897,10 @@ void RenaiClient::ForwardMouseButton(int platButton, uint32_t modifiers, bool do
 
 void RenaiClient::HandleEvent(const PlatEvent& event)
 {
+    // Input can move the cursor or change what it points at; an exposed window lost its picture.
+    RenaiMarkFrameChanged();
+    if (event.kind == PlatEventKind::Exposed)
+        return;
     if (myTestOptions.inputRecorder != nullptr)
         myTestOptions.inputRecorder->Record(event, myTicksShown);
     if (event.kind == PlatEventKind::Close || event.kind == PlatEventKind::Quit)

@@ -9,12 +9,15 @@
 #include "Platform/platevent.h"
 #include "Thread/thread.h"
 
+#include <CEGUI/Vector.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace CEGUI {
+class Image;
 class OpenGLRenderer;
 class System;
 }  // namespace CEGUI
@@ -74,6 +77,9 @@ public:
     void OnTimer();
     void Update();
     void RenderScene();
+    // Whether the next frame can differ from the window's picture (Toolkit/framechange.h); a
+    // frame that would repeat it is not drawn. Ends the frame's bookkeeping when it is drawn.
+    bool IsFrameDue();
     void ResetTicks() { myResetTicks = true; }
     void HandleEvent(const PlatEvent& event);
 
@@ -132,6 +138,9 @@ private:
     void KeyboardModifiers(uint32_t modifiers);
     void ForwardMouseButton(int platButton, uint32_t modifiers, bool down);
     void TakeScreenshotIfDue();
+    // Nothing that draws changes from tick to tick by itself: no redraw asked for, no fade,
+    // mover or particle, and a still screen.
+    bool IsSceneStill();
 
     bool myRunAgain = true;
     CEGUI::System* mySystem = nullptr;
@@ -181,6 +190,18 @@ private:
     TestOptions myTestOptions;
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
+    bool myLastFrameStill = false;  // the last frame drawn was drawn in a still scene
+    struct CursorState
+    {
+        bool visible = false;
+        const CEGUI::Image* image = nullptr;
+        CEGUI::Vector2f position;
+        bool operator==(const CursorState& other) const
+        {
+            return visible == other.visible && image == other.image && position == other.position;
+        }
+    };
+    CursorState myDrawnCursor;  // the toolkit's cursor at the last check
     std::string myScreenshotPath;
     int myRerunsDone = 0;
 };

@@ -902,6 +902,8 @@ void RenaiInputRecorder::Record(const PlatEvent& event, int tick)
             return;
         line = "text " + EncodeUtf8(event.codePoint);
         break;
+    case PlatEventKind::Exposed:
+        return;
     }
     std::fprintf(myFile, "@%d %s\n", tick, line.c_str());
     std::fflush(myFile);

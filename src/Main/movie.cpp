@@ -3,6 +3,7 @@
 #include "Main/audiomanager.h"
 #include "Main/graphicscaps.h"
 #include "Main/logger.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/texture.h"
 #include "Utilities/assertion.h"
 
@@ -127,6 +128,7 @@ void RenaiMovie::LoadFromMemory()
     if (frame == nullptr)
         return;
     const std::uint8_t* pixels = DfBitmapGetData(frame);
+    RenaiMarkFrameChanged();
     if (!myStaging)
     {
         const CEGUI::Sizef size(static_cast<float>(myFrameWidth),

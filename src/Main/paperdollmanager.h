@@ -56,6 +56,7 @@ public:
 
     const std::list<RenaiWidgetPaperDoll*>& GetDrawList() const { return myDrawList; }
     std::size_t GetNumDolls() const { return myDolls.size(); }
+    bool HasDollsToDraw() const { return !myDrawList.empty(); }
     std::size_t GetNumWaiting() const { return myWaiting.size(); }
 
     void EventBegin(std::uint32_t eventId) override;

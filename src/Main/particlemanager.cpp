@@ -115,3 +115,17 @@ void RenaiParticleManager::RenderForeground()
         group->Draw();
     }
 }
+
+bool RenaiParticleManager::HasParticles() const
+{
+    for (const auto* list : {&myBackgroundGroups, &myForegroundGroups})
+    {
+        for (const RenaiParticleGroup* group : *list)
+        {
+            const rpart::Group* kit = group->GetKitGroup();
+            if (kit != nullptr && kit->Size() > 0)
+                return true;
+        }
+    }
+    return false;
+}

@@ -29,6 +29,8 @@ public:
     void RenderBackground();
     void RenderForeground();
     int GetGlobalTickCount() const { return myGlobalTickCount; }
+    // Whether any listed group has a particle to draw.
+    bool HasParticles() const;
 
     const std::list<RenaiParticleGroup*>& GetBackgroundGroups() const { return myBackgroundGroups; }
     const std::list<RenaiParticleGroup*>& GetForegroundGroups() const { return myForegroundGroups; }

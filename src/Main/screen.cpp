@@ -13,6 +13,7 @@
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmoverwindow.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -173,6 +174,11 @@ void RenaiScreen::DrawBackground()
 void RenaiScreen::DrawForeground()
 {}
 
+bool RenaiScreen::IsStill()
+{
+    return !myBackgroundIsTiled && !myBackground.IsCrossfading();
+}
+
 void RenaiScreen::FadeIn(bool instant)
 {
     RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
@@ -302,6 +308,7 @@ void RenaiScreen::OnMouseMove(float x, float y)
 
 void RenaiScreen::SetTiledBackground(const std::string& name)
 {
+    RenaiMarkFrameChanged();
     if (myTiledBackground.LoadImageFromResource(name.c_str()) != 1)
         RenaiLogger::GetSingleton()->Fatal("Could not load tiled background image.");
     myBackgroundIsTiled = true;

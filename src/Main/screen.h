@@ -30,6 +30,9 @@ public:
     virtual void Hide();
     virtual void DrawBackground();
     virtual void DrawForeground();
+    // Whether what this screen draws outside the toolkit's windows stays as it is from tick to
+    // tick while nothing else changes (see Toolkit/framechange.h).
+    virtual bool IsStill();
     virtual void FadeIn(bool instant);
     virtual void FadeInComplete();
     virtual void FadeOut(bool instant);

@@ -490,6 +490,12 @@ void RenaiScreenFile::Tick()
     myTextBox.Tick();
 }
 
+bool RenaiScreenFile::IsStill()
+{
+    // Portraits breathe and blink.
+    return RenaiScreen::IsStill() && !RenaiPaperDollManager::GetSingleton()->HasDollsToDraw();
+}
+
 void RenaiScreenFile::DrawBackground()
 {
     RenaiScreen::DrawBackground();

@@ -365,6 +365,13 @@ bool RenaiScreenMainWindow::IsFaded()
     return RenaiScreen::IsFaded() || myTextBox.IsFaded();
 }
 
+bool RenaiScreenMainWindow::IsStill()
+{
+    // Portraits breathe and blink.
+    return RenaiScreen::IsStill() && !RenaiPaperDollManager::GetSingleton()->HasDollsToDraw() &&
+           myShakeCount == 0 && !myMoviePlayer.IsPlaying();
+}
+
 void RenaiScreenMainWindow::DrawBackground()
 {
     if (myShakeCount > 0)

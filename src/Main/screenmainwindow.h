@@ -62,6 +62,7 @@ public:
     void Show() override;
     void Hide() override;
     void DrawBackground() override;
+    bool IsStill() override;
     void DrawForeground() override;
     void FadeIn(bool instant) override;
     void FadeInComplete() override;

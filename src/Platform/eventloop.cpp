@@ -96,6 +96,13 @@ bool PlatTranslateEvent(const SDL_Event& event, PlatEvent* out)
         case SDL_WINDOWEVENT_LEAVE:
             out->kind = PlatEventKind::PointerLeft;
             return true;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out->kind = PlatEventKind::Exposed;
+            return true;
         default:
             return false;
         }

@@ -18,7 +18,8 @@ enum class PlatEventKind
     MouseWheel,
     KeyDown,  // `repeat` tells a held key's repeats apart
     KeyUp,
-    Text,  // one character of typed text in `codePoint`
+    Text,     // one character of typed text in `codePoint`
+    Exposed,  // the main window's picture must be drawn again (shown, uncovered, resized)
 };
 
 enum PlatButton

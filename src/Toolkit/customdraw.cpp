@@ -1,5 +1,7 @@
 #include "Toolkit/customdraw.h"
 
+#include "Toolkit/framechange.h"
+
 #include <CEGUI/RendererModules/OpenGL/GL.h>
 #include <CEGUI/GeometryBuffer.h>
 #include <CEGUI/RenderingSurface.h>
@@ -14,6 +16,7 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     {
         return;
     }
+    RenaiCountCustomDraw();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);

@@ -10,6 +10,8 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmoverwindow.h"
 #include "Platform/platclock.h"
+#include "Platform/platevent.h"
+#include "Toolkit/framechange.h"
 
 #include <CEGUI/BasicImage.h>
 #include <CEGUI/CEGUI.h>
@@ -305,4 +307,104 @@ TEST_F(ScreenManagerTest, ClientTicksTheRealManagersAroundTheScreen)
     fader->FadeIn(true);
     FinishFades();
     fader->mySpeed = speed;
+}
+
+namespace {
+// How many frames in a row the client would draw, up to limit, before it leaves one undrawn.
+int FramesUntilRest(RenaiClient* client, int limit = 6)
+{
+    int drawn = 0;
+    while (drawn < limit && client->IsFrameDue())
+        ++drawn;
+    return drawn;
+}
+}  // namespace
+
+// A frame that would repeat the window's picture is left undrawn; each kind of change brings
+// frames back, and the first frame after the scene comes to rest is still drawn.
+TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
+{
+    RenaiWatchToolkitChanges();
+    auto* screen = new RecordingScreen(nullptr);
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    manager->AddScreen("A", screen);
+    manager->ShowScreen("A", false);
+    FinishFades();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    movers->Clear();
+
+    EXPECT_GE(FramesUntilRest(client), 1);
+    EXPECT_EQ(FramesUntilRest(client), 0) << "a still scene is drawn again";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    CEGUI::Window* window = screen->GetWindow();
+    const Change changes[] = {
+        {"a window moves",
+         [&] { window->setPosition(CEGUI::UVector2(cegui_absdim(3), cegui_absdim(4))); }},
+        {"a window's text changes", [&] { window->setText("changed"); }},
+        {"a window hides", [&] { window->hide(); }},
+        {"a window shows", [&] { window->show(); }},
+        {"a texture's contents change", [] { RenaiMarkFrameChanged(); }},
+        {"the cursor moves",
+         [] {
+             // The Null renderer's own area would hold the cursor at one place.
+             CEGUI::MouseCursor& cursor =
+                 CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor();
+             const CEGUI::Rectf area(0, 0, 1024, 768);
+             cursor.setConstraintArea(&area);
+             cursor.setPosition(CEGUI::Vector2f(40, 50));
+         }},
+        {"the cursor hides",
+         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().hide(); }},
+        {"the cursor shows",
+         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show(); }},
+        {"the window is exposed",
+         [client] {
+             PlatEvent exposed;
+             exposed.kind = PlatEventKind::Exposed;
+             client->HandleEvent(exposed);
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        change.make();
+        EXPECT_EQ(FramesUntilRest(client), 1) << change.what;
+    }
+
+    // A frame with a custom draw in it is followed by another, and one more once none runs.
+    RenaiCountCustomDraw();
+    EXPECT_TRUE(client->IsFrameDue());
+    RenaiCountCustomDraw();
+    EXPECT_TRUE(client->IsFrameDue());
+    EXPECT_EQ(FramesUntilRest(client), 1) << "the frame after the custom draws ended";
+
+    // A running mover keeps frames coming; the one after its last step is drawn too.
+    movers->Add(new RenaiWidgetMoverFader(window, 0.5f, 3, 0, false), nullptr, true);
+    EXPECT_EQ(FramesUntilRest(client, 3), 3);
+    for (int i = 0; i < 10 && !movers->IsEmpty(); ++i)
+        movers->Tick();
+    ASSERT_TRUE(movers->IsEmpty());
+    EXPECT_EQ(FramesUntilRest(client), 1);
+
+    // So does a fade.
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    fader->FadeOut(false);
+    EXPECT_EQ(FramesUntilRest(client, 3), 3);
+    fader->FadeIn(true);
+    FinishFades();
+    EXPECT_EQ(FramesUntilRest(client), 1);
+
+    // A screenshot is taken of a still scene too.
+    ASSERT_EQ(FramesUntilRest(client), 0);
+    const std::string shot = ClientTestFolder() + "/still.png";
+    std::filesystem::remove(shot);
+    client->RequestScreenshot(shot);
+    client->RenderScene();
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_FALSE(client->IsScreenshotPending());
 }

@@ -1,0 +1,67 @@
+#include "Toolkit/framechange.h"
+
+#include <CEGUI/Element.h>
+#include <CEGUI/GlobalEventSet.h>
+#include <CEGUI/Window.h>
+
+namespace {
+bool theFrameChanged = true;
+int theCustomDraws = 0;
+
+bool OnToolkitChange(const CEGUI::EventArgs&)
+{
+    theFrameChanged = true;
+    return false;
+}
+}  // namespace
+
+void RenaiMarkFrameChanged()
+{
+    theFrameChanged = true;
+}
+
+bool RenaiTakeFrameChanged()
+{
+    const bool changed = theFrameChanged;
+    theFrameChanged = false;
+    return changed;
+}
+
+void RenaiCountCustomDraw()
+{
+    ++theCustomDraws;
+}
+
+int RenaiTakeCustomDrawCount()
+{
+    const int count = theCustomDraws;
+    theCustomDraws = 0;
+    return count;
+}
+
+void RenaiWatchToolkitChanges()
+{
+    // A window's events are fired under the namespace of the class that fires them: geometry
+    // events under Element's, the rest under Window's.
+    static const CEGUI::String events[] = {
+        CEGUI::Window::EventInvalidated,
+        CEGUI::Element::EventMoved,
+        CEGUI::Element::EventSized,
+        CEGUI::Element::EventRotated,
+        CEGUI::Element::EventChildAdded,
+        CEGUI::Element::EventChildRemoved,
+        CEGUI::Element::EventZOrderChanged,
+        CEGUI::Window::EventShown,
+        CEGUI::Window::EventHidden,
+        CEGUI::Window::EventAlphaChanged,
+        CEGUI::Window::EventDestructionStarted,
+    };
+    CEGUI::GlobalEventSet& global = CEGUI::GlobalEventSet::getSingleton();
+    for (const CEGUI::String& event : events)
+    {
+        for (const CEGUI::String& space :
+             {CEGUI::Element::EventNamespace, CEGUI::Window::EventNamespace})
+            global.subscribeEvent(space + "/" + event, CEGUI::Event::Subscriber(&OnToolkitChange));
+    }
+    theFrameChanged = true;
+}
