@@ -460,7 +460,6 @@ int RenaiClient::InitGameState()
         mySystem =
             &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
         RenaiRegisterWindowTypes();
-        RenaiWatchToolkitChanges();
 
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");
         SetProgressTextMinor("Scheme manager");
@@ -590,6 +589,7 @@ void RenaiClient::CleanupGameState()
     if (mySystem != nullptr)
         RenaiToolkitStop();
     mySystem = nullptr;
+    myWatchingToolkit = false;
     delete myResourceProvider;
     myResourceProvider = nullptr;
     RenaiModels::GetSingleton()->Cleanup();
@@ -685,6 +685,12 @@ void RenaiClient::OnTimer()
         if (!RenaiConfig::GetSingleton()->GetBool("FullScreen"))
             PlatCentreMainWindow();
         PlatShowMainWindow(true);
+        // From here on the toolkit's windows change on this thread only.
+        if (!myWatchingToolkit && mySystem != nullptr)
+        {
+            RenaiWatchToolkitChanges();
+            myWatchingToolkit = true;
+        }
         myDoUpdate = true;
         myTicksShown = 0;
         break;

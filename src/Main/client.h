@@ -190,7 +190,8 @@ private:
     TestOptions myTestOptions;
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
-    bool myLastFrameStill = false;  // the last frame drawn was drawn in a still scene
+    bool myWatchingToolkit = false;  // toolkit changes mark frames (Toolkit/framechange.h)
+    bool myLastFrameStill = false;   // the last frame drawn was drawn in a still scene
     struct CursorState
     {
         bool visible = false;

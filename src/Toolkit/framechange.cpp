@@ -4,27 +4,28 @@
 #include <CEGUI/GlobalEventSet.h>
 #include <CEGUI/Window.h>
 
+#include <atomic>
+
 namespace {
-bool theFrameChanged = true;
+// Movie frames and pictures can be loaded off the main thread.
+std::atomic<bool> theFrameChanged{true};
 int theCustomDraws = 0;
 
 bool OnToolkitChange(const CEGUI::EventArgs&)
 {
-    theFrameChanged = true;
+    theFrameChanged.store(true, std::memory_order_relaxed);
     return false;
 }
 }  // namespace
 
 void RenaiMarkFrameChanged()
 {
-    theFrameChanged = true;
+    theFrameChanged.store(true, std::memory_order_relaxed);
 }
 
 bool RenaiTakeFrameChanged()
 {
-    const bool changed = theFrameChanged;
-    theFrameChanged = false;
-    return changed;
+    return theFrameChanged.exchange(false, std::memory_order_relaxed);
 }
 
 void RenaiCountCustomDraw()
@@ -63,5 +64,5 @@ void RenaiWatchToolkitChanges()
              {CEGUI::Element::EventNamespace, CEGUI::Window::EventNamespace})
             global.subscribeEvent(space + "/" + event, CEGUI::Event::Subscriber(&OnToolkitChange));
     }
-    theFrameChanged = true;
+    theFrameChanged.store(true, std::memory_order_relaxed);
 }

@@ -13,5 +13,6 @@ void RenaiCountCustomDraw();
 int RenaiTakeCustomDrawCount();
 
 // Marks a change whenever any toolkit window is invalidated, moved, sized, rotated, shown,
-// hidden, added or removed. Called once per toolkit system, after it is made.
+// hidden, added or removed. Called once per toolkit system, on the thread that changes its
+// windows.
 void RenaiWatchToolkitChanges();
