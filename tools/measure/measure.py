@@ -65,6 +65,12 @@ SCENARIOS = {
         "windows": [("line typing", "typing", 0.3, "waiting"),
                     ("waiting for a click", "waiting", 0.5, 5.0)],
     },
+    "panel": {
+        "settings": "",
+        "script": MENU_READY + NEW_GAME + "screenshot {dir}/panel.png\n+350 quit\n",
+        "markers": {"panel": ("file", "panel.png")},
+        "windows": [("new game, waiting for an activity", "panel", 0.5, 5.0)],
+    },
     "scene": {
         "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
         "script": MENU_READY + NEW_GAME +
