@@ -7,6 +7,7 @@
 #include "gametest.h"
 
 #include "SaveFileMetaData/sfmetadata.h"
+#include "storyids.h"
 
 #include <cstring>
 
@@ -105,6 +106,53 @@ bool WriteHalfSizePng(const Picture& picture, const std::string& path)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+// The events the log shows starting, one list per period: each list ends at its autosave.
+std::vector<std::vector<uint32_t>> PeriodsInLog(const std::vector<std::string>& log)
+{
+    const std::string start = "LOG: Starting Event: ";
+    std::vector<std::vector<uint32_t>> periods(1);
+    for (const std::string& line : log)
+    {
+        if (line == "LOG: Autosaved slot 0.")
+            periods.emplace_back();
+        else if (line.rfind(start, 0) == 0)
+            periods.back().push_back(
+                static_cast<uint32_t>(std::stoul(line.substr(start.size()), nullptr, 16)));
+    }
+    periods.pop_back();
+    return periods;
+}
+
+// The stats that days of these events leave: every day gives back a little energy; a Sports day
+// trains and tires, a Rest day restores, Aya's run on the track is a level of fitness; the other
+// meetings move no stat.
+SerdesStats AfterDays(SerdesStats stats, const std::vector<uint32_t>& days)
+{
+    const auto energy = [](int16_t& value, int change) {
+        value = static_cast<int16_t>(std::clamp(value + change, 0, 10000));
+    };
+    for (uint32_t event : days)
+    {
+        energy(stats.physical, 300);
+        energy(stats.mental, 300);
+        if (event == story::StoryId("event.activity.sports"))
+        {
+            stats.sports = static_cast<int16_t>(stats.sports + 60);
+            energy(stats.physical, -1100);
+        }
+        else if (event == story::StoryId("event.activity.rest"))
+        {
+            energy(stats.physical, 2500);
+            energy(stats.mental, 2500);
+        }
+        else if (event == story::StoryId("event.random.aya.track"))
+        {
+            stats.fitness.level = static_cast<int16_t>(std::min(stats.fitness.level + 1, 12));
+        }
+    }
+    return stats;
 }
 
 // Pixels that differ in the stat box's six figures (26 pixels square, in two rows of three).
@@ -291,6 +339,32 @@ void PlayThroughTest::PlayThrough()
     EXPECT_EQ(autosave.date, autosave.periodEnd);
     EXPECT_EQ(backup.date, backup.periodEnd);
     EXPECT_EQ(slot.date, autosave.date);
+    // A weekend of sports, then five days of rest, each autosave holding its days' results.
+    // Meetings take most days from the activity, and may take them all.
+    const std::vector<std::vector<uint32_t>> periods = PeriodsInLog(Log());
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[0].size(), 2u);
+    EXPECT_EQ(periods[1].size(), 5u);
+    EXPECT_EQ(backup.date - first.date, 2);
+    EXPECT_EQ(autosave.date - backup.date, 5);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "the sports weekend" : "the rest week");
+        const SerdesStats& before = i == 0 ? first.stats : backup.stats;
+        const SerdesStats& after = i == 0 ? backup.stats : autosave.stats;
+        const SerdesStats expected = AfterDays(before, periods[i]);
+        EXPECT_EQ(after.sports, expected.sports);
+        EXPECT_EQ(after.physical, expected.physical);
+        EXPECT_EQ(after.mental, expected.mental);
+        EXPECT_EQ(after.fitness.level, expected.fitness.level);
+        // Nothing else in the block moved.
+        SerdesStats rest = after;
+        rest.sports = expected.sports;
+        rest.physical = expected.physical;
+        rest.mental = expected.mental;
+        rest.fitness.level = expected.fitness.level;
+        EXPECT_EQ(std::memcmp(&rest, &expected, sizeof rest), 0);
+    }
     // The loaded game shows the saved stat box.
     const Picture beforeSave = Read("saved");
     EXPECT_EQ(StatFigures(beforeSave, Read("loaded")), 0);
