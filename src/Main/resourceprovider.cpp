@@ -5,6 +5,7 @@
 
 #include <CEGUI/DataContainer.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,18 @@ const void* FindInDatafiles(const char* name, std::size_t* size)
 }
 
 RenaiResourceProvider::RawDataLookup theRawDataLookup = FindInDatafiles;
+
+bool IsFontFile(const CEGUI::String& filename)
+{
+    const std::string name = filename.c_str();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "ttf" || extension == "otf";
+}
 
 }  // namespace
 
@@ -30,6 +43,22 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
     if (filename.empty())
         RenaiLogger::GetSingleton()->Fatal("No filename given.");
 
+    if ((resourceGroup.empty() || resourceGroup == "normal") && IsFontFile(filename))
+    {
+        SharedFile& file = mySharedFiles[filename.c_str()];
+        if (file.users == 0)
+        {
+            CEGUI::RawDataContainer read;
+            CEGUI::DefaultResourceProvider::loadRawDataContainer(filename, read, resourceGroup);
+            file.bytes.reset(read.getDataPtr());
+            file.size = read.getSize();
+            read.setData(nullptr);
+        }
+        ++file.users;
+        output.setData(file.bytes.get());
+        output.setSize(file.size);
+        return;
+    }
     if (resourceGroup.empty() || resourceGroup == "normal")
     {
         CEGUI::DefaultResourceProvider::loadRawDataContainer(filename, output, resourceGroup);
@@ -51,4 +80,20 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
     }
 
     RenaiLogger::GetSingleton()->Fatal("Unknown resource group.");
+}
+
+void RenaiResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data)
+{
+    for (auto it = mySharedFiles.begin(); it != mySharedFiles.end(); ++it)
+    {
+        if (data.getDataPtr() == nullptr || data.getDataPtr() != it->second.bytes.get())
+            continue;
+        // The container must not free shared bytes itself.
+        data.setData(nullptr);
+        data.setSize(0);
+        if (--it->second.users == 0)
+            mySharedFiles.erase(it);
+        return;
+    }
+    CEGUI::DefaultResourceProvider::unloadRawDataContainer(data);
 }

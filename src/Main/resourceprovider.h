@@ -7,6 +7,9 @@
 #include <CEGUI/DefaultResourceProvider.h>
 
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
 
 class RenaiResourceProvider : public CEGUI::DefaultResourceProvider
 {
@@ -21,4 +24,16 @@ public:
 
     void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                               const CEGUI::String& resourceGroup) override;
+    void unloadRawDataContainer(CEGUI::RawDataContainer& data) override;
+
+private:
+    // Font files are read once: every font of a face at another size shares its bytes, which
+    // stay until the last of them is unloaded.
+    struct SharedFile
+    {
+        std::unique_ptr<CEGUI::uint8[]> bytes;
+        std::size_t size = 0;
+        int users = 0;
+    };
+    std::map<std::string, SharedFile> mySharedFiles;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,6 +43,47 @@ TEST_F(ResourceProviderTest, FileGroupsReadFromDisk)
                   "<GUILayout/>");
         provider.unloadRawDataContainer(data);
     }
+}
+
+// Fonts of one face at several sizes read its file once; the bytes live until the last font
+// lets go, and other files still get a copy of their own.
+TEST_F(ResourceProviderTest, FontFilesAreSharedUntilTheirLastUser)
+{
+    const std::string font = myRoot + "/face.TTF";
+    const std::string layout = myRoot + "/plain.layout";
+    std::ofstream(font) << "glyphs";
+    std::ofstream(layout) << "<GUILayout/>";
+    RenaiResourceProvider provider;
+    const auto text = [](const CEGUI::RawDataContainer& data) {
+        return std::string(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize());
+    };
+
+    auto small = std::make_unique<CEGUI::RawDataContainer>();
+    CEGUI::RawDataContainer large;
+    provider.loadRawDataContainer(font.c_str(), *small, "");
+    provider.loadRawDataContainer(font.c_str(), large, "normal");
+    EXPECT_EQ(small->getDataPtr(), large.getDataPtr());
+    // The container's own release would free bytes another font still reads.
+    provider.unloadRawDataContainer(*small);
+    EXPECT_EQ(small->getDataPtr(), nullptr);
+    small.reset();
+    EXPECT_EQ(text(large), "glyphs");
+    provider.unloadRawDataContainer(large);
+
+    // Read again once nobody holds it: a changed file shows.
+    std::ofstream(font) << "other glyphs";
+    CEGUI::RawDataContainer again;
+    provider.loadRawDataContainer(font.c_str(), again, "");
+    EXPECT_EQ(text(again), "other glyphs");
+    provider.unloadRawDataContainer(again);
+
+    CEGUI::RawDataContainer first;
+    CEGUI::RawDataContainer second;
+    provider.loadRawDataContainer(layout.c_str(), first, "");
+    provider.loadRawDataContainer(layout.c_str(), second, "");
+    EXPECT_NE(first.getDataPtr(), second.getDataPtr());
+    provider.unloadRawDataContainer(first);
+    provider.unloadRawDataContainer(second);
 }
 
 TEST_F(ResourceProviderTest, DatafileBytesSurviveTheContainersRelease)
