@@ -204,11 +204,6 @@ CEGUI::String FromUtf8(const char* text)
                            : CEGUI::String();
 }
 
-std::string ToUtf8(const CEGUI::String& text)
-{
-    return std::string(text.c_str());
-}
-
 int16_t ReadVariable(uint32_t id)
 {
     SerdesVariable* variable = Engine() != nullptr ? Engine()->GetVariable(id) : nullptr;

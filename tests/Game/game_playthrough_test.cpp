@@ -9,7 +9,6 @@
 #include "SaveFileMetaData/sfmetadata.h"
 #include "storyids.h"
 
-#include <cstring>
 
 namespace {
 
