@@ -5,6 +5,7 @@
 
 #include <CEGUI/DataContainer.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -84,16 +85,17 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
 
 void RenaiResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data)
 {
-    for (auto it = mySharedFiles.begin(); it != mySharedFiles.end(); ++it)
+    const auto shared = std::find_if(mySharedFiles.begin(), mySharedFiles.end(), [&](auto& file) {
+        return data.getDataPtr() != nullptr && data.getDataPtr() == file.second.bytes.get();
+    });
+    if (shared == mySharedFiles.end())
     {
-        if (data.getDataPtr() == nullptr || data.getDataPtr() != it->second.bytes.get())
-            continue;
-        // The container must not free shared bytes itself.
-        data.setData(nullptr);
-        data.setSize(0);
-        if (--it->second.users == 0)
-            mySharedFiles.erase(it);
+        CEGUI::DefaultResourceProvider::unloadRawDataContainer(data);
         return;
     }
-    CEGUI::DefaultResourceProvider::unloadRawDataContainer(data);
+    // The container must not free shared bytes itself.
+    data.setData(nullptr);
+    data.setSize(0);
+    if (--shared->second.users == 0)
+        mySharedFiles.erase(shared);
 }
