@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,68 @@ int PaneSize(int remaining)
     while (size < remaining && size < theMaxPaneSize)
         size *= 2;
     return size;
+}
+
+// Whether every pixel of the w x h rectangle at (x, y) of a picture of the given width has full
+// alpha.
+bool IsOpaque(const std::uint8_t* pixels, int width, int x, int y, int w, int h, int bytesPerPixel)
+{
+    if (bytesPerPixel != 4)
+        return true;
+    for (int row = y; row < y + h; ++row)
+    {
+        const std::uint8_t* p = pixels + (static_cast<size_t>(row) * width + x) * 4;
+        for (int i = 0; i < w; ++i, p += 4)
+        {
+            if (p[3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the quad puts each texel onto exactly one pixel: unscaled, unrotated, at whole pixels.
+// Nearest sampling then gives what linear filtering gives, at a fraction of a software
+// renderer's cost.
+bool MapsTexelsOntoPixels(const GLfloat* vertices, const GLfloat* coords, int texWidth,
+                          int texHeight)
+{
+    GLfloat modelview[16];
+    GLfloat projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float m[16];  // projection x modelview, column-major
+    for (int column = 0; column < 4; ++column)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + row] * modelview[column * 4 + k];
+            m[column * 4 + row] = sum;
+        }
+    }
+    // No rotation, shear or perspective.
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f)
+        return false;
+    const auto windowX = [&](float x) {
+        return viewport[0] + (m[0] * x + m[12] + 1) * viewport[2] / 2;
+    };
+    const auto windowY = [&](float y) {
+        return viewport[1] + (m[5] * y + m[13] + 1) * viewport[3] / 2;
+    };
+    const auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const float left = windowX(vertices[0]);
+    const float top = windowY(vertices[1]);
+    return whole(left) && whole(top) && whole(coords[0] * texWidth) &&
+           whole(coords[1] * texHeight) &&
+           same(std::fabs(windowX(vertices[6]) - left),
+                std::fabs(coords[6] - coords[0]) * texWidth) &&
+           same(std::fabs(windowY(vertices[7]) - top),
+                std::fabs(coords[7] - coords[1]) * texHeight);
 }
 
 GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
@@ -128,6 +191,7 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
         pane.width = width;
         pane.height = height;
         pane.texture = UploadTexture(pixels, width, height, bytesPerPixel);
+        pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
         myPanes.push_back(pane);
         return 1;
     }
@@ -162,6 +226,7 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
                         rowBytes);
         }
         pane.texture = UploadTexture(buffer, pane.width, pane.height, bytesPerPixel);
+        pane.opaque = IsOpaque(pixels, width, x, y, copyWidth, copyHeight, bytesPerPixel);
         delete[] buffer;
         myPanes.push_back(pane);
 
@@ -284,6 +349,21 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
     const float alpha = myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha;
 
     glBindTexture(GL_TEXTURE_2D, pane.texture);
+    // An opaque picture copied pixel for pixel needs neither blending nor filtering; the result
+    // is the same either way.
+    const bool copy = alpha >= 1.0f && pane.opaque &&
+                      MapsTexelsOntoPixels(vertices, coords, pane.width, pane.height);
+    const bool blending = copy && glIsEnabled(GL_BLEND);
+    GLint minFilter = GL_LINEAR;
+    GLint magFilter = GL_LINEAR;
+    if (copy)
+    {
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glDisable(GL_BLEND);
+    }
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -292,6 +372,13 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (copy)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        if (blending)
+            glEnable(GL_BLEND);
+    }
 }
 
 void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,

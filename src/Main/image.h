@@ -18,6 +18,7 @@ public:
     int x = 0, y = 0;           // top-left corner in the image, in pixels
     float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
     GLuint texture = 0;
+    bool opaque = false;  // every pixel of the image in it has full alpha
 };
 
 // One call of RenaiImage::Draw or RenaiBackground::Draw as its caller made it, with the alpha it

@@ -199,6 +199,78 @@ TEST_F(ImageTest, SourceRectangleDrawsTheCutPartsOfTwoPaneColumns)
     EXPECT_NEAR(Pixel(255, 10)[0], 0, 1);
 }
 
+// A picture drawn texel for texel onto pixels is copied as it is, whatever the texture's filter;
+// wherever the copy would look different (half a pixel off, scaled, see-through) it is filtered
+// and blended as before, and the drawing state stays as it was.
+TEST_F(ImageTest, OnlyAPixelForPixelOpaqueDrawSkipsFilteringAndBlending)
+{
+    // Columns alternately black and full red; the alpha byte as given.
+    const auto stripes = [](int alpha) {
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            pixels[i] = (i / 4) % 2 == 1 ? 255 : 0;
+            pixels[i + 3] = static_cast<uint8_t>(alpha);
+        }
+        return pixels;
+    };
+    struct Case
+    {
+        const char* what;
+        bool npot;
+        float x;      // left edge in pixels
+        float scale;  // pixels per texel
+        int alpha;    // of every texel
+        bool sharp;   // the stripes come out as 0 and 255
+    };
+    const Case cases[] = {
+        {"one texel per pixel", true, 10, 1, 255, true},
+        {"one texel per pixel, in panes", false, 10, 1, 255, true},
+        {"half a pixel off", true, 10.5f, 1, 255, false},
+        {"scaled", true, 10, 1.5f, 255, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenaiGraphicsCaps::GetSingleton()->myNpotTextures = c.npot;
+        RenaiImage image;
+        const std::vector<uint8_t> pixels = stripes(c.alpha);
+        ASSERT_EQ(image.LoadImage(pixels.data(), 64, 64, 4), 1);
+        Begin2D();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        image.Draw(c.x / 1024, 10.0f / 768, 64 * c.scale / 1024, 64 * c.scale / 768);
+        int blurred = 0;
+        for (int x = 14; x < 40; ++x)
+        {
+            const int red = Pixel(x, 30)[0];
+            blurred += red != 0 && red != 255;
+            if (c.sharp)
+                EXPECT_EQ(red, (x - 10) % 2 == 1 ? 255 : 0) << "column " << x;
+        }
+        EXPECT_EQ(blurred == 0, c.sharp) << blurred << " blurred columns";
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        GLint filter = 0;
+        glBindTexture(GL_TEXTURE_2D, image.GetPanes()[0].texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+        EXPECT_EQ(filter, GL_LINEAR);
+    }
+
+    // A see-through picture pixel for pixel is still blended over what is there.
+    RenaiImage glass;
+    const std::vector<uint8_t> pixels = stripes(128);
+    ASSERT_EQ(glass.LoadImage(pixels.data(), 64, 64, 4), 1);
+    Begin2D();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glass.Draw(10.0f / 1024, 10.0f / 768, 64.0f / 1024, 64.0f / 768);
+    EXPECT_NEAR(Pixel(21, 30)[0], 128, 2);
+    EXPECT_NEAR(Pixel(21, 30)[2], 127, 2);
+    glClearColor(0, 0, 0, 0);
+}
+
 TEST_F(ImageTest, OpacityPointerWinsOverTheOwnAlpha)
 {
     RenaiImage image;
