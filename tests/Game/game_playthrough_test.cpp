@@ -9,7 +9,6 @@
 #include "SaveFileMetaData/sfmetadata.h"
 #include "storyids.h"
 
-
 namespace {
 
 // A said line waits for its click, which dismisses it.
