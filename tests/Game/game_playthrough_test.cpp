@@ -9,6 +9,8 @@
 #include "SaveFileMetaData/sfmetadata.h"
 #include "storyids.h"
 
+#include <cstring>
+
 namespace {
 
 // A said line waits for its click, which dismisses it.
