@@ -7,6 +7,9 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 SDL_Window* theMainWindow = nullptr;
@@ -16,8 +19,12 @@ bool theInitialized = false;
 
 // Xlib's own handler calls exit(), from whichever thread noticed, while the others still run:
 // the static destructors then race them. Everything the player keeps is already on disk.
-int DisplayLost(Display*)
+int DisplayLost(Display* display)
 {
+    // Why it went tells a server that went away from a connection that broke.
+    const int error = errno;
+    PlatLog(PlatLogInfo, "The display connection failed: %s, after %lu requests.",
+            std::strerror(error), display != nullptr ? LastKnownRequestProcessed(display) : 0UL);
     PlatLog(PlatLogWarning, "Lost the connection to the display; quitting.");
     _exit(1);
 }
