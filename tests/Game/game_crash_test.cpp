@@ -71,20 +71,10 @@ const char* const theContinue =
     "wait idle 600\n"
     "expect-no-log Could not load\n";
 
-// From the game screen into the file screen, through its greeting.
-const char* const theFileScreen =
-    "click rightPanel/System\n"
-    "+30 click system/menu/saveButton\n"
-    "wait log 1500 Showing screen: layouts/file.layout\n"
-    "wait window 100 file\n"
-    "+60 click 512 400\n"
-    "+30 click 512 400\n"
-    "wait idle 300\n";
-
 TEST_F(GameCrashTest, KilledDuringAPeriodASaveOrTheDisplayRestartNothingIsLost)
 {
     // A new game saved to slot 2: the only save.
-    const std::string save = NewGameAfterTheOpening() + theFileScreen +
+    const std::string save = NewGameAfterTheOpening() + FileScreen("saveButton") +
                              "key Down\n"
                              "key Tab\n"
                              "text Before the crash\n"
@@ -103,7 +93,7 @@ TEST_F(GameCrashTest, KilledDuringAPeriodASaveOrTheDisplayRestartNothingIsLost)
 
     // During a save over the same slot, killed as soon as the new save's file appears.
     KillWhen("saving.txt",
-             std::string(theContinue) + theFileScreen +
+             std::string(theContinue) + FileScreen("saveButton") +
                  "expect-window file/fileselect enabled\n"
                  // From the first slot down to slot 2.
                  "key Down\n"

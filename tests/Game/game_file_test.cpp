@@ -24,26 +24,17 @@ TEST_F(GameTest, SystemMenuArrowsToSaveAndReturnShowTheFileScreen)
 
 TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
 {
-    const std::string save =
-        NewGameAfterTheOpening() +
-        "click rightPanel/System\n"
-        "+30 click system/menu/saveButton\n"
-        "wait log 1500 Showing screen: layouts/file.layout\n"
-        "wait window 100 file\n"
-        // The greeting: the first click ends its typing, the second dismisses it.
-        "+60 click 512 400\n"
-        "+30 click 512 400\n"
-        "wait idle 300\n"
-        "expect-window file/fileselect enabled\n"
-        "expect-window file/filedetails disabled\n"
-        "key Down\n"
-        "key Tab\n"
-        "text My memo\n"
-        "key Return\n"
-        "wait log 100 Saved slot 2.\n"
-        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
-        "expect-no-log ERROR:\n"
-        "quit\n";
+    const std::string save = NewGameAfterTheOpening() + FileScreen("saveButton") +
+                             "expect-window file/fileselect enabled\n"
+                             "expect-window file/filedetails disabled\n"
+                             "key Down\n"
+                             "key Tab\n"
+                             "text My memo\n"
+                             "key Return\n"
+                             "wait log 100 Saved slot 2.\n"
+                             "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+                             "expect-no-log ERROR:\n"
+                             "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("save.txt", save)}), 0) << Stderr();
     const std::string data = myFolder + "/data/BrenmoorQuennary";
     ASSERT_TRUE(std::filesystem::exists(data + "/2.sav"));

@@ -52,20 +52,6 @@ const char* const theContinue =
     "wait idle 600\n"
     "expect-screen MainWindow\n";
 
-// The file screen from the game's system menu (Save or Load), through the angel's greeting.
-std::string FileScreen(const std::string& button)
-{
-    return "click rightPanel/System\n"
-           "+30 click system/menu/" +
-           button +
-           "\n"
-           "wait log 1500 Showing screen: layouts/file.layout\n"
-           "wait window 100 file\n"
-           "+60 click 512 400\n"
-           "+30 click 512 400\n"
-           "wait idle 300\n";
-}
-
 // Writes the picture at half its size (each pixel the mean of four) as a PNG.
 bool WriteHalfSizePng(const Picture& picture, const std::string& path)
 {

@@ -346,3 +346,18 @@ inline std::string PanelShown(const std::string& panel)
 {
     return "wait window 600 " + panel + "\n+40 ";
 }
+
+// The file screen from the game's system menu (saveButton or loadButton), through the angel's
+// greeting: the first click ends its typing, the second dismisses it.
+inline std::string FileScreen(const std::string& button)
+{
+    return "click rightPanel/System\n"
+           "+30 click system/menu/" +
+           button +
+           "\n"
+           "wait log 1500 Showing screen: layouts/file.layout\n"
+           "wait window 100 file\n"
+           "+60 click 512 400\n"
+           "+30 click 512 400\n"
+           "wait idle 300\n";
+}
