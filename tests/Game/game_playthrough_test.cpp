@@ -141,14 +141,22 @@ SerdesStats AfterDays(SerdesStats stats, const std::vector<uint32_t>& days)
     return stats;
 }
 
-// Pixels that differ in the stat box's six figures (26 pixels square, in two rows of three).
-int StatFigures(const Picture& a, const Picture& b)
+// The stat box's six figures (26 pixels square, in two rows of three) that differ in every pair
+// of pictures, one from each list. The room's drifting wisps pass over the box, so each figure
+// needs one pair where neither picture has a wisp on it.
+int StatFiguresApart(const std::vector<Picture>& a, const std::vector<Picture>& b)
 {
-    int count = 0;
+    int apart = 0;
     for (unsigned x : {318u, 451u, 584u})
         for (unsigned y : {57u, 103u})
-            count += DifferingPixels(a, b, x, y, x + 26, y + 26);
-    return count;
+        {
+            bool same = false;
+            for (const Picture& one : a)
+                for (const Picture& other : b)
+                    same = same || DifferingPixels(one, other, x, y, x + 26, y + 26) == 0;
+            apart += same ? 0 : 1;
+        }
+    return apart;
 }
 
 class PlayThroughTest : public GameTest
@@ -277,36 +285,37 @@ void PlayThroughTest::PlayThrough()
         "click phonebookFrame/buttonbar/close\n"
         "wait log 100 Phonebook hidden.\n"
         "wait idle 100\n";
-    const std::string weeks = std::string(theContinue) +
-                              "click leftPanel/Sports\n"
-                              "wait log 3000 Autosaved slot 0.\n" +
-                              thePeriodEnded +
-                              "click leftPanel/Rest\n"
-                              "wait log 3000 Autosaved slot 0.\n" +
-                              thePeriodEnded + popups + "+30 " + TakeShot("saved") +
-                              FileScreen("saveButton") +
-                              "expect-window file/fileselect enabled\n"
-                              // From the first slot down to slot 2, then the memo.
-                              "key Down\n"
-                              "key Tab\n"
-                              "text B\xc3\xbc"
-                              "cher\n"
-                              "key Return\n"
-                              "wait log 100 Saved slot 2.\n"
-                              "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
-                              "wait idle 600\n" +
-                              FileScreen("loadButton") +
-                              // The newest save is chosen; loading asks first, and Down
-                              // chooses "Yes.", the first answer.
-                              "expect-window file/fileselect enabled\n"
-                              "click file/fileselect\n"
-                              "+60 key Down\n"
-                              "+5 key Return\n"
-                              "wait log 300 Loaded slot 2.\n"
-                              "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
-                              "wait idle 600\n"
-                              "+30 " +
-                              TakeShot("loaded") + "quit\n";
+    const std::string weeks =
+        std::string(theContinue) +
+        "click leftPanel/Sports\n"
+        "wait log 3000 Autosaved slot 0.\n" +
+        thePeriodEnded +
+        "click leftPanel/Rest\n"
+        "wait log 3000 Autosaved slot 0.\n" +
+        thePeriodEnded + popups + "+30 " + TakeShot("saved") + "+25 " + TakeShot("saved2") +
+        "+25 " + TakeShot("saved3") + FileScreen("saveButton") +
+        "expect-window file/fileselect enabled\n"
+        // From the first slot down to slot 2, then the memo.
+        "key Down\n"
+        "key Tab\n"
+        "text B\xc3\xbc"
+        "cher\n"
+        "key Return\n"
+        "wait log 100 Saved slot 2.\n"
+        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+        "wait idle 600\n" +
+        FileScreen("loadButton") +
+        // The newest save is chosen; loading asks first, and Down
+        // chooses "Yes.", the first answer.
+        "expect-window file/fileselect enabled\n"
+        "click file/fileselect\n"
+        "+60 key Down\n"
+        "+5 key Return\n"
+        "wait log 300 Loaded slot 2.\n"
+        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+        "wait idle 600\n"
+        "+30 " +
+        TakeShot("loaded") + "+25 " + TakeShot("loaded2") + "+25 " + TakeShot("loaded3") + "quit\n";
     Stage("weeks", weeks, 300);
     if (HasFatalFailure())
         return;
@@ -353,7 +362,9 @@ void PlayThroughTest::PlayThrough()
     }
     // The loaded game shows the saved stat box.
     const Picture beforeSave = Read("saved");
-    EXPECT_EQ(StatFigures(beforeSave, Read("loaded")), 0);
+    EXPECT_EQ(StatFiguresApart({beforeSave, Read("saved2"), Read("saved3")},
+                               {Read("loaded"), Read("loaded2"), Read("loaded3")}),
+              0);
     for (const char* popup : {"calendar", "map", "phone"})
         EXPECT_GT(DifferingPixels(beforeSave, Read(popup), 276, 77, 737, 630), 10000) << popup;
 
