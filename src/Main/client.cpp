@@ -780,11 +780,12 @@ void RenaiClient::RunTick()
 
 bool RenaiClient::IsSceneStill()
 {
+    // The screen is asked every time: it compares what it draws itself with the last time.
     RenaiScreen* screen = CurrentScreen();
-    return !myRedrawPending() && RenaiScreenFader::GetSingleton()->IsDone() &&
+    const bool screenStill = screen == nullptr || screen->IsStill();
+    return screenStill && RenaiScreenFader::GetSingleton()->IsDone() &&
            RenaiWidgetMoverManager::GetSingleton()->IsEmpty() &&
-           !RenaiParticleManager::GetSingleton()->HasParticles() &&
-           (screen == nullptr || screen->IsStill());
+           !RenaiParticleManager::GetSingleton()->HasParticles();
 }
 
 bool RenaiClient::IsFrameDue()
@@ -792,7 +793,10 @@ bool RenaiClient::IsFrameDue()
     // Custom draws run only while a frame is drawn, so draws since the last check are those of
     // the last frame drawn.
     const bool customDrawn = RenaiTakeCustomDrawCount() > 0;
-    bool changed = RenaiTakeFrameChanged();
+    // Asked first: the screen marks the changes it finds in what it draws itself.
+    const bool still = IsSceneStill() && !customDrawn;
+    // A redraw the toolkit asks for is one change, drawn once.
+    bool changed = RenaiTakeFrameChanged() || myRedrawPending();
     // The toolkit's cursor is drawn over everything and reports none of its changes.
     if (CEGUI::System* system = CEGUI::System::getSingletonPtr())
     {
@@ -801,7 +805,6 @@ bool RenaiClient::IsFrameDue()
         changed = changed || !(now == myDrawnCursor);
         myDrawnCursor = now;
     }
-    const bool still = !customDrawn && IsSceneStill();
     // The frame after the scene came to rest is still drawn: the last change shows only there.
     if (still && myLastFrameStill && !changed && !myScreenshotDue)
         return false;

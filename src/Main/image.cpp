@@ -113,7 +113,22 @@ GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int byte
 
 bool theDrawWarningShown = false;
 RenaiDrawObserver theDrawObserver = nullptr;
+std::vector<RenaiDrawRecord>* theDrawRecords = nullptr;
+unsigned theGeneration = 0;
 }  // namespace
+
+bool RenaiDrawRecord::operator==(const RenaiDrawRecord& other) const
+{
+    return image == other.image && generation == other.generation && visible == other.visible &&
+           x == other.x && y == other.y && w == other.w && h == other.h &&
+           srcLeft == other.srcLeft && srcTop == other.srcTop && srcRight == other.srcRight &&
+           srcBottom == other.srcBottom && alpha == other.alpha;
+}
+
+void RenaiRecordDraws(std::vector<RenaiDrawRecord>* records)
+{
+    theDrawRecords = records;
+}
 
 void RenaiSetDrawObserver(RenaiDrawObserver observer)
 {
@@ -169,6 +184,7 @@ void RenaiImage::EmptyImages()
             glDeleteTextures(1, &pane.texture);
     }
     myPanes.clear();
+    myGeneration = ++theGeneration;
 }
 
 int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
@@ -384,8 +400,14 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
 void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
                       float srcRight, float srcBottom) const
 {
-    RenaiNotifyDrawObserver({this, false, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom,
-                             myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha});
+    const float alpha = myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha;
+    RenaiNotifyDrawObserver({this, false, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom, alpha});
+    if (theDrawRecords != nullptr)
+    {
+        theDrawRecords->push_back({this, myGeneration, myVisible, x, y, w, h, srcLeft, srcTop,
+                                   srcRight, srcBottom, alpha});
+        return;
+    }
     if (myWidth < 1 || myHeight < 1)
     {
         if (!theDrawWarningShown)

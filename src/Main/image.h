@@ -36,6 +36,22 @@ using RenaiDrawObserver = void (*)(const RenaiDrawCall& call);
 void RenaiSetDrawObserver(RenaiDrawObserver observer);
 void RenaiNotifyDrawObserver(const RenaiDrawCall& call);
 
+// What one RenaiImage::Draw depends on: two draws with equal records give equal pixels. The
+// generation changes whenever the image's pixels do.
+struct RenaiDrawRecord
+{
+    const void* image;
+    unsigned generation;
+    bool visible;
+    float x, y, w, h;
+    float srcLeft, srcTop, srcRight, srcBottom;
+    float alpha;
+    bool operator==(const RenaiDrawRecord& other) const;
+};
+// While set, RenaiImage::Draw appends its record there and draws nothing. Null: draws (the
+// default).
+void RenaiRecordDraws(std::vector<RenaiDrawRecord>* records);
+
 class RenaiImage
 {
 public:
@@ -90,4 +106,5 @@ private:
     float myAlpha = 1.0f;
     float* myAlphaPtr = nullptr;
     bool myVisible = true;
+    unsigned myGeneration = 0;
 };

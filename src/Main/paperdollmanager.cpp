@@ -5,6 +5,8 @@
 #include "Main/widgetpaperdoll.h"
 #include "Utilities/assertion.h"
 
+#include <utility>
+
 int RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(std::uint32_t characterId)
 {
     return RenaiPortraitDatafileIndex(characterId);
@@ -74,6 +76,17 @@ void RenaiPaperDollManager::Draw()
 {
     for (RenaiWidgetPaperDoll* doll : myDrawList)
         doll->Draw();
+}
+
+bool RenaiPaperDollManager::TakeDrawsChanged()
+{
+    std::vector<RenaiDrawRecord> draws;
+    RenaiRecordDraws(&draws);
+    Draw();
+    RenaiRecordDraws(nullptr);
+    const bool changed = draws != myLastDraws;
+    myLastDraws = std::move(draws);
+    return changed;
 }
 
 bool RenaiPaperDollManager::IsMouthMoving()

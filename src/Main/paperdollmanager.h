@@ -7,6 +7,7 @@
 
 #include "Engine/egobservers.h"
 #include "Main/busyhold.h"
+#include "Main/image.h"
 #include "Main/observerregistration.h"
 #include "Main/paperdolltable.h"
 #include "Main/singleton.h"
@@ -49,6 +50,9 @@ public:
     int GetOutfit(std::uint32_t characterId) const;
     void Tick();
     void Draw();
+    // Whether the dolls would draw other than at the last call: they are drawn into a record
+    // and compared. Dolls that breathe and blink change only now and then.
+    bool TakeDrawsChanged();
     bool IsMouthMoving();
     void StopMouth();
     // Destroys every doll; the recorded outfits stay.
@@ -56,7 +60,6 @@ public:
 
     const std::list<RenaiWidgetPaperDoll*>& GetDrawList() const { return myDrawList; }
     std::size_t GetNumDolls() const { return myDolls.size(); }
-    bool HasDollsToDraw() const { return !myDrawList.empty(); }
     std::size_t GetNumWaiting() const { return myWaiting.size(); }
 
     void EventBegin(std::uint32_t eventId) override;
@@ -91,6 +94,7 @@ private:
     std::list<RenaiWidgetPaperDoll*> myDrawList;        // back-most first; not owning
     std::map<RenaiKey, RenaiWidgetPaperDoll*> myDolls;  // owning
     std::map<std::uint32_t, int> myOutfits;
+    std::vector<RenaiDrawRecord> myLastDraws;
     // New dolls still holding the script, each with its own count.
     std::vector<std::pair<RenaiWidgetPaperDoll*, RenaiBusyHold>> myWaiting;
 

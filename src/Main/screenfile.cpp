@@ -5,6 +5,7 @@
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/paperdollmanager.h"
+#include "Toolkit/framechange.h"
 #include "Main/screenmainmenu.h"
 #include "Main/skinmanager.h"
 #include "Main/storyids.h"
@@ -492,8 +493,10 @@ void RenaiScreenFile::Tick()
 
 bool RenaiScreenFile::IsStill()
 {
-    // Portraits breathe and blink.
-    return RenaiScreen::IsStill() && !RenaiPaperDollManager::GetSingleton()->HasDollsToDraw();
+    // Portraits breathe and blink now and then; a change of theirs is drawn like any other.
+    if (RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged())
+        RenaiMarkFrameChanged();
+    return RenaiScreen::IsStill();
 }
 
 void RenaiScreenFile::DrawBackground()

@@ -8,6 +8,7 @@
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/paperdollmanager.h"
+#include "Toolkit/framechange.h"
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/skinmanager.h"
@@ -367,9 +368,10 @@ bool RenaiScreenMainWindow::IsFaded()
 
 bool RenaiScreenMainWindow::IsStill()
 {
-    // Portraits breathe and blink.
-    return RenaiScreen::IsStill() && !RenaiPaperDollManager::GetSingleton()->HasDollsToDraw() &&
-           myShakeCount == 0 && !myMoviePlayer.IsPlaying();
+    // Portraits breathe and blink now and then; a change of theirs is drawn like any other.
+    if (RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged())
+        RenaiMarkFrameChanged();
+    return RenaiScreen::IsStill() && myShakeCount == 0 && !myMoviePlayer.IsPlaying();
 }
 
 void RenaiScreenMainWindow::DrawBackground()

@@ -246,7 +246,9 @@ TEST_F(ImageTest, OnlyAPixelForPixelOpaqueDrawSkipsFilteringAndBlending)
             const int red = Pixel(x, 30)[0];
             blurred += red != 0 && red != 255;
             if (c.sharp)
+            {
                 EXPECT_EQ(red, (x - 10) % 2 == 1 ? 255 : 0) << "column " << x;
+            }
         }
         EXPECT_EQ(blurred == 0, c.sharp) << blurred << " blurred columns";
         EXPECT_TRUE(glIsEnabled(GL_BLEND));

@@ -535,6 +535,68 @@ TEST_F(PaperDollTest, ManagerKeepsOneDollPerCharacterAndOutfit)
     manager->Draw();
 }
 
+// The manager tells a frame that would draw its dolls otherwise from one that would repeat the
+// last: a doll stands still between its blinks. Telling draws nothing.
+TEST_F(PaperDollTest, ManagerTellsWhenItsDollsWouldDrawOtherwise)
+{
+    RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(FixedRand);
+    theDraw = 0;
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    manager->SetOutfit(AliceCharacterId, 0);
+    RenaiWidgetPaperDoll* alice = manager->GetPaperDoll(AliceCharacterId, 0);
+    alice->SetPosition(25, true);
+    manager->Tick();
+    ASSERT_EQ(manager->GetDrawList().size(), 1u);
+
+    glViewport(0, 0, 1024, 768);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    theDraws.clear();
+    RenaiSetDrawObserver(RecordDraw);
+    EXPECT_TRUE(manager->TakeDrawsChanged()) << "the first frame";
+    EXPECT_FALSE(theDraws.empty());
+    std::array<std::uint8_t, 4> pixel{};
+    glReadPixels(256, 67, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0) << "telling drew the doll";
+    EXPECT_FALSE(manager->TakeDrawsChanged());
+
+    // Ticks up to the first blink (100 ticks with this draw) change nothing; the blink does.
+    std::vector<int> changes;
+    for (int tick = 1; tick <= 130; ++tick)
+    {
+        manager->Tick();
+        if (manager->TakeDrawsChanged())
+            changes.push_back(tick);
+    }
+    ASSERT_FALSE(changes.empty());
+    EXPECT_GE(changes.front(), 95);
+    EXPECT_LT(changes.size(), 10u);
+
+    alice->SetPosition(40, true);
+    manager->Tick();
+    EXPECT_TRUE(manager->TakeDrawsChanged()) << "a move";
+    manager->Tick();
+    EXPECT_FALSE(manager->TakeDrawsChanged());
+    alice->SetOrientation(2, true);
+    manager->Tick();
+    EXPECT_TRUE(manager->TakeDrawsChanged()) << "a turn";
+
+    // A picture loaded anew draws its new pixels at the same place.
+    RenaiImage image;
+    const std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
+    ASSERT_EQ(image.LoadImage(pixels.data(), 4, 4, 4), 1);
+    std::vector<RenaiDrawRecord> before, after;
+    RenaiRecordDraws(&before);
+    image.Draw(0.1f, 0.1f, 0.2f, 0.2f);
+    RenaiRecordDraws(nullptr);
+    ASSERT_EQ(image.LoadImage(pixels.data(), 4, 4, 4), 1);
+    RenaiRecordDraws(&after);
+    image.Draw(0.1f, 0.1f, 0.2f, 0.2f);
+    RenaiRecordDraws(nullptr);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_FALSE(before == after);
+}
+
 // The map orders the dolls by their ids as signed numbers; a new event draws them in that order.
 TEST_F(PaperDollTest, AllTwelveDrawInTheManagersOrderAfterAnEventBegins)
 {

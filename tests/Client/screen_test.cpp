@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ScreenManagerTest = ScreenTest;
@@ -343,7 +344,12 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
         std::function<void()> make;
     };
     CEGUI::Window* window = screen->GetWindow();
+    // The toolkit's request for a redraw ends with the frame drawn.
+    bool redraw = false;
+    client->SetFrameFunctions([] {}, [&redraw] { return std::exchange(redraw, false); },
+                              [](float) {});
     const Change changes[] = {
+        {"the toolkit asks for a redraw", [&redraw] { redraw = true; }},
         {"a window moves",
          [&] { window->setPosition(CEGUI::UVector2(cegui_absdim(3), cegui_absdim(4))); }},
         {"a window's text changes", [&] { window->setText("changed"); }},
@@ -375,6 +381,8 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
         change.make();
         EXPECT_EQ(FramesUntilRest(client), 1) << change.what;
     }
+
+    client->SetFrameFunctions(nullptr, nullptr, nullptr);
 
     // A frame with a custom draw in it is followed by another, and one more once none runs.
     RenaiCountCustomDraw();
