@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,10 @@ bool PlatInit()
 {
     if (theInitialized)
         return true;
+    // Mesa's software renderer wakes a drawing thread per core for every frame; the game's
+    // frames are small enough for the thread that draws them, and idle costs far less so. A
+    // value the user set is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     // The load window must stay a plain software surface, never a second GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
