@@ -266,8 +266,9 @@ def run_floor(program, quads, folder):
     os.makedirs(folder, exist_ok=True)
     display = Display(folder)
     try:
-        process = subprocess.Popen([program, str(quads), "6"],
-                                   env=environment(folder, display.name))
+        # Drawn on one thread, as the game asks of the software renderer.
+        env = dict(environment(folder, display.name), LP_NUM_THREADS="0")
+        process = subprocess.Popen([program, str(quads), "6"], env=env)
         time.sleep(1.0)
         began = time.monotonic()
         cpu, xcpu, wake = (cpu_seconds(process.pid), cpu_seconds(display.process.pid),
