@@ -80,12 +80,13 @@ void RenaiPaperDollManager::Draw()
 
 bool RenaiPaperDollManager::TakeDrawsChanged()
 {
-    std::vector<RenaiDrawRecord> draws;
-    RenaiRecordDraws(&draws);
+    // Asked every frame: the two buffers swap roles and keep their memory.
+    myDraws.clear();
+    RenaiRecordDraws(&myDraws);
     Draw();
     RenaiRecordDraws(nullptr);
-    const bool changed = draws != myLastDraws;
-    myLastDraws = std::move(draws);
+    const bool changed = myDraws != myLastDraws;
+    std::swap(myDraws, myLastDraws);
     return changed;
 }
 

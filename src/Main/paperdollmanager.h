@@ -94,7 +94,7 @@ private:
     std::list<RenaiWidgetPaperDoll*> myDrawList;        // back-most first; not owning
     std::map<RenaiKey, RenaiWidgetPaperDoll*> myDolls;  // owning
     std::map<std::uint32_t, int> myOutfits;
-    std::vector<RenaiDrawRecord> myLastDraws;
+    std::vector<RenaiDrawRecord> myDraws, myLastDraws;
     // New dolls still holding the script, each with its own count.
     std::vector<std::pair<RenaiWidgetPaperDoll*, RenaiBusyHold>> myWaiting;
 

@@ -44,8 +44,13 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
     if (filename.empty())
         RenaiLogger::GetSingleton()->Fatal("No filename given.");
 
-    if ((resourceGroup.empty() || resourceGroup == "normal") && IsFontFile(filename))
+    if (resourceGroup.empty() || resourceGroup == "normal")
     {
+        if (!IsFontFile(filename))
+        {
+            CEGUI::DefaultResourceProvider::loadRawDataContainer(filename, output, resourceGroup);
+            return;
+        }
         SharedFile& file = mySharedFiles[filename.c_str()];
         if (file.users == 0)
         {
@@ -58,11 +63,6 @@ void RenaiResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
         ++file.users;
         output.setData(file.bytes.get());
         output.setSize(file.size);
-        return;
-    }
-    if (resourceGroup.empty() || resourceGroup == "normal")
-    {
-        CEGUI::DefaultResourceProvider::loadRawDataContainer(filename, output, resourceGroup);
         return;
     }
 

@@ -176,6 +176,16 @@ protected:
         return picture;
     }
 
+    // Three shots 25 ticks apart: name, name2 and name3.
+    std::string TakeShots(const std::string& name) const
+    {
+        return TakeShot(name) + "+25 " + TakeShot(name + "2") + "+25 " + TakeShot(name + "3");
+    }
+    std::vector<Picture> ReadShots(const std::string& name) const
+    {
+        return {Read(name), Read(name + "2"), Read(name + "3")};
+    }
+
     // Runs one stage; the game must end by itself with 0 and log no error and no warning but
     // the ones expected.
     void Stage(const std::string& name, const std::string& script, int seconds)
@@ -285,37 +295,36 @@ void PlayThroughTest::PlayThrough()
         "click phonebookFrame/buttonbar/close\n"
         "wait log 100 Phonebook hidden.\n"
         "wait idle 100\n";
-    const std::string weeks =
-        std::string(theContinue) +
-        "click leftPanel/Sports\n"
-        "wait log 3000 Autosaved slot 0.\n" +
-        thePeriodEnded +
-        "click leftPanel/Rest\n"
-        "wait log 3000 Autosaved slot 0.\n" +
-        thePeriodEnded + popups + "+30 " + TakeShot("saved") + "+25 " + TakeShot("saved2") +
-        "+25 " + TakeShot("saved3") + FileScreen("saveButton") +
-        "expect-window file/fileselect enabled\n"
-        // From the first slot down to slot 2, then the memo.
-        "key Down\n"
-        "key Tab\n"
-        "text B\xc3\xbc"
-        "cher\n"
-        "key Return\n"
-        "wait log 100 Saved slot 2.\n"
-        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
-        "wait idle 600\n" +
-        FileScreen("loadButton") +
-        // The newest save is chosen; loading asks first, and Down
-        // chooses "Yes.", the first answer.
-        "expect-window file/fileselect enabled\n"
-        "click file/fileselect\n"
-        "+60 key Down\n"
-        "+5 key Return\n"
-        "wait log 300 Loaded slot 2.\n"
-        "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
-        "wait idle 600\n"
-        "+30 " +
-        TakeShot("loaded") + "+25 " + TakeShot("loaded2") + "+25 " + TakeShot("loaded3") + "quit\n";
+    const std::string weeks = std::string(theContinue) +
+                              "click leftPanel/Sports\n"
+                              "wait log 3000 Autosaved slot 0.\n" +
+                              thePeriodEnded +
+                              "click leftPanel/Rest\n"
+                              "wait log 3000 Autosaved slot 0.\n" +
+                              thePeriodEnded + popups + "+30 " + TakeShots("saved") +
+                              FileScreen("saveButton") +
+                              "expect-window file/fileselect enabled\n"
+                              // From the first slot down to slot 2, then the memo.
+                              "key Down\n"
+                              "key Tab\n"
+                              "text B\xc3\xbc"
+                              "cher\n"
+                              "key Return\n"
+                              "wait log 100 Saved slot 2.\n"
+                              "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+                              "wait idle 600\n" +
+                              FileScreen("loadButton") +
+                              // The newest save is chosen; loading asks first, and Down
+                              // chooses "Yes.", the first answer.
+                              "expect-window file/fileselect enabled\n"
+                              "click file/fileselect\n"
+                              "+60 key Down\n"
+                              "+5 key Return\n"
+                              "wait log 300 Loaded slot 2.\n"
+                              "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+                              "wait idle 600\n"
+                              "+30 " +
+                              TakeShots("loaded") + "quit\n";
     Stage("weeks", weeks, 300);
     if (HasFatalFailure())
         return;
@@ -361,10 +370,9 @@ void PlayThroughTest::PlayThrough()
         EXPECT_EQ(std::memcmp(&rest, &expected, sizeof rest), 0);
     }
     // The loaded game shows the saved stat box.
-    const Picture beforeSave = Read("saved");
-    EXPECT_EQ(StatFiguresApart({beforeSave, Read("saved2"), Read("saved3")},
-                               {Read("loaded"), Read("loaded2"), Read("loaded3")}),
-              0);
+    const std::vector<Picture> saved = ReadShots("saved");
+    const Picture& beforeSave = saved.front();
+    EXPECT_EQ(StatFiguresApart(saved, ReadShots("loaded")), 0);
     for (const char* popup : {"calendar", "map", "phone"})
         EXPECT_GT(DifferingPixels(beforeSave, Read(popup), 276, 77, 737, 630), 10000) << popup;
 
