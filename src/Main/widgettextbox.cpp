@@ -634,7 +634,7 @@ void RenaiWidgetTextBox::CreateLog()
               &RenaiWidgetTextBox::HandleLogClick);
 
     // A scrolling text window rather than an edit box, so the entries show their colours.
-    myLogTextArea = CreateWindow("StaticText");
+    myLogTextArea = CreateWindow("ScrolledStaticText");
     myLogTextArea->setName("text");
     myLogTextArea->setFont("DejaVuSans-Regular-12");
     myLogTextArea->setProperty("VertFormatting", "TopAligned");

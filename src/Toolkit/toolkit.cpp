@@ -6,6 +6,7 @@
 
 #include "Toolkit/customdraw.h"
 #include "Toolkit/imagecodec.h"
+#include "Toolkit/statictext.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -28,6 +29,7 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     RenaiRegisterWindowType<RenaiPushButton>();
     RenaiRegisterWindowType<RenaiRadioButton>();
     RenaiRegisterWindowType<RenaiCustomDrawWindow>();
+    RenaiRegisterStaticText();
     return system;
 }
 

@@ -1,6 +1,6 @@
 // Starting and stopping the widget toolkit the way the game uses it: our image codec, the
-// TinyXML parser, the escape-aware text parser as the default, and our window classes
-// registered with the window factory.
+// TinyXML parser, the escape-aware text parser as the default, and our window classes and
+// static text renderer registered with the toolkit.
 #pragma once
 
 #include <CEGUI/String.h>
