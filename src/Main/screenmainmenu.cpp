@@ -209,6 +209,8 @@ void RenaiScreenMainMenu::Hide()
     if (mySelectedButton != nullptr && BelongsToContainer(mySelectedButton))
         Fire(mySelectedButton, CEGUI::Window::EventMouseLeavesSurface);
     mySelectedButton = nullptr;
+    // The picture is uploaded again on the next show; hidden, it would only hold memory.
+    SetBackground("");
     RenaiScreen::Hide();
 }
 
