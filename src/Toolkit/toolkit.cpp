@@ -1,8 +1,11 @@
 #include "Toolkit/toolkit.h"
 
 #include <CEGUI/System.h>
+#include <CEGUI/WindowManager.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "Toolkit/customdraw.h"
 #include "Toolkit/imagecodec.h"
@@ -14,6 +17,45 @@ namespace {
 
 std::unique_ptr<RenaiImageCodec> theCodec;
 std::unique_ptr<RenaiTextParser> theParser;
+
+// Window properties that no layout, look or code of ours sets or reads by name. Every window
+// keeps its own table of properties, an entry with the name in it for each, and there are
+// hundreds of windows; the C++ setters behind these stay. None may be one the toolkit itself
+// bans from XML on its child windows: a ban needs the property present (the combo box's list
+// bans "RestoreOldCapture").
+const char* const theUnusedPropertyNames[] = {"Active",
+                                              "AspectMode",
+                                              "AspectRatio",
+                                              "AutoRenderingSurface",
+                                              "AutoRepeatDelay",
+                                              "AutoRepeatRate",
+                                              "DistributeCapturedInputs",
+                                              "DragDropTarget",
+                                              "InheritsTooltipText",
+                                              "MarginProperty",
+                                              "MouseAutoRepeatEnabled",
+                                              "MouseCursorImage",
+                                              "MouseInputPropagationEnabled",
+                                              "NamePath",
+                                              "PixelAligned",
+                                              "RiseOnClickEnabled",
+                                              "Rotation",
+                                              "TextParsingEnabled",
+                                              "TooltipText",
+                                              "TooltipType",
+                                              "UpdateMode",
+                                              "WantsMultiClickEvents",
+                                              "ZOrderingEnabled"};
+
+bool DropUnusedProperties(const CEGUI::EventArgs& args)
+{
+    static const std::vector<CEGUI::String> names(std::begin(theUnusedPropertyNames),
+                                                  std::end(theUnusedPropertyNames));
+    CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    for (const CEGUI::String& name : names)
+        window->removeProperty(name);
+    return false;
+}
 
 }  // namespace
 
@@ -30,6 +72,8 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     RenaiRegisterWindowType<RenaiRadioButton>();
     RenaiRegisterWindowType<RenaiCustomDrawWindow>();
     RenaiRegisterStaticText();
+    CEGUI::WindowManager::getSingleton().subscribeEvent(
+        CEGUI::WindowManager::EventWindowCreated, CEGUI::Event::Subscriber(&DropUnusedProperties));
     return system;
 }
 

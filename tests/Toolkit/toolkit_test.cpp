@@ -111,6 +111,12 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
                                  "tavoni/HighLiteButton",
                                  "tavoni/FileSlot",
                                  "tavoni/Tooltip",
+                                 "tavoni/ScrolledStaticText",
+                                 "tavoni/Combobox",
+                                 "tavoni/ComboDropList",
+                                 "tavoni/Slider",
+                                 "tavoni/RadioButton",
+                                 "tavoni/Checkbox",
                                  "DefaultWindow",
                                  "RenaiCustomDrawWindow"};
     int n = 0;
@@ -120,6 +126,9 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
         CEGUI::Window* window = nullptr;
         ASSERT_NO_THROW(window = Create(type, ("w" + std::to_string(n++)).c_str()));
         EXPECT_EQ(window->getType(), CEGUI::String(type));
+        // Properties nothing names are not kept per window; those the layouts set are.
+        EXPECT_FALSE(window->isPropertyPresent("Rotation"));
+        EXPECT_TRUE(window->isPropertyPresent("Alpha"));
     }
     // The hover-settable buttons are our classes.
     EXPECT_NE(dynamic_cast<RenaiPushButton*>(Create("tavoni/Button", "b")), nullptr);
