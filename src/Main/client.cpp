@@ -27,6 +27,7 @@
 #include "Platform/platlog.h"
 #include "Settings/folders.h"
 #include "Toolkit/framechange.h"
+#include "Toolkit/frameclip.h"
 #include "Toolkit/toolkit.h"
 #include "Utilities/assertion.h"
 #include "Utilities/memoryusage.h"
@@ -38,12 +39,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -784,40 +787,68 @@ bool RenaiClient::IsSceneStill()
     RenaiScreen* screen = CurrentScreen();
     const bool screenStill = screen == nullptr || screen->IsStill();
     return screenStill && RenaiScreenFader::GetSingleton()->IsDone() &&
-           RenaiWidgetMoverManager::GetSingleton()->IsEmpty() &&
-           !RenaiParticleManager::GetSingleton()->HasParticles();
+           RenaiWidgetMoverManager::GetSingleton()->IsEmpty();
 }
+
+namespace {
+// Where the toolkit's cursor can draw: its image is placed by its own offset around the point.
+RenaiFrameArea CursorArea(const CEGUI::Image* image, const CEGUI::Vector2f& at)
+{
+    CEGUI::Sizef size(32.0f, 32.0f);
+    CEGUI::Vector2f offset(0.0f, 0.0f);
+    if (image != nullptr)
+    {
+        size = image->getRenderedSize();
+        offset = image->getRenderedOffset();
+    }
+    const float reachX = size.d_width + std::fabs(offset.d_x);
+    const float reachY = size.d_height + std::fabs(offset.d_y);
+    return {at.d_x - reachX, at.d_y - reachY, at.d_x + reachX, at.d_y + reachY};
+}
+}  // namespace
 
 bool RenaiClient::IsFrameDue()
 {
     // Custom draws run only while a frame is drawn, so draws since the last check are those of
     // the last frame drawn.
     const bool customDrawn = RenaiTakeCustomDrawCount() > 0;
-    // Asked first: the screen marks the changes it finds in what it draws itself.
+    // Asked first: the screen and the particles mark the changes they find in what they draw.
     const bool still = IsSceneStill() && !customDrawn;
-    // A redraw the toolkit asks for is one change, drawn once.
-    bool changed = RenaiTakeFrameChanged() || myRedrawPending();
+    RenaiParticleManager::GetSingleton()->MarkChangedAreas(static_cast<float>(ScreenWidth()),
+                                                           static_cast<float>(ScreenHeight()));
+    RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    // The toolkit's invalidated windows have marked their areas; a redraw asked for without one
+    // is drawn whole.
+    if (myRedrawPending() && damage.areas.empty())
+        damage.AddWhole();
     // The toolkit's cursor is drawn over everything and reports none of its changes.
     if (CEGUI::System* system = CEGUI::System::getSingletonPtr())
     {
         const CEGUI::MouseCursor& cursor = system->getDefaultGUIContext().getMouseCursor();
         const CursorState now{cursor.isVisible(), cursor.getImage(), cursor.getPosition()};
-        changed = changed || !(now == myDrawnCursor);
+        // The image drawn last may be gone (a run again): its area is kept, not the image.
+        const RenaiFrameArea area = CursorArea(now.image, now.position);
+        if (!(now == myDrawnCursor))
+        {
+            damage.Add(myDrawnCursorArea);
+            damage.Add(area);
+        }
         myDrawnCursor = now;
+        myDrawnCursorArea = area;
     }
-    // The frame after the scene came to rest is still drawn: the last change shows only there.
-    if (still && myLastFrameStill && !changed && !myScreenshotDue)
+    // What keeps a scene moving does not say where: its frames, and the first one after it came
+    // to rest (the last change shows only there), are drawn whole.
+    if (!still || !myLastFrameStill)
+        damage.AddWhole();
+    if (damage.IsEmpty() && !myScreenshotDue)
         return false;
     myLastFrameStill = still;
+    myFrameDamage = std::move(damage);
     return true;
 }
 
-void RenaiClient::RenderScene()
+void RenaiClient::DrawScene()
 {
-    // A frame that would repeat the last one is left undrawn: the window keeps showing it.
-    if (!IsFrameDue())
-        return;
-    PlatMakeCurrent();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     RenaiScreenManager::GetSingleton()->DrawBackground();
@@ -827,9 +858,87 @@ void RenaiClient::RenderScene()
     RenaiParticleManager::GetSingleton()->RenderForeground();
     RenaiScreenManager::GetSingleton()->DrawForeground();
     RenaiScreenFader::GetSingleton()->Draw();
+}
+
+void RenaiClient::RenderScene()
+{
+    // A frame that would repeat the last one is left undrawn: the window keeps showing it.
+    if (!IsFrameDue())
+        return;
+    PlatMakeCurrent();
+    const int width = ScreenWidth();
+    const int height = ScreenHeight();
+    // Presented by area, the back buffer still holds the last frame: only what changed is drawn
+    // again, each rectangle a pass of the whole scene cut to it.
+    const bool byArea =
+        PlatCanPresentAreas() && RenaiPlanFrame(myFrameDamage, width, height, &myFrameRects);
+    if (!byArea)
+    {
+        myFrameRects.assign(1, RenaiFrameRect{0, 0, width, height});
+        DrawScene();
+    }
+    else
+    {
+        for (const RenaiFrameRect& rect : myFrameRects)
+        {
+            RenaiSetFrameClip(rect.x, rect.y, rect.w, rect.h, height);
+            DrawScene();
+        }
+        RenaiClearFrameClip();
+    }
     glFlush();
+    if (byArea && myScreenshotDue && myTestOptions.inputScript != nullptr)
+        CheckFrameDrawnByArea();
     TakeScreenshotIfDue();
-    PlatSwapBuffers();
+    if (!PlatCanPresentAreas())
+    {
+        PlatSwapBuffers();
+        return;
+    }
+    for (const RenaiFrameRect& rect : myFrameRects)
+        PlatPresentArea(rect.x, rect.y, rect.w, rect.h);
+}
+
+void RenaiClient::CheckFrameDrawnByArea()
+{
+    // Under a test script, a frame drawn by areas that is also a screenshot is compared with the
+    // whole scene drawn again, row by row: an area missed shows as a row that differs.
+    const int width = ScreenWidth();
+    const int height = ScreenHeight();
+    const int strip = 32;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> pixels(rowBytes * strip);
+    const auto hashRows = [&](std::vector<size_t>& hashes) {
+        hashes.resize(static_cast<size_t>(height));
+        for (int y = 0; y < height; y += strip)
+        {
+            const int rows = std::min(strip, height - y);
+            glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            for (int r = 0; r < rows; ++r)
+                hashes[static_cast<size_t>(y + r)] = std::hash<std::string_view>()(std::string_view(
+                    reinterpret_cast<const char*>(pixels.data()) + rowBytes * r, rowBytes));
+        }
+    };
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<size_t> byArea;
+    hashRows(byArea);
+    DrawScene();
+    glFlush();
+    std::vector<size_t> whole;
+    hashRows(whole);
+    int differing = 0;
+    int first = -1;
+    for (int y = height - 1; y >= 0; --y)
+    {
+        if (whole[static_cast<size_t>(y)] != byArea[static_cast<size_t>(y)] && differing++ == 0)
+            first = height - 1 - y;
+    }
+    if (differing > 0)
+        Log()->Write(RENAI_LOG_ERROR,
+                     "A frame drawn by areas differs from the whole frame in %d rows, the first "
+                     "%d.",
+                     differing, first);
+    myFrameRects.assign(1, RenaiFrameRect{0, 0, width, height});
 }
 
 void RenaiClient::RequestScreenshot(const std::string& path)

@@ -8,6 +8,7 @@
 #include "Main/singleton.h"
 #include "Platform/platevent.h"
 #include "Thread/thread.h"
+#include "Toolkit/framechange.h"
 
 #include <CEGUI/Vector.h>
 
@@ -78,8 +79,10 @@ public:
     void Update();
     void RenderScene();
     // Whether the next frame can differ from the window's picture (Toolkit/framechange.h); a
-    // frame that would repeat it is not drawn. Ends the frame's bookkeeping when it is drawn.
+    // frame that would repeat it is not drawn. Ends the frame's bookkeeping when it is drawn and
+    // keeps what it must draw again for GetFrameDamage.
     bool IsFrameDue();
+    const RenaiFrameDamage& GetFrameDamage() const { return myFrameDamage; }
     void ResetTicks() { myResetTicks = true; }
     void HandleEvent(const PlatEvent& event);
 
@@ -138,9 +141,11 @@ private:
     void KeyboardModifiers(uint32_t modifiers);
     void ForwardMouseButton(int platButton, uint32_t modifiers, bool down);
     void TakeScreenshotIfDue();
-    // Nothing that draws changes from tick to tick by itself: no redraw asked for, no fade,
-    // mover or particle, and a still screen.
+    // Nothing that draws changes from tick to tick without saying where: no fade or mover, and a
+    // still screen.
     bool IsSceneStill();
+    void DrawScene();
+    void CheckFrameDrawnByArea();
 
     bool myRunAgain = true;
     CEGUI::System* mySystem = nullptr;
@@ -203,6 +208,9 @@ private:
         }
     };
     CursorState myDrawnCursor;  // the toolkit's cursor at the last check
+    RenaiFrameArea myDrawnCursorArea{0, 0, 0, 0};
+    RenaiFrameDamage myFrameDamage;            // of the last frame found due
+    std::vector<RenaiFrameRect> myFrameRects;  // drawn in the last frame
     std::string myScreenshotPath;
     int myRerunsDone = 0;
 };

@@ -8,6 +8,8 @@
 #include "Settings/folders.h"
 #include "storycrc.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,11 @@ bool ParseCount(const char* text, int* out)
 
 int main(int argc, char** argv)
 {
+    // A frame drawn in several passes hands GL's vertex uploads of a few MB back to the allocator
+    // several times over: with glibc's moving thresholds each went back to the system and was
+    // faulted in again on the next pass, which cost more than the drawing.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     std::string resources = BQ_DEFAULT_RESOURCES;
     const char* document = nullptr;
     RenaiClient::TestOptions test;

@@ -5,6 +5,9 @@
 #include "Main/logger.h"
 #include "Utilities/assertion.h"
 
+#include <algorithm>
+#include <cmath>
+
 RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const char* picture,
                        long primitive)
     : myPrimitive(primitive), myVertexCount(count)
@@ -62,6 +65,7 @@ RenaiModel::RenaiModel(const RenaiParticleVertex* vertices, int count, const cha
         myPositions[3 * i] = v.x;
         myPositions[3 * i + 1] = v.y;
         myPositions[3 * i + 2] = v.z;
+        myRadius = std::max(myRadius, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
     }
 }
 

@@ -27,6 +27,8 @@ public:
     const float* GetPositions() const { return myPositions; }
     const float* GetTexCoords() const { return myTexCoords; }
     const float* GetNormals() const { return myNormals; }
+    // Of the sphere around the origin that holds every vertex, whatever the rotation.
+    float GetRadius() const { return myRadius; }
 
 private:
     GLuint myTexture = 0;  // owned
@@ -35,4 +37,5 @@ private:
     float* myPositions = nullptr;  // owned, 3 per vertex
     float* myTexCoords = nullptr;  // owned, 2 per vertex
     float* myNormals = nullptr;    // owned, 3 per vertex
+    float myRadius = 0.0f;
 };

@@ -1,10 +1,14 @@
 #include "Main/paperdollmanager.h"
 
+#include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/widgetpaperdoll.h"
+#include "Toolkit/framechange.h"
 #include "Utilities/assertion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 int RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(std::uint32_t characterId)
@@ -86,6 +90,33 @@ bool RenaiPaperDollManager::TakeDrawsChanged()
     Draw();
     RenaiRecordDraws(nullptr);
     const bool changed = myDraws != myLastDraws;
+    if (changed)
+    {
+        // Draws at the same place in the list are compared; past the shorter list every draw
+        // changed.
+        const float width = static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));
+        const float height =
+            static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenHeight"));
+        const auto mark = [width, height](const RenaiDrawRecord& draw) {
+            const float left = draw.w < 0 ? draw.x + draw.w : draw.x;
+            const float top = draw.h < 0 ? draw.y + draw.h : draw.y;
+            RenaiMarkFrameChanged({left * width, top * height, (left + std::fabs(draw.w)) * width,
+                                   (top + std::fabs(draw.h)) * height});
+        };
+        const size_t common = std::min(myDraws.size(), myLastDraws.size());
+        for (size_t i = 0; i < common; ++i)
+        {
+            if (myDraws[i] == myLastDraws[i])
+                continue;
+            mark(myDraws[i]);
+            mark(myLastDraws[i]);
+        }
+        for (const auto* draws : {&myDraws, &myLastDraws})
+        {
+            for (size_t i = common; i < draws->size(); ++i)
+                mark((*draws)[i]);
+        }
+    }
     std::swap(myDraws, myLastDraws);
     return changed;
 }

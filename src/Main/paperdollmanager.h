@@ -51,7 +51,8 @@ public:
     void Tick();
     void Draw();
     // Whether the dolls would draw other than at the last call: they are drawn into a record
-    // and compared. Dolls that breathe and blink change only now and then.
+    // and compared. Dolls that breathe and blink change only now and then. Marks the areas of
+    // the draws that changed, before and after (Toolkit/framechange.h).
     bool TakeDrawsChanged();
     bool IsMouthMoving();
     void StopMouth();

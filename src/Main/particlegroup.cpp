@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Main/model.h"
@@ -110,6 +111,37 @@ void RenaiParticleGroup::Draw()
         glPopMatrix();
     }
     Switch2D();
+}
+
+bool RenaiParticleGroup::AddDrawnAreas(std::vector<RenaiFrameArea>* areas, float width,
+                                       float height) const
+{
+    const rpart::Group* group = GetKitGroup();
+    if (group == nullptr || group->Size() == 0 || myModel == nullptr)
+        return true;
+    // Each particle's model turns inside a sphere around it; the cube around that sphere is
+    // projected as Switch3D projects it. A corner nearer than the near plane projects nowhere.
+    const float radius = myModel->GetRadius();
+    const rpart::Particle* particles = group->Data();
+    for (size_t i = 0; i < group->Size(); ++i)
+    {
+        const rpart::Vec3& at = particles[i].pos;
+        RenaiFrameArea area{width, height, 0.0f, 0.0f};
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const float x = at.x + ((corner & 1) != 0 ? radius : -radius);
+            const float y = at.y + ((corner & 2) != 0 ? radius : -radius);
+            const float z = at.z + ((corner & 4) != 0 ? radius : -radius);
+            float sx = 0.0f;
+            float sy = 0.0f;
+            if (!ProjectToScreen(x, y, z, width, height, &sx, &sy))
+                return false;
+            area = {std::min(area.left, sx), std::min(area.top, sy), std::max(area.right, sx),
+                    std::max(area.bottom, sy)};
+        }
+        areas->push_back(area);
+    }
+    return true;
 }
 
 void RenaiParticleGroup::SetCurrentDateSource(EgDate (*source)())

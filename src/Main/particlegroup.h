@@ -7,6 +7,9 @@
 
 #include "Engine/egdate.h"
 #include "Particles/context.h"
+#include "Toolkit/framechange.h"
+
+#include <vector>
 
 class RenaiModel;
 
@@ -24,6 +27,8 @@ public:
     virtual void SetColor(const CEGUI::Colour& color);
     virtual rpart::Context* GetContext();
     virtual void Draw();
+    // Adds where Draw draws on a screen of that size; false when the group cannot tell.
+    virtual bool AddDrawnAreas(std::vector<RenaiFrameArea>* areas, float width, float height) const;
     virtual void Tick();
     virtual bool Done() = 0;
 

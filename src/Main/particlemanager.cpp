@@ -116,6 +116,31 @@ void RenaiParticleManager::RenderForeground()
     }
 }
 
+void RenaiParticleManager::MarkChangedAreas(float width, float height)
+{
+    myAreas.clear();
+    bool told = true;
+    for (const auto* list : {&myBackgroundGroups, &myForegroundGroups})
+    {
+        for (const RenaiParticleGroup* group : *list)
+            told = group->AddDrawnAreas(&myAreas, width, height) && told;
+    }
+    if (!told)
+    {
+        RenaiMarkFrameChanged();
+    }
+    else
+    {
+        // Particles move, turn or fade from tick to tick: their areas are always drawn again.
+        for (const auto* areas : {&myDrawnAreas, &myAreas})
+        {
+            for (const RenaiFrameArea& area : *areas)
+                RenaiMarkFrameChanged(area);
+        }
+    }
+    std::swap(myAreas, myDrawnAreas);
+}
+
 bool RenaiParticleManager::HasParticles() const
 {
     for (const auto* list : {&myBackgroundGroups, &myForegroundGroups})

@@ -7,6 +7,9 @@
 
 #include "Main/singleton.h"
 #include "Particles/context.h"
+#include "Toolkit/framechange.h"
+
+#include <vector>
 
 class RenaiParticleGroup;
 
@@ -31,6 +34,10 @@ public:
     int GetGlobalTickCount() const { return myGlobalTickCount; }
     // Whether any listed group has a particle to draw.
     bool HasParticles() const;
+    // Marks where particles were drawn in the last frame and where they are now
+    // (Toolkit/framechange.h); the whole frame when a group cannot tell. Called once for every
+    // frame found due.
+    void MarkChangedAreas(float width, float height);
 
     const std::list<RenaiParticleGroup*>& GetBackgroundGroups() const { return myBackgroundGroups; }
     const std::list<RenaiParticleGroup*>& GetForegroundGroups() const { return myForegroundGroups; }
@@ -48,4 +55,6 @@ private:
     std::list<RenaiParticleGroup*> myBackgroundGroups;  // in the order added
     std::list<RenaiParticleGroup*> myForegroundGroups;
     int myGlobalTickCount = 0;
+    std::vector<RenaiFrameArea> myDrawnAreas;  // at the last call of MarkChangedAreas
+    std::vector<RenaiFrameArea> myAreas;
 };

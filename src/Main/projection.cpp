@@ -6,11 +6,19 @@ const GLfloat lightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat lightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const GLfloat lightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
+namespace {
+// The frustum's half width and half height at the near plane, and its planes.
+const float theHalfWidth = 1.0f;
+const float theHalfHeight = 0.75f;
+const float theNear = 1.0f;
+const float theFar = 40.0f;
+}  // namespace
+
 void Switch3D(bool lit)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 40.0);
+    glFrustum(-theHalfWidth, theHalfWidth, -theHalfHeight, theHalfHeight, theNear, theFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (lit)
@@ -21,6 +29,16 @@ void Switch3D(bool lit)
     {
         glDisable(GL_LIGHTING);
     }
+}
+
+bool ProjectToScreen(float x, float y, float z, float width, float height, float* screenX,
+                     float* screenY)
+{
+    if (z > -theNear)
+        return false;
+    *screenX = (x * theNear / (-z * theHalfWidth) + 1.0f) * 0.5f * width;
+    *screenY = (1.0f - y * theNear / (-z * theHalfHeight)) * 0.5f * height;
+    return true;
 }
 
 void Switch2D()

@@ -11,6 +11,10 @@ extern const GLfloat lightDiffuse[4];
 
 // Projection := the 4:3 frustum, model-view := identity; lighting on when lit.
 void Switch3D(bool lit);
+// Where a point in that projection lands on a screen of that size, in pixels from the top left;
+// false for a point nearer than the near plane.
+bool ProjectToScreen(float x, float y, float z, float width, float height, float* screenX,
+                     float* screenY);
 // Projection := pixels of the configured screen size, y down; model-view := identity; unlit.
 void Switch2D();
 

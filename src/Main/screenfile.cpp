@@ -12,7 +12,6 @@
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
 #include "Main/widgetpaperdoll.h"
-#include "Toolkit/framechange.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -493,9 +492,8 @@ void RenaiScreenFile::Tick()
 
 bool RenaiScreenFile::IsStill()
 {
-    // Portraits breathe and blink now and then; a change of theirs is drawn like any other.
-    if (RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged())
-        RenaiMarkFrameChanged();
+    // Portraits breathe and blink now and then; the areas they change are marked.
+    RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged();
     return RenaiScreen::IsStill();
 }
 

@@ -15,7 +15,6 @@
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoveropengl.h"
 #include "Particles/domain.h"
-#include "Toolkit/framechange.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -368,9 +367,8 @@ bool RenaiScreenMainWindow::IsFaded()
 
 bool RenaiScreenMainWindow::IsStill()
 {
-    // Portraits breathe and blink now and then; a change of theirs is drawn like any other.
-    if (RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged())
-        RenaiMarkFrameChanged();
+    // Portraits breathe and blink now and then; the areas they change are marked.
+    RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged();
     return RenaiScreen::IsStill() && myShakeCount == 0 && !myMoviePlayer.IsPlaying();
 }
 

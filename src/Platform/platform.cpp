@@ -4,6 +4,8 @@
 #include "Platform/platinternal.h"
 #include "Platform/platlog.h"
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -17,6 +19,28 @@ SDL_Window* theMainWindow = nullptr;
 SDL_GLContext theContext = nullptr;
 int theDepthBits = 0;
 bool theInitialized = false;
+using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+CopySubBuffer theCopySubBuffer = nullptr;  // set while areas can be presented
+
+// Areas of a frame are presented only where every pixel drawn costs CPU time: on Mesa's software
+// renderers, in a window, with the copy of part of the back buffer to the window. There the back
+// buffer keeps the last frame, since it is copied out and never swapped.
+CopySubBuffer FindCopySubBuffer()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    Display* display = glXGetCurrentDisplay();
+    if (renderer == nullptr || display == nullptr)
+        return nullptr;
+    const bool software = std::strstr(renderer, "llvmpipe") != nullptr ||
+                          std::strstr(renderer, "softpipe") != nullptr ||
+                          std::strstr(renderer, "Software Rasterizer") != nullptr;
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (!software || extensions == nullptr ||
+        std::strstr(extensions, "GLX_MESA_copy_sub_buffer") == nullptr)
+        return nullptr;
+    return reinterpret_cast<CopySubBuffer>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+}
 
 // Xlib's own handler calls exit(), from whichever thread noticed, while the others still run:
 // the static destructors then race them. Everything the player keeps is already on disk.
@@ -245,12 +269,15 @@ PlatContextResult PlatCreateContext(int w, int h, bool fullScreen)
         theDepthBits = depth;
     if (result.fullScreen)
         SDL_GL_SetSwapInterval(1);
+    else
+        theCopySubBuffer = FindCopySubBuffer();
     result.created = true;
     return result;
 }
 
 void PlatDestroyContext()
 {
+    theCopySubBuffer = nullptr;
     if (!theContext)
         return;
     SDL_GL_MakeCurrent(theMainWindow, theContext);
@@ -290,6 +317,21 @@ void PlatSwapBuffers()
 {
     if (theMainWindow && theContext)
         SDL_GL_SwapWindow(theMainWindow);
+}
+
+bool PlatCanPresentAreas()
+{
+    return theCopySubBuffer != nullptr;
+}
+
+void PlatPresentArea(int x, int y, int w, int h)
+{
+    if (theCopySubBuffer == nullptr || w <= 0 || h <= 0)
+        return;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(theMainWindow, nullptr, &windowHeight);
+    theCopySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, windowHeight - y - h, w,
+                     h);
 }
 
 int PlatGetDepthBits()

@@ -56,6 +56,11 @@ bool PlatHasContext();
 bool PlatMakeCurrent();
 bool PlatReleaseCurrent();
 void PlatSwapBuffers();
+// Whether frames are presented by area instead of swapped: the back buffer then keeps the last
+// frame, and a frame need only draw what changed. Set when the context is made.
+bool PlatCanPresentAreas();
+// Copies that area of the back buffer (pixels from the top left) to the window.
+void PlatPresentArea(int x, int y, int w, int h);
 int PlatGetDepthBits();  // depth bits of the main window's pixel format
 
 // Event loop. The timer handler runs at once and then every intervalMs; a late call is not

@@ -4,28 +4,211 @@
 #include <CEGUI/GlobalEventSet.h>
 #include <CEGUI/Window.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
 namespace {
 // Movie frames and pictures can be loaded off the main thread.
-std::atomic<bool> theFrameChanged{true};
+std::mutex theDamageLock;
+RenaiFrameDamage theDamage{true, {}};
 int theCustomDraws = 0;
 
-bool OnToolkitChange(const CEGUI::EventArgs&)
+// Whether anything under the window draws outside its parent's area.
+bool ReachesOutside(const CEGUI::Window& window)
 {
-    theFrameChanged.store(true, std::memory_order_relaxed);
+    if (!window.isClippedByParent())
+        return true;
+    for (size_t i = 0; i < window.getChildCount(); ++i)
+    {
+        if (ReachesOutside(*window.getChildAtIdx(i)))
+            return true;
+    }
+    return false;
+}
+
+void MarkArea(const CEGUI::Rectf& area)
+{
+    RenaiMarkFrameChanged({area.left(), area.top(), area.right(), area.bottom()});
+}
+
+// Windows under that one that are not clipped by their parents draw in areas of their own.
+void MarkUnclippedUnder(const CEGUI::Window& window)
+{
+    for (size_t i = 0; i < window.getChildCount(); ++i)
+    {
+        const CEGUI::Window& child = *window.getChildAtIdx(i);
+        if (!child.isClippedByParent())
+            MarkArea(child.getOuterRectClipper());
+        MarkUnclippedUnder(child);
+    }
+}
+
+// What the window and everything under it can cover: its clipped area, and those of windows
+// under it that reach outside it.
+void MarkWindow(const CEGUI::Window* window)
+{
+    if (window == nullptr)
+    {
+        RenaiMarkFrameChanged();
+        return;
+    }
+    MarkArea(window->getOuterRectClipper());
+    MarkUnclippedUnder(*window);
+}
+
+// A window that moved or changed size: both its places lie in its parent's area.
+void MarkParentOf(const CEGUI::Window* window)
+{
+    if (window == nullptr || window->getParent() == nullptr || ReachesOutside(*window))
+    {
+        RenaiMarkFrameChanged();
+        return;
+    }
+    MarkArea(window->getParent()->getOuterRectClipper());
+}
+
+const CEGUI::Window* EventWindow(const CEGUI::EventArgs& args)
+{
+    if (const auto* window = dynamic_cast<const CEGUI::WindowEventArgs*>(&args))
+        return window->window;
+    if (const auto* element = dynamic_cast<const CEGUI::ElementEventArgs*>(&args))
+        return dynamic_cast<const CEGUI::Window*>(element->element);
+    return nullptr;
+}
+
+bool OnWindowChange(const CEGUI::EventArgs& args)
+{
+    MarkWindow(EventWindow(args));
+    return false;
+}
+
+bool OnPlaceChange(const CEGUI::EventArgs& args)
+{
+    MarkParentOf(EventWindow(args));
+    return false;
+}
+
+bool OnWholeChange(const CEGUI::EventArgs&)
+{
+    RenaiMarkFrameChanged();
+    return false;
+}
+
+// Pixels around each area: a filtered or rounded edge reaches into the next one.
+const int theMargin = 2;
+// More rectangles cost a pass of the whole scene each; past this share of the window one pass
+// over all of it is cheaper.
+const size_t theMostRects = 8;
+const double theMostShare = 0.6;
+
+long long Size(const RenaiFrameRect& r)
+{
+    return static_cast<long long>(r.w) * r.h;
+}
+
+RenaiFrameRect Join(const RenaiFrameRect& a, const RenaiFrameRect& b)
+{
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.w, b.x + b.w);
+    const int bottom = std::max(a.y + a.h, b.y + b.h);
+    return {left, top, right - left, bottom - top};
+}
+
+bool Overlap(const RenaiFrameRect& a, const RenaiFrameRect& b)
+{
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+// Joins the first pair the test accepts; false when there is none.
+template <typename Accept>
+bool JoinPair(std::vector<RenaiFrameRect>& rects, Accept accept)
+{
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        for (size_t j = i + 1; j < rects.size(); ++j)
+        {
+            if (accept(rects[i], rects[j]))
+            {
+                rects[i] = Join(rects[i], rects[j]);
+                rects.erase(rects.begin() + static_cast<long>(j));
+                return true;
+            }
+        }
+    }
     return false;
 }
 }  // namespace
 
-void RenaiMarkFrameChanged()
+bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
+                    std::vector<RenaiFrameRect>* rects)
 {
-    theFrameChanged.store(true, std::memory_order_relaxed);
+    rects->clear();
+    if (damage.whole)
+        return false;
+    for (const RenaiFrameArea& area : damage.areas)
+    {
+        const int left = std::max(0, static_cast<int>(std::floor(area.left)) - theMargin);
+        const int top = std::max(0, static_cast<int>(std::floor(area.top)) - theMargin);
+        const int right = std::min(width, static_cast<int>(std::ceil(area.right)) + theMargin);
+        const int bottom = std::min(height, static_cast<int>(std::ceil(area.bottom)) + theMargin);
+        if (right > left && bottom > top)
+            rects->push_back({left, top, right - left, bottom - top});
+    }
+    while (JoinPair(*rects, Overlap))
+    {}
+    while (rects->size() > theMostRects)
+    {
+        // The pair whose joined rectangle adds the fewest pixels.
+        long long best = -1;
+        for (size_t i = 0; i < rects->size(); ++i)
+        {
+            for (size_t j = i + 1; j < rects->size(); ++j)
+            {
+                const long long extra =
+                    Size(Join((*rects)[i], (*rects)[j])) - Size((*rects)[i]) - Size((*rects)[j]);
+                if (best < 0 || extra < best)
+                    best = extra;
+            }
+        }
+        JoinPair(*rects, [best](const RenaiFrameRect& a, const RenaiFrameRect& b) {
+            return Size(Join(a, b)) - Size(a) - Size(b) == best;
+        });
+        while (JoinPair(*rects, Overlap))
+        {}
+    }
+    long long covered = 0;
+    for (const RenaiFrameRect& rect : *rects)
+        covered += Size(rect);
+    return covered <= static_cast<long long>(theMostShare * width * height);
 }
 
-bool RenaiTakeFrameChanged()
+void RenaiFrameDamage::Add(const RenaiFrameArea& area)
 {
-    return theFrameChanged.exchange(false, std::memory_order_relaxed);
+    if (area.right > area.left && area.bottom > area.top)
+        areas.push_back(area);
+}
+
+void RenaiMarkFrameChanged()
+{
+    std::lock_guard<std::mutex> hold(theDamageLock);
+    theDamage.AddWhole();
+}
+
+void RenaiMarkFrameChanged(const RenaiFrameArea& area)
+{
+    std::lock_guard<std::mutex> hold(theDamageLock);
+    if (!theDamage.whole)
+        theDamage.Add(area);
+}
+
+RenaiFrameDamage RenaiTakeFrameDamage()
+{
+    std::lock_guard<std::mutex> hold(theDamageLock);
+    RenaiFrameDamage taken = std::move(theDamage);
+    theDamage = RenaiFrameDamage();
+    return taken;
 }
 
 void RenaiCountCustomDraw()
@@ -42,27 +225,34 @@ int RenaiTakeCustomDrawCount()
 
 void RenaiWatchToolkitChanges()
 {
+    using Handler = bool (*)(const CEGUI::EventArgs&);
     // A window's events are fired under the namespace of the class that fires them: geometry
-    // events under Element's, the rest under Window's.
-    static const CEGUI::String events[] = {
-        CEGUI::Window::EventInvalidated,
-        CEGUI::Element::EventMoved,
-        CEGUI::Element::EventSized,
-        CEGUI::Element::EventRotated,
-        CEGUI::Element::EventChildAdded,
-        CEGUI::Element::EventChildRemoved,
-        CEGUI::Element::EventZOrderChanged,
-        CEGUI::Window::EventShown,
-        CEGUI::Window::EventHidden,
-        CEGUI::Window::EventAlphaChanged,
-        CEGUI::Window::EventDestructionStarted,
+    // events under Element's, the rest under Window's. An added child is named by the event; a
+    // removed one is gone from its parent, and a destroyed one from everywhere.
+    static const struct
+    {
+        const CEGUI::String& event;
+        Handler handler;
+    } events[] = {
+        {CEGUI::Window::EventInvalidated, &OnWindowChange},
+        {CEGUI::Window::EventShown, &OnWindowChange},
+        {CEGUI::Window::EventHidden, &OnWindowChange},
+        {CEGUI::Window::EventAlphaChanged, &OnWindowChange},
+        {CEGUI::Element::EventZOrderChanged, &OnWindowChange},
+        {CEGUI::Element::EventChildAdded, &OnWindowChange},
+        {CEGUI::Element::EventMoved, &OnPlaceChange},
+        {CEGUI::Element::EventSized, &OnPlaceChange},
+        {CEGUI::Element::EventRotated, &OnWholeChange},
+        {CEGUI::Element::EventChildRemoved, &OnWholeChange},
+        {CEGUI::Window::EventDestructionStarted, &OnWholeChange},
     };
     CEGUI::GlobalEventSet& global = CEGUI::GlobalEventSet::getSingleton();
-    for (const CEGUI::String& event : events)
+    for (const auto& entry : events)
     {
         for (const CEGUI::String& space :
              {CEGUI::Element::EventNamespace, CEGUI::Window::EventNamespace})
-            global.subscribeEvent(space + "/" + event, CEGUI::Event::Subscriber(&OnToolkitChange));
+            global.subscribeEvent(space + "/" + entry.event,
+                                  CEGUI::Event::Subscriber(entry.handler));
     }
-    theFrameChanged.store(true, std::memory_order_relaxed);
+    RenaiMarkFrameChanged();
 }

@@ -1,18 +1,53 @@
-// Whether the next frame can differ from the last one drawn. The client leaves a frame that would
-// repeat the window's picture undrawn; whatever changes the picture without the toolkit's windows
-// knowing (pictures drawn outside them, texture contents, custom draws) reports it here.
+// What the next frame must draw again. The client leaves a frame that would repeat the window's
+// picture undrawn, and where it can, draws only the areas that changed; whatever changes the
+// picture without the toolkit's windows knowing (pictures drawn outside them, texture contents,
+// custom draws) reports it here.
 #pragma once
 
-// Something on screen changed: the next frame is drawn.
+#include <vector>
+
+// An area of the window in pixels, from its top left; right and bottom are exclusive.
+struct RenaiFrameArea
+{
+    float left, top, right, bottom;
+};
+
+// The changes since the last frame: the whole window, or the areas listed.
+struct RenaiFrameDamage
+{
+    bool whole = false;
+    std::vector<RenaiFrameArea> areas;
+
+    bool IsEmpty() const { return !whole && areas.empty(); }
+    void AddWhole() { whole = true; }
+    void Add(const RenaiFrameArea& area);
+};
+
+// A rectangle of whole pixels from the window's top left.
+struct RenaiFrameRect
+{
+    int x, y, w, h;
+};
+
+// The rectangles a frame with that damage draws in a window of that size: each area rounded out
+// with a margin for filtered edges and cut to the window, overlapping ones joined, and the nearest
+// joined until few are left. False when the whole window is to be drawn: the damage says so, or
+// the rectangles would cover most of it.
+bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
+                    std::vector<RenaiFrameRect>* rects);
+
+// Something on screen changed where it cannot say: the whole next frame is drawn. Any thread.
 void RenaiMarkFrameChanged();
-// Whether anything changed since the last call; clears the mark.
-bool RenaiTakeFrameChanged();
+// Something changed inside that area. Any thread.
+void RenaiMarkFrameChanged(const RenaiFrameArea& area);
+// The changes marked since the last call; clears them.
+RenaiFrameDamage RenaiTakeFrameDamage();
 
 // Custom draws run since the last call; clears the count.
 void RenaiCountCustomDraw();
 int RenaiTakeCustomDrawCount();
 
-// Marks a change whenever any toolkit window is invalidated, moved, sized, rotated, shown,
-// hidden, added or removed. Called once per toolkit system, on the thread that changes its
-// windows.
+// Marks the area of any toolkit window that is invalidated, moved, sized, shown, hidden, added or
+// removed (the whole window where the change can reach beyond it). Called once per toolkit
+// system, on the thread that changes its windows.
 void RenaiWatchToolkitChanges();

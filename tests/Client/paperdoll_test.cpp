@@ -7,13 +7,16 @@
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetpaperdollexpressionkeyframe.h"
 #include "Main/widgetpaperdollportrait.h"
+#include "Toolkit/framechange.h"
 #include "buildsettings.h"
 
 #include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -572,9 +575,35 @@ TEST_F(PaperDollTest, ManagerTellsWhenItsDollsWouldDrawOtherwise)
     EXPECT_GE(changes.front(), 95);
     EXPECT_LT(changes.size(), 10u);
 
+    // A move marks where the doll was and where it is now, and no more.
+    RenaiTakeFrameDamage();
     alice->SetPosition(40, true);
     manager->Tick();
+    theDraws.clear();
     EXPECT_TRUE(manager->TakeDrawsChanged()) << "a move";
+    const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    ASSERT_FALSE(damage.areas.empty());
+    float marked = 0.0f;
+    float leftmost = 1024.0f;
+    for (const RenaiFrameArea& area : damage.areas)
+    {
+        marked += (area.right - area.left) * (area.bottom - area.top);
+        leftmost = std::min(leftmost, area.left);
+    }
+    for (const RenaiDrawCall& draw : theDraws)
+    {
+        const float left = std::min(draw.x, draw.x + draw.w) * 1024.0f;
+        const float top = std::min(draw.y, draw.y + draw.h) * 768.0f;
+        bool held = false;
+        for (const RenaiFrameArea& area : damage.areas)
+            held = held || (area.left <= left + 0.5f && area.top <= top + 0.5f &&
+                            area.right >= left + std::fabs(draw.w) * 1024.0f - 0.5f &&
+                            area.bottom >= top + std::fabs(draw.h) * 768.0f - 0.5f);
+        EXPECT_TRUE(held) << "a draw at " << left << "," << top;
+        EXPECT_LT(leftmost, left) << "the old place, further left, is marked too";
+    }
+    EXPECT_LT(marked, 1024.0f * 768.0f);
     manager->Tick();
     EXPECT_FALSE(manager->TakeDrawsChanged());
     alice->SetOrientation(2, true);

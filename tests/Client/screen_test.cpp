@@ -342,6 +342,7 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     {
         const char* what;
         std::function<void()> make;
+        bool whole;  // drawn whole rather than by the areas it marks
     };
     CEGUI::Window* window = screen->GetWindow();
     // The toolkit's request for a redraw ends with the frame drawn.
@@ -349,13 +350,14 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     client->SetFrameFunctions([] {}, [&redraw] { return std::exchange(redraw, false); },
                               [](float) {});
     const Change changes[] = {
-        {"the toolkit asks for a redraw", [&redraw] { redraw = true; }},
+        {"the toolkit asks for a redraw", [&redraw] { redraw = true; }, true},
         {"a window moves",
-         [&] { window->setPosition(CEGUI::UVector2(cegui_absdim(3), cegui_absdim(4))); }},
-        {"a window's text changes", [&] { window->setText("changed"); }},
-        {"a window hides", [&] { window->hide(); }},
-        {"a window shows", [&] { window->show(); }},
-        {"a texture's contents change", [] { RenaiMarkFrameChanged(); }},
+         // The screen's own window: its parent's area is all of the window.
+         [&] { window->setPosition(CEGUI::UVector2(cegui_absdim(3), cegui_absdim(4))); }, true},
+        {"a window's text changes", [&] { window->setText("changed"); }, false},
+        {"a window hides", [&] { window->hide(); }, false},
+        {"a window shows", [&] { window->show(); }, false},
+        {"a texture's contents change", [] { RenaiMarkFrameChanged(); }, true},
         {"the cursor moves",
          [] {
              // The Null renderer's own area would hold the cursor at one place.
@@ -364,22 +366,28 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
              const CEGUI::Rectf area(0, 0, 1024, 768);
              cursor.setConstraintArea(&area);
              cursor.setPosition(CEGUI::Vector2f(40, 50));
-         }},
+         },
+         false},
         {"the cursor hides",
-         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().hide(); }},
+         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().hide(); },
+         false},
         {"the cursor shows",
-         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show(); }},
+         [] { CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show(); },
+         false},
         {"the window is exposed",
          [client] {
              PlatEvent exposed;
              exposed.kind = PlatEventKind::Exposed;
              client->HandleEvent(exposed);
-         }},
+         },
+         true},
     };
     for (const Change& change : changes)
     {
         change.make();
-        EXPECT_EQ(FramesUntilRest(client), 1) << change.what;
+        ASSERT_TRUE(client->IsFrameDue()) << change.what;
+        EXPECT_EQ(client->GetFrameDamage().whole, change.whole) << change.what;
+        EXPECT_EQ(FramesUntilRest(client), 0) << change.what;
     }
 
     client->SetFrameFunctions(nullptr, nullptr, nullptr);

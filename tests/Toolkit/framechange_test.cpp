@@ -1,0 +1,145 @@
+#include "toolkitfixture.h"
+
+#include "Toolkit/framechange.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+long long Covered(const std::vector<RenaiFrameRect>& rects)
+{
+    long long covered = 0;
+    for (const RenaiFrameRect& r : rects)
+        covered += static_cast<long long>(r.w) * r.h;
+    return covered;
+}
+
+bool Holds(const RenaiFrameRect& r, float left, float top, float right, float bottom)
+{
+    return r.x <= left && r.y <= top && r.x + r.w >= right && r.y + r.h >= bottom;
+}
+}  // namespace
+
+// The rectangles a frame draws: every changed area inside one of them, few of them, and the whole
+// window where they would cover most of it.
+TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
+{
+    struct Case
+    {
+        const char* what;
+        RenaiFrameDamage damage;
+        bool byArea;
+        size_t rects;  // when drawn by area
+    };
+    RenaiFrameDamage many;
+    for (int i = 0; i < 40; ++i)
+        many.Add({25.0f * i, 10.0f * i, 25.0f * i + 8.0f, 10.0f * i + 8.0f});
+    const Case cases[] = {
+        {"the whole window", RenaiFrameDamage{true, {{10, 10, 20, 20}}}, false, 0},
+        {"nothing", RenaiFrameDamage{}, true, 0},
+        {"one area, with a margin", RenaiFrameDamage{false, {{10.5f, 20.25f, 30, 40}}}, true, 1},
+        {"two apart", RenaiFrameDamage{false, {{10, 10, 20, 20}, {500, 500, 510, 510}}}, true, 2},
+        {"overlapping ones joined",
+         RenaiFrameDamage{false, {{10, 10, 50, 50}, {40, 40, 90, 90}, {85, 0, 95, 12}}}, true, 1},
+        {"outside the window dropped",
+         RenaiFrameDamage{false, {{-50, -50, -10, -10}, {1100, 10, 1200, 20}, {10, 10, 20, 20}}},
+         true, 1},
+        {"most of the window", RenaiFrameDamage{false, {{0, 0, 1000, 600}}}, false, 0},
+        {"many small ones", many, true, 8},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RenaiFrameRect> rects;
+        EXPECT_EQ(RenaiPlanFrame(c.damage, 1024, 768, &rects), c.byArea) << c.what;
+        if (!c.byArea)
+            continue;
+        EXPECT_EQ(rects.size(), c.rects) << c.what;
+        for (const RenaiFrameArea& area : c.damage.areas)
+        {
+            if (area.right <= 0 || area.left >= 1024)
+                continue;
+            bool held = false;
+            for (const RenaiFrameRect& r : rects)
+                held = held ||
+                       Holds(r, std::max(0.0f, area.left - 1), std::max(0.0f, area.top - 1),
+                             std::min(1024.0f, area.right + 1), std::min(768.0f, area.bottom + 1));
+            EXPECT_TRUE(held) << c.what << ": an area at " << area.left << "," << area.top;
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+        {
+            const RenaiFrameRect& a = rects[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 1024 && a.y + a.h <= 768) << c.what;
+            for (size_t j = i + 1; j < rects.size(); ++j)
+            {
+                const RenaiFrameRect& b = rects[j];
+                EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+                             b.y < a.y + a.h)
+                    << c.what << ": rectangles overlap";
+            }
+        }
+    }
+    std::vector<RenaiFrameRect> rects;
+    ASSERT_TRUE(RenaiPlanFrame(many, 1024, 768, &rects));
+    EXPECT_LT(Covered(rects), 1024 * 768 / 2) << "joined rectangles cover far less than the window";
+}
+
+// Each kind of window change marks the pixels it can reach: the window's own area, its parent's
+// for a move, the areas of windows under it that reach outside it, and the whole window where the
+// change cannot say.
+TEST_F(ToolkitTest, WindowChangesMarkTheAreasTheyReach)
+{
+    RenaiWatchToolkitChanges();
+    CEGUI::Window* parent = Create("DefaultWindow", "parent", myRoot_);
+    parent->setArea(
+        CEGUI::URect(cegui_absdim(100), cegui_absdim(100), cegui_absdim(300), cegui_absdim(200)));
+    CEGUI::Window* child = Create("DefaultWindow", "child", parent);
+    child->setArea(
+        CEGUI::URect(cegui_absdim(10), cegui_absdim(10), cegui_absdim(60), cegui_absdim(40)));
+    CEGUI::Window* outside = Create("DefaultWindow", "outside", parent);
+    outside->setClippedByParent(false);
+    outside->setArea(
+        CEGUI::URect(cegui_absdim(400), cegui_absdim(0), cegui_absdim(450), cegui_absdim(20)));
+    RenaiTakeFrameDamage();
+
+    const auto holds = [](const RenaiFrameDamage& damage, float left, float top, float right,
+                          float bottom) {
+        for (const RenaiFrameArea& a : damage.areas)
+        {
+            if (a.left <= left && a.top <= top && a.right >= right && a.bottom >= bottom)
+                return true;
+        }
+        return false;
+    };
+
+    child->setText("changed");
+    RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 110, 110, 160, 140));
+    EXPECT_FALSE(holds(damage, 100, 100, 300, 200)) << "no more than the window";
+
+    child->setPosition(CEGUI::UVector2(cegui_absdim(20), cegui_absdim(30)));
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 100, 100, 300, 200)) << "a move marks the parent";
+
+    parent->invalidate();
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 100, 100, 300, 200));
+    EXPECT_TRUE(holds(damage, 500, 100, 550, 120)) << "a window under it outside it";
+
+    outside->setPosition(CEGUI::UVector2(cegui_absdim(410), cegui_absdim(0)));
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole) << "its old place is not known";
+
+    CEGUI::WindowManager::getSingleton().destroyWindow(child);
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole);
+
+    RenaiMarkFrameChanged({1, 2, 3, 4});
+    RenaiMarkFrameChanged();
+    RenaiMarkFrameChanged({5, 6, 7, 8});
+    damage = RenaiTakeFrameDamage();
+    EXPECT_TRUE(damage.whole);
+    EXPECT_TRUE(RenaiTakeFrameDamage().IsEmpty()) << "taking clears the marks";
+}
