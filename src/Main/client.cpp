@@ -895,8 +895,19 @@ void RenaiClient::RenderScene()
         PlatSwapBuffers();
         return;
     }
+    // One copy of the box around the rectangles: the back buffer is whole, and every copy is a
+    // request of its own to the display.
+    if (myFrameRects.empty())
+        return;
+    int left = width, top = height, right = 0, bottom = 0;
     for (const RenaiFrameRect& rect : myFrameRects)
-        PlatPresentArea(rect.x, rect.y, rect.w, rect.h);
+    {
+        left = std::min(left, rect.x);
+        top = std::min(top, rect.y);
+        right = std::max(right, rect.x + rect.w);
+        bottom = std::max(bottom, rect.y + rect.h);
+    }
+    PlatPresentArea(left, top, right - left, bottom - top);
 }
 
 void RenaiClient::CheckFrameDrawnByArea()

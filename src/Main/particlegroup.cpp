@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Main/config.h"
 #include "Main/model.h"
 #include "Main/projection.h"
+#include "Toolkit/frameclip.h"
 #include "Utilities/assertion.h"
 
 const float RenaiParticleGroup::theGravity = -0.004f;
@@ -62,6 +64,30 @@ rpart::Group* RenaiParticleGroup::GetKitGroup() const
     return myInitialised ? myContext->Get(myGroupHandle) : nullptr;
 }
 
+namespace {
+// Where a particle's model can draw: it turns inside a sphere around the particle, and the cube
+// around that sphere is projected as Switch3D projects it. False when a corner lies nearer than
+// the near plane and projects nowhere.
+bool ParticleArea(const rpart::Vec3& at, float radius, float width, float height,
+                  RenaiFrameArea* area)
+{
+    *area = {width, height, 0.0f, 0.0f};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float x = at.x + ((corner & 1) != 0 ? radius : -radius);
+        const float y = at.y + ((corner & 2) != 0 ? radius : -radius);
+        const float z = at.z + ((corner & 4) != 0 ? radius : -radius);
+        float sx = 0.0f;
+        float sy = 0.0f;
+        if (!ProjectToScreen(x, y, z, width, height, &sx, &sy))
+            return false;
+        *area = {std::min(area->left, sx), std::min(area->top, sy), std::max(area->right, sx),
+                 std::max(area->bottom, sy)};
+    }
+    return true;
+}
+}  // namespace
+
 void RenaiParticleGroup::Tick()
 {
     ++myTickCount;
@@ -81,9 +107,17 @@ void RenaiParticleGroup::Draw()
     }
     Switch3D(myLit);
     const rpart::Particle* particles = group->Data();
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const float width = static_cast<float>(config->GetInt("ScreenWidth"));
+    const float height = static_cast<float>(config->GetInt("ScreenHeight"));
     for (size_t i = 0; i < group->Size(); ++i)
     {
         const rpart::Particle& p = particles[i];
+        // A frame drawn by areas draws each particle only in the areas it meets.
+        RenaiFrameArea area;
+        if (ParticleArea(p.pos, myModel->GetRadius(), width, height, &area) &&
+            !RenaiFrameClipMeets(area))
+            continue;
         glPushMatrix();
         glLoadIdentity();
         glTranslatef(p.pos.x, p.pos.y, p.pos.z);
@@ -119,26 +153,12 @@ bool RenaiParticleGroup::AddDrawnAreas(std::vector<RenaiFrameArea>* areas, float
     const rpart::Group* group = GetKitGroup();
     if (group == nullptr || group->Size() == 0 || myModel == nullptr)
         return true;
-    // Each particle's model turns inside a sphere around it; the cube around that sphere is
-    // projected as Switch3D projects it. A corner nearer than the near plane projects nowhere.
-    const float radius = myModel->GetRadius();
     const rpart::Particle* particles = group->Data();
     for (size_t i = 0; i < group->Size(); ++i)
     {
-        const rpart::Vec3& at = particles[i].pos;
-        RenaiFrameArea area{width, height, 0.0f, 0.0f};
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const float x = at.x + ((corner & 1) != 0 ? radius : -radius);
-            const float y = at.y + ((corner & 2) != 0 ? radius : -radius);
-            const float z = at.z + ((corner & 4) != 0 ? radius : -radius);
-            float sx = 0.0f;
-            float sy = 0.0f;
-            if (!ProjectToScreen(x, y, z, width, height, &sx, &sy))
-                return false;
-            area = {std::min(area.left, sx), std::min(area.top, sy), std::max(area.right, sx),
-                    std::max(area.bottom, sy)};
-        }
+        RenaiFrameArea area;
+        if (!ParticleArea(particles[i].pos, myModel->GetRadius(), width, height, &area))
+            return false;
         areas->push_back(area);
     }
     return true;

@@ -99,7 +99,7 @@ bool OnWholeChange(const CEGUI::EventArgs&)
 const int theMargin = 2;
 // More rectangles cost a pass of the whole scene each; past this share of the window one pass
 // over all of it is cheaper.
-const size_t theMostRects = 8;
+const size_t theMostRects = 16;
 const double theMostShare = 0.6;
 
 long long Size(const RenaiFrameRect& r)
