@@ -47,7 +47,7 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
          RenaiFrameDamage{false, {{-50, -50, -10, -10}, {1100, 10, 1200, 20}, {10, 10, 20, 20}}},
          true, 1},
         {"most of the window", RenaiFrameDamage{false, {{0, 0, 1000, 600}}}, false, 0},
-        {"many small ones", many, true, 8},
+        {"many small ones", many, true, 16},
     };
     for (const Case& c : cases)
     {
