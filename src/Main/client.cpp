@@ -897,17 +897,8 @@ void RenaiClient::RenderScene()
     }
     // One copy of the box around the rectangles: the back buffer is whole, and every copy is a
     // request of its own to the display.
-    if (myFrameRects.empty())
-        return;
-    int left = width, top = height, right = 0, bottom = 0;
-    for (const RenaiFrameRect& rect : myFrameRects)
-    {
-        left = std::min(left, rect.x);
-        top = std::min(top, rect.y);
-        right = std::max(right, rect.x + rect.w);
-        bottom = std::max(bottom, rect.y + rect.h);
-    }
-    PlatPresentArea(left, top, right - left, bottom - top);
+    const RenaiFrameRect box = RenaiFrameBounds(myFrameRects);
+    PlatPresentArea(box.x, box.y, box.w, box.h);
 }
 
 void RenaiClient::CheckFrameDrawnByArea()

@@ -115,7 +115,8 @@ void RenaiParticleGroup::Draw()
         const rpart::Particle& p = particles[i];
         // A frame drawn by areas draws each particle only in the areas it meets.
         RenaiFrameArea area;
-        if (ParticleArea(p.pos, myModel->GetRadius(), width, height, &area) &&
+        if (RenaiHasFrameClip() &&
+            ParticleArea(p.pos, myModel->GetRadius(), width, height, &area) &&
             !RenaiFrameClipMeets(area))
             continue;
         glPushMatrix();

@@ -140,17 +140,3 @@ void RenaiParticleManager::MarkChangedAreas(float width, float height)
     }
     std::swap(myAreas, myDrawnAreas);
 }
-
-bool RenaiParticleManager::HasParticles() const
-{
-    for (const auto* list : {&myBackgroundGroups, &myForegroundGroups})
-    {
-        for (const RenaiParticleGroup* group : *list)
-        {
-            const rpart::Group* kit = group->GetKitGroup();
-            if (kit != nullptr && kit->Size() > 0)
-                return true;
-        }
-    }
-    return false;
-}

@@ -32,8 +32,6 @@ public:
     void RenderBackground();
     void RenderForeground();
     int GetGlobalTickCount() const { return myGlobalTickCount; }
-    // Whether any listed group has a particle to draw.
-    bool HasParticles() const;
     // Marks where particles were drawn in the last frame and where they are now
     // (Toolkit/framechange.h); the whole frame when a group cannot tell. Called once for every
     // frame found due.

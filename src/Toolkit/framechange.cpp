@@ -141,6 +141,16 @@ bool JoinPair(std::vector<RenaiFrameRect>& rects, Accept accept)
 }
 }  // namespace
 
+RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects)
+{
+    if (rects.empty())
+        return {0, 0, 0, 0};
+    RenaiFrameRect bounds = rects.front();
+    for (const RenaiFrameRect& rect : rects)
+        bounds = Join(bounds, rect);
+    return bounds;
+}
+
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
                     std::vector<RenaiFrameRect>* rects)
 {

@@ -36,6 +36,9 @@ struct RenaiFrameRect
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
                     std::vector<RenaiFrameRect>* rects);
 
+// The smallest rectangle holding all of them; empty (0 by 0) for none.
+RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects);
+
 // Something on screen changed where it cannot say: the whole next frame is drawn. Any thread.
 void RenaiMarkFrameChanged();
 // Something changed inside that area. Any thread.

@@ -99,6 +99,11 @@ void RenaiClearFrameClip()
     glDisable(GL_SCISSOR_TEST);
 }
 
+bool RenaiHasFrameClip()
+{
+    return theClipped;
+}
+
 bool RenaiFrameClipMeets(const RenaiFrameArea& area)
 {
     if (!theClipped)

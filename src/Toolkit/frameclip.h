@@ -9,6 +9,7 @@
 // The area in pixels from the window's top left; windowHeight turns it into GL's rows.
 void RenaiSetFrameClip(int x, int y, int w, int h, int windowHeight);
 void RenaiClearFrameClip();
+bool RenaiHasFrameClip();
 // Whether anything drawn in that area (pixels from the window's top left) can show: it meets the
 // clip, or no clip is set.
 bool RenaiFrameClipMeets(const RenaiFrameArea& area);
