@@ -330,6 +330,9 @@ void RenaiScreenMainWindow::Hide()
 {
     DfLodFree(kRoomDay);
     DfLodFree(kRoomNight);
+    for (const char* name : mySouvenirsLoaded)
+        DfLodFree(name);
+    mySouvenirsLoaded.clear();
     RenaiScreen::Hide();
 }
 
@@ -438,6 +441,8 @@ void RenaiScreenMainWindow::AddRoomSouvenirs()
         const int y = static_cast<int>(std::lround(DfGetBitmapScaleY() * souvenir.y));
         DfLodLoad(souvenir.day);
         DfLodLoad(souvenir.night);
+        mySouvenirsLoaded.push_back(souvenir.day);
+        mySouvenirsLoaded.push_back(souvenir.night);
         DfBitmap dayImage = DfFindBitmap(souvenir.day);
         DfBitmap nightImage = DfFindBitmap(souvenir.night);
         RENAI_ASSERT(dayImage && nightImage);

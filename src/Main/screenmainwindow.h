@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class RenaiParticleGroupShower;
 
@@ -225,6 +226,8 @@ private:
     bool myPauseSkippable = false;
     bool myWaitForClick = false;
     bool myKeepButtons = false;
+    // The souvenir pictures this showing loaded into the cache; freed when the screen hides.
+    std::vector<const char*> mySouvenirsLoaded;
     ActivityData myActivityData[7];
     RenaiWidgetActivityToken myEventToken;
     // A pause (timed or untimed) and an open pop-up each hold the script once; a second one of

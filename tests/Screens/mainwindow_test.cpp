@@ -293,6 +293,9 @@ TEST_F(MainWindowTest, AnEarnedSouvenirIsDrawnIntoBothRoomsOncePerSession)
         }
         myScreen->Hide();
         myShown = false;
+        // The pictures leave the cache with the screen; the next showing loads them again.
+        for (const char* name : souvenirs)
+            EXPECT_EQ(DfLodFind(name), nullptr) << name << " after showing " << session + 1;
     }
     // A night restore shows the night room.
     Show();
