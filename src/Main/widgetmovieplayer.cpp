@@ -162,9 +162,9 @@ void RenaiWidgetMoviePlayer::StartSlide()
 
 void RenaiWidgetMoviePlayer::CmdShowCutscene(const char* name)
 {
-    Maximize();
     if (myDisplayWindow == nullptr)
         RenaiLogger::GetSingleton()->Fatal("No window is attach to the movie player.");
+    Maximize();
     Play(name);
 }
 
@@ -184,9 +184,9 @@ void RenaiWidgetMoviePlayer::CmdShowAnimation(const char* name)
             return;
         }
     }
-    Minimize();
     if (myDisplayWindow == nullptr)
         RenaiLogger::GetSingleton()->Fatal("No window is attach to the movie player.");
+    Minimize();
     Play(name);
 }
 

@@ -192,6 +192,12 @@ TEST_F(MovieTest, CutsceneHoldsScriptAndMouseUntilItEnds)
     EXPECT_FLOAT_EQ(getRelativeXPosition(myFrame), 0.3f);
 }
 
+TEST_F(MovieTest, ACutsceneWithoutAWindowIsAFaultReportedNotACrash)
+{
+    RenaiWidgetMoviePlayer player(false);
+    EXPECT_DEATH(player.CmdShowCutscene("CLIP_OGV"), "failed assertion");
+}
+
 TEST_F(MovieTest, PlayDuringACutsceneKeepsOneHoldAndOneMovie)
 {
     RenaiWidgetMoviePlayer player(false);
