@@ -346,6 +346,10 @@ void RenaiScreen::QuitBoxShow()
     if (movers->IsMoving(myQuitBox))
         return;
     CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show();
+    // The box takes the keys while it shows; hiding it gives them back to this window.
+    CEGUI::Window* active = myWindow->getActiveChild();
+    if (active != nullptr && active != myQuitBox && !active->isAncestor(myQuitBox))
+        myActiveBeforeQuitBox = active;
     myQuitBox->moveToFront();
     myQuitBox->setModalState(true);
     auto* fader = new RenaiWidgetMoverFader(myQuitBox, 1.0f, theQuitBoxFadeTicks, 0, false);
@@ -359,6 +363,14 @@ void RenaiScreen::QuitBoxHide()
     if (movers->IsMoving(myQuitBox))
         return;
     myQuitBox->setModalState(false);
+    CEGUI::Window* active = myActiveBeforeQuitBox;
+    myActiveBeforeQuitBox = nullptr;
+    if (active != nullptr && CEGUI::WindowManager::getSingleton().isAlive(active) &&
+        (active == myWindow || active->isAncestor(myWindow)))
+        active->activate();
+    // A hidden box takes no keys: with nothing to hand them to they go to the screen.
+    if (myQuitBox->isActive())
+        myQuitBox->deactivate();
     auto* fader = new RenaiWidgetMoverFader(myQuitBox, 0.0f, theQuitBoxFadeTicks, 0, false);
     fader->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myQuitBox, nullptr);
     movers->Add(fader, myQuitBox, true);

@@ -90,6 +90,8 @@ protected:
     bool myNextFadeIn = true;
     CEGUI::Window* myWindow = nullptr;
     CEGUI::Window* myQuitBox = nullptr;
+    // The window that had the keys when the quit box showed; they go back to it.
+    CEGUI::Window* myActiveBeforeQuitBox = nullptr;
     std::string myLayout;
     RenaiParticleGroupTrail* myMouseTrail = nullptr;
 };
