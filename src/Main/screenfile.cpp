@@ -419,6 +419,7 @@ void RenaiScreenFile::Reset()
     myTextBox.Reset();
 
     myFileWindow->setAlpha(theDimAlpha);
+    myOverview->setAlpha(1.0f);
     myOverview->setVisible(false);
     setRelativeXPosition(myOverview, -getRelativeWidth(myOverview));
     setRelativeXPosition(myFileWindow, getRelativeWidth(myFileWindow) + 1.0f);
@@ -648,7 +649,9 @@ int RenaiScreenFile::ModifyFileData(int slot, int kind)
         result = Engine()->DeleteSlot(slot);
         break;
     case ACTION_SAVE:
-        result = Engine()->SaveSlot(slot, myMemo->getText().c_str(), false);
+        // Slot 0 is the autosave's: the next autosave would push the player's save out.
+        if (slot >= 1 && slot <= LAST_SLOT)
+            result = Engine()->SaveSlot(slot, myMemo->getText().c_str(), false);
         break;
     case ACTION_LOAD:
         result = Engine()->LoadSlot(slot);
@@ -759,6 +762,9 @@ void RenaiScreenFile::HandleTextBoxClick()
 {
     myTextBox.Hide();
     FadePanel(myFileWindow, 1.0f, nullptr);
+    // A failed load from the overview dimmed the overview.
+    if (myOverview->isVisible() || myOverview->getAlpha() < 1.0f)
+        FadePanel(myOverview, 1.0f, nullptr);
 }
 
 void RenaiScreenFile::UpdateNumSlots()
@@ -967,9 +973,15 @@ int RenaiScreenFile::GetInitialScrollPosition(int* slot)
     return position < 0 ? 0 : position;
 }
 
+unsigned RenaiScreenFile::FirstListedSlot()
+{
+    return ShouldShowSlot0() ? 0u : 1u;
+}
+
 float RenaiScreenFile::ListIndex(unsigned slot)
 {
-    return static_cast<float>(ShouldShowSlot0() ? slot : slot - 1);
+    const unsigned first = FirstListedSlot();
+    return static_cast<float>(slot > first ? slot - first : 0u);
 }
 
 void RenaiScreenFile::ScrollTo(float position)
@@ -1124,7 +1136,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                 const unsigned slot = selected->getID();
                 if (up && slot > 0)
                 {
-                    const unsigned target = slot - 1;
+                    // The top slot of the list stays (the autosave is not listed while saving).
+                    const unsigned target = slot > FirstListedSlot() ? slot - 1 : slot;
                     if (CEGUI::Window* row = RowShowing(target))
                         static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
                     myFileList->setID(target);
@@ -1156,10 +1169,13 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
             }
             else if (myFileList->getID() != NO_SELECTION)
             {
-                unsigned target = myFileList->getID();
-                if (up && target != 0)
+                // Only the slots the list shows: the autosave is no target while saving, nor
+                // once it is gone.
+                const unsigned first = FirstListedSlot();
+                unsigned target = std::clamp(myFileList->getID(), first, unsigned{LAST_SLOT});
+                if (up && target > first)
                     --target;
-                else if (!up && target + 1 <= LAST_SLOT)
+                else if (!up && target < LAST_SLOT)
                     ++target;
                 myFileList->setID(target);
                 ScrollTo(ListIndex(target));

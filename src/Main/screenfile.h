@@ -118,6 +118,8 @@ private:
     bool IsPanelButton(const CEGUI::Window* window) const;
     CEGUI::Window* RowShowing(unsigned slot) const;
     int RowIndex(const CEGUI::Window* row) const;
+    // The slot of the list's first row: 0 with the autosave row shown, else 1.
+    unsigned FirstListedSlot();
     // The scroll position at which a slot is the top row.
     float ListIndex(unsigned slot);
     // Moves the list; the rows are refilled even when the position stays.

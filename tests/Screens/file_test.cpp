@@ -140,6 +140,21 @@ protected:
 
     static std::string Path(int slot) { return SaveSlotPath(ScreensDataFolder().c_str(), slot); }
 
+    // The header still checks, the rest of the file does not: a load fails.
+    static void CorruptBody(int slot)
+    {
+        std::fstream file(Path(slot), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(SAVE_FILE_HEADER_SIZE + 64);
+        file.put('\x5a');
+        file.put('\xa5');
+    }
+
+    static std::string Memo(int slot)
+    {
+        SfMetaData_t record{};
+        return Engine()->GetSlotMetaDataFromFile(slot, &record) == 0 ? record.memo : "(none)";
+    }
+
     static void SetTime(int slot, int secondsAgo)
     {
         std::filesystem::last_write_time(Path(slot), std::filesystem::file_time_type::clock::now() -
@@ -155,6 +170,24 @@ protected:
         myScreen->FadeInComplete();
         Tick(30);
         DismissBox();
+    }
+
+    // Escape as the client delivers it: to the toolkit, then the screen's key-up.
+    void Escape()
+    {
+        Key(CEGUI::Key::Escape);
+        myScreen->HandleKeyUp(CEGUI::Key::Escape);
+        Tick(15);
+    }
+
+    void Wheel(int notches)
+    {
+        for (int i = 0; i < notches; ++i)
+        {
+            CEGUI::MouseEventArgs wheel(Row(0));
+            wheel.wheelChange = -1.0f;
+            Row(0)->fireEvent(CEGUI::Window::EventMouseWheel, wheel, CEGUI::Window::EventNamespace);
+        }
     }
 
     void DismissBox()
@@ -470,13 +503,7 @@ TEST_F(FileScreenTest, SavingIntoAnEmptySlotAsksNothingAndOverwriteAsksFirst)
 TEST_F(FileScreenTest, ACorruptedSlotsLoadKeepsItsMessageUntilClicked)
 {
     WriteSave(5);
-    // The header checks, the rest of the file does not.
-    {
-        std::fstream file(Path(5), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(SAVE_FILE_HEADER_SIZE + 64);
-        file.put('\x5a');
-        file.put('\xa5');
-    }
+    CorruptBody(5);
     Open(kLoadMenu);
     ASSERT_EQ(myScreen->GetSelectedSlot(), 5u);
     Click(Button(SELECT));
@@ -728,6 +755,117 @@ TEST_F(FileScreenTest, LeavingWithTheOverviewOpenStartsTheNextVisitWithTheList)
     EXPECT_TRUE(myScreen->GetFileWindow()->isVisible());
     EXPECT_FALSE(myScreen->GetOverview()->isVisible());
     EXPECT_NEAR(getRelativeXPosition(myScreen->GetFileWindow()), 0.5f, 1e-4f);
+}
+
+TEST_F(FileScreenTest, UpAfterTheWheelStaysAmongTheListedSlotsAndNeverSavesIntoTheAutosave)
+{
+    struct Case
+    {
+        int mode;
+        bool autosave;
+    };
+    for (const Case c : {Case{kSave, true}, Case{kSave, false}, Case{kLoadMenu, false}})
+    {
+        SetUp();
+        if (c.autosave)
+        {
+            WriteSave(0, [](SfMetaData_t& r) { SaveFileCopyString(r.memo, "auto"); });
+            SetTime(0, 100);
+        }
+        WriteSave(1);
+        Open(c.mode);
+        Click(Row(0));
+        ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+        Wheel(6);
+        ASSERT_EQ(myScreen->GetSelectedRow(), nullptr);
+        for (int press = 0; press < 2; ++press)
+        {
+            Key(CEGUI::Key::ArrowUp);
+            EXPECT_EQ(myScreen->GetSelectedSlot(), 1u) << c.mode << c.autosave << press;
+            EXPECT_EQ(SelectedIndex(), 0) << c.mode << c.autosave << press;
+            EXPECT_FLOAT_EQ(Position(), 0.0f);
+            EXPECT_FALSE(Button(DETAILS)->isDisabled());
+        }
+        myScreen->GetMemo()->setText("mine");
+        Key(CEGUI::Key::Return);
+        Tick(10);
+        if (c.mode == kSave)
+        {
+            EXPECT_EQ(Message(), "Are you sure you want to overwrite the selected file?");
+            Answer(0);
+            EXPECT_EQ(Memo(1), "mine");
+        }
+        EXPECT_TRUE(Leaving()) << c.mode << c.autosave;
+        EXPECT_EQ(Memo(0), c.autosave ? "auto" : "(none)") << c.mode;
+        // Nothing from this screen writes the autosave's slot.
+        EXPECT_EQ(myScreen->ModifyFileData(0, 1), -1);
+        EXPECT_EQ(Memo(0), c.autosave ? "auto" : "(none)") << c.mode;
+        TearDown();
+    }
+    myShown = false;
+}
+
+TEST_F(FileScreenTest, AFailedLoadFromTheOverviewLeavesItWholeOnceClickedAway)
+{
+    WriteSave(5);
+    CorruptBody(5);
+    Open(kLoadMenu);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 5u);
+    myScreen->HandleDetails(CEGUI::EventArgs());
+    Tick(40);
+    Click(myScreen->GetOverviewButton(2));
+    Tick(150);
+    EXPECT_EQ(Message(), "Oh no!  This file looks like it's corrupted.");
+    EXPECT_FLOAT_EQ(myScreen->GetOverview()->getAlpha(), 0.7f);
+    DismissBox();
+    EXPECT_FLOAT_EQ(myScreen->GetOverview()->getAlpha(), 1.0f);
+
+    // Dimmed again and left with the message up: the next visit's overview is whole too.
+    Click(myScreen->GetOverviewButton(2));
+    Tick(60);
+    ASSERT_TRUE(Box().IsVisible());
+    myScreen->Hide();
+    myScreen->FadeOutComplete();
+    Tick(20);
+    myScreen->SetMode(kLoadMenu);
+    myScreen->Show();
+    EXPECT_FLOAT_EQ(myScreen->GetOverview()->getAlpha(), 1.0f);
+    myScreen->FadeInComplete();
+}
+
+TEST_F(FileScreenTest, TheQuitBoxOverAQuestionGivesTheKeysBack)
+{
+    WriteSave(1, [](SfMetaData_t& r) { SaveFileCopyString(r.memo, "old"); });
+    Open(kSave);
+    Click(Row(0));
+    Key(CEGUI::Key::Return);
+    Tick(30);
+    ASSERT_EQ(Message(), "Are you sure you want to overwrite the selected file?");
+    CEGUI::Window* quit = myScreen->GetQuitBox();
+    Escape();
+    EXPECT_TRUE(quit->isVisible());
+    // The pointer passes over the box's buttons, which take the keys as they light up.
+    for (const char* name : {"ok", "cancel"})
+    {
+        const CEGUI::Rectf area = findWindow(quit, name)->getUnclippedOuterRect().get();
+        Gui().injectMousePosition(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
+        Tick(15);
+    }
+    // While the quit box shows, the question takes no keys.
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
+    EXPECT_TRUE(Box().IsVisible());
+    EXPECT_EQ(Memo(1), "old");
+    Escape();
+    EXPECT_FALSE(quit->isVisible());
+    // Down to "Yes.", Return answers.
+    myScreen->GetMemo()->setText("new");
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
+    Tick(30);
+    EXPECT_TRUE(Leaving());
+    EXPECT_EQ(Memo(1), "new");
 }
 
 }  // namespace
