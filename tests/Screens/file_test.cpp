@@ -868,4 +868,73 @@ TEST_F(FileScreenTest, TheQuitBoxOverAQuestionGivesTheKeysBack)
     EXPECT_EQ(Memo(1), "new");
 }
 
+TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
+{
+    WriteSave(3);
+    WriteSave(4);
+    CorruptBody(4);
+    SetTime(4, 100);
+    Engine()->EventBegin(0);  // loading asks first
+    myScreen->SetMode(kLoadGame);
+    myScreen->Show();
+    myShown = true;
+    myScreen->FadeInComplete();
+    Tick(150);
+    ASSERT_EQ(Message(), "Please select a file to load.");
+    // The greeting goes with Return.
+    Key(CEGUI::Key::Return);
+    Tick(50);
+    EXPECT_FALSE(Box().IsVisible());
+    EXPECT_FLOAT_EQ(myScreen->GetFileWindow()->getAlpha(), 1.0f);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 3u);
+
+    // Up picks "No.", Down "Yes."; Return answers.
+    const auto ask = [&](const char* question, CEGUI::Key::Scan choice) {
+        Tick(150);
+        EXPECT_EQ(Message(), question);
+        Key(choice);
+        Key(CEGUI::Key::Return);
+        Tick(50);
+    };
+    for (int i = 0; i < 3; ++i)
+        Key(CEGUI::Key::ArrowRight);
+    ASSERT_EQ(myScreen->GetKeyboardFocus(), Button(DELETE));
+    Key(CEGUI::Key::Return);
+    ask("Are you sure you wish to delete the selected file?", CEGUI::Key::ArrowUp);
+    EXPECT_FALSE(Box().IsVisible());
+    EXPECT_TRUE(std::filesystem::exists(Path(3)));
+
+    Key(CEGUI::Key::Space);  // off the buttons: Return presses Select
+    Key(CEGUI::Key::Return);
+    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowUp);
+    EXPECT_FALSE(Box().IsVisible());
+    EXPECT_FALSE(Leaving());
+
+    // Slot 4 does not load: the message goes with Return too.
+    Key(CEGUI::Key::ArrowDown);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 4u);
+    Key(CEGUI::Key::Return);
+    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowDown);
+    Tick(100);
+    EXPECT_EQ(Message(), "Oh no!  This file looks like it's corrupted.");
+    Key(CEGUI::Key::Return);
+    Tick(50);
+    EXPECT_FALSE(Box().IsVisible());
+    EXPECT_FLOAT_EQ(myScreen->GetFileWindow()->getAlpha(), 1.0f);
+
+    for (int i = 0; i < 3; ++i)
+        Key(CEGUI::Key::ArrowRight);
+    Key(CEGUI::Key::Return);
+    ask("Are you sure you wish to delete the selected file?", CEGUI::Key::ArrowDown);
+    EXPECT_FALSE(std::filesystem::exists(Path(4)));
+
+    Key(CEGUI::Key::ArrowUp);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 3u);
+    Key(CEGUI::Key::Space);
+    Key(CEGUI::Key::Return);
+    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowDown);
+    EXPECT_TRUE(Leaving());
+    EXPECT_NE(LogText().find("Loaded slot 3."), std::string::npos);
+}
+
 }  // namespace
