@@ -14,6 +14,7 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -275,6 +276,164 @@ TEST_F(OmakeTest, AfterClosingTheEntryUnderTheStillCursorIsHighlighted)
         EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
                   i == Omake::CATEGORY_ART ? "mapbg/highlite" : "tavoni/Null")
             << i;
+}
+
+TEST_F(OmakeTest, TheHomeSummaryCountsUnlockedAndNewEntriesPerCategoryAndInAll)
+{
+    const char* const names[] = {"Art", "Music", "Video", "Culture", "Total"};
+    const auto text = [&](const std::string& name) {
+        return std::string(findWindow(myScreen->GetSummary(), name)->getText().c_str());
+    };
+    // open: how many of each category's first entries are unlocked; the first of them is seen
+    // when more than one is.
+    for (const bool anyOpen : {false, true})
+    {
+        SCOPED_TRACE(anyOpen ? "some unlocked" : "all locked");
+        int total[5] = {}, unlocked[5] = {}, fresh[5] = {};
+        for (int category = 0; category < 4; ++category)
+        {
+            const std::vector<uint32_t>& ids = myScreen->GetIds(category);
+            const int open =
+                anyOpen ? std::min<int>(category + 1, static_cast<int>(ids.size())) : 0;
+            for (int i = 0; i < static_cast<int>(ids.size()); ++i)
+            {
+                SerdesOmake* omake = Engine()->GetOmake(ids[static_cast<size_t>(i)]);
+                omake->counter = i < open ? 0 : 1;
+                omake->seen = i == 0 && open > 1 ? 1 : 0;
+            }
+            for (int slot : {category, 4})
+            {
+                total[slot] += static_cast<int>(ids.size());
+                unlocked[slot] += open;
+                fresh[slot] += open > 1 ? open - 1 : open;
+            }
+        }
+        // The counts are taken when the screen shows.
+        myScreen->Hide();
+        RenaiScreenManager::GetSingleton()->ShowScreen("Omake", false);
+        Settle(myScreen);
+        for (int i = 0; i < 5; ++i)
+        {
+            const std::string name = names[i];
+            auto* bar = dynamic_cast<CEGUI::ProgressBar*>(
+                findWindow(myScreen->GetSummary(), "progress" + name));
+            ASSERT_NE(bar, nullptr) << name;
+            EXPECT_EQ(bar->getChildAtIdx(0)->getText(),
+                      std::to_string(unlocked[i]) + "/" + std::to_string(total[i]))
+                << name;
+            EXPECT_NEAR(bar->getProgress(),
+                        total[i] > 0 ? static_cast<float>(unlocked[i]) / total[i] : 0.0f, 1e-6)
+                << name;
+            EXPECT_EQ(text("new" + name), std::to_string(fresh[i])) << name;
+        }
+        if (!anyOpen)
+            continue;
+        // A first view lowers the category's and the total new count at once.
+        Open(Omake::CATEGORY_MUSIC);
+        myScreen->PressRow(1);
+        EXPECT_EQ(text("newMusic"), std::to_string(fresh[1] - 1));
+        EXPECT_EQ(text("newTotal"), std::to_string(fresh[4] - 1));
+        EXPECT_EQ(text("newArt"), std::to_string(fresh[0]));
+    }
+}
+
+TEST_F(OmakeTest, RightClickAndSpaceToggleTheSidePanel)
+{
+    CEGUI::Window* panel = myScreen->GetSidePanel();
+    const float shown = getRelativeXPosition(panel);
+    ASSERT_TRUE(panel->isVisible());
+    struct Step
+    {
+        bool key;  // Space, else the right button
+        bool visible;
+    };
+    for (const Step step : {Step{false, false}, Step{false, true}, Step{true, false},
+                            Step{true, true}, Step{false, false}, Step{true, true}})
+    {
+        SCOPED_TRACE(std::string(step.key ? "Space" : "right click") + " to " +
+                     (step.visible ? "shown" : "hidden"));
+        myScreen->HandleMouseDown(0);  // the left button does nothing
+        if (step.key)
+            myScreen->HandleKeyUp(CEGUI::Key::Space);
+        else
+            myScreen->HandleMouseDown(1);
+        Settle(myScreen);
+        EXPECT_EQ(panel->isVisible(), step.visible);
+        EXPECT_NEAR(getRelativeXPosition(panel), step.visible ? shown : 1.0f, 1e-4);
+    }
+}
+
+TEST_F(OmakeTest, TheSameTrackThreeTimesPlaysStopsAndPlaysAndClosingMusicStopsIt)
+{
+    SetUnlocked(Omake::CATEGORY_MUSIC, {true, true});
+    Open(Omake::CATEGORY_MUSIC);
+    const std::string first = Record(Omake::CATEGORY_MUSIC, 0)->resource;
+    const std::string second = Record(Omake::CATEGORY_MUSIC, 1)->resource;
+    ASSERT_NE(first, second);
+    const struct
+    {
+        int row;
+        const std::string& playing;  // empty: silence
+    } steps[] = {{0, first}, {0, ""}, {0, first}, {1, second}, {1, ""}, {0, first}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.row);
+        myScreen->PressRow(step.row);
+        Settle(myScreen, 120);  // a stopped loop fades out over 75 ticks
+        EXPECT_EQ(std::string(Audio()->GetCurrentMusic()), step.playing);
+        EXPECT_EQ(Audio()->GetTaskCount(), step.playing.empty() ? 0u : 1u);
+    }
+    myScreen->PressCategory(Omake::CATEGORY_MUSIC);
+    Settle(myScreen, 120);
+    EXPECT_STREQ(Audio()->GetCurrentMusic(), "");
+    EXPECT_EQ(Audio()->GetTaskCount(), 0u);
+}
+
+TEST_F(OmakeTest, AMovieIsEjectedWhenAnotherStartsAndWhenVideoCloses)
+{
+    SetUnlocked(Omake::CATEGORY_VIDEO, {true, true});
+    Open(Omake::CATEGORY_VIDEO);
+    const std::string first = Record(Omake::CATEGORY_VIDEO, 0)->resource;
+    const std::string second = Record(Omake::CATEGORY_VIDEO, 1)->resource;
+    ASSERT_NE(first, second);
+    myScreen->PressRow(0);
+    GameTick(5);
+    ASSERT_EQ(myScreen->GetMovieName(), first);
+    ASSERT_NE(DfLodFind(first.c_str()), nullptr);
+    myScreen->PressRow(1);
+    GameTick(5);
+    EXPECT_EQ(myScreen->GetMovieName(), second);
+    EXPECT_EQ(DfLodFind(first.c_str()), nullptr) << "the first movie is released";
+    EXPECT_NE(DfLodFind(second.c_str()), nullptr);
+
+    myScreen->HandleKeyUp(CEGUI::Key::Space);  // the side panel back, the list in reach
+    GameTick(25);
+    myScreen->PressCategory(Omake::CATEGORY_VIDEO);
+    EXPECT_EQ(myScreen->GetMovieName(), "");
+    EXPECT_EQ(DfLodFind(second.c_str()), nullptr);
+    Settle(myScreen);
+    EXPECT_FALSE(myScreen->GetList()->isVisible());
+}
+
+TEST_F(OmakeTest, OnlyTheFirstViewOfAnEntryWritesTheExtrasFile)
+{
+    SetUnlocked(Omake::CATEGORY_ART, {true, true});
+    std::filesystem::remove(OmakeFile());
+    Open(Omake::CATEGORY_ART);
+    myScreen->PressRow(0);
+    EXPECT_EQ(Record(Omake::CATEGORY_ART, 0)->seen, 1);
+    ASSERT_TRUE(std::filesystem::exists(OmakeFile()));
+    Settle(myScreen);
+    std::filesystem::remove(OmakeFile());
+    myScreen->PressRow(1);
+    myScreen->PressRow(0);  // seen already
+    Settle(myScreen);
+    ASSERT_TRUE(std::filesystem::exists(OmakeFile())) << "the second entry's first view";
+    std::filesystem::remove(OmakeFile());
+    myScreen->PressRow(1);
+    myScreen->PressRow(0);
+    Settle(myScreen);
+    EXPECT_FALSE(std::filesystem::exists(OmakeFile()));
 }
 
 // More entries than rows, from a story-builder fixture in place of the sample's records.
