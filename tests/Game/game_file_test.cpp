@@ -93,6 +93,32 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "expect-no-log Could not load the save\n"
         "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("load.txt", load)}), 0) << Stderr();
+
+    // The broken copy is now the newest: Continue by the keys says why and stays on the menu.
+    std::filesystem::last_write_time(data + "/5.sav",
+                                     std::filesystem::file_time_type::clock::now());
+    const auto stamp = [&] {
+        std::error_code none;
+        return std::filesystem::last_write_time(data + "/0.sav", none);
+    };
+    const auto autosave = stamp();
+    const std::string broken = std::string(theMenuReady) +
+                               "expect-window mainWindow/continueButton enabled\n"
+                               "move 100 700\n"
+                               "+12 key Down\n"
+                               "+12 key Down\n"
+                               "expect-window mainWindow/continueButton active\n"
+                               "key Return\n"
+                               "wait log 100 Could not load the save in slot 5.\n"
+                               "+100 expect-screen MainMenu\n"
+                               "expect-no-log Showing screen: layouts/mainWindow.layout\n"
+                               // The menu still answers: Continue again, the same warning.
+                               "key Return\n"
+                               "+30 expect-screen MainMenu\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("broken.txt", broken)}), 0) << Stderr();
+    EXPECT_EQ(Count("WARNING: Could not load the save in slot 5."), 2);
+    EXPECT_EQ(stamp(), autosave) << "no autosave written";
 }
 
 // With no sound card the opening still plays, silently, and the menu follows.

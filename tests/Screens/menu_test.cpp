@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 const char* const theOpening = "OPENINGSUB_OGV";
@@ -123,6 +126,35 @@ TEST_F(MenuTest, TheOpeningGoesToTheMenuWithoutAFadeOnAStreamErrorAndFreesItsMov
         }
         myMenu->Hide();
     }
+}
+
+TEST_F(MenuTest, TheOpeningUnlocksBothEntriesAndWritesThemBeforeTheMovieStarts)
+{
+    const uint32_t opening[] = {0x5dd8c065, 0x02268d08};
+    const std::string file = ScreensDataFolder() + "/omake.sav";
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    LockAllOmake();
+    ASSERT_EQ(Engine()->WriteGlobalsFile(), 0);
+    const std::string locked = bytes();
+    ASSERT_FALSE(locked.empty());
+
+    auto* splash = static_cast<RenaiScreenSplashMovie*>(ScreenFor("SplashMovie"));
+    RenaiScreenManager::GetSingleton()->ShowScreen("SplashMovie", false);
+    ASSERT_EQ(splash->GetMovie(), nullptr) << "the movie starts on the first tick";
+    for (uint32_t id : opening)
+        EXPECT_EQ(Engine()->GetOmake(id)->counter, 0) << std::hex << id;
+    const std::string written = bytes();
+    EXPECT_NE(written, locked);
+    // The file holds the state in memory, both entries unlocked.
+    ASSERT_EQ(Engine()->WriteGlobalsFile(), 0);
+    EXPECT_EQ(bytes(), written);
+    GameTick();
+    EXPECT_NE(splash->GetMovie(), nullptr);
+    RenaiScreenManager::GetSingleton()->ShowScreen("MainMenu", false);
+    myMenu->Hide();
 }
 
 TEST_F(MenuTest, TheBadgeShowsAnUnlockedUnseenEntryUntilTheShowAfterItIsSeen)
