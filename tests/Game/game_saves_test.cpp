@@ -15,13 +15,19 @@ namespace {
 class SavesGameTest : public GameTest
 {
 protected:
-    // A save of the sample story's new game in the slot of the game's folder, its record changed
-    // by edit, modified secondsAgo. The headless game runs once per process.
-    void WriteSave(int slot, int secondsAgo, const std::function<void(SfMetaData_t&)>& edit)
+    // The headless game's engine; the headless game runs once per process.
+    static RenaiEngine* Headless()
     {
         static const bool started = StartHeadlessGame();
-        ASSERT_TRUE(started);
-        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        return started ? RenaiEngine::GetSingleton() : nullptr;
+    }
+
+    // A save of the sample story's new game in the slot of the game's folder, its record changed
+    // by edit, modified secondsAgo.
+    void WriteSave(int slot, int secondsAgo, const std::function<void(SfMetaData_t&)>& edit)
+    {
+        RenaiEngine* engine = Headless();
+        ASSERT_NE(engine, nullptr);
         // Not the new-game flow: the game screen waits for the week's activity.
         SerdesVariable* newGame = engine->GetVariable(story::kNewGame);
         ASSERT_NE(newGame, nullptr);
@@ -66,6 +72,46 @@ TEST_F(SavesGameTest, ContinueLoadsTheNewestSaveThatLoads)
                     "/data/BrenmoorQuennary/1.sav: not a save of this game (or written by "
                     "another build)."),
               1);
+}
+
+// A save whose player names end inside a character (a cut file, another program): the angel's
+// answers and the choice's log line name the player, and show U+FFFD where the bytes stop.
+TEST_F(SavesGameTest, NamesEndingInsideACharacterAreShownWithoutReadingPastThem)
+{
+    ASSERT_NE(Headless(), nullptr);
+    SerdesCharacter* player = Headless()->GetCharacter(story::kPlayer);
+    ASSERT_NE(player, nullptr);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate("Ann\xF0\x9F");
+    player->lastName = SerdesStringDuplicate("Mori\xE6");
+    WriteSave(1, 10, [](SfMetaData_t&) {});
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
+    if (HasFatalFailure())
+        return;
+    // Voices off and lines at once.
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string script = std::string(theMenuReady) +
+                               "+2 move mainWindow/continueButton\n"
+                               "key Return\n"
+                               "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+                               "wait idle 300\n"
+                               "+10 click Angel\n"
+                               "wait log 300 Starting Event: 0x93938870\n"
+                               "+10 wait window 900 textboxroot/textbox/idle\n"
+                               "click textboxroot/textbox\n"
+                               "wait window 300 textboxroot/textbox/chatbubble\n"
+                               // "Who else is in my class?", the last of four in the kept order.
+                               "+30 click 350 698\n"
+                               "+10 wait window 900 textboxroot/textbox/idle\n"
+                               "expect-no-log ERROR\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("angel.txt", script)}), 0) << Stderr();
+    EXPECT_EQ(Stderr().find("AddressSanitizer"), std::string::npos);
 }
 
 }  // namespace
