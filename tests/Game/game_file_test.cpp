@@ -77,7 +77,8 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "key Down\n"
         "key Down\n"
         "key Return\n"
-        "wait log 100 Could not load slot 5.\n"
+        "wait log 100 Could not load slot 5: " +
+        data + "/5.sav: missing, or its checksums do not match.\n" +
         "+120 expect-window textboxroot visible\n"
         "expect-screen File\n"
         "click 512 400\n"
