@@ -284,6 +284,12 @@ TEST_F(MenuTest, ContinueLoadsTheNewestSaveThatLoads)
         std::filesystem::last_write_time(path(slot), std::filesystem::file_time_type::clock::now() -
                                                          std::chrono::seconds(seconds));
     };
+    // Saves other tests left behind would be newer.
+    for (const auto& entry : std::filesystem::directory_iterator(ScreensDataFolder()))
+    {
+        if (entry.path().extension() == ".sav")
+            std::filesystem::remove_all(entry.path());
+    }
     const EgDate day = Engine()->GetCurrentDate() + 3;
     Engine()->GetCalendar()->SetCurrentDate(day);
     ASSERT_EQ(Engine()->SaveSlot(0, SAVE_AUTOSAVE_MEMO, true), 0);
