@@ -168,6 +168,25 @@ TEST_F(PaperDollTest, ImmediateSetsAndRetargetsKeepOneCount)
     EXPECT_FALSE(Busy()) << "a destroyed doll releases what it holds";
 }
 
+// An alpha beyond 0..1 from the story is taken as the nearest end: a fade towards it would
+// overshoot or never settle.
+TEST_F(PaperDollTest, AlphasOutsideZeroToOneAreClamped)
+{
+    auto doll = Make(AliceCharacterId);
+    doll->SetAlpha(2.0f, false);
+    EXPECT_FALSE(Busy()) << "already fully opaque";
+    doll->MsgTick();
+    EXPECT_EQ(doll->GetAlphaNow(), 1.0f);
+    doll->SetAlpha(-0.5f, true);
+    EXPECT_EQ(doll->GetAlphaNow(), 0.0f);
+    doll->SetAlpha(7.0f, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 13);
+    EXPECT_EQ(doll->GetAlphaNow(), 1.0f);
+    doll->CmdSetCharacterAlpha(AliceCharacterId, -3.0, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 13);
+    EXPECT_EQ(doll->GetAlphaNow(), 0.0f);
+}
+
 TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
 {
     auto doll = Make(AliceCharacterId);
