@@ -67,6 +67,9 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
         {1, 645, 95, true},    // front layer, moved to (0.65, 0.15)
         {1, 140, 140, false},  // where they were
         {1, 850, 135, false},
+        // Where the back layer's first place meets Yui's shoulder (her picture's top at 168,
+        // its left edge at 136): the back layer lies behind the portraits.
+        {0, 160, 172, false},
     };
     for (const auto& spot : spots)
     {
