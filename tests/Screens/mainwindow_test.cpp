@@ -840,6 +840,32 @@ TEST_F(MainWindowTest, DollCommandsActForTheirCharacterWhileItsOutfitGateIsOpen)
     EXPECT_FALSE(Engine()->IsBusy());
 }
 
+// At an event's end the dolls of characters the player has not met go; a met character's doll
+// stays as it was. A doll that went is loaded again, afresh, when the story asks for it.
+TEST_F(MainWindowTest, AnEventsEndDropsTheDollsOfUnmetCharactersOnly)
+{
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
+    Engine()->GetCharacter(story::kAlice)->stats.hasMet = 1;
+    RenaiWidgetPaperDoll* alice = dolls->GetPaperDoll(story::kAlice, 0);
+    RenaiWidgetPaperDoll* yui = dolls->GetPaperDoll(story::kYui, 0);
+    alice->SetPosition(75, true);
+    yui->SetPosition(25, true);
+    dolls->Tick();
+    dolls->EventEnd(0);
+    const std::list<RenaiWidgetPaperDoll*>& drawn = dolls->GetDrawList();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.front(), alice);
+    EXPECT_EQ(alice->GetPositionNow(), 75);
+
+    yui = dolls->GetPaperDoll(story::kYui, 0);
+    EXPECT_EQ(yui->GetPositionNow(), -50) << "a new doll";
+    EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(dolls->GetPaperDoll(story::kAlice, 0), alice);
+    dolls->Tick();
+    dolls->Reset();
+    EXPECT_FALSE(Engine()->IsBusy());
+}
+
 TEST_F(MainWindowTest, ASystemButtonOutsideTheSixIsAStoryDataFault)
 {
     EXPECT_DEATH(myScreen->CmdCustom(1, 1, 6), "b >= 0 && b <= 5");
