@@ -168,6 +168,37 @@ TEST_F(PaperDollTest, ImmediateSetsAndRetargetsKeepOneCount)
     EXPECT_FALSE(Busy()) << "a destroyed doll releases what it holds";
 }
 
+// A transition shows each of its frames in order for two ticks, then the new expression's key
+// frame, which ends the hold on the script.
+TEST_F(PaperDollTest, ATransitionShowsEachFrameInOrderForTwoTicks)
+{
+    auto doll = Make(AliceCharacterId);
+    auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+    doll->SetExpression(0, true);
+    ASSERT_EQ(doll->GetCurrentFrame(), portrait->GetKeyFrame(0));
+    const RenaiWidgetPaperDollExpressionTransition* transition = doll->GetTransitions().at({0, 1});
+    doll->SetExpression(1, false);
+    std::vector<const RenaiWidgetPaperDollExpressionFrame*> shown;
+    for (int tick = 0; tick < 40 && Busy(); ++tick)
+    {
+        doll->MsgTick();
+        shown.push_back(doll->GetCurrentFrame());
+    }
+    std::vector<const RenaiWidgetPaperDollExpressionFrame*> expected = {portrait->GetKeyFrame(0)};
+    for (unsigned i = 0; i < transition->GetNumFrames(); ++i)
+        expected.insert(expected.end(), 2, transition->GetTweenFrame(i));
+    expected.push_back(portrait->GetKeyFrame(1));
+    EXPECT_EQ(shown, expected);
+    // Between the two faces, pictures that are neither.
+    int between = 0;
+    for (unsigned i = 0; i < transition->GetNumFrames(); ++i)
+    {
+        const RenaiWidgetPaperDollExpressionFrame* frame = transition->GetTweenFrame(i);
+        between += frame != portrait->GetKeyFrame(0) && frame != portrait->GetKeyFrame(1) ? 1 : 0;
+    }
+    EXPECT_GE(between, 2);
+}
+
 // An alpha beyond 0..1 from the story is taken as the nearest end: a fade towards it would
 // overshoot or never settle.
 TEST_F(PaperDollTest, AlphasOutsideZeroToOneAreClamped)
