@@ -1,6 +1,7 @@
 #include "clientenv.h"
 
 #include "Datafile/datafile.h"
+#include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
@@ -255,6 +256,53 @@ TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
     doll->CmdSayText(AliceCharacterId, "Alice", "Again", "");
     doll->StopMouth();
     EXPECT_FALSE(doll->IsMouthMoving());
+}
+
+// A voiced line, heard: the mouth plays the voice's lip data, record by record, for as many
+// ticks as the records hold; the same line unheard follows its text instead.
+TEST_F(PaperDollTest, AHeardVoicedLineMovesTheMouthByItsLipData)
+{
+    // The voice and its lip data, loaded into the cache as the wait box loads them.
+    const char* const voice = "VOICEALICEHELLO0_OGG";
+    const char* const lip = "VOICEALICEHELLO0_LIP";
+    ASSERT_EQ(DfLodLoad(voice), 0);
+    ASSERT_EQ(DfLodLoad(lip), 0);
+    std::size_t length = 0;
+    const std::uint8_t* data = DfFindRawData(lip, &length);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(length, 40u) << "ten records";
+    int recorded = 0;
+    for (std::size_t at = 0; at + 4 <= length; at += 4)
+        recorded += data[at + 2] | data[at + 3] << 8;
+
+    const auto ticksMoving = [](RenaiWidgetPaperDoll& doll) {
+        int ticks = 0;
+        while (doll.IsMouthMoving() && ticks < 500)
+        {
+            doll.MsgTick();
+            ++ticks;
+        }
+        return ticks;
+    };
+    auto doll = Make(AliceCharacterId);
+    doll->SetExpression(0, true);
+    doll->MsgTick();
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    ASSERT_GT(audio->GetVolumeVoice(), 0);
+    const char* const line = "Hey! You must be the new one. I'm Alice.";
+    doll->CmdSayText(AliceCharacterId, "Alice", line, voice);
+    // The first record is held a tick longer; the book goes on the tick after the last one.
+    EXPECT_EQ(ticksMoving(*doll), recorded + 2);
+
+    const int volume = audio->GetVolumeVoice();
+    audio->SetVolumeVoice(0);
+    doll->CmdSayText(AliceCharacterId, "Alice", line, voice);
+    audio->SetVolumeVoice(volume);
+    EXPECT_GT(ticksMoving(*doll), recorded + 2) << "the text's own rhythm, longer than the clip's";
+    audio->KillVoiceSample();
+    audio->Tick();
+    DfLodFree(lip);
+    DfLodFree(voice);
 }
 
 TEST_F(PaperDollTest, MirroredDollsMirrorEveryLayerAboutTheCentreLine)
