@@ -182,6 +182,8 @@ RenaiWidgetStatBox::~RenaiWidgetStatBox()
     myCustomObserver.Deregister();
     myExtrasObserver.Deregister();
     RenaiWidgetMoverManager::GetSingleton()->RemoveByTag(this);
+    for (CEGUI::Window* panel : {myStatPanel, myDatePanel, myFatiguePanel})
+        RenaiWidgetMoverManager::GetSingleton()->RemoveByTag(panel);
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetStatBox deinitialized.");
 }
 
@@ -314,7 +316,9 @@ void RenaiWidgetStatBox::Slide(CEGUI::Window* window, float y, int delay, bool i
         slide->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticStartBounceGentle);
         slide->RegisterEndCallback(&RenaiWidgetMover::HideWindow, window, nullptr);
     }
-    AddMover(slide, this);
+    // Tagged by its panel: a later slide replaces one still running, so a show that follows a
+    // hide within the slide ends shown (and the other way round).
+    RenaiWidgetMoverManager::GetSingleton()->Add(slide, window, true);
 }
 
 void RenaiWidgetStatBox::SlideInDone(void* statBox, void*)
@@ -346,7 +350,9 @@ void RenaiWidgetStatBox::SlideIn(bool instant)
         float top;
         int delay;
     };
-    const bool dateAbove = getRelativeYPosition(myDatePanel) < 0.0f;
+    // A date panel still sliding out counts as gone.
+    const bool dateAbove = getRelativeYPosition(myDatePanel) < 0.0f ||
+                           RenaiWidgetMoverManager::GetSingleton()->IsMoving(myDatePanel);
     const Move moves[3] = {{myStatPanel, myStatRestY, 0},
                            {myDatePanel, kLowerTop, kSlideDelay},
                            {myFatiguePanel, kLowerTop, kSlideDelay}};

@@ -248,6 +248,43 @@ TEST_F(StatBoxTest, SlidingAndTheCustomCommand)
     EXPECT_NEAR(getRelativeYPosition(Date()), 0.23f, 1e-4);
 }
 
+// The custom command's hide and show in quick succession: the later slide wins, whatever the
+// earlier one had reached.
+TEST_F(StatBoxTest, HiddenAndShownAgainWithinTheSlideTheBoxEndsAsLastAsked)
+{
+    myBox->Show();
+    Settle();
+    const float rest = getRelativeYPosition(Stat());
+    for (int gap : {1, 4, 12, 22})
+    {
+        for (bool shownLast : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(gap) +
+                         (shownLast ? " ticks, hidden then shown" : " ticks, shown then hidden"));
+            myBox->CmdCustom(3, shownLast ? 0 : 1, 0);
+            TickMovers(gap);
+            myBox->CmdCustom(3, shownLast ? 1 : 0, 0);
+            Settle();
+            EXPECT_EQ(myBox->IsVisible(), shownLast);
+            for (CEGUI::Window* panel : {Stat(), Fatigue(), Date()})
+                EXPECT_EQ(panel->isVisible(), shownLast) << ToStd(panel->getName());
+            if (shownLast)
+            {
+                EXPECT_NEAR(getRelativeYPosition(Stat()), rest, 1e-4);
+                EXPECT_NEAR(getRelativeYPosition(Fatigue()), 0.23f, 1e-4);
+                EXPECT_NEAR(getRelativeYPosition(Date()), 0.23f, 1e-4);
+            }
+            else
+            {
+                EXPECT_LT(getRelativeYPosition(Date()), 0.0f);
+            }
+            // Back to shown for the next row.
+            myBox->Show();
+            Settle();
+        }
+    }
+}
+
 TEST_F(StatBoxTest, TheDatePanelShowsTheDayAfter)
 {
     EgCalendar* calendar = Engine()->GetCalendar();
