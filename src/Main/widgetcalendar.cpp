@@ -618,8 +618,10 @@ bool RenaiWidgetCalendar::HandleKey(const CEGUI::EventArgs& args)
     case RENAI_KEY_ENTER:
         if (current != nullptr)
         {
-            const bool selectedDay =
-                IsDayButton(current) && static_cast<CEGUI::RadioButton*>(current)->isSelected();
+            // In selection mode there is no card to toggle: Return picks the day, the selected
+            // one (tomorrow, preselected) too.
+            const bool selectedDay = !mySelection && IsDayButton(current) &&
+                                     static_cast<CEGUI::RadioButton*>(current)->isSelected();
             Click(current, selectedDay ? 2 : 1);
         }
         break;

@@ -278,6 +278,32 @@ TEST_F(CalendarTest, SelectionOffersFreeFutureDaysAndWritesThePick)
     EXPECT_FALSE(myCalendar->IsVisible());
 }
 
+// By the keys alone: tomorrow, preselected, is picked by Return as by a click, whether the keys
+// start on it or come back to it.
+TEST_F(CalendarTest, SelectionTakesTomorrowByReturn)
+{
+    for (bool roundTrip : {false, true})
+    {
+        SCOPED_TRACE(roundTrip ? "Right, Left, Return" : "Return");
+        SetVariable(kSelectedDate, 0);
+        Today(EgDate(1, 6, 10));
+        Open(true);
+        HoverWithMouse(myCalendar->GetDayButton(11));
+        if (roundTrip)
+        {
+            Key(RENAI_KEY_RIGHT);
+            Key(RENAI_KEY_LEFT);
+            ASSERT_EQ(Current(), myCalendar->GetDayButton(11));
+        }
+        Key(RENAI_KEY_RETURN);
+        EXPECT_EQ(Variable(kSelectedDate), SerdesDateToScalar(1, 6, 11));
+        EXPECT_FALSE(myCalendar->IsSelection());
+        TickMovers(kSettle);
+        EXPECT_FALSE(EngineBusy());
+        EXPECT_FALSE(myCalendar->IsVisible());
+    }
+}
+
 TEST_F(CalendarTest, HidingDuringSelectionPicksNothingAndLetsTheScriptGo)
 {
     Today(EgDate(1, 6, 10));
