@@ -4,6 +4,7 @@
 #include "Main/logger.h"
 #include "Utilities/assertion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,18 @@ unsigned char Scaled(unsigned char volume, unsigned char master)
 {
     return static_cast<unsigned char>(static_cast<float>(volume) *
                                       (static_cast<float>(master) / 255.0f));
+}
+
+// A volume from the settings, which may have been edited by hand: clamped to 0-255, not wrapped.
+unsigned char StoredVolume(RenaiConfig* config, const char* key)
+{
+    const int stored = config->GetInt(key);
+    const int volume = std::clamp(stored, 0, 255);
+    if (volume != stored)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Setting %s = %d is outside 0-255; %d is used.", key,
+                                           stored, volume);
+    return static_cast<unsigned char>(volume);
 }
 }  // namespace
 
@@ -321,12 +334,12 @@ void RenaiAudioManager::Tick()
 void RenaiAudioManager::LoadSettings()
 {
     RenaiConfig* config = RenaiConfig::GetSingleton();
-    myVolumeMaster = static_cast<unsigned char>(config->GetInt("AudioMasterVolume"));
-    myVolumeBGM = static_cast<unsigned char>(config->GetInt("AudioBgMusicVolume"));
+    myVolumeMaster = StoredVolume(config, "AudioMasterVolume");
+    myVolumeBGM = StoredVolume(config, "AudioBgMusicVolume");
     myVolumeBGMMute = config->GetBool("AudioBgMusicMuted");
-    myVolumeSFX = static_cast<unsigned char>(config->GetInt("AudioSoundFXVolume"));
+    myVolumeSFX = StoredVolume(config, "AudioSoundFXVolume");
     myVolumeSFXMute = config->GetBool("AudioSoundFXMuted");
-    myVolumeVoice = static_cast<unsigned char>(config->GetInt("AudioVoiceVolume"));
+    myVolumeVoice = StoredVolume(config, "AudioVoiceVolume");
     myVolumeVoiceMute = config->GetBool("AudioVoiceMuted");
     myMuteOnLostFocus = config->GetBool("MuteOnLostFocus");
 }

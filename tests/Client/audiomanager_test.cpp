@@ -286,6 +286,42 @@ TEST_F(AudioManagerTest, SettingsRoundTripThroughTheConfiguration)
     myAudio->LoadSettings();
 }
 
+// A hand-edited settings file: volumes outside 0-255 are clamped, not wrapped, and the warning
+// names the key.
+TEST_F(AudioManagerTest, VolumesOutOfRangeAreClampedWithAWarning)
+{
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const struct
+    {
+        const char* key;
+        int stored;
+        int loaded;
+        unsigned char (RenaiAudioManager::*volume)() const;
+    } rows[] = {
+        {"AudioMasterVolume", 256, 255, &RenaiAudioManager::GetVolumeMaster},
+        {"AudioBgMusicVolume", -1, 0, &RenaiAudioManager::GetVolumeBGM},
+        {"AudioSoundFXVolume", 100000, 255, &RenaiAudioManager::GetVolumeSFX},
+        {"AudioVoiceVolume", 255, 255, &RenaiAudioManager::GetVolumeVoice},
+        {"AudioMasterVolume", 0, 0, &RenaiAudioManager::GetVolumeMaster},
+    };
+    for (const auto& row : rows)
+    {
+        const std::string warning = std::string("WARNING: Setting ") + row.key + " = " +
+                                    std::to_string(row.stored) + " is outside 0-255; " +
+                                    std::to_string(row.loaded) + " is used.";
+        SCOPED_TRACE(warning);
+        config->SetInt(row.key, row.stored);
+        const int before = ClientTestLogCount(warning);
+        myAudio->LoadSettings();
+        EXPECT_EQ(static_cast<int>(((*myAudio).*row.volume)()), row.loaded);
+        EXPECT_EQ(ClientTestLogCount(warning), before + (row.stored != row.loaded ? 1 : 0));
+    }
+    for (const char* key :
+         {"AudioMasterVolume", "AudioBgMusicVolume", "AudioSoundFXVolume", "AudioVoiceVolume"})
+        config->SetInt(key, 255);
+    myAudio->LoadSettings();
+}
+
 TEST_F(AudioManagerTest, MusicIsNeverAOneShotAndLoopKindsAreZeroOrOne)
 {
     StartMedia(true);
