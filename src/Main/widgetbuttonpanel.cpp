@@ -333,7 +333,7 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
 
     if (myCascadedIn)
         Grow(buttonData, kButtonWidth, kButtonHeight, kGrowTicks, kGrowDelay,
-             &RenaiWidgetMover::EasingFunctionOutQuinticEndElasticExtreme, nullptr);
+             &RenaiWidgetMover::EasingFunctionOutQuinticEndElasticExtreme, nullptr, true);
 }
 
 void RenaiWidgetButtonPanel::RemoveButton(const std::string& name)
@@ -715,11 +715,15 @@ void RenaiWidgetButtonPanel::Activate()
 }
 
 void RenaiWidgetButtonPanel::Grow(ButtonData* data, float width, float height, int ticks, int delay,
-                                  float (*easing)(int, int), CEGUI::Window* activateAtEnd)
+                                  float (*easing)(int, int), CEGUI::Window* activateAtEnd,
+                                  bool hold)
 {
+    // The removal's shrink must run to its end, which removes the button.
+    if (data->myRemoveMover != nullptr)
+        return;
     if (data->myGrowMover != nullptr)
         Movers()->Remove(data->myGrowMover);
-    auto* grower = new RenaiWidgetMoverGrower(data->myButton, width, height, ticks, delay, true);
+    auto* grower = new RenaiWidgetMoverGrower(data->myButton, width, height, ticks, delay, hold);
     grower->SetEasingFunction(easing);
     grower->RegisterEndCallback(&RenaiWidgetButtonPanel::ClearMoverFromButtonDataMoverCallback,
                                 data, activateAtEnd);
@@ -748,7 +752,7 @@ bool RenaiWidgetButtonPanel::HandleEnter(const CEGUI::EventArgs& args)
     ButtonData* data = Data(button);
     RENAI_ASSERT(data && "buttonData");
     Grow(data, kHoverWidth, kHoverHeight, kHoverTicks, 0,
-         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme, button);
+         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme, button, false);
     moveToBackKeepingKeys(myLeftPanel);
     moveToBackKeepingKeys(myRightPanel);
     return true;
@@ -761,7 +765,7 @@ bool RenaiWidgetButtonPanel::HandleLeave(const CEGUI::EventArgs& args)
     ButtonData* data = Data(button);
     RENAI_ASSERT(data && "buttonData");
     Grow(data, kButtonWidth, kButtonHeight, kHoverTicks, 0,
-         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce, nullptr);
+         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce, nullptr, false);
     // A highlight given by the keys ends here too.
     SetHovering(button, false);
     button->deactivate();
@@ -796,7 +800,7 @@ bool RenaiWidgetButtonPanel::HandleClick(const CEGUI::EventArgs& args)
     ButtonData* hovered = myHovered != nullptr ? Data(myHovered) : data;
     RENAI_ASSERT(hovered && "buttonData");
     Grow(hovered, kButtonWidth, kButtonHeight, kHoverTicks, 0,
-         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme, nullptr);
+         &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme, nullptr, false);
     RENAI_ASSERT(data->myCallback && "buttonData->myCallback");
     data->myCallback(data->myCallbackData);
     if (RenaiAudioManager* audio = RenaiAudioManager::GetSingleton())

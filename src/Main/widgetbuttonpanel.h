@@ -108,8 +108,10 @@ private:
     void RefreshProgressBar(ButtonData* data);
     void SetImages(CEGUI::Window* button, const CEGUI::String& image, bool all);
     void FadeSides(float alpha, bool instant);
+    // Nothing for a button being removed. Only the growth of an added button holds the script;
+    // the pointer's hover growth never does.
     void Grow(ButtonData* data, float width, float height, int ticks, int delay,
-              float (*easing)(int, int), CEGUI::Window* activateAtEnd);
+              float (*easing)(int, int), CEGUI::Window* activateAtEnd, bool hold);
     void DestroyButton(ButtonData* data);
 
     bool HandleClick(const CEGUI::EventArgs& args);

@@ -152,6 +152,26 @@ TEST_F(PopupsGameTest, MapWalksToTheSchoolShowsItsCardAndClosesOnARightClick)
     EXPECT_GT(DifferingPixels(walked, Shot("card"), 830, 140, 1000, 520), 5000);
 }
 
+// The right click that closes the calendar comes as the pointer leaves the Calendar button: the
+// button's shrink runs, and the click is not dropped for it.
+TEST_F(PopupsGameTest, ARightClickJustOffItsButtonClosesTheCalendar)
+{
+    MakeSave();
+    if (HasFatalFailure())
+        return;
+    const std::string script = std::string(theMenuReady) + theContinued +
+                               "+10 click Calendar\n"
+                               "wait log 100 Calendar shown.\n"
+                               "wait idle 100\n"
+                               "click 20 20 right\n"
+                               "wait log 100 Calendar hidden.\n"
+                               "wait idle 100\n"
+                               "expect-window calendarFrame hidden\n"
+                               "expect-no-log ERROR:\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("right.txt", script)}), 0) << Stderr();
+}
+
 // The Phone button shows the three contacts; Yui, Call: the ringing, "Connected to:" and her
 // call event's first line.
 TEST_F(PopupsGameTest, PhoneBookCallsYuiIntoHerCallEvent)

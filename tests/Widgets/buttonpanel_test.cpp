@@ -6,14 +6,17 @@
 #include "storyids.h"
 
 #include "Main/engine.h"
+#include "Main/logger.h"
 #include "Main/widgetbuttonpanel.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,14 @@ float CentreX(const CEGUI::Window* w)
 float CentreY(const CEGUI::Window* w)
 {
     return getRelativeYPosition(w) + getRelativeHeight(w) / 2.0f;
+}
+
+// The pointer moves to the centre of the window.
+void PointAt(const CEGUI::Window* window)
+{
+    const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+    Context().injectMousePosition(area.getPosition().d_x + area.getWidth() / 2,
+                                  area.getPosition().d_y + area.getHeight() / 2);
 }
 
 void Count(void* counter)
@@ -270,6 +281,51 @@ TEST_F(ButtonPanelTest, AddedWhileInAButtonGrowsAndRemovedItShrinks)
     EXPECT_EQ(myPanel->GetButtonAt(false, 0), myPanel->GetButton("L1"));
     Settle();
     EXPECT_NEAR(CentreY(myPanel->GetButton("L1")), 0.425f, 1e-4);
+}
+
+// The pointer crossing a button while it shrinks away neither grows it back nor keeps it: it
+// goes, and the buttons after it close up.
+TEST_F(ButtonPanelTest, APointerOverAButtonBeingRemovedDoesNotKeepIt)
+{
+    Fill(false, 3);
+    myPanel->Show();
+    Settle();
+    CEGUI::Window* going = myPanel->GetButton("L1");
+    myPanel->RemoveButton("L1");
+    TickMovers(5);
+    PointAt(going);
+    TickMovers(5);
+    Context().injectMousePosition(512, 20);
+    Settle();
+    EXPECT_EQ(myPanel->GetButton("L1"), nullptr);
+    ASSERT_EQ(myPanel->GetButtonCount(false), 2u);
+    EXPECT_NEAR(CentreY(myPanel->GetButton("L2")), 0.425f + 0.1235f, 1e-4);
+    EXPECT_FALSE(EngineBusy());
+}
+
+// The hover growth and shrink are the pointer's own: they never hold the script, so input that
+// waits for a free script (a right click closing a pop-up) is not dropped while they run.
+TEST_F(ButtonPanelTest, HoverGrowthLeavesTheScriptFree)
+{
+    Fill(false, 1);
+    myPanel->Show();
+    Settle();
+    CEGUI::Window* button = myPanel->GetButton("L0");
+    PointAt(button);
+    TickMovers(1);
+    EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsMovingWindow(button));
+    EXPECT_FALSE(EngineBusy()) << "entering";
+    Settle();
+    Click(button);
+    TickMovers(1);
+    EXPECT_FALSE(EngineBusy()) << "clicked";
+    Settle();
+    Context().injectMousePosition(512, 20);
+    TickMovers(1);
+    EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsMovingWindow(button));
+    EXPECT_FALSE(EngineBusy()) << "leaving";
+    Settle();
+    EXPECT_NEAR(getRelativeWidth(button), 0.18f, 1e-5);
 }
 
 TEST_F(ButtonPanelTest, ADuplicateNameIsRefusedOnEitherSide)
@@ -526,7 +582,17 @@ TEST_F(ButtonPanelTest, AnUnknownDisplayKindIsAStoryDataFault)
 {
     SerdesActivity odd = myPlain;
     odd.display = 3;
-    EXPECT_DEATH(Add("Odd", 0, false, &odd), "");
+    EXPECT_DEATH(
+        {
+            // The child's log goes to its standard error, where the death test reads it; both
+            // append, so the assertion's message does not overwrite the log's line.
+            fcntl(2, F_SETFL, fcntl(2, F_GETFL) | O_APPEND);
+            const std::string log = RenaiLogger::GetSingleton()->GetLogFilePath();
+            std::filesystem::remove(log);
+            std::filesystem::create_symlink("/proc/self/fd/2", log);
+            Add("Odd", 0, false, &odd);
+        },
+        "ERROR: Activity Odd has no display of kind 3\\.");
 }
 
 }  // namespace
