@@ -835,6 +835,7 @@ void RenaiWidgetTextBox::Clear()
         option->setEnabled(true);
     }
     myOptions->setID(0);
+    myChoiceOpen = false;
     myTimedChoice = nullptr;
     myOptionLines = 0;
     myConsole->setText("");
@@ -1155,7 +1156,7 @@ bool RenaiWidgetTextBox::HandleClick(const CEGUI::EventArgs& args)
     else if (!myPanel->isEffectiveDisabled() && myIdle->isEffectiveVisible())
     {
         myIdle->hide();
-        if (VisibleOptionCount() == 1)
+        if (VisibleOptionCount() == 1 && myChoiceOpen)
         {
             myOptionWindows[0]->setEnabled(true);
             SendClick(myOptionWindows[0], theNoButton);
@@ -1363,6 +1364,7 @@ void RenaiWidgetTextBox::HaveDialogue()
     RENAI_ASSERT(option);
     myOptions->setEnabled(true);
     myOptions->setID(static_cast<unsigned>(option));
+    myChoiceOpen = true;
     if (option == 1)
     {
         myAutoAdvanceButton = theNoButton;
@@ -1660,7 +1662,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
             ReleaseLines(false);
             return true;
         }
-        if (Engine()->IsBusy())
+        if (!myChoiceOpen || Engine()->IsBusy())
             return true;
         myTimerTicksLeft = 0;
         WriteVariable(thePanicTimeVariable, 0);
@@ -1684,10 +1686,13 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
             FadeOutClock();
         return true;
     }
-    if (mouse.button != CEGUI::NoButton || !myMain)
+    if (mouse.button != CEGUI::NoButton || !myMain || !myChoiceOpen)
         return true;
 
-    // The commit, sent by the box itself.
+    // The commit, sent by the box itself; it is the choice's only one. Return (and its repeats)
+    // and clicks after it reach nothing until the next choice is shown.
+    myChoiceOpen = false;
+    myIdle->hide();
     if (!myAutoAdvance)
         PlayTextChoiceSound();
     auto* entry = static_cast<SerdesListNodeDialogueEntry_t*>(option->getUserData());
@@ -1754,6 +1759,17 @@ CEGUI::Window* RenaiWidgetTextBox::NextSibling(CEGUI::Window* window, bool forwa
     return first;
 }
 
+CEGUI::Window* RenaiWidgetTextBox::FirstVisibleOption(bool first) const
+{
+    for (int i = 0; i < TEXTBOX_MAX_LINE_COUNT; ++i)
+    {
+        CEGUI::Window* option = myOptionWindows[first ? i : TEXTBOX_MAX_LINE_COUNT - 1 - i];
+        if (option->isVisible())
+            return option;
+    }
+    return nullptr;
+}
+
 bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
 {
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
@@ -1782,6 +1798,17 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
         {
             target = NextSibling(w, key.scancode == CEGUI::Key::ArrowDown);
             HoverTo(w, target);
+        }
+        else if (myChoiceOpen && VisibleOptionCount() >= 2)
+        {
+            // The pointer led until now (the automatic click took the lines, or the mouse did):
+            // the keys start on the first option, or on the last one going up.
+            target = FirstVisibleOption(key.scancode == CEGUI::Key::ArrowDown);
+            if (target != nullptr && !Movers()->IsMoving(target))
+            {
+                SendEnters(target);
+                myHovered = target;
+            }
         }
         break;
     case theKeyRight:

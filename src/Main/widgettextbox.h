@@ -166,6 +166,8 @@ private:
     void CancelAutoAdvance();
     int VisibleOptionCount() const;
     CEGUI::Window* NextSibling(CEGUI::Window* window, bool forward) const;
+    // The first visible option, or the last one.
+    CEGUI::Window* FirstVisibleOption(bool first) const;
     CEGUI::Window* DeepestActive() const;
     void HoverTo(CEGUI::Window* from, CEGUI::Window* to);
     void SendClick(CEGUI::Window* target, int button);
@@ -223,6 +225,7 @@ private:
     CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
     int myOptionLines = 0;                // formatted lines the options take
     int mySurvivor = 0;                   // the option a timed choice leaves
+    bool myChoiceOpen = false;            // a choice is shown and not yet committed
     float myRestingY = 0.0f;
     float myPanelHeight = 0.0f;
     float myConsoleHeight = 0.0f;

@@ -3,6 +3,8 @@
 // or taken by the keys; the text box's strip and log worked by the keys.
 #include "gametest.h"
 
+#include "SaveFileMetaData/sfmetadata.h"
+
 namespace {
 // Where the story puts the classmates (25, 50 and 75 of the width): their bodies' centre lines.
 constexpr unsigned theYui = 256, theAya = 512, theAlice = 768;
@@ -343,4 +345,79 @@ TEST_F(GameTest, TheTextBoxStripLogAndTimedChoiceByTheKeys)
     EXPECT_EQ(OptionsShown(options, line), 3);
     EXPECT_GT(ClockChanges(options, line), 500);
     EXPECT_LT(ClockChanges(taken, line), 50);
+}
+
+namespace {
+// The player's popularity in the autosave written at the end of the school day's period: Aya's
+// lone entry raises it by 1500 each time it is committed.
+int AutosavedPopularity(const std::string& folder)
+{
+    SfMetaData_t saved{};
+    if (SfLoad(&saved, (folder + "/data/BrenmoorQuennary/0.sav").c_str()) != 0)
+        return -1;
+    return saved.stats.popularity;
+}
+}  // namespace
+
+// By the keys: the lone entry "Sure! I'm ..." is taken by Return; Return again a little later and
+// a held Return take nothing more.
+TEST_F(GameTest, ALoneEntryTakenByReturnRunsItsCommandsOnce)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
+    const char* const nextLine =
+        "+5 wait window 600 textboxroot/textbox/idle\n"
+        "+30 key Return\n";
+    std::string script = ToTheFirstSchoolDay();
+    // The classmates, the teacher and the player's question.
+    for (int i = 0; i < 5; ++i)
+        script += nextLine;
+    script +=
+        "wait window 600 textboxroot/textbox/chatbubble\n"
+        "+40 key Return\n"
+        // Aya's line, then her lone entry.
+        "+5 wait window 600 textboxroot/textbox/idle\n"
+        "+30 key Return\n"
+        "wait window 300 textboxroot/textbox/idle\n"
+        "+30 key Return\n"
+        "+32 key Return\n"
+        "+2 keydown Return\n"
+        "+3 keydown Return\n"
+        "+3 keydown Return\n"
+        "+3 keyup Return\n"
+        // The rest of the period's lines go by themselves.
+        "wait window 900 textboxroot/textbox/idle\n"
+        "+15 click 885 683\n"
+        "wait log 1800 Autosaved slot 0.\n"
+        "expect-no-log ERROR\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("lone.txt", script)}, 180), 0) << Stderr();
+    EXPECT_EQ(AutosavedPopularity(myFolder), 1500);
+}
+
+// With the automatic click switched on by the mouse, which then rests above the box: Down and
+// Return take the timed choice long before its clock runs out; Aya's lone entry is then taken by
+// the automatic click, and a click on the box and Return after it take nothing more.
+TEST_F(GameTest, WithTheAutomaticClickTheKeysTakeAChoiceAndALoneEntryIsTakenOnce)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
+    const std::string script = ToTheFirstSchoolDay() +
+                               "+5 wait window 600 textboxroot/textbox/idle\n"
+                               "click 885 683\n"
+                               "+15 move 512 300\n"
+                               "wait window 900 textboxroot/textbox/chatbubble\n"
+                               "+40 key Down\n"
+                               "+5 key Return\n"
+                               "+60 expect-window textboxroot/textbox/chatbubble hidden\n"
+                               // Aya's line and her lone entry go by themselves; the scene
+                               // ends, and its box fades, after the commit.
+                               "wait log 900 Freeing: BACKGROUNDCLASSROOM_PNG\n"
+                               "click 512 690\n"
+                               "+2 key Return\n"
+                               "wait log 1800 Autosaved slot 0.\n"
+                               "expect-no-log ERROR\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("auto.txt", script)}, 180), 0) << Stderr();
+    EXPECT_EQ(AutosavedPopularity(myFolder), 1500);
 }

@@ -18,6 +18,7 @@
 #include <CEGUI/CEGUI.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ int Lines(const CEGUI::Window* window, const CEGUI::String& text)
     CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString> wrapper(rendered);
     wrapper.format(window, window->getPixelSize());
     return static_cast<int>(wrapper.getFormattedLineCount());
+}
+
+CEGUI::GUIContext& Context()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
 }
 
 SerdesCharacter* Character(uint32_t id)
@@ -137,6 +143,69 @@ protected:
         ASSERT_FALSE(EngineBusy());
         OfferDialogue(1);
         Box().HaveDialogue();
+    }
+
+    // Aya's line dismissed (by Return or a click, unless the automatic click took it), then her
+    // lone entry, settled and waiting for its commit.
+    void OfferLoneEntry(bool byKeys)
+    {
+        Box().CmdSayText(kAya, "Aya", "Let's swap numbers!", "");
+        Settle();
+        if (Box().GetPendingLines() != 0 && byKeys)
+            SendKey(Box(), CEGUI::Key::Return);
+        else if (Box().GetPendingLines() != 0)
+            Click(Box().GetPanel());
+        OfferDialogue(2);
+        Box().HaveDialogue();
+        for (int i = 0; i < 25; ++i)
+            Step();
+    }
+
+    // The lone entry's commits: each writes the player's answer into the log.
+    int Commits()
+    {
+        const std::string log = ToStd(Box().GetLogText());
+        int n = 0;
+        for (size_t at = log.find("\\cSure! I'm"); at != std::string::npos;
+             at = log.find("\\cSure! I'm", at + 1))
+            ++n;
+        return n;
+    }
+
+    void ReturnTwice()
+    {
+        SendKey(Box(), CEGUI::Key::Return);
+        Step(32);
+        SendKey(Box(), CEGUI::Key::Return);
+    }
+
+    // Key repeats: a key-down every other tick.
+    void HeldReturn()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            SendKey(Box(), CEGUI::Key::Return);
+            Step(2);
+        }
+    }
+
+    void ClickThenMore()
+    {
+        Click(Box().GetPanel());
+        Step(5);
+        SendKey(Box(), CEGUI::Key::Return);
+        Step(5);
+        Click(Box().GetPanel());
+    }
+
+    void AutoThenMore()
+    {
+        for (int i = 0; i < 200 && Commits() == 0; ++i)
+            Step();
+        ASSERT_EQ(Commits(), 1) << "the automatic click took nothing";
+        Click(Box().GetPanel());
+        Step(5);
+        SendKey(Box(), CEGUI::Key::Return);
     }
 
     int VisibleOptions()
@@ -575,6 +644,90 @@ TEST_F(TextBoxTest, ALoneEntryIsTakenByTheNextClickOnTheBox)
     EXPECT_NE(ToStd(Box().GetLogText()).find("\\cSure! I'm"), std::string::npos);
     Settle();
     EXPECT_FALSE(EngineBusy());
+}
+
+// A lone entry runs its commands once, whatever comes after its commit: another Return (the
+// key's repeats while it is held among them), a click on the box, the automatic click's commit
+// followed by the player's own.
+TEST_F(TextBoxTest, ALoneEntryIsCommittedOnceWhateverFollows)
+{
+    const struct
+    {
+        const char* name;
+        bool autoMode;
+        bool byKeys;
+        std::function<void()> take;
+    } rows[] = {
+        {"Return, then Return again", false, true, [this] { ReturnTwice(); }},
+        {"a held Return", false, true, [this] { HeldReturn(); }},
+        {"a click, then Return and a click", false, false, [this] { ClickThenMore(); }},
+        {"the automatic click, then a click and Return", true, false, [this] { AutoThenMore(); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        if (myBox)
+            Renew();
+        Box().SetAutoAdvanceMode(row.autoMode);
+        OfferLoneEntry(row.byKeys);
+        row.take();
+        Settle();
+        EXPECT_EQ(Commits(), 1);
+        EXPECT_FALSE(Box().GetIdle()->isVisible()) << "the idle mark went with the commit";
+        EXPECT_FALSE(EngineBusy());
+        Box().SetAutoAdvanceMode(false);
+    }
+    // The next choice is offered and taken as ever.
+    Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
+    Settle();
+    Click(Box().GetPanel());
+    OfferDialogue(1);
+    Box().HaveDialogue();
+    Settle();
+    Click(Box().GetOption(0));
+    Settle();
+    const std::string log = ToStd(Box().GetLogText());
+    EXPECT_NE(
+        log.find("\\C007700" + PlayerFirst() + ": \\c" + ToStd(Box().GetOption(0)->getText())),
+        std::string::npos)
+        << log;
+}
+
+// The keys answer a choice the pointer led to, as one the keys led to, with the automatic click
+// on or off: Down highlights an option, Return takes it.
+TEST_F(TextBoxTest, DownAndReturnTakeAChoiceWithTheAutomaticClickOnOrOff)
+{
+    for (bool autoMode : {true, false})
+    {
+        SCOPED_TRACE(autoMode ? "automatic click on" : "off");
+        if (myBox)
+            Renew();
+        // The pointer rests above the box.
+        Context().injectMousePosition(512, 20);
+        Context().getMouseCursor().show();
+        Box().SetAutoAdvanceMode(autoMode);
+        Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
+        Settle();  // with the automatic click on, the line is dismissed by itself
+        if (!autoMode)
+            Click(Box().GetPanel());
+        ASSERT_FALSE(EngineBusy());
+        OfferDialogue(1);
+        Box().HaveDialogue();
+        Settle();
+        SendKey(Box(), CEGUI::Key::ArrowDown);
+        int highlighted = -1;
+        for (int i = 0; i < 3; ++i)
+            if (ToStd(Box().GetOption(i)->getProperty("TextColours")).find("FF880000") !=
+                std::string::npos)
+                highlighted = i;
+        ASSERT_NE(highlighted, -1) << "Down highlighted no option";
+        const std::string text = ToStd(Box().GetOption(highlighted)->getText());
+        SendKey(Box(), CEGUI::Key::Return);
+        Settle();
+        const std::string log = ToStd(Box().GetLogText());
+        EXPECT_NE(log.find(": \\c" + text + "\n"), std::string::npos) << log;
+        Box().SetAutoAdvanceMode(false);
+    }
 }
 
 TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
