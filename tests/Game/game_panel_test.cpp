@@ -11,20 +11,17 @@ TEST_F(GameTest, TheButtonPanelCascadesInAndTheKeysChooseAnActivity)
           "rightPanel/Angel", "rightPanel/CharSheet", "statboxFrame/stat", "statboxFrame/date"})
         script += std::string("expect-window ") + button + " visible\n";
     script +=
-        // A click on the room gives the game screen the keys.
+        // A click on the room gives the game screen the keys. A highlighted button is active
+        // once its hover growth (10 ticks, which leaves the script free) has ended.
         "click 512 200\n"
         "+5 key Down\n"
-        "wait idle 100\n"
-        "expect-window leftPanel/Study active\n"
+        "+12 expect-window leftPanel/Study active\n"
         "key Down\n"
-        "wait idle 100\n"
-        "expect-window leftPanel/Sports active\n"
+        "+12 expect-window leftPanel/Sports active\n"
         // The mouse takes over: the highlight goes, so the next key starts from the top again.
         "+5 move 520 210\n"
-        "wait idle 100\n"
-        "key Down\n"
-        "wait idle 100\n"
-        "expect-window leftPanel/Study active\n"
+        "+12 key Down\n"
+        "+12 expect-window leftPanel/Study active\n"
         // Return once nothing moves any more.
         "+100 key Return\n"
         "wait log 600 Starting Event\n"

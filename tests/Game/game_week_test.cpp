@@ -68,10 +68,10 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
 
     std::string script = std::string(theMenuReady) + theNewGame + "screenshot " + shot("start") +
                          "\n"
-                         // No click or pointer move first: the arrows work at once.
+                         // No click or pointer move first: the arrows work at once. The
+                         // button is active once its hover growth (10 ticks) has ended.
                          "key Down\n"
-                         "wait idle 100\n"
-                         "expect-window leftPanel/Study active\n"
+                         "+12 expect-window leftPanel/Study active\n"
                          "key Return\n"
                          "wait log 600 " +
                          StartOf(story::kIntroEvent) + "\n" + nextLine + nextLine +
@@ -99,8 +99,7 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
         shot("rest") +
         "\n"
         "key Down\n"
-        "wait idle 100\n"
-        "expect-window leftPanel/Study active\n"
+        "+12 expect-window leftPanel/Study active\n"
         "+10 screenshot " +
         shot("keyed") +
         "\n"
