@@ -348,23 +348,33 @@ TEST_F(GameTest, TheTextBoxStripLogAndTimedChoiceByTheKeys)
 }
 
 namespace {
-// The player's popularity in the autosave written at the end of the school day's period: Aya's
-// lone entry raises it by 1500 each time it is committed.
-int AutosavedPopularity(const std::string& folder)
+// A new game's first school day, played on to the autosave at the end of its period.
+class LoneEntryTest : public GameTest
 {
-    SfMetaData_t saved{};
-    if (SfLoad(&saved, (folder + "/data/BrenmoorQuennary/0.sav").c_str()) != 0)
-        return -1;
-    return saved.stats.popularity;
-}
+protected:
+    // Runs the script (which leaves the automatic click on for the period's later lines), then
+    // checks the player's popularity in the autosave: Aya's lone entry raises it by 1500 each
+    // time it is committed.
+    void ExpectCommittedOnce(const std::string& name, const std::string& script)
+    {
+        std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+        std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
+        const std::string whole = script +
+                                  "wait log 1800 Autosaved slot 0.\n"
+                                  "expect-no-log ERROR\n"
+                                  "quit\n";
+        ASSERT_EQ(RunGame({"--test-input", Script(name, whole)}, 180), 0) << Stderr();
+        SfMetaData_t saved{};
+        ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
+        EXPECT_EQ(saved.stats.popularity, 1500);
+    }
+};
 }  // namespace
 
 // By the keys: the lone entry "Sure! I'm ..." is taken by Return; Return again a little later and
 // a held Return take nothing more.
-TEST_F(GameTest, ALoneEntryTakenByReturnRunsItsCommandsOnce)
+TEST_F(LoneEntryTest, TakenByReturnItRunsItsCommandsOnce)
 {
-    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
-    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
     const char* const nextLine =
         "+5 wait window 600 textboxroot/textbox/idle\n"
         "+30 key Return\n";
@@ -387,37 +397,27 @@ TEST_F(GameTest, ALoneEntryTakenByReturnRunsItsCommandsOnce)
         "+3 keyup Return\n"
         // The rest of the period's lines go by themselves.
         "wait window 900 textboxroot/textbox/idle\n"
-        "+15 click 885 683\n"
-        "wait log 1800 Autosaved slot 0.\n"
-        "expect-no-log ERROR\n"
-        "quit\n";
-    ASSERT_EQ(RunGame({"--test-input", Script("lone.txt", script)}, 180), 0) << Stderr();
-    EXPECT_EQ(AutosavedPopularity(myFolder), 1500);
+        "+15 click 885 683\n";
+    ExpectCommittedOnce("lone.txt", script);
 }
 
 // With the automatic click switched on by the mouse, which then rests above the box: Down and
 // Return take the timed choice long before its clock runs out; Aya's lone entry is then taken by
 // the automatic click, and a click on the box and Return after it take nothing more.
-TEST_F(GameTest, WithTheAutomaticClickTheKeysTakeAChoiceAndALoneEntryIsTakenOnce)
+TEST_F(LoneEntryTest, WithTheAutomaticClickTheKeysTakeAChoiceAndTheLoneEntryIsTakenOnce)
 {
-    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
-    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
-    const std::string script = ToTheFirstSchoolDay() +
-                               "+5 wait window 600 textboxroot/textbox/idle\n"
-                               "click 885 683\n"
-                               "+15 move 512 300\n"
-                               "wait window 900 textboxroot/textbox/chatbubble\n"
-                               "+40 key Down\n"
-                               "+5 key Return\n"
-                               "+60 expect-window textboxroot/textbox/chatbubble hidden\n"
-                               // Aya's line and her lone entry go by themselves; the scene
-                               // ends, and its box fades, after the commit.
-                               "wait log 900 Freeing: BACKGROUNDCLASSROOM_PNG\n"
-                               "click 512 690\n"
-                               "+2 key Return\n"
-                               "wait log 1800 Autosaved slot 0.\n"
-                               "expect-no-log ERROR\n"
-                               "quit\n";
-    ASSERT_EQ(RunGame({"--test-input", Script("auto.txt", script)}, 180), 0) << Stderr();
-    EXPECT_EQ(AutosavedPopularity(myFolder), 1500);
+    ExpectCommittedOnce("auto.txt",
+                        ToTheFirstSchoolDay() +
+                            "+5 wait window 600 textboxroot/textbox/idle\n"
+                            "click 885 683\n"
+                            "+15 move 512 300\n"
+                            "wait window 900 textboxroot/textbox/chatbubble\n"
+                            "+40 key Down\n"
+                            "+5 key Return\n"
+                            "+60 expect-window textboxroot/textbox/chatbubble hidden\n"
+                            // Aya's line and her lone entry go by themselves; the scene ends,
+                            // and its box fades, after the commit.
+                            "wait log 900 Freeing: BACKGROUNDCLASSROOM_PNG\n"
+                            "click 512 690\n"
+                            "+2 key Return\n");
 }
