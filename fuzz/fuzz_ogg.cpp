@@ -1,11 +1,11 @@
 // Ogg streams as the movie player demultiplexes and decodes them, played on a clock that moves
 // a tenth of a second per advance.
+#include "Datafile/mediasystem.h"
 #include "Datafile/oggstream.h"
 #include "Datafile/stream.h"
 
 #include <allegro.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -23,7 +23,7 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+    if (DfInstallNoneSystem() != 0)
         std::abort();
     set_color_depth(32);
     return 0;

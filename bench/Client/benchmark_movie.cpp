@@ -4,6 +4,7 @@
 #include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
 
 #include "Datafile/datafile.h"
+#include "Datafile/mediasystem.h"
 #include "Datafile/oggstream.h"
 #include "Datafile/stream.h"
 #include "Platform/platform.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <CEGUI/CEGUI.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,7 +35,7 @@ void BM_MovieTick640x480(benchmark::State& state)
         if (!PlatInit() || !PlatCreateWindows("benchmark", 1024, 768, nullptr) ||
             !PlatCreateContext(1024, 768, false).created || !PlatMakeCurrent())
             return false;
-        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        if (DfInstallNoneSystem() != 0)
             return false;
         set_color_conversion(COLORCONV_NONE);
         return true;

@@ -1,12 +1,12 @@
 // Decoding and converting every frame of a 1024x768 clip, as the movie player does once per
 // 20 ms tick. "tick_fraction" is the share of one tick that one frame costs.
+#include "Datafile/mediasystem.h"
 #include "Datafile/oggstream.h"
 #include "Datafile/stream.h"
 
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,7 +23,7 @@ public:
 
 void BM_DecodeAndConvert1024x768(benchmark::State& state)
 {
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+    if (DfInstallNoneSystem() != 0)
     {
         state.SkipWithError("the media library did not start");
         return;

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -243,7 +242,7 @@ int DfInit(void* /*context*/, int resolution)
     if (DfInstallMediaSystem() != 0)
     {
         // Datafiles, bitmaps and samples still work on the none driver; its timer would crash.
-        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        if (DfInstallNoneSystem() != 0)
             return -1;
         headless = true;
         DfLog(1, "The media library could not start its sound and timer: running without them.");

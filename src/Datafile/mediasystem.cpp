@@ -11,7 +11,6 @@
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
 
-#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <condition_variable>
@@ -313,6 +312,11 @@ SYSTEM_DRIVER theMediaSystem = {
     TimerDrivers,
 };
 
+// The error variable Allegro is started with. Allegro writes it from whichever thread reads a
+// file, so it must not be the starting thread's errno: a loader thread would overwrite that
+// thread's errno between one of its calls and the check of the result (a lost X connection).
+int theAllegroErrno = 0;
+
 }  // namespace
 
 int DfInstallMediaSystem()
@@ -327,9 +331,14 @@ int DfInstallMediaSystem()
         return -1;
     void* const none = row->driver;
     row->driver = &theMediaSystem;
-    const int result = install_allegro(SYSTEM_NONE, &errno, atexit);
+    const int result = install_allegro(SYSTEM_NONE, &theAllegroErrno, atexit);
     row->driver = none;
     return result;
+}
+
+int DfInstallNoneSystem()
+{
+    return install_allegro(SYSTEM_NONE, &theAllegroErrno, atexit);
 }
 
 bool DfIsMediaSystemRunning()

@@ -2,6 +2,7 @@
 #include "dftestenv.h"
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,19 @@ TEST_F(DfLodTest, FreeAllEmptiesTheCache)
     DfUnloadMain();
     EXPECT_EQ(DfLodFind("ONLY1A_BIN"), nullptr);
     EXPECT_EQ(DfLodFind("SEPIA:PIC32_TGA"), nullptr);
+}
+
+// Allegro writes its error variable on the thread that loads, once for every object it skips;
+// the thread that started it keeps its errno (a system call's result checked there, such as the
+// display connection's read, must not see a loader's 0).
+TEST_F(DfLodTest, ALoadOnAnotherThreadLeavesTheStartingThreadsErrno)
+{
+    errno = EAGAIN;
+    std::thread([] {
+        EXPECT_EQ(DfLodLoad("ONLY2_BIN"), 0);
+        DfLodFree("ONLY2_BIN");
+    }).join();
+    EXPECT_EQ(errno, EAGAIN);
 }
 
 // Eight loader threads load and free while the main thread looks the same names up.
