@@ -4,6 +4,7 @@
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/screenfader.h"
+#include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
 #include "Platform/platform.h"
 #include "Toolkit/windowhelpers.h"
@@ -272,9 +273,9 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
     {
         const std::string kind = TakeWord(&rest);
         const std::string limit = TakeWord(&rest);
-        if (kind != "log" && kind != "window" && kind != "idle")
+        if (kind != "log" && kind != "window" && kind != "idle" && kind != "shake")
         {
-            *reason = "unknown wait '" + kind + "' (log, window or idle)";
+            *reason = "unknown wait '" + kind + "' (log, window, idle or shake)";
             return false;
         }
         if (!ParseInt(limit, 0, 1000000, &step->limit))
@@ -283,9 +284,9 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
             return false;
         }
         step->text = Trim(rest);
-        if (kind == "idle")
+        if (kind == "idle" || kind == "shake")
         {
-            step->command = Command::WaitIdle;
+            step->command = kind == "idle" ? Command::WaitIdle : Command::WaitShake;
             if (!step->text.empty())
             {
                 *reason = "unexpected '" + step->text + "'";
@@ -681,29 +682,54 @@ RenaiInputScript::Outcome RenaiInputScript::RunWait(const Step& step)
 {
     bool met = false;
     std::string what;
+    std::string seen;  // what the wait saw instead, for its failure
     switch (step.command)
     {
     case Command::WaitLog:
         met = FindLog(step.text, true, true);
         what = "a log line with '" + step.text + "'";
+        seen = "no such line";
         break;
     case Command::WaitWindow:
     {
         CEGUI::Window* window = FindScreenWindow(step.text);
         met = window != nullptr && window->isEffectiveVisible();
         what = "the window '" + step.text + "'";
+        seen = window == nullptr ? "no such window" : "the window hidden";
+        break;
+    }
+    case Command::WaitShake:
+    {
+        // Only the screen shown draws its shake, and so counts it down.
+        RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+        const auto* main = screens->GetCurrentScreen() == "MainWindow"
+                               ? dynamic_cast<RenaiScreenMainWindow*>(screens->Get("MainWindow"))
+                               : nullptr;
+        const int frames = main != nullptr ? main->GetShakeCount() : 0;
+        met = frames == 0;
+        what = "the end of the camera shake";
+        seen = std::to_string(frames) + " frames of it left";
         break;
     }
     default:
-        met = RenaiScreenFader::GetSingleton()->IsDone() && !RenaiEngine::GetSingleton()->IsBusy();
+    {
+        const bool fading = !RenaiScreenFader::GetSingleton()->IsDone();
+        const bool busy = RenaiEngine::GetSingleton()->IsBusy();
+        met = !fading && !busy;
         what = "the end of fades and of the engine's busy time";
+        seen = std::string(fading ? "a fade running" : "no fade") +
+               (busy ? ", the engine busy" : ", the engine not busy");
         break;
+    }
     }
     if (met)
         return Outcome::Done;
     if (myTick - myWaitStart >= step.limit)
     {
-        Fail(step, "waited " + std::to_string(step.limit) + " ticks for " + what);
+        const std::string last = myLog.empty() ? "none" : "'" + myLog.back() + "'";
+        Fail(step, "waited " + std::to_string(step.limit) + " ticks for " + what + "; saw " + seen +
+                       " on the screen '" + RenaiScreenManager::GetSingleton()->GetCurrentScreen() +
+                       "'; the last log line: " + last);
         return Outcome::Failed;
     }
     return Outcome::Waiting;
@@ -718,6 +744,7 @@ RenaiInputScript::Outcome RenaiInputScript::Run(Step& step)
     case Command::WaitLog:
     case Command::WaitWindow:
     case Command::WaitIdle:
+    case Command::WaitShake:
         return RunWait(step);
     case Command::Focus:
         Send(PlatEventKind::FocusGained, 0, 0);

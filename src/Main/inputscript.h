@@ -15,6 +15,8 @@
 //   wait log LIMIT TEXT       until a log line not matched before contains TEXT (<= LIMIT ticks)
 //   wait window LIMIT PATH    until the window exists and is visible (<= LIMIT ticks)
 //   wait idle LIMIT           until no fade runs and the engine is not busy (<= LIMIT ticks)
+//   wait shake LIMIT          until the game screen's camera shake has ended (it lasts a number
+//                             of drawn frames, so a slow machine draws it over more ticks)
 //   focus | blur | leave      the main window gains or loses the focus; the pointer leaves it
 //   move PLACE                the mouse moves there
 //   click PLACE [left|right]  move, press and release
@@ -33,7 +35,8 @@
 //                             or holds the window that has it)
 //   quit                      the game quits as when its window is closed
 // A bad script is refused before the game starts ("FILE:LINE: reason", status 2). A failed wait
-// or expectation logs a warning naming its line and quits; the game then exits with status 3.
+// or expectation logs a warning naming its line and quits; the game then exits with status 3. A
+// failed wait names what it waited for, what it saw last and the last line of the log.
 // After the last line the game goes on running.
 #pragma once
 
@@ -52,6 +55,7 @@ public:
         WaitLog,
         WaitWindow,
         WaitIdle,
+        WaitShake,
         Focus,
         Blur,
         Leave,

@@ -32,11 +32,12 @@ TEST(InputScriptTest, ReadsTimingPlacesKeysAndTexts)
               "expect-window mainWindow/loadButton disabled\n"
               "wheel -1.5\n"
               "key 58\n"
+              "wait shake 900\n"
               "quit\n",
               &script, &error))
         << error;
     const auto& steps = script.GetSteps();
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 12u);
 
     EXPECT_EQ(steps[0].command, Command::WaitLog);
     EXPECT_EQ(steps[0].line, 3);
@@ -65,7 +66,9 @@ TEST(InputScriptTest, ReadsTimingPlacesKeysAndTexts)
     EXPECT_EQ(steps[7].limit, 3) << "state index of 'disabled'";
     EXPECT_FLOAT_EQ(steps[8].wheel, -1.5f);
     EXPECT_EQ(steps[9].scanCode, 58);
-    EXPECT_EQ(steps[10].command, Command::Quit);
+    EXPECT_EQ(steps[10].command, Command::WaitShake);
+    EXPECT_EQ(steps[10].limit, 900);
+    EXPECT_EQ(steps[11].command, Command::Quit);
 }
 
 TEST(InputScriptTest, RefusesABadLineNamingIt)
@@ -91,6 +94,7 @@ TEST(InputScriptTest, RefusesABadLineNamingIt)
         {"wait log 10", "expected the text of a log line"},
         {"wait window 10 a b", "no spaces"},
         {"wait idle 10 now", "unexpected 'now'"},
+        {"wait shake 10 now", "unexpected 'now'"},
         {"wheel 0", "not 0"},
         {"wheel up", "wheel steps"},
         {"text", "expected text"},

@@ -122,7 +122,8 @@ TEST_F(GameTest, TwoPeriodsAutosaveAndTheContinuedGameShowsAlicesSouvenir)
 
 // The angel's show runs the wisp shower from its start: the pop-up shows over the tiled
 // background; back in the room the wisps move from frame to frame while the angel's next line
-// waits, and once the show stops them the room stands still.
+// waits, and once the show stops them the room stands still. The show's camera shake lasts a
+// number of drawn frames, which a busy machine draws over more ticks: the shots wait for its end.
 TEST_F(GameTest, TheAngelsWispShowerFallsUntilTheShowStopsIt)
 {
     const std::string shot = myFolder + "/wisp";
@@ -136,7 +137,7 @@ TEST_F(GameTest, TheAngelsWispShowerFallsUntilTheShowStopsIt)
                          // first came before it).
                          "+40 click 500 300\n"
                          "+60 click 500 300\n" +
-                         theLineShown;
+                         theLineShown + "wait shake 3000\n";
     for (int i = 0; i < 3; ++i)
         script += std::string(i == 0 ? "" : "+5 ") + "screenshot " + shot + "-falling" +
                   std::to_string(i) + ".png\n";

@@ -186,6 +186,11 @@ TEST_F(GameTest, InputScriptFailuresEndTheGameAfterItsCleanUp)
          "line 3: no window 'noSuchButton'"},
         {"wait log 5 Never written\n",
          "line 1: waited 5 ticks for a log line with 'Never written'"},
+        // A failed wait says what it saw last.
+        {"wait log 1500 Showing screen: layouts/entry.layout\nwait shake 5\n"
+         "wait window 5 mainWindow/noSuchButton\n",
+         "line 3: waited 5 ticks for the window 'mainWindow/noSuchButton'; saw no such window on "
+         "the screen 'MainMenu'; the last log line: '"},
     };
     for (const auto& c : cases)
     {
