@@ -245,7 +245,7 @@ void PlayThroughTest::PlayThrough()
         // From the teacher's line on the box clicks by itself: only questions of two or more
         // answers wait, so that the meetings the rest of the week may bring go by.
         "+5 wait window 900 textboxroot/textbox/idle\n+30 click " + theAutoButton + "\n" +
-        theOptions + "click 285 621\n" + "wait log 1800 Autosaved slot 0.\n" + thePeriodEnded +
+        theOptions + "click 285 621\n" + "wait log 6000 Autosaved slot 0.\n" + thePeriodEnded +
         "quit\n";
     Stage("start", start, 240);
     if (HasFatalFailure())

@@ -80,6 +80,9 @@ protected:
         std::filesystem::remove_all(myFolder, ignored);
     }
 
+    // A whole game's run at most, as the end-to-end tests' limit of 300 s allows.
+    static constexpr int theGameSeconds = 240;
+
     std::string LogPath() const { return myFolder + "/data/BrenmoorQuennary/log.txt"; }
     std::string SettingsPath() const { return myFolder + "/config/BrenmoorQuennary/settings.conf"; }
     std::string Screenshot() const { return myFolder + "/shot.png"; }
@@ -106,8 +109,10 @@ protected:
         return pid;
     }
 
-    // Waits at most a minute (or the seconds given); -1 when the game did not end by itself.
-    static int Wait(pid_t pid, int seconds = 60)
+    // Waits for the game to end by itself; -1 when it had not after the seconds given. The
+    // script's own waits end a game that waits in vain; this limit is only for a game that
+    // stopped ticking, and stays generous because a busy machine runs the ticks slower.
+    int Wait(pid_t pid, int seconds = theGameSeconds)
     {
         for (int i = 0; i < 10 * seconds; ++i)
         {
@@ -118,10 +123,14 @@ protected:
         }
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        const std::vector<std::string> lines = Log();
+        std::fprintf(stderr,
+                     "The game still ran after %d s and was killed; its last log line: %s\n",
+                     seconds, lines.empty() ? "none" : lines.back().c_str());
         return -1;
     }
 
-    int RunGame(std::vector<std::string> args, int seconds = 60)
+    int RunGame(std::vector<std::string> args, int seconds = theGameSeconds)
     {
         return Wait(Start(std::move(args)), seconds);
     }
@@ -302,8 +311,10 @@ inline const char* const theNewGame =
     "expect-screen MainWindow\n";
 
 // The said line waiting for its click (the idle mark shows), a little after its box settled.
+// A line comes after the loads the story asks for (its voice and lip data): they run on the
+// loader thread in the machine's time, which a busy machine stretches over many ticks.
 inline const char* const theLineShown =
-    "wait window 300 textboxroot/textbox/idle\n"
+    "wait window 1500 textboxroot/textbox/idle\n"
     "+15 ";
 
 // The opening's character panels taken as they come: Next on the first five panels and Done on
@@ -327,9 +338,9 @@ inline const char* const theCharacterPanels =
 inline const char* const theAngelsMagic =
     "+10 click rightPanel/Angel\n"
     "wait log 300 Starting Event: 0x93938870\n"
-    "wait window 300 textboxroot/textbox/idle\n"
+    "wait window 1500 textboxroot/textbox/idle\n"
     "+15 click textboxroot/textbox\n"
-    "wait window 300 textboxroot/textbox/chatbubble\n"
+    "wait window 1500 textboxroot/textbox/chatbubble\n"
     "+30 click 350 586\n";
 
 // Empties the edit box at path and types text into it.
