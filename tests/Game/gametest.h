@@ -311,8 +311,9 @@ inline const char* const theNewGame =
     "expect-screen MainWindow\n";
 
 // The said line waiting for its click (the idle mark shows), a little after its box settled.
-// A line comes after the loads the story asks for (its voice and lip data): they run on the
-// loader thread in the machine's time, which a busy machine stretches over many ticks.
+// A line comes after what the story does before it: the event's loads (the loader thread) and
+// a sound that holds the story until it ends (the sound thread). Both run in the machine's time,
+// which a busy machine stretches over many ticks.
 inline const char* const theLineShown =
     "wait window 1500 textboxroot/textbox/idle\n"
     "+15 ";
