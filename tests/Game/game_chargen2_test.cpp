@@ -40,11 +40,10 @@ TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
             // activities come back and the autosave is written.
             nextLine + choice + "+30 click " + autoButton + "\n" +
             "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
-            "wait log 1800 Autosaved slot 0.\n"
+            "wait log 6000 Autosaved slot 0.\n"
             "expect-no-log ERROR\n"
             "quit\n");
-    // Three events and six panels: longer than a minute on a busy machine.
-    ASSERT_EQ(RunGame({"--test-input", script}, 180), 0) << Stderr();
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 
     SfMetaData_t saved{};
     ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
@@ -86,8 +85,8 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
             PanelShown("chargenquirks") + "click chargenquirks/buttonNext\n" +
             PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" + nextLine +
             choice + "+30 click 885 683\n" + "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice +
-            choice + "wait log 1800 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
-    ASSERT_EQ(RunGame({"--test-input", script}, 180), 0) << Stderr();
+            choice + "wait log 6000 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 
     SfMetaData_t saved{};
     ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);

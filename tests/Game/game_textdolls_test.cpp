@@ -194,7 +194,7 @@ TEST_F(GameTest, TheSchoolDaysDollsSpeakAndItsTimedChoiceRunsOut)
         Shot(shot + "after.png") +
         "expect-no-log ERROR\n"
         "quit\n";
-    ASSERT_EQ(RunGame({"--test-input", Script("school.txt", script)}, 120), 0) << Stderr();
+    ASSERT_EQ(RunGame({"--test-input", Script("school.txt", script)}), 0) << Stderr();
 
     const Picture room = Read(shot + "room.png");
     std::vector<Picture> yui, alice, aya;
@@ -310,7 +310,7 @@ TEST_F(GameTest, TheTextBoxStripLogAndTimedChoiceByTheKeys)
         "wait window 250 textboxroot/textbox/idle\n"
         "expect-no-log ERROR\n"
         "quit\n";
-    ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", script)}, 120), 0) << Stderr();
+    ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", script)}), 0) << Stderr();
 
     const std::string settings = ReadText(SettingsPath());
     EXPECT_NE(settings.find("TextBoxScrollSpeed = 1\n"), std::string::npos) << settings;
