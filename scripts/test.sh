@@ -12,11 +12,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBQ_SANITIZE=ON 
       -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
 cmake --build "$build" -j"$(nproc)"
 
-# A failed test runs once more: now and then, on a loaded machine, a test's own X server closes
-# the game's connection ("Lost the connection to the display" in the test's log); the second run
-# tells that apart from a fault of the game.
-"$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
-  --repeat until-pass:2
+"$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 # A short run of every fuzzer, where clang and its libFuzzer are installed.
 if command -v clang++ >/dev/null 2>&1; then
