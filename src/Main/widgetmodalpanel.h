@@ -14,6 +14,7 @@
 
 #include <CEGUI/Event.h>
 #include <CEGUI/String.h>
+#include <CEGUI/Window.h>
 
 #include <cstdint>
 #include <vector>
