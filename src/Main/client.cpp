@@ -242,16 +242,24 @@ void RenaiClient::CheckConfig()
     {
         int width, height;
     } sizes[] = {{1024, 768}, {800, 600}, {640, 480}};
+    // A hand-edited or foreign settings file is corrected, and the log says what was ignored.
+    const auto replace = [config](const char* key, int value, int used) {
+        Log()->Write(RENAI_LOG_WARNING,
+                     "Setting %s = %d is not a supported screen size; using %d instead.", key,
+                     value, used);
+        config->SetInt(key, used);
+    };
     for (const auto& size : sizes)
     {
         if (width != size.width)
             continue;
         if (height != size.height)
-            config->SetInt("ScreenHeight", size.height);
+            replace("ScreenHeight", height, size.height);
         return;
     }
-    config->SetInt("ScreenWidth", 1024);
-    config->SetInt("ScreenHeight", 768);
+    replace("ScreenWidth", width, 1024);
+    if (height != 768)
+        replace("ScreenHeight", height, 768);
 }
 
 int RenaiClient::Run()

@@ -1921,7 +1921,14 @@ void RenaiWidgetTextBox::SetButtonImage(CEGUI::Window* button, const CEGUI::Stri
 void RenaiWidgetTextBox::SetScrollSpeed(int level)
 {
     if (level < 0 || level > 3)
+    {
+        // Stored back as 0 below, so a bad value is reported once.
+        RenaiLogger::GetSingleton()->Write(
+            RENAI_LOG_WARNING,
+            "Setting TextBoxScrollSpeed = %d is not a text speed (0 to 3); using 0 instead.",
+            level);
         level = 0;
+    }
     myScrollSpeed = theSpeeds[level].speed;
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", level);
     if (myMain)

@@ -58,6 +58,44 @@ TEST_F(GameTest, UnsupportedWidthStartsAt1024x768AndIsCorrected)
     EXPECT_NE(text.str().find("ScreenHeight = 768\n"), std::string::npos) << text.str();
 }
 
+// Each setting the game cannot use is replaced, and the log names it once, with its value and what
+// is used instead; a usable one is not named.
+TEST_F(GameTest, IgnoredSettingsAreNamedInTheLog)
+{
+    const struct
+    {
+        const char* settings;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"ScreenWidth = 0\nScreenHeight = 0\nTextBoxScrollSpeed = 2147483647\n",
+         {"Setting ScreenWidth = 0 is not a supported screen size; using 1024 instead.",
+          "Setting ScreenHeight = 0 is not a supported screen size; using 768 instead.",
+          "Setting TextBoxScrollSpeed = 2147483647 is not a text speed (0 to 3); using 0 "
+          "instead."}},
+        {"ScreenWidth = 100000\nScreenHeight = 100000\nTextBoxScrollSpeed = -1\n",
+         {"Setting ScreenWidth = 100000 is not a supported screen size; using 1024 instead.",
+          "Setting ScreenHeight = 100000 is not a supported screen size; using 768 instead.",
+          "Setting TextBoxScrollSpeed = -1 is not a text speed (0 to 3); using 0 instead."}},
+        {"ScreenWidth = 800\nScreenHeight = 768\nTextBoxScrollSpeed = 3\n",
+         {"Setting ScreenHeight = 768 is not a supported screen size; using 600 instead."}},
+    };
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        std::ofstream(SettingsPath()) << c.settings;
+        ASSERT_EQ(RunGame({"--test-quit-after-ticks", "20"}), 0) << Stderr();
+        for (const std::string& warning : c.warnings)
+            EXPECT_EQ(Count("WARNING: " + warning), 1) << warning;
+        const std::vector<std::string> lines = Log();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("WARNING: Setting ", 0) == 0;
+                                }),
+                  static_cast<long>(c.warnings.size()));
+    }
+}
+
 TEST_F(GameTest, RunAgainRebuildsTheGameState)
 {
     std::vector<std::string> args = {"--test-quit-after-ticks", "20", "--test-rerun-once"};
