@@ -126,13 +126,25 @@ int main(int argc, char** argv)
     if (document != nullptr)
         return PlatOpenDocument(document) ? 0 : 1;
     // Saves, extras, settings and the log all live there; without it nothing could be kept.
-    if (SettingsAppDataFolder().empty())
+    const std::string appData = SettingsAppDataFolder();
+    if (appData.empty())
     {
         std::fprintf(stderr,
                      "brenmoor: no usable application-data folder (check HOME or "
                      "XDG_DATA_HOME)\n");
         return 1;
     }
+    // The toolkit aborts when it cannot write its log there, and no save could be kept.
+    std::string probe = appData + "/.write-test.XXXXXX";
+    const int probeFile = mkstemp(probe.data());
+    if (probeFile < 0)
+    {
+        std::fprintf(stderr, "brenmoor: cannot write to the application-data folder %s: %s\n",
+                     appData.c_str(), std::strerror(errno));
+        return 1;
+    }
+    close(probeFile);
+    unlink(probe.c_str());
 
     // The story data's integrity values are generated with it by the content build.
     RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,

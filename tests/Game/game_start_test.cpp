@@ -177,6 +177,20 @@ TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
     EXPECT_NE(Stderr().find("application-data folder"), std::string::npos) << Stderr();
 }
 
+TEST_F(GameTest, ApplicationDataFolderThatCannotBeWrittenExitsWithStatus1)
+{
+    // A folder no one can create files in, not even root (the tests may run as root, for whom
+    // permission bits do not count).
+    std::filesystem::create_directories(myFolder + "/data");
+    std::filesystem::create_directory_symlink("/proc/self/fdinfo",
+                                              myFolder + "/data/BrenmoorQuennary");
+    EXPECT_EQ(RunGame({"--test-quit-after-ticks", "1"}), 1);
+    EXPECT_NE(Stderr().find("cannot write to the application-data folder " + myFolder +
+                            "/data/BrenmoorQuennary"),
+              std::string::npos)
+        << Stderr();
+}
+
 TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)
 {
     const std::string script = Script("menu.txt",
