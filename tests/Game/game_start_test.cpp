@@ -1,6 +1,19 @@
 // Start-up, run-again, clean-up and the input script itself.
 #include "gametest.h"
 
+// ThreadSanitizer's allocator keeps no figures the game's memory log could read.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool theHeapIsCounted = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool theHeapIsCounted = false;
+#else
+constexpr bool theHeapIsCounted = true;
+#endif
+#else
+constexpr bool theHeapIsCounted = true;
+#endif
+
 TEST_F(GameTest, StartsShowsTheMenuAndQuitsCleanly)
 {
     std::vector<std::string> args = theShotArgs;
@@ -126,7 +139,8 @@ TEST_F(GameTest, RunAgainCyclesLeaveNothingBehindOnTheHeap)
             heap.push_back(std::stoll(line.substr(at + 12)));
     }
     ASSERT_EQ(heap.size(), 3u);
-    EXPECT_GT(heap[0], 0);
+    if (theHeapIsCounted)
+        EXPECT_GT(heap[0], 0);
     EXPECT_LT(heap[2] - heap[0], 1 << 20) << heap[0] << " then " << heap[2];
     EXPECT_EQ(Count("LOG: Client initializing."), 3);
 }
