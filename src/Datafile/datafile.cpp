@@ -296,7 +296,8 @@ int DfLoadMain(DfLoadCallback callback, void* user)
         theLoadCallback = callback;
         theLoadUser = user;
         DfPasswordScope password;
-        loaded = load_datafile_callback(kMainDatafile, DfLoadTrampoline);
+        if (DfCheckDatafile(kMainDatafile, DfCheckKind::Needed))
+            loaded = load_datafile_callback(kMainDatafile, DfLoadTrampoline);
         theLoadCallback = nullptr;
         theLoadUser = nullptr;
     }
@@ -358,7 +359,8 @@ int DfPaperdollLoad(int character, int outfit)
     {
         DfLock lock(DfLoadMutex());
         DfPasswordScope password;
-        loaded = load_datafile(path);
+        if (DfCheckDatafile(path, DfCheckKind::Needed))
+            loaded = load_datafile(path);
     }
     if (!loaded)
     {
@@ -398,6 +400,13 @@ DfObject* DfFindObject(const char* name)
         if (DATAFILE* object = find_datafile_object(main, name))
             return DfFromDatafile(object);
     DfObject* cached = DfLodFind(name);
+    if (cached == nullptr)
+    {
+        // Most often a cache file that failed its check: the message names it.
+        const std::string failed = DfFailedCacheFiles();
+        DfLog(0, "The resource \"%s\" is not loaded%s%s.", name,
+              failed.empty() ? "" : "; cache datafiles left out: ", failed.c_str());
+    }
     RENAI_ASSERT(cached);
     return cached;
 }

@@ -28,6 +28,11 @@ void DfSetLogFunction(DfLogFunction function);
 // The password every datafile load uses; the build setting unless replaced (tests use their own).
 void DfSetPassword(const char* password);
 int DfInit(void* context, int resolution);
+// The list of datafiles with the CRC-32 and size of each ("%08x SIZE PATH" lines, paths as the
+// layer opens them), written by the content build. Once it is loaded, every datafile is checked
+// against it before its first load: a needed one that fails is an error (level 0), a cache file a
+// warning. Null forgets the list. -1 when the file cannot be read or is malformed.
+int DfLoadChecksums(const char* path);
 int DfLoadMain(DfLoadCallback callback, void* user);
 void DfUnloadMain();
 void DfCleanup();

@@ -5,6 +5,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 struct DfObject;
 
 // Holds a mutex for its scope.
@@ -48,3 +50,17 @@ inline DfObject* DfFromDatafile(DATAFILE* object)
 }
 
 bool DfIsBitmapObject(const DATAFILE* object);
+
+// Whether the game can go on without the datafile: a needed one that fails its check is an error
+// (level 0), a cache file a warning, and its resources are then left out.
+enum class DfCheckKind
+{
+    Needed,
+    Cache,
+};
+
+// Whether the datafile matches the datafile list (always true without one). Each path is checked
+// once per list; a failure is logged then, naming the file and what is wrong.
+bool DfCheckDatafile(const char* path, DfCheckKind kind);
+// The cache files that failed their check, with what was wrong; empty when none did.
+std::string DfFailedCacheFiles();

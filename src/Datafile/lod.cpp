@@ -41,8 +41,12 @@ DATAFILE* ReadFromCacheFiles(const char* objectName)
     DfLock lock(DfLoadMutex());
     DfPasswordScope password;
     for (const char* file : files)
+    {
+        if (!DfCheckDatafile(file, DfCheckKind::Cache))
+            continue;
         if (DATAFILE* object = load_datafile_object(file, objectName))
             return object;
+    }
     return nullptr;
 }
 

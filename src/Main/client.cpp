@@ -96,6 +96,7 @@ const FontGroup theFontGroups[] = {
     {"DejaVu Sans Bold Italic", 33, {"/fonts/DejaVuSans-BoldItalic-16.font"}},
 };
 
+constexpr const char* theDatafileList = "datafiles/checksums.txt";
 constexpr uint32_t theOpeningMovieOmakeId = story::kOpeningMovieOmake;
 
 RenaiLogger* Log()
@@ -109,8 +110,11 @@ int AllegroTraceHandler(const char* text)
     return 1;
 }
 
+// The data-file layer's errors are missing or damaged resources: the game ends cleanly.
 void DataFileLog(int level, const char* text)
 {
+    if (level == RENAI_LOG_ERROR)
+        Log()->Quit("%s", text);
     Log()->Write(level, "%s", text);
 }
 
@@ -385,6 +389,10 @@ void RenaiClient::InitGameStatePre()
     sigaction(SIGINT, &interrupt, nullptr);
     if (result != 0)
         Log()->Fatal("Failed initializing datafile facility.");
+    // Written by the content build; every datafile is checked against it before it is read.
+    if (DfLoadChecksums(theDatafileList) != 0)
+        Log()->Quit("Cannot read the datafile list %s: the resources folder is incomplete.",
+                    theDatafileList);
     myDataFilesInitialized = true;
 }
 
@@ -505,7 +513,7 @@ int RenaiClient::InitGameState()
     SetProgressBar(35);
     BeginDataFileProgress(35, 70, 35, 223);
     if (DfLoadMain(&RenaiClient::DataFileLoadCallback, this) != 0)
-        RENAI_ASSERT(0);
+        log->Quit("Could not load the main datafile datafiles/media/tavoni.dat.");
     if (RenaiModels::GetSingleton()->Init() != 0)
         RENAI_ASSERT(0);
 

@@ -103,6 +103,11 @@ const char* RenaiEngine::GetAppDataPath()
     return myHasAppDataPath ? myAppDataPath.c_str() : nullptr;
 }
 
+const char* RenaiEngine::VolatilesPath()
+{
+    return kVolatilesPath;
+}
+
 int RenaiEngine::LoadDefaultVolatiles()
 {
     if (New(kVolatilesPath, myVolatilesCrc, StartDate(), EndDate()) != 0)

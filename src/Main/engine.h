@@ -49,6 +49,8 @@ public:
     virtual int GetSlotMetaDataFromFile(int slot, SfMetaData_t* metaData);
     // A new game.
     virtual int LoadDefaultVolatiles();
+    // The story data a new game starts from, as LoadDefaultVolatiles reads it.
+    static const char* VolatilesPath();
     virtual int SaveSlot(int slot, const char* memo, bool autosave);
     virtual int LoadSlot(int slot);
     // Why the last SaveSlot or LoadSlot that failed did ("<file>: <reason>"), for the log.

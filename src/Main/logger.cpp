@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +62,20 @@ void RenaiLogger::Fatal(const char* format, ...) const
     WriteEntry(RENAI_LOG_ERROR, format, args);
     va_end(args);
     RenaiAssertFailed(__FILE__, __LINE__, "false");
+}
+
+void RenaiLogger::Quit(const char* format, ...) const
+{
+    char buffer[LOG_BUFFER_SIZE] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    AppendLine(std::string(theLevelPrefixes[RENAI_LOG_ERROR]) + buffer);
+    std::fprintf(stderr, "brenmoor: %s\n", buffer);
+    std::fflush(stderr);
+    // Not exit(): the other threads still run, and the static destructors would race them.
+    _exit(1);
 }
 
 void RenaiLogger::WriteEntry(int level, const char* format, va_list args) const

@@ -26,6 +26,11 @@ public:
     void Write(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     // Writes an error entry and ends the program (a failed assertion): it never returns.
     [[noreturn]] void Fatal(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Writes an error entry, says it on standard error too and ends the program with status 1 at
+    // once, from any thread: for resources that are missing or damaged, where the game cannot go
+    // on but nothing is wrong with the program. Saves are written whole or not at all, so nothing
+    // the player kept is lost.
+    [[noreturn]] void Quit(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     const std::string& GetLogFilePath() const { return myLogFilePath; }
 

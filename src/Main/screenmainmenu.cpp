@@ -169,8 +169,8 @@ RenaiScreenMainMenu::~RenaiScreenMainMenu()
 
 void RenaiScreenMainMenu::Show()
 {
-    const int retval = RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
-    RENAI_ASSERT(retval == 0);
+    if (RenaiEngine::GetSingleton()->LoadDefaultVolatiles() != 0)
+        Log()->Quit("Could not read the story data %s.", RenaiEngine::VolatilesPath());
     SetBackground("MAINMENU_PNG");
     mySelectedButton = nullptr;
 

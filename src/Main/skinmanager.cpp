@@ -32,7 +32,7 @@ CEGUI::Window* RenaiLoadSkinLayout(const std::string& file)
     }
     catch (const CEGUI::Exception& e)
     {
-        RenaiLogger::GetSingleton()->Fatal("Could not load %s: %s", path.c_str(),
-                                           e.getMessage().c_str());
+        RenaiLogger::GetSingleton()->Quit("Could not load %s: %s", path.c_str(),
+                                          e.getMessage().c_str());
     }
 }

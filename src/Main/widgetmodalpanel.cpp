@@ -55,7 +55,15 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
     // are found by path from the root.
     const CEGUI::String path =
         "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/layouts/" + layoutFile;
-    myWindow = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(path, "");
+    try
+    {
+        myWindow = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(path, "");
+    }
+    catch (const CEGUI::Exception& e)
+    {
+        RenaiLogger::GetSingleton()->Quit("Could not load %s: %s", path.c_str(),
+                                          e.getMessage().c_str());
+    }
     RENAI_ASSERT(myWindow);
 
     for (const char* name : theNavButtons)

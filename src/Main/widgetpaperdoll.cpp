@@ -39,8 +39,8 @@ int RenaiWidgetPaperDoll::Init()
     const int index = RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(GetCharacterId());
     if (DfPaperdollLoad(index, GetOutfit()) != 0)
     {
-        RenaiLogger::GetSingleton()->Fatal("Could not load paper-doll data file %02d%02d.dat.",
-                                           index, GetOutfit());
+        RenaiLogger::GetSingleton()->Quit("Could not load the paper-doll datafile %s/%02d%02d.dat.",
+                                          DfGetMediaFolder(), index, GetOutfit());
     }
     SetupFrames();
     DfPaperdollUnload(index, GetOutfit());

@@ -367,7 +367,7 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
     }
     catch (const CEGUI::Exception& e)
     {
-        log->Fatal("Could not load %s: %s", file.c_str(), e.getMessage().c_str());
+        log->Quit("Could not load %s: %s", file.c_str(), e.getMessage().c_str());
     }
     RENAI_ASSERT(myWindow);
     // Clicks on the console, the indicator and the frame reach the panel.

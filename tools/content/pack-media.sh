@@ -4,6 +4,8 @@
 # MKMEDIA, Ogg streams with MKOGG; an empty MKOGG leaves the streams out) and packs them with
 # Allegro's dat tool into CONTENT/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/lod.dat.
 # The paper-doll pictures of DOLL-MANIFEST (datafiles "dollNNMM") go into high/NNMM.dat.
+# CONTENT/datafiles/checksums.txt lists each datafile's CRC-32 and size, which the game checks
+# before it reads one.
 # The datafile password is read from PASSWORD-FILE, so build logs never show it.
 set -euo pipefail
 mkmedia=$1 mkogg=$2 manifest=$3 staging=$4 content=$5
@@ -61,3 +63,15 @@ for folder in "$staging"/doll*; do
   [ -d "$folder" ] || continue
   pack "$folder" "$media/high/${folder##*/doll}.dat"
 done
+
+# "%08x SIZE PATH" per datafile, paths as the game opens them; the CRC-32 is the one gzip keeps
+# in its trailer (little-endian).
+(
+  cd "$content"
+  for file in datafiles/media/*.dat datafiles/media/*/*.dat; do
+    [ -f "$file" ] || continue
+    crc=$(gzip -c "$file" | tail -c8 | od -An -tx1 -N4 | awk '{print $4 $3 $2 $1}')
+    printf '%s %s %s\n' "$crc" "$(stat -c %s "$file")" "$file"
+  done
+) >"$content/datafiles/checksums.txt.tmp"
+mv "$content/datafiles/checksums.txt.tmp" "$content/datafiles/checksums.txt"
