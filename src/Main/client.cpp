@@ -447,7 +447,8 @@ int RenaiClient::InitGameState()
     SetProgressBar(10);
     const int engineResult = InitEngine();
     if (engineResult != 0)
-        log->Fatal("Engine init failed with error code %d.\n", engineResult);
+        log->Quit("Could not read the story data %s or %s (error %d).",
+                  RenaiEngine::NonVolatilesPath(), RenaiEngine::GlobalsPath(), engineResult);
     myEngineInitialized = true;
 
     SetProgressTextMajor("Initializing OpenGL subsystem...");

@@ -103,6 +103,16 @@ const char* RenaiEngine::GetAppDataPath()
     return myHasAppDataPath ? myAppDataPath.c_str() : nullptr;
 }
 
+const char* RenaiEngine::NonVolatilesPath()
+{
+    return kNonVolatilesPath;
+}
+
+const char* RenaiEngine::GlobalsPath()
+{
+    return kGlobalsPath;
+}
+
 const char* RenaiEngine::VolatilesPath()
 {
     return kVolatilesPath;

@@ -49,7 +49,9 @@ public:
     virtual int GetSlotMetaDataFromFile(int slot, SfMetaData_t* metaData);
     // A new game.
     virtual int LoadDefaultVolatiles();
-    // The story data a new game starts from, as LoadDefaultVolatiles reads it.
+    // The story data Init reads, and the one a new game starts from (LoadDefaultVolatiles).
+    static const char* NonVolatilesPath();
+    static const char* GlobalsPath();
     static const char* VolatilesPath();
     virtual int SaveSlot(int slot, const char* memo, bool autosave);
     virtual int LoadSlot(int slot);

@@ -66,6 +66,8 @@ TEST_F(DamagedResourcesTest, EachEndsWithAnErrorNamingTheFileOrGoesOnWithoutAMov
         {"datafiles/media/tavoni.dat", Damage::Cut, start, 1, "datafiles/media/tavoni.dat"},
         {"datafiles/media/tavoni.dat", Damage::Missing, start, 1, "datafiles/media/tavoni.dat"},
         {"datafiles/checksums.txt", Damage::Missing, start, 1, "datafiles/checksums.txt"},
+        {"datafiles/media/datanv.ven", Damage::Cut, start, 1, "datafiles/media/datanv.ven"},
+        {"datafiles/media/datag.ven", Damage::Missing, start, 1, "datafiles/media/datag.ven"},
         {"datafiles/media/datav.ven", Damage::Cut, start, 1, "datafiles/media/datav.ven"},
         {"datafiles/media/datav.ven", Damage::Missing, start, 1, "datafiles/media/datav.ven"},
         // The cache file of the movies: the game goes on without the opening movie.

@@ -63,6 +63,21 @@ TEST_F(LoggerTest, ErrorEntryIsWrittenBeforeTheProgramAborts)
     EXPECT_EQ(lines.back(), "ERROR: Engine init failed with error code -2.");
 }
 
+TEST_F(LoggerTest, QuitWritesTheErrorSaysItAndExitsWithStatus1FromAnyThread)
+{
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                RenaiLogger::GetSingleton()->Quit("Cannot use the datafile %s.", "a.dat");
+            }).join();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "brenmoor: Cannot use the datafile a.dat.");
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "ERROR: Cannot use the datafile a.dat.");
+}
+
 TEST_F(LoggerTest, LinesFromManyThreadsStayWhole)
 {
     constexpr int THREADS = 8;
