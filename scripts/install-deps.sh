@@ -10,7 +10,7 @@ packages=(
   liballegro4-dev libloadpng4-dev
   libsdl2-dev libx11-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglew-dev mesa-utils
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils libxdamage-dev
   libfreetype-dev libpng-dev zlib1g-dev
   libogg-dev libvorbis-dev libtheora-dev
   libpcre3-dev libtinyxml-dev

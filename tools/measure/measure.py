@@ -108,6 +108,23 @@ def wakeups(pid):
     return total
 
 
+def resident_by_mapping(pid, most=12):
+    """Resident memory (Rss, KiB) by mapped file, anonymous memory as one, largest first."""
+    totals = {}
+    mapping = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5:
+                name = fields[5] if len(fields) > 5 else "[anonymous]"
+                mapping = os.path.basename(name) if name.startswith("/") else name
+            elif fields[0] == "Rss:":
+                totals[mapping] = totals.get(mapping, 0) + int(fields[1])
+    ranked = sorted(totals.items(), key=lambda item: -item[1])
+    rest = sum(kib for _, kib in ranked[most:])
+    return ranked[:most] + [("the rest", rest), ("all", sum(totals.values()))]
+
+
 def status_kib(pid, key):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -165,6 +182,61 @@ def prepare_profile(args, folder):
         display.close()
 
 
+def setting_key(line):
+    """The key a settings line sets, None for a comment or a blank line."""
+    text = line.strip()
+    if not text or text.startswith("#") or "=" not in text:
+        return None
+    return text.split("=", 1)[0].strip()
+
+
+def write_settings(path, settings):
+    """The scenario's settings in place of the profile's lines for the same keys: the game keeps
+    the first line of a key and ignores the rest."""
+    wanted = {setting_key(line): line for line in settings.splitlines() if setting_key(line)}
+    lines = []
+    if os.path.exists(path):
+        with open(path) as f:
+            lines = [line for line in f.read().splitlines() if setting_key(line) not in wanted]
+    with open(path, "w") as f:
+        f.write("".join(line + "\n" for line in lines + list(wanted.values())))
+
+
+def ignored_settings(log_text):
+    """The game's log line about settings lines it ignored (a key given again, or a line it cannot
+    read): the run did not have the settings it was meant to have. None when there is none."""
+    for line in log_text.splitlines():
+        if "settings.conf" in line and "not understood" in line:
+            return line.strip()
+    return None
+
+
+class Damage:
+    """tools/measure/xdamage.c watching the game's windows: the frames copied to them, those that
+    covered a whole window, and their pixels."""
+
+    def __init__(self, program, pid, display):
+        self.process = subprocess.Popen([program, str(pid)], env=dict(os.environ, DISPLAY=display),
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def totals(self):
+        self.process.stdin.write("?\n")
+        self.process.stdin.flush()
+        return [int(value) for value in self.process.stdout.readline().split()]
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class MeasureError(Exception):
+    pass
+
+
 def run_once(args, scenario, profile, folder):
     if scenario.get("fresh"):
         os.makedirs(folder, exist_ok=True)
@@ -173,8 +245,7 @@ def run_once(args, scenario, profile, folder):
     config = os.path.join(folder, "config", "BrenmoorQuennary")
     os.makedirs(config, exist_ok=True)
     if scenario["settings"]:
-        with open(os.path.join(config, "settings.conf"), "a") as f:
-            f.write(scenario["settings"])
+        write_settings(os.path.join(config, "settings.conf"), scenario["settings"])
     script = os.path.join(folder, "script.txt")
     with open(script, "w") as f:
         f.write(scenario["script"].format(dir=folder))
@@ -189,6 +260,7 @@ def run_once(args, scenario, profile, folder):
         game = subprocess.Popen([args.game, "--resources", args.content, "--test-input", script],
                                 env=environment(folder, display.name), stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(folder, "stderr.txt"), "w"))
+        damage = Damage(args.damage, game.pid, display.name)
         seen = {}
         log_text = ""
         pending = list(scenario["windows"])
@@ -210,9 +282,10 @@ def run_once(args, scenario, profile, folder):
                 name, marker, offset, _ = window
                 if marker in seen and now >= seen[marker] + offset:
                     open_windows[name] = (window, now, cpu_seconds(game.pid),
-                                          cpu_seconds(display.process.pid), wakeups(game.pid))
+                                          cpu_seconds(display.process.pid), wakeups(game.pid),
+                                          damage.totals())
                     pending.remove(window)
-            for name, (window, began, cpu, xcpu, wake) in list(open_windows.items()):
+            for name, (window, began, cpu, xcpu, wake, drawn) in list(open_windows.items()):
                 end = window[3]
                 done = (now >= began + end) if isinstance(end, float) else end in seen
                 if done:
@@ -221,9 +294,17 @@ def run_once(args, scenario, profile, folder):
                     results[name + ": X server CPU (cores)"] = (
                         cpu_seconds(display.process.pid) - xcpu) / span
                     results[name + ": game wake-ups per second"] = (wakeups(game.pid) - wake) / span
+                    frames, wholes, pixels = [b - a for a, b in zip(drawn, damage.totals())]
+                    results[name + ": frames copied to the window per second"] = frames / span
+                    results[name + ": whole-window frames per second"] = wholes / span
+                    results[name + ": pixels sent to the window per second (millions)"] = (
+                        pixels / span / 1e6)
                     del open_windows[name]
             if memory and memory[0] in seen and now >= seen[memory[0]] + memory[1]:
                 results["peak memory VmHWM (MiB)"] = status_kib(game.pid, "VmHWM") / 1024
+                if args.smaps:
+                    for mapping, kib in resident_by_mapping(game.pid):
+                        results[f"resident now, {mapping} (MiB)"] = kib / 1024
                 memory = None
             if (not pending and not open_windows and memory is None and
                     len(seen) == len(scenario["markers"])):
@@ -241,6 +322,13 @@ def run_once(args, scenario, profile, folder):
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
+        damage.close()
+        if os.path.exists(log_path):
+            with open(log_path, errors="replace") as f:
+                log_text = f.read()
+        ignored = ignored_settings(log_text)
+        if ignored:
+            raise MeasureError(f"the game ignored settings in {folder}: {ignored}")
         missing = ([w[0] for w in pending] + list(open_windows) +
                    [m for m in scenario["markers"] if m not in seen])
         if missing:
@@ -252,12 +340,17 @@ def run_once(args, scenario, profile, folder):
 
 def build_floor(work):
     """tools/measure/glfloor.c, built with the system's C compiler, SDL2 and GL."""
+    return build_tool(work, "glfloor", ["sdl2", "gl"])
+
+
+def build_tool(work, name, packages):
+    """tools/measure/NAME.c, built with the system's C compiler and those pkg-config packages."""
     here = os.path.dirname(os.path.abspath(__file__))
-    program = os.path.join(work, "glfloor")
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], check=True,
+    program = os.path.join(work, name)
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs"] + packages, check=True,
                            capture_output=True, text=True).stdout.split()
-    subprocess.run(["cc", "-O2", os.path.join(here, "glfloor.c"), "-o", program] + flags +
-                   ["-lGL"], check=True)
+    subprocess.run(["cc", "-O2", os.path.join(here, name + ".c"), "-o", program] + flags,
+                   check=True)
     return program
 
 
@@ -297,6 +390,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take")
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders")
+    parser.add_argument("--smaps", action="store_true",
+                        help="with the peak memory, the resident memory by mapping (smaps)")
     parser.add_argument("scenarios", nargs="*", default=list(SCENARIOS) + ["floor"])
     args = parser.parse_args()
     args.game = os.path.join(args.build, "src", "Main", "brenmoor")
@@ -309,6 +404,7 @@ def main():
     try:
         profile = os.path.join(work, "profile")
         os.makedirs(profile)
+        args.damage = build_tool(work, "xdamage", ["x11", "xdamage"])
         prepare_profile(args, profile)
         for path in ("home", "xvfb.log", "first.txt"):
             target = os.path.join(profile, path)
@@ -333,6 +429,8 @@ def main():
                 print(f"  {key}: median {statistics.median(values):.3f}, min {min(values):.3f}, "
                       f"max {max(values):.3f} ({len(values)} runs)")
         print(f"load average after: {' '.join(open('/proc/loadavg').read().split()[:3])}")
+    except MeasureError as error:
+        sys.exit(f"measure.py: {error}")
     finally:
         if args.keep:
             print(f"runs kept in {work}")
