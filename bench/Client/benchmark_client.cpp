@@ -12,6 +12,7 @@
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
+#include "scratchfolder.h"
 #include "storycrc.h"
 
 #include <benchmark/benchmark.h>
@@ -35,18 +36,6 @@ double PeakMegabytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
-
-// Removed with everything in it when the process ends.
-struct ScratchFolder
-{
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 // The process's one client, its windows and context, in a scratch folder; false without a display.
 bool Prepare()

@@ -2,8 +2,9 @@
 // box, widgets) and the movers' share of one tick, on the headless game with the real skin and
 // the sample story. Each round begins a story event (its token flies in, the strip leaves), the
 // angel's doll stands on screen and a line types out; after 400 ticks the event ends and the
-// next round begins.
-#include "headlessgame.h"
+// next round begins. The doll is loaded once, before the first round, as the game keeps it
+// between events: the rounds measure ticks, not loading.
+#include "headlessbench.h"
 
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
@@ -43,13 +44,11 @@ void EndRound(RenaiScreenMainWindow& screen, SerdesEvent* event)
     screen.EventEnd(event->id);
     RenaiEngine::GetSingleton()->SetCurrentEvent(nullptr);
     RenaiWidgetMoverManager::GetSingleton()->Clear();
-    RenaiPaperDollManager::GetSingleton()->Reset();
 }
 
 void BM_GameScreenTickDuringAnEvent(benchmark::State& state)
 {
-    static const bool started = StartHeadlessGame();
-    if (!started)
+    if (!StartHeadlessBench())
     {
         state.SkipWithError("the headless game did not start");
         return;
@@ -64,6 +63,7 @@ void BM_GameScreenTickDuringAnEvent(benchmark::State& state)
     // A story event that flies its token: the angel's, as type 1.
     SerdesEvent* event = RenaiEngine::GetSingleton()->GetEvent(RENAI_ANGEL_EVENT);
     event->scalars.type = 1;
+    RenaiPaperDollManager::GetSingleton()->GetPaperDoll(kAngel, 0);
     int tick = 0;
     for (auto _ : state)
     {
@@ -80,6 +80,7 @@ void BM_GameScreenTickDuringAnEvent(benchmark::State& state)
         RenaiWidgetMoverManager::GetSingleton()->Tick();
     }
     EndRound(*screen, event);
+    RenaiPaperDollManager::GetSingleton()->Reset();
     screen->Hide();
     CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
     // The screen's mouse trail goes with the screen, the other particles after it.

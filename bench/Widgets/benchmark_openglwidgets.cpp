@@ -18,6 +18,7 @@
 #include "Main/windowtypes.h"
 #include "Platform/platform.h"
 #include "Toolkit/toolkit.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -28,11 +29,13 @@ constexpr int theHeight = 768;
 // false without a display.
 bool Prepare()
 {
+    static ScratchFolder scratch;
     static const bool ready = [] {
         std::string folder =
             (std::filesystem::temp_directory_path() / "bq-bench-widgets.XXXXXX").string();
         if (mkdtemp(folder.data()) == nullptr)
             return false;
+        scratch.path = folder;
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         if (!PlatInit() || !PlatCreateWindows("benchmark", theWidth, theHeight, nullptr) ||

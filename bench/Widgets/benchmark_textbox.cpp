@@ -1,6 +1,6 @@
 // The reveal's cost per tick: one step of typing (with the word-wrap guard's line counts) on a
 // line that fills the console's twelve lines, on the headless game with the real skin.
-#include "headlessgame.h"
+#include "headlessbench.h"
 
 #include "Main/config.h"
 #include "Main/particlemanager.h"
@@ -33,8 +33,7 @@ void Settle()
 
 void BM_RevealTick(benchmark::State& state)
 {
-    static const bool started = StartHeadlessGame();
-    if (!started)
+    if (!StartHeadlessBench())
     {
         state.SkipWithError("the headless game did not start");
         return;
