@@ -834,9 +834,11 @@ bool RenaiClient::IsFrameDue()
     RenaiParticleManager::GetSingleton()->MarkChangedAreas(static_cast<float>(ScreenWidth()),
                                                            static_cast<float>(ScreenHeight()));
     RenaiFrameDamage damage = RenaiTakeFrameDamage();
-    // The toolkit's invalidated windows have marked their areas; a redraw asked for without one
-    // is drawn whole.
-    if (myRedrawPending() && damage.areas.empty())
+    // The toolkit's invalidated windows have marked their areas, empty where nothing of them
+    // shows; a redraw asked for without any is drawn whole. The toolkit asks until it has drawn:
+    // what it marked answers it until the next frame.
+    myToolkitMarked = myToolkitMarked || damage.toolkitMarked;
+    if (myRedrawPending() && damage.areas.empty() && !myToolkitMarked)
         damage.AddWhole();
     // The toolkit's cursor is drawn over everything and reports none of its changes.
     if (CEGUI::System* system = CEGUI::System::getSingletonPtr())
@@ -859,6 +861,7 @@ bool RenaiClient::IsFrameDue()
         damage.AddWhole();
     if (damage.IsEmpty() && !myScreenshotDue)
         return false;
+    myToolkitMarked = false;
     myLastFrameStill = still;
     myFrameDamage = std::move(damage);
     return true;
@@ -912,10 +915,10 @@ void RenaiClient::RenderScene()
         PlatSwapBuffers();
         return;
     }
-    // One copy of the box around the rectangles: the back buffer is whole, and every copy is a
-    // request of its own to the display.
-    const RenaiFrameRect box = RenaiFrameBounds(myFrameRects);
-    PlatPresentArea(box.x, box.y, box.w, box.h);
+    // The back buffer is whole: the box around the rectangles can be copied in one request.
+    RenaiPlanFrameCopies(myFrameRects, &myFrameCopies);
+    for (const RenaiFrameRect& copy : myFrameCopies)
+        PlatPresentArea(copy.x, copy.y, copy.w, copy.h);
 }
 
 void RenaiClient::CheckFrameDrawnByArea()

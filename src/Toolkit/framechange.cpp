@@ -29,7 +29,10 @@ bool ReachesOutside(const CEGUI::Window& window)
 
 void MarkArea(const CEGUI::Rectf& area)
 {
-    RenaiMarkFrameChanged({area.left(), area.top(), area.right(), area.bottom()});
+    std::lock_guard<std::mutex> hold(theDamageLock);
+    theDamage.toolkitMarked = true;
+    if (!theDamage.whole)
+        theDamage.Add({area.left(), area.top(), area.right(), area.bottom()});
 }
 
 // Windows under that one that are not clipped by their parents draw in areas of their own.
@@ -101,6 +104,9 @@ const int theMargin = 2;
 // over all of it is cheaper.
 const size_t theMostRects = 16;
 const double theMostShare = 0.6;
+// A box around a frame's rectangles is copied whole while it is at most this many times their
+// pixels.
+const double theMostBoxShare = 2.0;
 
 long long Size(const RenaiFrameRect& r)
 {
@@ -149,6 +155,22 @@ RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects)
     for (const RenaiFrameRect& rect : rects)
         bounds = Join(bounds, rect);
     return bounds;
+}
+
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
+                          std::vector<RenaiFrameRect>* copies)
+{
+    copies->clear();
+    if (rects.empty())
+        return;
+    long long drawn = 0;
+    for (const RenaiFrameRect& rect : rects)
+        drawn += Size(rect);
+    const RenaiFrameRect box = RenaiFrameBounds(rects);
+    if (Size(box) <= theMostBoxShare * drawn)
+        copies->push_back(box);
+    else
+        *copies = rects;
 }
 
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,

@@ -17,6 +17,9 @@ struct RenaiFrameDamage
 {
     bool whole = false;
     std::vector<RenaiFrameArea> areas;
+    // The toolkit's windows reported changes, even where nothing of them shows (off the window,
+    // or clipped away): the toolkit's wish to redraw is answered by the areas.
+    bool toolkitMarked = false;
 
     bool IsEmpty() const { return !whole && areas.empty(); }
     void AddWhole() { whole = true; }
@@ -38,6 +41,12 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
 
 // The smallest rectangle holding all of them; empty (0 by 0) for none.
 RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects);
+
+// The copies to the window that present those rectangles: the box around them where it holds
+// little else (every copy is a request of its own to the display), else each by itself, so that
+// changes spread over the window do not send all of it.
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
+                          std::vector<RenaiFrameRect>* copies);
 
 // Something on screen changed where it cannot say: the whole next frame is drawn. Any thread.
 void RenaiMarkFrameChanged();

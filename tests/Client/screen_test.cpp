@@ -390,6 +390,27 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
         EXPECT_EQ(FramesUntilRest(client), 0) << change.what;
     }
 
+    // The toolkit's redraw for a window off the screen (the stat box slid away during an event,
+    // its head still blinking) draws nothing: the window's changes marked no area that shows.
+    CEGUI::Window* away = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
+    away->setArea(
+        CEGUI::URect(cegui_absdim(2000), cegui_absdim(10), cegui_absdim(2100), cegui_absdim(60)));
+    window->addChild(away);
+    FramesUntilRest(client);
+    for (int blink = 0; blink < 3; ++blink)
+    {
+        away->setVisible(blink % 2 == 0);
+        away->setText(blink % 2 == 0 ? "open" : "shut");
+        // The toolkit asks again at every check until it has drawn.
+        for (int check = 0; check < 2; ++check)
+        {
+            redraw = true;
+            EXPECT_FALSE(client->IsFrameDue()) << "blink " << blink << ", check " << check;
+        }
+    }
+    CEGUI::WindowManager::getSingleton().destroyWindow(away);
+    FramesUntilRest(client);
+
     client->SetFrameFunctions(nullptr, nullptr, nullptr);
 
     // A frame with a custom draw in it is followed by another, and one more once none runs.

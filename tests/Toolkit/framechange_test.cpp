@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -85,6 +86,43 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
     EXPECT_LT(Covered(rects), 1024 * 768 / 2) << "joined rectangles cover far less than the window";
 }
 
+// A frame's rectangles go to the window in one copy of the box around them while it holds little
+// else, and each by itself when they are spread over the window (falling petals): the box would
+// send most of the window.
+TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<RenaiFrameRect> rects;
+        size_t copies;
+    };
+    const Case cases[] = {
+        {"none", {}, 0},
+        {"one", {{10, 10, 30, 30}}, 1},
+        {"two side by side", {{10, 10, 30, 30}, {44, 10, 30, 30}}, 1},
+        {"corners apart", {{0, 0, 20, 20}, {1000, 740, 24, 28}}, 2},
+        {"spread over the window",
+         {{0, 0, 20, 20}, {500, 300, 30, 30}, {900, 100, 20, 20}, {200, 700, 20, 20}},
+         4},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RenaiFrameRect> copies;
+        RenaiPlanFrameCopies(c.rects, &copies);
+        ASSERT_EQ(copies.size(), c.copies) << c.what;
+        long long drawn = Covered(c.rects);
+        EXPECT_LE(Covered(copies), 2 * drawn) << c.what << ": at most twice the pixels drawn";
+        for (const RenaiFrameRect& r : c.rects)
+        {
+            bool held = false;
+            for (const RenaiFrameRect& copy : copies)
+                held = held || Holds(copy, r.x, r.y, r.x + r.w, r.y + r.h);
+            EXPECT_TRUE(held) << c.what << ": a rectangle at " << r.x << "," << r.y;
+        }
+    }
+}
+
 // Each kind of window change marks the pixels it can reach: the window's own area, its parent's
 // for a move, the areas of windows under it that reach outside it, and the whole window where the
 // change cannot say.
@@ -132,6 +170,24 @@ TEST_F(ToolkitTest, WindowChangesMarkTheAreasTheyReach)
 
     outside->setPosition(CEGUI::UVector2(cegui_absdim(410), cegui_absdim(0)));
     EXPECT_TRUE(RenaiTakeFrameDamage().whole) << "its old place is not known";
+
+    // A window off the screen (a panel slid away) shows nothing of its changes: they are
+    // reported, with no area to draw.
+    CEGUI::Window* away = Create("DefaultWindow", "away", myRoot_);
+    away->setArea(
+        CEGUI::URect(cegui_absdim(2000), cegui_absdim(10), cegui_absdim(2100), cegui_absdim(60)));
+    RenaiTakeFrameDamage();
+    for (const auto& change :
+         std::vector<std::function<void()>>{[away] { away->hide(); }, [away] { away->show(); },
+                                            [away] { away->setText("changed"); }})
+    {
+        change();
+        damage = RenaiTakeFrameDamage();
+        EXPECT_TRUE(damage.toolkitMarked);
+        EXPECT_TRUE(damage.IsEmpty());
+    }
+    RenaiMarkFrameChanged({1, 2, 3, 4});
+    EXPECT_FALSE(RenaiTakeFrameDamage().toolkitMarked) << "an area marked outside the toolkit";
 
     CEGUI::WindowManager::getSingleton().destroyWindow(child);
     EXPECT_TRUE(RenaiTakeFrameDamage().whole);
