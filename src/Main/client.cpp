@@ -9,6 +9,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/inputscript.h"
+#include "Main/image.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/paperdollmanager.h"
@@ -808,6 +809,9 @@ bool RenaiClient::IsSceneStill()
 }
 
 namespace {
+// Frames a packed picture stays a texture after it was last drawn: five seconds at 50 frames.
+constexpr int theIdlePictureFrames = 250;
+
 // Where the toolkit's cursor can draw: its image is placed by its own offset around the point.
 RenaiFrameArea CursorArea(const CEGUI::Image* image, const CEGUI::Vector2f& at)
 {
@@ -907,6 +911,8 @@ void RenaiClient::RenderScene()
         RenaiClearFrameClip();
     }
     glFlush();
+    // Pictures kept packed (the dolls' frames) are textures only while they show.
+    RenaiReleaseIdlePictures(theIdlePictureFrames);
     if (byArea && myScreenshotDue && myTestOptions.inputScript != nullptr)
         CheckFrameDrawnByArea();
     TakeScreenshotIfDue();

@@ -8,11 +8,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -111,6 +115,70 @@ GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int byte
     return texture;
 }
 
+// The panes of a picture: one texture, or a grid of power-of-two panes without non-power-of-two
+// textures.
+std::vector<RenaiImagePane> MakePanes(const std::uint8_t* pixels, int width, int height,
+                                      int bytesPerPixel)
+{
+    std::vector<RenaiImagePane> panes;
+    if (RenaiGraphicsCaps::GetSingleton()->myNpotTextures)
+    {
+        RenaiImagePane pane;
+        pane.width = width;
+        pane.height = height;
+        pane.texture = UploadTexture(pixels, width, height, bytesPerPixel);
+        pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
+        panes.push_back(pane);
+        return panes;
+    }
+
+    int x = 0;
+    int y = 0;
+    std::vector<std::uint8_t> buffer;
+    while (y < height)
+    {
+        RenaiImagePane pane;
+        pane.x = x;
+        pane.y = y;
+        pane.width = PaneSize(width - x);
+        pane.height = PaneSize(height - y);
+        try
+        {
+            buffer.assign(static_cast<size_t>(pane.width) * pane.height * bytesPerPixel, 0);
+        }
+        catch (...)
+        {
+            RenaiLogger::GetSingleton()->Fatal("Exception occured.");
+        }
+        const int copyWidth = std::min(pane.width, width - x);
+        const int copyHeight = std::min(pane.height, height - y);
+        const size_t rowBytes = static_cast<size_t>(copyWidth) * bytesPerPixel;
+        for (int row = 0; row < copyHeight; ++row)
+        {
+            const std::uint8_t* from =
+                pixels + (static_cast<size_t>(y + row) * width + x) * bytesPerPixel;
+            std::memcpy(buffer.data() + static_cast<size_t>(row) * pane.width * bytesPerPixel, from,
+                        rowBytes);
+        }
+        pane.texture = UploadTexture(buffer.data(), pane.width, pane.height, bytesPerPixel);
+        pane.opaque = IsOpaque(pixels, width, x, y, copyWidth, copyHeight, bytesPerPixel);
+        panes.push_back(pane);
+
+        x += pane.width;
+        if (x >= width)
+        {
+            x = 0;
+            y += pane.height;
+        }
+    }
+    return panes;
+}
+
+// Packed pictures that are textures now, and the count of frames drawn.
+std::mutex theUploadedLock;
+std::set<const RenaiImage*> theUploaded;
+unsigned long theFrameCount = 0;
+
 bool theDrawWarningShown = false;
 RenaiDrawObserver theDrawObserver = nullptr;
 std::vector<RenaiDrawRecord>* theDrawRecords = nullptr;
@@ -178,13 +246,39 @@ bool RenaiImage::IsVisible() const
 
 void RenaiImage::EmptyImages()
 {
+    ReleasePacked();
+    myPacked.clear();
+    myPacked.shrink_to_fit();
+    myGeneration = ++theGeneration;
+}
+
+void RenaiImage::ReleasePacked() const
+{
     for (RenaiImagePane& pane : myPanes)
     {
         if (pane.texture != 0)
             glDeleteTextures(1, &pane.texture);
     }
     myPanes.clear();
-    myGeneration = ++theGeneration;
+    if (!myPacked.empty())
+    {
+        std::lock_guard<std::mutex> hold(theUploadedLock);
+        theUploaded.erase(this);
+    }
+}
+
+void RenaiImage::Unpack() const
+{
+    if (myPacked.empty() || !myPanes.empty())
+        return;
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(myWidth) * myHeight * myPackedDepth);
+    uLongf size = pixels.size();
+    if (uncompress(pixels.data(), &size, myPacked.data(), myPacked.size()) != Z_OK ||
+        size != pixels.size())
+        RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
+    myPanes = MakePanes(pixels.data(), myWidth, myHeight, myPackedDepth);
+    std::lock_guard<std::mutex> hold(theUploadedLock);
+    theUploaded.insert(this);
 }
 
 int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
@@ -200,60 +294,56 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
     EmptyImages();
     myWidth = width;
     myHeight = height;
-
-    if (RenaiGraphicsCaps::GetSingleton()->myNpotTextures)
-    {
-        RenaiImagePane pane;
-        pane.width = width;
-        pane.height = height;
-        pane.texture = UploadTexture(pixels, width, height, bytesPerPixel);
-        pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
-        myPanes.push_back(pane);
-        return 1;
-    }
-
-    int x = 0;
-    int y = 0;
-    while (y < height)
-    {
-        RenaiImagePane pane;
-        pane.x = x;
-        pane.y = y;
-        pane.width = PaneSize(width - x);
-        pane.height = PaneSize(height - y);
-        std::uint8_t* buffer = nullptr;
-        try
-        {
-            buffer =
-                new std::uint8_t[static_cast<size_t>(pane.width) * pane.height * bytesPerPixel]();
-        }
-        catch (...)
-        {
-            log->Fatal("Exception occured.");
-        }
-        const int copyWidth = std::min(pane.width, width - x);
-        const int copyHeight = std::min(pane.height, height - y);
-        const size_t rowBytes = static_cast<size_t>(copyWidth) * bytesPerPixel;
-        for (int row = 0; row < copyHeight; ++row)
-        {
-            const std::uint8_t* from =
-                pixels + (static_cast<size_t>(y + row) * width + x) * bytesPerPixel;
-            std::memcpy(buffer + static_cast<size_t>(row) * pane.width * bytesPerPixel, from,
-                        rowBytes);
-        }
-        pane.texture = UploadTexture(buffer, pane.width, pane.height, bytesPerPixel);
-        pane.opaque = IsOpaque(pixels, width, x, y, copyWidth, copyHeight, bytesPerPixel);
-        delete[] buffer;
-        myPanes.push_back(pane);
-
-        x += pane.width;
-        if (x >= width)
-        {
-            x = 0;
-            y += pane.height;
-        }
-    }
+    myPanes = MakePanes(pixels, width, height, bytesPerPixel);
     return 1;
+}
+
+int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int height,
+                                int bytesPerPixel)
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    if (pixels == nullptr)
+        log->Fatal("Could not load image, data NULL.");
+    if (width < 2 || height < 2)
+        log->Fatal("Could not load image, size too small.");
+    if (bytesPerPixel != 3 && bytesPerPixel != 4)
+        log->Fatal("Could not load image, invalid bit depth.");
+
+    EmptyImages();
+    const uLong bytes = static_cast<uLong>(width) * height * bytesPerPixel;
+    uLongf size = compressBound(bytes);
+    myPacked.resize(size);
+    // The fastest level: a picture is unpacked whenever it comes back on screen.
+    if (compress2(myPacked.data(), &size, pixels, bytes, 1) != Z_OK)
+        log->Fatal("Could not pack a picture.");
+    myPacked.resize(size);
+    myPacked.shrink_to_fit();
+    myPackedDepth = bytesPerPixel;
+    myWidth = width;
+    myHeight = height;
+    return 1;
+}
+
+void RenaiReleaseIdlePictures(int frames)
+{
+    ++theFrameCount;
+    std::vector<const RenaiImage*> idle;
+    {
+        std::lock_guard<std::mutex> hold(theUploadedLock);
+        for (const RenaiImage* image : theUploaded)
+        {
+            if (theFrameCount - image->myLastDrawn > static_cast<unsigned long>(frames))
+                idle.push_back(image);
+        }
+    }
+    for (const RenaiImage* image : idle)
+        image->ReleasePacked();
+}
+
+int RenaiCountUploadedPictures()
+{
+    std::lock_guard<std::mutex> hold(theUploadedLock);
+    return static_cast<int>(theUploaded.size());
 }
 
 int RenaiImage::LoadImageFromResource(const char* name)
@@ -426,8 +516,12 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
     const float height = h < 0 ? -h : h;
     if (left >= 1.0f || top >= 1.0f || left + width <= 0.0f || top + height <= 0.0f)
         return;
-    if (myPanes.empty() || !myVisible)
+    if (!myVisible)
         return;
+    Unpack();
+    if (myPanes.empty())
+        return;
+    myLastDrawn = theFrameCount;
 
     const float screenWidth =
         static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));

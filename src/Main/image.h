@@ -71,6 +71,12 @@ public:
     // Bytes red, green, blue (and alpha), rows contiguous, 3 or 4 bytes per pixel. Replaces the
     // current panes. 1 on success.
     int LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
+    // The same, kept packed (compressed) in memory: the picture becomes a texture when it is
+    // first drawn, and lets the texture go again once it has not been drawn for a while (see
+    // RenaiReleaseIdlePictures). For the many pictures of which few show at a time. 1 on success.
+    int LoadImagePacked(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
+    // Whether the picture is a texture now.
+    bool IsUploaded() const { return !myPanes.empty(); }
     // The datafile bitmap of that name. 1 on success.
     int LoadImageFromResource(const char* name);
     // The text rendered with a TrueType font at pointSize (300 dots per inch), each pixel's
@@ -96,11 +102,20 @@ protected:
     float* GetAlphaPtr() const { return myAlphaPtr; }
 
 private:
+    friend void RenaiReleaseIdlePictures(int frames);
+    // A packed picture's texture, made when it is drawn.
+    void Unpack() const;
+    void ReleasePacked() const;
+
     void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom,
                   float s0, float t0, float s1, float t1, float screenWidth,
                   float screenHeight) const;
 
-    std::vector<RenaiImagePane> myPanes;
+    // Mutable: a packed picture is uploaded when it is drawn and released when it is not.
+    mutable std::vector<RenaiImagePane> myPanes;
+    std::vector<std::uint8_t> myPacked;  // the pixels, compressed; empty unless packed
+    int myPackedDepth = 0;
+    mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn
     int myScreenWidth;
     int myScreenHeight;
     float myAlpha = 1.0f;
@@ -108,3 +123,9 @@ private:
     bool myVisible = true;
     unsigned myGeneration = 0;
 };
+
+// Counts a frame drawn and lets go the textures of packed pictures not drawn in the last that
+// many frames; they are made again, from the same pixels, when next drawn. Main thread.
+void RenaiReleaseIdlePictures(int frames);
+// The number of packed pictures that are textures now.
+int RenaiCountUploadedPictures();

@@ -24,8 +24,9 @@ void RenaiLoadPaperDollPicture(RenaiImage& image, std::uint32_t characterId, int
                                const char* name)
 {
     DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
-    image.LoadImage(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap), DfBitmapGetHeight(bitmap),
-                    DfBitmapGetDepth(bitmap));
+    // A doll has many frames and shows few at a time: they become textures when drawn.
+    image.LoadImagePacked(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap),
+                          DfBitmapGetHeight(bitmap), DfBitmapGetDepth(bitmap));
 }
 
 void RenaiWidgetPaperDollExpressionFrameSingle::SetImage(std::uint32_t characterId, int outfit,

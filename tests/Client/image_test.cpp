@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,6 +145,63 @@ TEST_F(ImageTest, ReloadAndDestructionFreeTheTextures)
     ASSERT_EQ(textures.size(), 2u);
     for (GLuint t : textures)
         EXPECT_FALSE(glIsTexture(t));
+}
+
+// A packed picture is no texture until drawn, draws the pixels it was given, lets the texture go
+// once it has not been drawn for the frames given, and comes back the same when drawn again; a
+// draw that is only recorded makes no texture. Split into panes or whole.
+TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
+{
+    for (const bool npot : {true, false})
+    {
+        RenaiGraphicsCaps::GetSingleton()->myNpotTextures = npot;
+        RenaiImage image;
+        const std::vector<uint8_t> pixels = Gradient(200, 150);
+        ASSERT_EQ(image.LoadImagePacked(pixels.data(), 200, 150, 3), 1);
+        EXPECT_EQ(image.myWidth, 200);
+        EXPECT_FALSE(image.IsUploaded());
+        const int before = RenaiCountUploadedPictures();
+
+        std::vector<RenaiDrawRecord> records;
+        RenaiRecordDraws(&records);
+        image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
+        RenaiRecordDraws(nullptr);
+        EXPECT_FALSE(image.IsUploaded()) << "a recorded draw";
+
+        for (int round = 0; round < 2; ++round)
+        {
+            Begin2D();
+            image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
+            ASSERT_TRUE(image.IsUploaded()) << "round " << round;
+            EXPECT_EQ(RenaiCountUploadedPictures(), before + 1);
+            for (const auto& [x, y] : {std::pair{0, 0}, {120, 40}, {199, 149}})
+            {
+                const auto p = Pixel(x, y);
+                EXPECT_NEAR(p[0], x, 1) << "npot " << npot << " round " << round;
+                EXPECT_NEAR(p[1], y, 1);
+                EXPECT_EQ(p[2], 255);
+            }
+            std::vector<GLuint> textures;
+            for (const RenaiImagePane& pane : image.GetPanes())
+                textures.push_back(pane.texture);
+            for (int frame = 0; frame < 3; ++frame)
+                RenaiReleaseIdlePictures(3);
+            EXPECT_TRUE(image.IsUploaded()) << "drawn within the last three frames";
+            RenaiReleaseIdlePictures(3);
+            EXPECT_FALSE(image.IsUploaded());
+            EXPECT_EQ(RenaiCountUploadedPictures(), before);
+            for (GLuint t : textures)
+                EXPECT_FALSE(glIsTexture(t));
+        }
+        Begin2D();
+        image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
+        ASSERT_TRUE(image.IsUploaded());
+        image.LoadImage(pixels.data(), 200, 150, 3);
+        EXPECT_EQ(RenaiCountUploadedPictures(), before) << "a plain picture is not released";
+        for (int frame = 0; frame < 5; ++frame)
+            RenaiReleaseIdlePictures(1);
+        EXPECT_TRUE(image.IsUploaded());
+    }
 }
 
 TEST_F(ImageTest, BadPixelsEndTheProgram)
