@@ -174,6 +174,18 @@ std::vector<RenaiImagePane> MakePanes(const std::uint8_t* pixels, int width, int
     return panes;
 }
 
+// Pictures the loaders refuse: fatal.
+void CheckPixels(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
+{
+    RenaiLogger* log = RenaiLogger::GetSingleton();
+    if (pixels == nullptr)
+        log->Fatal("Could not load image, data NULL.");
+    if (width < 2 || height < 2)
+        log->Fatal("Could not load image, size too small.");
+    if (bytesPerPixel != 3 && bytesPerPixel != 4)
+        log->Fatal("Could not load image, invalid bit depth.");
+}
+
 // Packed pictures that are textures now, and the count of frames drawn.
 std::mutex theUploadedLock;
 std::set<const RenaiImage*> theUploaded;
@@ -283,13 +295,7 @@ void RenaiImage::Unpack() const
 
 int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
 {
-    RenaiLogger* log = RenaiLogger::GetSingleton();
-    if (pixels == nullptr)
-        log->Fatal("Could not load image, data NULL.");
-    if (width < 2 || height < 2)
-        log->Fatal("Could not load image, size too small.");
-    if (bytesPerPixel != 3 && bytesPerPixel != 4)
-        log->Fatal("Could not load image, invalid bit depth.");
+    CheckPixels(pixels, width, height, bytesPerPixel);
 
     EmptyImages();
     myWidth = width;
@@ -302,12 +308,7 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
                                 int bytesPerPixel)
 {
     RenaiLogger* log = RenaiLogger::GetSingleton();
-    if (pixels == nullptr)
-        log->Fatal("Could not load image, data NULL.");
-    if (width < 2 || height < 2)
-        log->Fatal("Could not load image, size too small.");
-    if (bytesPerPixel != 3 && bytesPerPixel != 4)
-        log->Fatal("Could not load image, invalid bit depth.");
+    CheckPixels(pixels, width, height, bytesPerPixel);
 
     EmptyImages();
     const uLong bytes = static_cast<uLong>(width) * height * bytesPerPixel;
