@@ -107,6 +107,9 @@ const double theMostShare = 0.6;
 // A box around a frame's rectangles is copied whole while it is at most this many times their
 // pixels.
 const double theMostBoxShare = 2.0;
+// Every copy costs the display a request and the game a wait for it: a few, each around
+// rectangles near each other.
+const size_t theMostCopies = 8;
 
 long long Size(const RenaiFrameRect& r)
 {
@@ -145,6 +148,32 @@ bool JoinPair(std::vector<RenaiFrameRect>& rects, Accept accept)
     }
     return false;
 }
+// Joins overlapping rectangles, then the nearest (the pair whose joined rectangle adds the
+// fewest pixels) until at most that many are left.
+void JoinNearest(std::vector<RenaiFrameRect>& rects, size_t most)
+{
+    while (JoinPair(rects, Overlap))
+    {}
+    while (rects.size() > most)
+    {
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+        {
+            for (size_t j = i + 1; j < rects.size(); ++j)
+            {
+                const long long extra =
+                    Size(Join(rects[i], rects[j])) - Size(rects[i]) - Size(rects[j]);
+                if (best < 0 || extra < best)
+                    best = extra;
+            }
+        }
+        JoinPair(rects, [best](const RenaiFrameRect& a, const RenaiFrameRect& b) {
+            return Size(Join(a, b)) - Size(a) - Size(b) == best;
+        });
+        while (JoinPair(rects, Overlap))
+        {}
+    }
+}
 }  // namespace
 
 RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects)
@@ -168,9 +197,12 @@ void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
         drawn += Size(rect);
     const RenaiFrameRect box = RenaiFrameBounds(rects);
     if (Size(box) <= theMostBoxShare * drawn)
+    {
         copies->push_back(box);
-    else
-        *copies = rects;
+        return;
+    }
+    *copies = rects;
+    JoinNearest(*copies, theMostCopies);
 }
 
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
@@ -188,28 +220,7 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
         if (right > left && bottom > top)
             rects->push_back({left, top, right - left, bottom - top});
     }
-    while (JoinPair(*rects, Overlap))
-    {}
-    while (rects->size() > theMostRects)
-    {
-        // The pair whose joined rectangle adds the fewest pixels.
-        long long best = -1;
-        for (size_t i = 0; i < rects->size(); ++i)
-        {
-            for (size_t j = i + 1; j < rects->size(); ++j)
-            {
-                const long long extra =
-                    Size(Join((*rects)[i], (*rects)[j])) - Size((*rects)[i]) - Size((*rects)[j]);
-                if (best < 0 || extra < best)
-                    best = extra;
-            }
-        }
-        JoinPair(*rects, [best](const RenaiFrameRect& a, const RenaiFrameRect& b) {
-            return Size(Join(a, b)) - Size(a) - Size(b) == best;
-        });
-        while (JoinPair(*rects, Overlap))
-        {}
-    }
+    JoinNearest(*rects, theMostRects);
     long long covered = 0;
     for (const RenaiFrameRect& rect : *rects)
         covered += Size(rect);

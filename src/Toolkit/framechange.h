@@ -43,8 +43,8 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
 RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects);
 
 // The copies to the window that present those rectangles: the box around them where it holds
-// little else (every copy is a request of its own to the display), else each by itself, so that
-// changes spread over the window do not send all of it.
+// little else (every copy is a request of its own to the display), else a few boxes, each around
+// rectangles near each other, so that changes spread over the window do not send all of it.
 void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
                           std::vector<RenaiFrameRect>* copies);
 
