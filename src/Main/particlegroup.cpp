@@ -65,6 +65,9 @@ rpart::Group* RenaiParticleGroup::GetKitGroup() const
 }
 
 namespace {
+// Particles drawn between flushes (see Draw).
+constexpr int theDrawsPerFlush = 64;
+
 // Where a particle's model can draw: it turns inside a sphere around the particle, and the cube
 // around that sphere is projected as Switch3D projects it. False when a corner lies nearer than
 // the near plane and projects nowhere.
@@ -110,6 +113,7 @@ void RenaiParticleGroup::Draw()
     RenaiConfig* config = RenaiConfig::GetSingleton();
     const float width = static_cast<float>(config->GetInt("ScreenWidth"));
     const float height = static_cast<float>(config->GetInt("ScreenHeight"));
+    int drawn = 0;
     for (size_t i = 0; i < group->Size(); ++i)
     {
         const rpart::Particle& p = particles[i];
@@ -144,6 +148,10 @@ void RenaiParticleGroup::Draw()
         }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glPopMatrix();
+        // A software renderer keeps every draw until it is flushed, state and all: a shower of
+        // hundreds is drawn out a batch at a time, so its memory is held for one batch.
+        if (++drawn % theDrawsPerFlush == 0)
+            glFlush();
     }
     Switch2D();
 }
