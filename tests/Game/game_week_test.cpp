@@ -60,7 +60,6 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
     // Lines appear at once and no voice holds them.
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string choice =
         "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
     const auto shot = [this](const std::string& name) { return myFolder + "/" + name + ".png"; };
@@ -73,8 +72,8 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
                          "expect-window leftPanel/Study active\n"
                          "key Return\n"
                          "wait log 600 " +
-                         StartOf(story::kIntroEvent) + "\n" + nextLine + nextLine +
-                         theCharacterPanels + nextLine + choice +
+                         StartOf(story::kIntroEvent) + "\n" + theNextLine + theNextLine +
+                         theCharacterPanels + theNextLine + choice +
                          // The text box's automatic click then takes the meetings' lines.
                          "+30 click 885 683\n";
     // Monday to Friday: each day's result turns the date panel's page, the old page on top.
