@@ -6,6 +6,7 @@
 #include "Datafile/datafile.h"
 #include "Main/audiomanager.h"
 #include "Main/buttonanimationmanager.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/inputscript.h"
@@ -418,9 +419,12 @@ int RenaiClient::InitGameState()
     SetProgressTextMajor("");
     SetProgressTextMinor("");
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     RenaiLogger* log = Log();
     log->Write(RENAI_LOG_INFO, "Client initializing.");
+    const uint32_t seed = myTestOptions.seed >= 0 ? static_cast<uint32_t>(myTestOptions.seed)
+                                                  : static_cast<uint32_t>(std::time(nullptr));
+    RenaiRandomSeed(seed);
+    log->Write(RENAI_LOG_INFO, "Random seed %u.", static_cast<unsigned>(seed));
     log->Write(RENAI_LOG_INFO, "Creating window.");
     if (myTestOptions.loadDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(myTestOptions.loadDelayMs));

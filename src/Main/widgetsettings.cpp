@@ -3,6 +3,7 @@
 #include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/client.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
@@ -517,7 +518,7 @@ bool RenaiWidgetSettings::PlayVoiceSample(const CEGUI::EventArgs&)
     if (!Checkbox("soundvoicecheckbox")->isSelected())
         return true;
     auto sample = myVoiceSamples.begin();
-    std::advance(sample, std::rand() % static_cast<int>(myVoiceSamples.size()));
+    std::advance(sample, RenaiRandom() % static_cast<int>(myVoiceSamples.size()));
     if (!sample->second)
     {
         // Only a voice the cache could load is played: the audio manager needs the object.
