@@ -61,6 +61,7 @@ struct ModeEntry
     const char* greeting;
 };
 const ModeEntry theModes[] = {
+    // by RenaiFileMode
     {"LOADBACKGROUNDTILE_PNG", "Load", "Load", "Please select a file to load."},
     {"LOADBACKGROUNDTILE_PNG", "Load", "Load", "Please select a file to load."},
     {"SAVEBACKGROUNDTILE_PNG", "Save", "Overwrite", "Please select a location to save."},
@@ -398,7 +399,7 @@ void RenaiScreenFile::Reset()
     if (row != nullptr)
     {
         dynamic_cast<CEGUI::RadioButton*>(row)->setSelected(true);
-        if (myMode == 2)
+        if (myMode == RENAI_FILE_SAVE)
             CheckFileSlot(row);
         else
             SetListButtons(true);
@@ -427,7 +428,7 @@ void RenaiScreenFile::Reset()
 
 void RenaiScreenFile::Show()
 {
-    if (myMode < 0 || myMode > 2)
+    if (myMode < RENAI_FILE_LOAD_MENU || myMode > RENAI_FILE_SAVE)
         Log()->Fatal("Invalid mode.");
     Reset();
     RenaiScreen::Show();
@@ -436,8 +437,8 @@ void RenaiScreenFile::Show()
     Child(myFileWindow, "labelfile")->setText(mode.label);
     myListButtons[3]->setText(mode.label);
     myOverviewButtons[2]->setText(mode.select);
-    myMemo->setVisible(myMode == 2);
-    if (myMode == 2)
+    myMemo->setVisible(myMode == RENAI_FILE_SAVE);
+    if (myMode == RENAI_FILE_SAVE)
     {
         const std::time_t now = std::time(nullptr);
         char text[32] = "";
@@ -609,7 +610,7 @@ bool RenaiScreenFile::HandleButtonLeave(const CEGUI::EventArgs& args)
 
 void RenaiScreenFile::SetListButtons(bool hasData)
 {
-    myListButtons[3]->setEnabled(hasData || myMode == 2);
+    myListButtons[3]->setEnabled(hasData || myMode == RENAI_FILE_SAVE);
     myListButtons[1]->setEnabled(hasData);
     myListButtons[2]->setEnabled(hasData);
 }
@@ -711,7 +712,7 @@ bool RenaiScreenFile::HandleSaveLoad(const CEGUI::EventArgs&)
     const int number = static_cast<int>(slot);
     SfMetaData_t record;
     const bool hasData = slot != NO_SELECTION && GetSlotData(number, &record) == 0;
-    if (myMode != 2)
+    if (myMode != RENAI_FILE_SAVE)
     {
         // A slot whose record does not read (changed on disk, or a picked autosave whose header
         // checks while its record does not) cannot be loaded.
@@ -744,7 +745,7 @@ bool RenaiScreenFile::HandleDelete(const CEGUI::EventArgs&)
 
 bool RenaiScreenFile::HandleCancel(const CEGUI::EventArgs&)
 {
-    NextScreen(myMode == 0 ? "MainMenu" : "MainWindow", 0, true, true);
+    NextScreen(myMode == RENAI_FILE_LOAD_MENU ? "MainMenu" : "MainWindow", 0, true, true);
     return true;
 }
 
@@ -883,7 +884,7 @@ int RenaiScreenFile::RowIndex(const CEGUI::Window* row) const
 
 bool RenaiScreenFile::ShouldShowSlot0()
 {
-    return myMode != 2 && IsAutoSavePresent();
+    return myMode != RENAI_FILE_SAVE && IsAutoSavePresent();
 }
 
 void RenaiScreenFile::SetFileData(int index, int slot)
@@ -950,7 +951,7 @@ int RenaiScreenFile::GetInitialScrollPosition(int* slot)
 {
     RenaiEngine* engine = Engine();
     int found = -1;
-    if (myMode != 2)
+    if (myMode != RENAI_FILE_SAVE)
     {
         found = RenaiLastModifiedSlot(*engine);
     }
@@ -1103,7 +1104,7 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
     switch (key.scancode)
     {
     case CEGUI::Key::Tab:
-        if (myMode == 2)
+        if (myMode == RENAI_FILE_SAVE)
         {
             myMemo->activate();
             if (focus != nullptr && focus->getID() >= theFirstButtonId)
@@ -1116,7 +1117,7 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
             (focus != nullptr &&
              (focus->getParent() == myFileList || focus->getParent() == myScrollbar)))
         {
-            if (!myListButtons[3]->isDisabled() || myMode == 2)
+            if (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE)
                 Press(myListButtons[3], true);
         }
         else if (focus != nullptr && !focus->isEffectiveDisabled())
@@ -1250,7 +1251,7 @@ CEGUI::Window* RenaiScreenFile::GetPrevActiveChild(CEGUI::Window* window, int st
         if (!(*buttons)[static_cast<size_t>(i)]->isDisabled())
             result = (*buttons)[static_cast<size_t>(i)];
     }
-    if (myMode == 2 && result != nullptr && result == window)
+    if (myMode == RENAI_FILE_SAVE && result != nullptr && result == window)
         result = buttons->front();
     return result;
 }
@@ -1331,7 +1332,8 @@ bool RenaiScreenFile::HandleClick(const CEGUI::EventArgs& args)
         return true;
     if (mouse.clickCount == 1)
         CheckFileSlot(mouse.window);
-    else if (mouse.clickCount == 2 && (!myListButtons[3]->isDisabled() || myMode == 2))
+    else if (mouse.clickCount == 2 &&
+             (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE))
         HandleSaveLoad(args);
     return true;
 }

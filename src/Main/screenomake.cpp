@@ -4,6 +4,7 @@
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
@@ -30,8 +31,6 @@ constexpr int theRowFadeOutTicks = 14;
 constexpr float theRowCollapsedAlpha = 0.3f;
 constexpr float theEdgeMargin = 0.01f;
 constexpr unsigned long theRowGroup = 69;
-constexpr int theKeyEscape = 1;
-constexpr int theKeySpace = 57;
 constexpr int theRightButton = 1;
 
 struct CategoryEntry
@@ -403,14 +402,14 @@ void RenaiScreenOmake::HandleMouseDown(int button)
 
 void RenaiScreenOmake::HandleKeyUp(int scanCode)
 {
-    if (scanCode == theKeyEscape)
+    if (scanCode == RENAI_KEY_ESCAPE)
     {
         if (myQuitBox->isVisible())
             QuitBoxHide();
         else
             QuitBoxShow();
     }
-    else if (scanCode == theKeySpace)
+    else if (scanCode == RENAI_KEY_SPACE)
         HandleMouseDown(theRightButton);
 }
 

@@ -19,7 +19,6 @@ namespace {
 constexpr float theTop = 0.03f;
 constexpr float theGrowFactor = 1.2f;
 constexpr int theGrowTicks = 10;
-constexpr unsigned theKeyTab = 15;
 constexpr const char* theNavButtons[] = {"buttonBack", "buttonNext", "buttonChoose", "buttonDone"};
 
 RenaiLogger* Log()
@@ -30,20 +29,6 @@ RenaiLogger* Log()
 CEGUI::Window* DirectChild(CEGUI::Window* root, const char* name)
 {
     return root->isChild(name) ? root->getChild(name) : nullptr;
-}
-
-void Grow(CEGUI::Window* button, float factor, RenaiWidgetMover::EasingFunction easing,
-          RenaiWidgetMover::CallbackFunction callback, bool atEnd)
-{
-    auto* grower = new RenaiWidgetMoverGrower(button, getRememberedRelativeWidth(button) * factor,
-                                              getRememberedRelativeHeight(button) * factor,
-                                              theGrowTicks, 0, true);
-    grower->SetEasingFunction(easing);
-    if (atEnd)
-        grower->RegisterEndCallback(callback, button, nullptr);
-    else
-        grower->RegisterBeginCallback(callback, button, nullptr);
-    RenaiWidgetMoverManager::GetSingleton()->Add(grower, button, true);
 }
 
 }  // namespace
@@ -86,32 +71,32 @@ RenaiWidgetModalPanel::~RenaiWidgetModalPanel()
 
 void RenaiWidgetModalPanel::CmdCustom(int code, int target, int op)
 {
-    if (code != theCommandCode || target != myPanelId)
+    if (code != story::custom::kPanel || target != myPanelId)
         return;
     switch (op)
     {
-    case 0:
+    case story::custom::kSlideInLeft:
         SlideInFromLeft();
         break;
-    case 1:
+    case story::custom::kSlideInRight:
         SlideInFromRight();
         break;
-    case 2:
+    case story::custom::kSlideOutLeft:
         SlideOutToLeft();
         break;
-    case 3:
+    case story::custom::kSlideOutRight:
         SlideOutToRight();
         break;
-    case 4:
+    case story::custom::kEnable:
         Enable();
         break;
-    case 5:
+    case story::custom::kDisable:
         Disable();
         break;
-    case 6:
+    case story::custom::kInit:
         Init();
         break;
-    case 7:
+    case story::custom::kCommit:
         Commit();
         break;
     default:
@@ -311,7 +296,7 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     switch (key)
     {
-    case theKeyTab:
+    case RENAI_KEY_TAB:
     {
         CEGUI::Window* start = IsDirectChild(myHoveredChild) ? myHoveredChild : nullptr;
         if (CEGUI::Window* next = GetNextActiveChild(start, 1))
@@ -382,16 +367,16 @@ CEGUI::Window* RenaiWidgetModalPanel::GetPrevActiveChild(CEGUI::Window* current,
 bool RenaiWidgetModalPanel::HandleEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    Grow(button, theGrowFactor, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme,
-         &RenaiWidgetMover::ActivateWindow, true);
+    RenaiWidgetFrame::Grow(button, theGrowFactor, theGrowTicks, true,
+                           &RenaiWidgetMover::ActivateWindow);
     return true;
 }
 
 bool RenaiWidgetModalPanel::HandleLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    Grow(button, 1.0f, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce,
-         &RenaiWidgetMover::DeactivateWindow, false);
+    RenaiWidgetFrame::Grow(button, 1.0f, theGrowTicks, true, &RenaiWidgetMover::DeactivateWindow,
+                           true);
     return true;
 }
 

@@ -27,8 +27,6 @@ struct SerdesVariable;
 class RenaiWidgetModalPanel : public EgObserverCustom
 {
 public:
-    // Custom command code the panels answer.
-    static const int theCommandCode = 9;
     static const int theSlideTicks = 30;
     // The ID of a direct child that takes no part in keyboard navigation.
     static const unsigned theNoNavigation = 0xFFFFFFFFu;

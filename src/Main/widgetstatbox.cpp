@@ -290,7 +290,7 @@ void RenaiWidgetStatBox::Hide()
 
 void RenaiWidgetStatBox::CmdCustom(int code, int op, int)
 {
-    if (code != 3)
+    if (code != story::custom::kStatBox)
         return;
     if (op == 0)
         Hide();

@@ -9,9 +9,11 @@
 // window is this object's own and is destroyed with it. Main thread only.
 #pragma once
 
+#include "Main/widgetframe.h"
 #include "Main/widgetmodal.h"
 
 #include <functional>
+#include <vector>
 
 namespace CEGUI {
 class EventArgs;
@@ -62,7 +64,8 @@ public:
 private:
     CEGUI::Window* Item(const char* name) const;
     CEGUI::Window* SystemButton() const;
-    CEGUI::Window* ChildWithId(unsigned id) const;
+    CEGUI::Window* ItemAt(size_t index) const;
+    size_t IndexOf(const CEGUI::Window* item) const;  // the item count for none
     bool IsMenuItem(const CEGUI::Window* window) const;
     void Leave(const char* screen, int mode);
 
@@ -70,7 +73,8 @@ private:
     CEGUI::Window* myMenu = nullptr;            // child of myWindow
     CEGUI::Window* myMainWindow = nullptr;      // not owned
     CEGUI::Window* mySettingsWindow = nullptr;  // not owned
-    CEGUI::Window* myKeyboardItem = nullptr;
+    RenaiWidgetFrame myFrame;
+    std::vector<CEGUI::Window*> myItems;  // the menu's items, in the order the arrows walk
     std::function<CEGUI::Window*()> mySystemButton;
     float myLayoutX = 0.0f;
     float myLayoutY = 0.0f;
