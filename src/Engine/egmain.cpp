@@ -68,6 +68,7 @@ void EgMain::Deinit()
     ResetStateMachine();
     delete myScheduler;
     myScheduler = nullptr;
+    myInitialVolatiles.Purge();
     EgSerdes::Deinit();
 }
 
@@ -75,6 +76,10 @@ int EgMain::New(const char* volatilesPath, uint32_t volatilesCrc, EgDate start, 
 {
     EgSerdes::New();
     int result = InitVolatiles(volatilesPath, volatilesCrc, true);
+    if (result == 0)
+    {
+        result = myInitialVolatiles.Init(volatilesPath, volatilesCrc, true);
+    }
     if (result != 0)
     {
         return result;
@@ -158,7 +163,9 @@ int EgMain::Load(SerdesContext* ctx)
     myScheduler = scheduler;
     delete myCalendar;
     myCalendar = calendar;
-    myVolatiles.Merge(*volatiles);
+    // What the save lacks starts as in a new game, not as the game that ran before the load.
+    myVolatiles.ResetTo(myInitialVolatiles);
+    myLastLoadReport = myVolatiles.Merge(*volatiles);
     delete volatiles;
     return 0;
 }

@@ -40,7 +40,10 @@ public:
     int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin,
                      bool immediate) override;
 
+    // The story's new-game state. It is kept too: a load starts from it.
     virtual int New(const char* volatilesPath, uint32_t volatilesCrc, EgDate start, EgDate end);
+    // The records the last successful load did not share with the story.
+    const EgMergeReport& GetLastLoadReport() const { return myLastLoadReport; }
     virtual EgEngineState GetEngineState();
     virtual int ExecuteDialogue(SerdesCharacter* character, int dialogueId);
     virtual int ChooseDialogueEntry(uint32_t characterId, SerdesListNodeDialogueEntry_t* entry);
@@ -80,4 +83,6 @@ private:
     EntryList myCurrentDialogueEntryList;         // not owned
     StepList mySteps;                             // not owned
     bool myCleanup;
+    EgVolatiles myInitialVolatiles;  // the new game's records, as the story gives them
+    EgMergeReport myLastLoadReport;
 };

@@ -2,6 +2,7 @@
 
 #include "SerDes/serdes.h"
 
+#include <cstdlib>
 #include <utility>
 
 EgVolatiles::~EgVolatiles()
@@ -61,8 +62,13 @@ int EgVolatiles::Write(SerdesContext* ctx) const
     return 0;
 }
 
-void EgVolatiles::Merge(EgVolatiles& other)
+EgMergeReport EgVolatiles::Merge(EgVolatiles& other)
 {
+    EgMergeReport report;
+    for (const auto& entry : myCharacterMap)
+        report.missingCharacters += other.GetCharacter(entry.first) == nullptr ? 1 : 0;
+    for (const auto& entry : myVariableMap)
+        report.missingVariables += other.GetVariable(entry.first) == nullptr ? 1 : 0;
     for (auto it = other.myCharacterMap.begin(); it != other.myCharacterMap.end();)
     {
         SerdesCharacter* mine = GetCharacter(it->first);
@@ -91,6 +97,35 @@ void EgVolatiles::Merge(EgVolatiles& other)
         SerdesFreeVariable(it->second);
         it = other.myVariableMap.erase(it);
     }
+    report.unknownCharacters = other.myCharacterMap.size();
+    report.unknownVariables = other.myVariableMap.size();
+    return report;
+}
+
+void EgVolatiles::ResetTo(const EgVolatiles& initial)
+{
+    for (auto& [id, mine] : myCharacterMap)
+    {
+        const SerdesCharacter* first = initial.GetCharacter(id);
+        if (!first)
+            continue;
+        char* firstName = SerdesStringDuplicate(first->firstName ? first->firstName : "");
+        char* lastName = SerdesStringDuplicate(first->lastName ? first->lastName : "");
+        if (!firstName || !lastName)
+        {
+            std::free(firstName);
+            std::free(lastName);
+            continue;
+        }
+        std::free(mine->firstName);
+        std::free(mine->lastName);
+        mine->firstName = firstName;
+        mine->lastName = lastName;
+        mine->stats = first->stats;
+    }
+    for (auto& [id, mine] : myVariableMap)
+        if (const SerdesVariable* first = initial.GetVariable(id))
+            *mine = *first;
 }
 
 void EgVolatiles::Purge()

@@ -11,6 +11,20 @@ struct SerdesContext;
 using EgVariableMap = EgRecordMap<SerdesVariable>;
 using EgCharacterMap = EgRecordMap<SerdesCharacter>;
 
+// What a merge met that the two stores do not share.
+struct EgMergeReport
+{
+    size_t unknownCharacters = 0;  // saved records this store lacks (left in the other store)
+    size_t unknownVariables = 0;
+    size_t missingCharacters = 0;  // records of this store the saved ones lack
+    size_t missingVariables = 0;
+
+    bool Matched() const
+    {
+        return unknownCharacters + unknownVariables + missingCharacters + missingVariables == 0;
+    }
+};
+
 class EgVolatiles
 {
 public:
@@ -34,7 +48,10 @@ public:
     virtual int Write(SerdesContext* ctx) const;
     // For every record of other whose id this store holds: the saved values are copied into
     // this store's record and other's record is removed and freed. The rest stays in other.
-    virtual void Merge(EgVolatiles& other);
+    virtual EgMergeReport Merge(EgVolatiles& other);
+    // Every record of this store that initial holds takes initial's values (the record itself
+    // stays, so pointers to it stay valid).
+    virtual void ResetTo(const EgVolatiles& initial);
     virtual void Purge();
 
     virtual EgCharacterMap& GetCharacterMap();

@@ -50,6 +50,14 @@ std::string RenaiDecal::GetImageResource() const
     return myResourceName;
 }
 
+void RenaiDecal::drawSelf(const CEGUI::RenderingContext& ctx)
+{
+    if (myDrawnByOwner)
+        CEGUI::Window::drawSelf(ctx);
+    else
+        RenaiWidgetOpenGL::drawSelf(ctx);
+}
+
 void RenaiDecal::DrawOpenGL()
 {
     if (!isEffectiveVisible())

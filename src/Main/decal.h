@@ -21,7 +21,13 @@ public:
 
     virtual std::string GetImageResource() const;
 
+    // A decal drawn by its owner is left out of the toolkit's drawing; the owner draws it with
+    // Draw where it belongs among the other pictures.
+    void SetDrawnByOwner(bool drawnByOwner) { myDrawnByOwner = drawnByOwner; }
+    void Draw() { DrawOpenGL(); }
+
 protected:
+    void drawSelf(const CEGUI::RenderingContext& ctx) override;
     void DrawOpenGL() override;
 
 private:
@@ -29,4 +35,5 @@ private:
 
     std::string myResourceName;
     RenaiImage myImage;
+    bool myDrawnByOwner = false;
 };

@@ -7,6 +7,7 @@
 #include "Utilities/assertion.h"
 
 #include <CEGUI/Window.h>
+#include <GL/gl.h>
 
 namespace {
 
@@ -56,6 +57,7 @@ void RenaiDecalGroup::CmdShowDecal(const char* name, int where, int numTicks, fl
                                        CEGUI::UDim(y, -0.5f * size.d_height.d_offset)));
     decal->setAlpha(0.0f);
     decal->setUserData(this);
+    decal->SetDrawnByOwner(myDrawsItsDecals);
     RENAI_ASSERT(GetWindow());
     GetWindow()->addChild(decal);
 
@@ -137,6 +139,29 @@ void RenaiDecalGroup::RemoveAll()
 {
     while (!myHeld.empty())
         Delete(myHeld.begin()->first);
+}
+
+void RenaiDecalGroup::Draw()
+{
+    if (!myDrawsItsDecals || myWindow == nullptr)
+        return;
+    // As a custom draw in the toolkit would: the state and both matrices come back as they were.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (size_t i = 0; i < myWindow->getChildCount(); ++i)
+    {
+        auto* decal = dynamic_cast<RenaiDecal*>(myWindow->getChildAtIdx(i));
+        if (decal != nullptr && myHeld.count(decal) != 0)
+            decal->Draw();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 CEGUI::Window* RenaiDecalGroup::GetWindow()

@@ -41,6 +41,12 @@ public:
     // End callback of a fade-out: decal is the RenaiDecal, data is unused.
     static void MoverCallbackRemoveFromMap(void* decal, void* data);
 
+    // A group that draws its decals itself leaves them out of the toolkit's drawing; Draw then
+    // draws them in window order (the back layer lies behind the portraits, which are not
+    // toolkit windows). Set before the first show.
+    void SetDrawsItsDecals(bool drawsItsDecals) { myDrawsItsDecals = drawsItsDecals; }
+    void Draw();
+
     // The decal shown under name, null when none.
     RenaiDecal* Find(const std::string& name) const;
     // Every decal the group holds, fading ones included.
@@ -53,6 +59,7 @@ private:
 
     CEGUI::Window* myWindow = nullptr;  // not owned
     int myWhere;
+    bool myDrawsItsDecals = false;
     std::map<std::string, RenaiDecal*> myDecals;  // shown, by resource name; owned
     // Every decal the group owns, shown or not, and whether it is fading out to its end.
     std::map<RenaiDecal*, bool> myHeld;

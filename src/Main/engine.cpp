@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -382,17 +383,32 @@ int RenaiEngine::GetSlotMetaDataFromCurrentGame(SfMetaData_t* metaData)
 
 int RenaiEngine::GetSlotMetaDataFromFile(int slot, SfMetaData_t* metaData)
 {
-    return SaveFileReadMetaData(SlotPath(slot).c_str(), metaData);
+    const std::string path = SlotPath(slot);
+    if (SaveFileReadMetaData(path.c_str(), metaData) == 0)
+        return 0;
+    // The list shows such a file as no save; the log says once what is wrong with it.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) &&
+        myReportedSlotFailures.insert(SaveFileLastFailure()).second)
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Unreadable save: %s.",
+                                           SaveFileLastFailure().c_str());
+    return -1;
 }
 
 int RenaiEngine::SaveSlot(int slot, const char* memo, bool autosave)
 {
     auto record = std::make_unique<SfMetaData_t>();
     if (GetSlotMetaDataFromCurrentGame(record.get()) != 0)
+    {
+        myLastSlotFailure = "the running game lacks what a save holds";
         return -1;
+    }
     SaveFileCopyString(record->memo, memo);
     if (Save(SlotPath(slot).c_str(), record.get(), autosave) != 0)
+    {
+        myLastSlotFailure = SaveFileLastFailure();
         return -1;
+    }
     NotifySaveSlot(slot, autosave);
     return 0;
 }
@@ -412,23 +428,37 @@ void RenaiEngine::AutoSave()
     if (SaveSlot(0, SAVE_AUTOSAVE_MEMO, true) == 0)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "Autosaved slot 0.");
     else
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not autosave slot 0.");
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not autosave slot 0: %s.",
+                                           myLastSlotFailure.c_str());
 }
 
 int RenaiEngine::LoadSlot(int slot)
 {
     const std::string path = SlotPath(slot);
     if (CheckCrc32(path.c_str(), true) != 0)
+    {
+        myLastSlotFailure = path + ": missing, or its checksums do not match";
         return -1;
+    }
     auto record = std::make_unique<SfMetaData_t>();
+    if (SaveFileReadMetaData(path.c_str(), record.get()) != 0)
+    {
+        myLastSlotFailure = SaveFileLastFailure();
+        return -1;
+    }
     // The arcs become current after the load: a save naming arcs the story lacks is refused
     // before anything changes, as entering or leaving an arc later would stop the game.
-    if (SaveFileReadMetaData(path.c_str(), record.get()) != 0 ||
-        !IsArcOfType(record->plotArc, SERDES_ARC_TYPE_AUTO) ||
+    if (!IsArcOfType(record->plotArc, SERDES_ARC_TYPE_AUTO) ||
         !IsArcOfType(record->randomArc, SERDES_ARC_TYPE_RANDOM))
+    {
+        myLastSlotFailure = path + ": names an arc the story lacks";
         return -1;
+    }
     if (Load(path.c_str(), record.get()) != 0)
+    {
+        myLastSlotFailure = SaveFileLastFailure();
         return -1;
+    }
     NotifyLoadSlot(slot);
     SetAutoArc(record->plotArc);
     SetRandomArc(record->randomArc);
@@ -444,6 +474,15 @@ int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
     };
     if (SaveFileRead(path, metaData, load, accept) != 0)
         return -1;
+    const EgMergeReport& report = GetLastLoadReport();
+    if (!report.Matched())
+        RenaiLogger::GetSingleton()->Write(
+            RENAI_LOG_WARNING,
+            "%s was saved by another build of the story: %zu characters and %zu variables in it "
+            "are unknown here and left out; %zu characters and %zu variables it lacks start as "
+            "in a new game.",
+            path, report.unknownCharacters, report.unknownVariables, report.missingCharacters,
+            report.missingVariables);
     myPeriodEnd = metaData->periodEnd;
     // A stored seed that would lock the generator is replaced as a new game's would be.
     Rng32SetSeed(Rng32UsableSeed(metaData->randSeed));
@@ -505,7 +544,8 @@ int RenaiEngine::GetSaveFileTime(int slot, long* time)
 
 bool RenaiEngine::DoesExistSaveFile(int slot)
 {
-    return SaveFileExists(SlotPath(slot).c_str());
+    auto record = std::make_unique<SfMetaData_t>();
+    return GetSlotMetaDataFromFile(slot, record.get()) == 0;
 }
 
 bool RenaiEngine::DoesExistSaveFile(int first, int last)

@@ -14,6 +14,7 @@
 #include "Thread/thread.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     virtual int LoadDefaultVolatiles();
     virtual int SaveSlot(int slot, const char* memo, bool autosave);
     virtual int LoadSlot(int slot);
+    // Why the last SaveSlot or LoadSlot that failed did ("<file>: <reason>"), for the log.
+    const std::string& GetLastSlotFailure() const { return myLastSlotFailure; }
     virtual int DeleteSlot(int slot);
     virtual int WriteGlobalsFile();
     virtual bool HasUnsavedChanges();
@@ -160,6 +163,8 @@ private:
     bool myInPeriod;
     bool myAutoEventsDisabled;
     char myBuildString[SF_STRING_SIZE];
+    std::string myLastSlotFailure;
+    std::set<std::string> myReportedSlotFailures;  // unreadable slot files already logged
     uint32_t myNonVolatilesCrc;
     uint32_t myGlobalsCrc;
     uint32_t myVolatilesCrc;

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,32 @@ constexpr EndingBits kEndings[] = {
     {0x400, story::kEndingFirst[9], story::kEndingSecond[9]},  // Yui
 };
 
+thread_local std::string theLastFailure;
+
+bool Fail(const std::string& path, const std::string& why)
+{
+    theLastFailure = path + ": " + why;
+    return false;
+}
+
+// The error of the call that just failed; calls that set no error still name something.
+std::string ErrorText(int error, const char* otherwise)
+{
+    return error != 0 ? std::strerror(error) : otherwise;
+}
+
+// A record of this game's save format. Another build's cipher key reads as a wrong magic.
+bool IsKnownRecord(const SfMetaData_t& record, const char* path)
+{
+    if (record.magic != SaveFileMagic)
+        return Fail(path, "not a save of this game (or written by another build)");
+    if (record.version != SaveFileVersion)
+        return Fail(path, "save version " + std::to_string(record.version) +
+                              " is not the version this build reads (" +
+                              std::to_string(SaveFileVersion) + ")");
+    return true;
+}
+
 struct FileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -88,22 +115,24 @@ bool KeepBackup(const std::string& path, const std::string& backup)
         if (RegularFileIsOther(leftover->c_str()))
         {
             RegularFileReport(leftover->c_str());
-            return false;
+            return Fail(*leftover, "not a regular file");
         }
     }
     if (RegularFileIsOther(path.c_str()))
         return true;
     std::error_code error;
     if (!std::filesystem::exists(path, error))
-        return !error;
+        return !error || Fail(path, error.message());
     if (!std::filesystem::copy_file(path, temporary,
                                     std::filesystem::copy_options::overwrite_existing, error))
     {
+        Fail(temporary, error.message());
         std::filesystem::remove(temporary, error);
         return false;
     }
     if (std::rename(temporary.c_str(), backup.c_str()) != 0)
     {
+        Fail(backup, ErrorText(errno, "cannot be renamed into place"));
         std::remove(temporary.c_str());
         return false;
     }
@@ -127,6 +156,11 @@ void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
     std::memset(field, 0, sizeof field);
     if (text)
         std::strncpy(field, text, sizeof field - 1);
+}
+
+const std::string& SaveFileLastFailure()
+{
+    return theLastFailure;
 }
 
 int SaveFileCheckCrc32(const char* path, bool wholeFile)
@@ -156,14 +190,20 @@ int SaveFileCheckCrc32(const char* path, bool wholeFile)
 int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
                   bool keepBackup)
 {
+    theLastFailure.clear();
     if (!path)
         return -1;
     // A FIFO in the slot's place is replaced by the save, a directory stops it: either is named.
     if (RegularFileIsOther(path))
         RegularFileReport(path);
+    const std::string temporary = std::string(path) + ".tmp";
+    errno = 0;
     SerdesContext* ctx = SerdesCreateContextForReplace(path, true);
     if (!ctx)
+    {
+        Fail(temporary, ErrorText(errno, "cannot be created"));
         return -1;
+    }
     auto bytes = std::make_unique<uint8_t[]>(SAVE_FILE_HEADER_SIZE);
     SfMetaDataToBytes(&meta, bytes.get());
     bool ok = SerdesWriteMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0;
@@ -181,28 +221,47 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
     }
     uint32_t epilogue;
     ok = ok && SerdesWriteEpilogue(ctx, &epilogue) == 0;
+    if (!ok)
+        Fail(temporary, ErrorText(errno, "the game could not be written"));
     ok = ok && (!keepBackup || KeepBackup(path, SaveBackupPath(path)));
-    return SerdesFinishReplace(ctx, ok) == 0 && ok ? 0 : -1;
+    errno = 0;
+    // The data may only fail to reach the disk here (a full disk), or the rename may fail.
+    if (SerdesFinishReplace(ctx, ok) == 0 && ok)
+        return 0;
+    if (ok)
+        Fail(path, ErrorText(errno, "cannot be replaced"));
+    return -1;
 }
 
 int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body,
                  const std::function<bool(const SfMetaData_t&)>& accept)
 {
+    theLastFailure.clear();
     if (!path || !meta)
         return -1;
+    errno = 0;
     SerdesContext* ctx = SerdesCreateContextForRead(path, false);
     if (!ctx)
+    {
+        Fail(path, ErrorText(errno, "cannot be opened"));
         return -1;
+    }
     auto bytes = std::make_unique<uint8_t[]>(SAVE_FILE_HEADER_SIZE);
     auto record = std::make_unique<SfMetaData_t>();
     uint8_t word[4];
     bool ok = SerdesReadMetaDataChunk(ctx, SAVE_FILE_HEADER_SIZE, bytes.get()) == 0 &&
               SerdesReadRaw(ctx, word, 1, 4) == 4;
+    if (!ok)
+        Fail(path, "too short for a save header");
     if (ok)
     {
         SfMetaDataFromBytes(record.get(), bytes.get());
-        ok = record->magic == SaveFileMagic && (!accept || accept(*record)) && body(ctx) == 0;
+        ok = IsKnownRecord(*record, path);
     }
+    if (ok && accept && !accept(*record))
+        ok = Fail(path, "its record does not fit the story");
+    if (ok && body(ctx) != 0)
+        ok = Fail(path, "the game in it does not read");
     SerdesDestroyContext(ctx);
     if (!ok)
         return -1;
@@ -212,18 +271,30 @@ int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body,
 
 int SaveFileReadMetaData(const char* path, SfMetaData_t* out)
 {
-    if (!out || SaveFileCheckCrc32(path, false) != 0)
+    theLastFailure.clear();
+    if (!out || !path)
         return -1;
+    errno = 0;
+    if (SaveFileCheckCrc32(path, false) != 0)
+    {
+        Fail(path, ErrorText(errno, "no save header, or its checksum does not match"));
+        return -1;
+    }
     auto record = std::make_unique<SfMetaData_t>();
-    if (SfLoad(record.get(), path) != 0 || record->magic != SaveFileMagic)
+    if (SfLoad(record.get(), path) != 0 || !IsKnownRecord(*record, path))
+    {
+        if (theLastFailure.empty())
+            Fail(path, "the header does not read");
         return -1;
+    }
     *out = *record;
     return 0;
 }
 
 bool SaveFileExists(const char* path)
 {
-    return SaveFileCheckCrc32(path, false) == 0;
+    auto record = std::make_unique<SfMetaData_t>();
+    return SaveFileReadMetaData(path, record.get()) == 0;
 }
 
 int SaveFileTime(const char* path, long* time)

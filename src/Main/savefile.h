@@ -1,8 +1,8 @@
 // Save files of the player's games: one file per numbered slot in the application-data folder.
 // A file is the metadata record (one enciphered chunk), the CRC register after it (4 raw bytes),
 // then the engine's object stream with the register restarted and the epilogue. Every function
-// returns 0 for success and -1 for failure unless stated, and logs nothing: the file screen
-// shows its own messages.
+// returns 0 for success and -1 for failure unless stated, and logs nothing: the callers log,
+// with SaveFileLastFailure saying why.
 #pragma once
 
 #include "Engine/egdate.h"
@@ -25,6 +25,10 @@ std::string SaveSlotPath(const char* folder, int slot);
 // The autosave backup: the slot file's name followed by ".backup".
 std::string SaveBackupPath(const std::string& slotPath);
 
+// Why this thread's last SaveFileWrite, SaveFileRead or SaveFileReadMetaData failed: the file and
+// the reason ("/.../2.sav.tmp: No space left on device"); empty after a success.
+const std::string& SaveFileLastFailure();
+
 // Verifies the header (record and its CRC word) and, with wholeFile, the rest of the file up to
 // and including the epilogue word. A file too short for the header fails.
 int SaveFileCheckCrc32(const char* path, bool wholeFile);
@@ -39,16 +43,17 @@ using SaveFileBody = std::function<int(SerdesContext*)>;
 int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
                   bool keepBackup);
 
-// Reads the record into *meta (the magic must match) and hands the stream to body. accept, when
+// Reads the record into *meta (magic and version must match) and hands the stream to body. accept, when
 // given, sees the record first and can refuse it before body reads anything. *meta is written
 // only when the whole read succeeded.
 int SaveFileRead(const char* path, SfMetaData_t* meta, const SaveFileBody& body,
                  const std::function<bool(const SfMetaData_t&)>& accept = nullptr);
 
-// The record of a file whose header checks, without loading the game.
+// The record of a file whose header checks and whose magic and version are this build's, without
+// loading the game.
 int SaveFileReadMetaData(const char* path, SfMetaData_t* out);
 
-// The file exists and its header checks.
+// The file exists and its record reads (SaveFileReadMetaData).
 bool SaveFileExists(const char* path);
 
 // Modification time of a file whose header checks, in seconds since the epoch.

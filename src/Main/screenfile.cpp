@@ -180,9 +180,10 @@ void SetText(CEGUI::Window* window, const char* format, int value)
     window->setText(text);
 }
 
+// Names and memos from a save's header: checked, never trusted.
 CEGUI::String FromUtf8(const char* text)
 {
-    return CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(text));
+    return stringFromUtf8(text);
 }
 
 CEGUI::String FullName(const SfMetaData_t& record)
@@ -664,8 +665,11 @@ int RenaiScreenFile::ModifyFileData(int slot, int kind)
     const char* const failed[] = {"delete", "save", "load"};
     if (result == 0)
         Log()->Write(RENAI_LOG_INFO, "%s slot %d.", done[kind], slot);
+    else if (kind == ACTION_DELETE)
+        Log()->Write(RENAI_LOG_WARNING, "Could not delete slot %d.", slot);
     else
-        Log()->Write(RENAI_LOG_WARNING, "Could not %s slot %d.", failed[kind], slot);
+        Log()->Write(RENAI_LOG_WARNING, "Could not %s slot %d: %s.", failed[kind], slot,
+                     Engine()->GetLastSlotFailure().c_str());
     return result;
 }
 

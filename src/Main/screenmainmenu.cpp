@@ -22,6 +22,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -260,16 +261,20 @@ bool RenaiScreenMainMenu::HandleNew(const CEGUI::EventArgs&)
 
 bool RenaiScreenMainMenu::HandleContinue(const CEGUI::EventArgs&)
 {
-    const int slot = GetLastModifiedSlot();
-    RENAI_ASSERT(slot >= 0);
-    // A save that passes its checks but fails to load leaves the menu as it is: going on would
-    // start from the new-game state, whose first autosave could replace the player's slot 0.
-    if (RenaiEngine::GetSingleton()->LoadSlot(slot) != 0)
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    // The newest save that loads: one whose header reads but whose game does not is passed
+    // over, named. When none loads the menu stays: going on would start from the new-game
+    // state, whose first autosave could replace the player's slot 0.
+    for (int slot : RenaiSlotsNewestFirst(*engine))
     {
-        Log()->Write(RENAI_LOG_WARNING, "Could not load the save in slot %d.", slot);
-        return true;
+        if (engine->LoadSlot(slot) == 0)
+        {
+            NextScreen("MainWindow", 0, true, true);
+            return true;
+        }
+        Log()->Write(RENAI_LOG_WARNING, "Could not load the save in slot %d: %s.", slot,
+                     engine->GetLastSlotFailure().c_str());
     }
-    NextScreen("MainWindow", 0, true, true);
     return true;
 }
 
@@ -348,20 +353,25 @@ int RenaiScreenMainMenu::GetLastModifiedSlot()
 
 int RenaiLastModifiedSlot(RenaiEngine& engine)
 {
-    int newest = -1;
-    long newestTime = 0;
+    const std::vector<int> slots = RenaiSlotsNewestFirst(engine);
+    return slots.empty() ? -1 : slots.front();
+}
+
+std::vector<int> RenaiSlotsNewestFirst(RenaiEngine& engine)
+{
+    std::vector<std::pair<long, int>> found;
     for (int slot = theFirstSlot; slot <= theLastSlot; ++slot)
     {
         long time = 0;
-        if (!engine.DoesExistSaveFile(slot) || engine.GetSaveFileTime(slot, &time) != 0)
-            continue;
-        if (newest < 0 || time > newestTime)
-        {
-            newest = slot;
-            newestTime = time;
-        }
+        if (engine.DoesExistSaveFile(slot) && engine.GetSaveFileTime(slot, &time) == 0)
+            found.emplace_back(time, slot);
     }
-    return newest;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> slots;
+    for (const auto& entry : found)
+        slots.push_back(entry.second);
+    return slots;
 }
 
 bool RenaiScreenMainMenu::GetHaveNewOmake()

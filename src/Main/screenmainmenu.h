@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <vector>
+
 namespace CEGUI {
 class EventArgs;
 class Window;
@@ -20,6 +22,8 @@ class RenaiParticleGroupShower;
 // The slot from 0 to 50 whose valid save has the newest modification second; of equal seconds the
 // lower slot; -1 when there is none.
 int RenaiLastModifiedSlot(RenaiEngine& engine);
+// Every slot with a valid save, the newest first, in the same order.
+std::vector<int> RenaiSlotsNewestFirst(RenaiEngine& engine);
 
 class RenaiScreenMainMenu : public RenaiScreen
 {

@@ -268,6 +268,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
     Root()->setVisible(false);
 
     myBackDecals.SetWindow(findWindow(Root(), "border"));
+    myBackDecals.SetDrawsItsDecals(true);
     myFrontDecals.SetWindow(Root());
     Log()->Write(RENAI_LOG_INFO, "RenaiScreenMainWindow initialized.");
 }
@@ -398,7 +399,9 @@ void RenaiScreenMainWindow::DrawBackground()
     if (myShakeCount > 0)
         CameraShake();
     RenaiScreen::DrawBackground();
-    // The portraits stand on the background, behind the toolkit's windows.
+    // The back layer of decals lies between the background and the portraits; the portraits
+    // stand behind the toolkit's windows, the front layer of decals among them.
+    myBackDecals.Draw();
     RenaiPaperDollManager::GetSingleton()->Draw();
 }
 

@@ -5,6 +5,7 @@
 #include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/storyids.h"
+#include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -162,9 +163,9 @@ void RenaiWidgetCharGenName::Init()
     if (player->firstName != nullptr && player->firstName[0] != '\0' &&
         player->lastName != nullptr && player->lastName[0] != '\0')
     {
-        // Stored names are UTF-8, as Commit writes them.
-        myFirstName->setText(reinterpret_cast<const CEGUI::utf8*>(player->firstName));
-        myLastName->setText(reinterpret_cast<const CEGUI::utf8*>(player->lastName));
+        // Stored names are UTF-8, as Commit writes them; a save may hold anything.
+        myFirstName->setText(stringFromUtf8(player->firstName));
+        myLastName->setText(stringFromUtf8(player->lastName));
     }
     else
     {

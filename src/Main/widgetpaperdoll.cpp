@@ -10,6 +10,7 @@
 #include "Main/widgetpaperdollportrait.h"
 #include "Utilities/assertion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -177,6 +178,8 @@ void RenaiWidgetPaperDoll::SetOrientation(int orientation, bool immediate)
 
 void RenaiWidgetPaperDoll::SetAlpha(float alpha, bool immediate)
 {
+    // A fade steps towards its target and stops there: one outside 0..1 would never be reached.
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
     if (immediate)
     {
         myAlpha = alpha;

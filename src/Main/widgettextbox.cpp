@@ -187,10 +187,10 @@ RenaiWidgetMoverManager* Movers()
     return RenaiWidgetMoverManager::GetSingleton();
 }
 
+// Names come from saves: checked, never trusted.
 CEGUI::String FromUtf8(const char* text)
 {
-    return text != nullptr ? CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(text))
-                           : CEGUI::String();
+    return stringFromUtf8(text);
 }
 
 int16_t ReadVariable(uint32_t id)
@@ -256,6 +256,29 @@ int FormattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
     CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString> wrapper(rendered);
     wrapper.format(window, window->getPixelSize());
     return static_cast<int>(wrapper.getFormattedLineCount());
+}
+
+// The longest start of line that takes at most maxLines after prefix in the window, ending in
+// "..." when cut. A player's name of hundreds of bytes can make a line of the story far longer
+// than its writer saw.
+CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
+                       const CEGUI::String& line, int maxLines)
+{
+    const CEGUI::Font* font = window->getFont();
+    if (FormattedLineCount(window, prefix + line, font) <= maxLines)
+        return line;
+    const CEGUI::String ellipsis = "...";
+    size_t fits = 0, tooLong = line.length();
+    while (tooLong - fits > 1)
+    {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (FormattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
+            maxLines)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return line.substr(0, fits) + ellipsis;
 }
 
 // Position in pixels within the parent (the toolkit's pixel positions are on the screen).
@@ -931,7 +954,11 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     }
     if (speakerId == thePlayerId)
         raw = "(" + raw + ")";
-    myLine = ExpandPlayerName(raw, speakerId);
+    // Counted with the names in: in the box, and in the narrower bubble a choice shows it in.
+    myLine =
+        FitLines(myConsole, myPrefix, ExpandPlayerName(raw, speakerId), TEXTBOX_MAX_LINE_COUNT);
+    myLine =
+        FitLines(findWindow(myChatBubble, "chattext"), myPrefix, myLine, TEXTBOX_MAX_LINE_COUNT);
 
     myConsole->setText(myPrefix + myLine);
     ResizeWindow();

@@ -5,6 +5,7 @@
 #include "Utilities/crypto.h"
 #include "Utilities/regularfile.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,12 +89,16 @@ int WriteU32(SerdesContext* ctx, uint32_t v)
     return WriteField(ctx, b, 4);
 }
 
+// Numbers and alphas of the story are finite: NaN or infinity is a fault of the data.
 int ReadF32(SerdesContext* ctx, float* v)
 {
     uint8_t b[4];
     if (ReadField(ctx, b, 4) != 0)
         return -1;
-    *v = SerdesGetF32(b);
+    const float value = SerdesGetF32(b);
+    if (!std::isfinite(value))
+        return -1;
+    *v = value;
     return 0;
 }
 

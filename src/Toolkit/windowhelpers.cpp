@@ -111,6 +111,60 @@ void setUserText(CEGUI::Window* window, const CEGUI::String& text)
     window->setText(text);
 }
 
+namespace {
+
+// The well-formed UTF-8 sequences by lead byte: continuation bytes to follow and the range of
+// the first of them, which rules out overlong forms, surrogates and code points past U+10FFFF.
+struct Utf8Lead
+{
+    unsigned char first, last;
+    int more;
+    unsigned char low, high;
+};
+constexpr Utf8Lead theUtf8Leads[] = {
+    {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+    {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+    {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+};
+
+}  // namespace
+
+CEGUI::String stringFromUtf8(const char* text)
+{
+    CEGUI::String out;
+    if (!text)
+        return out;
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0)
+    {
+        const unsigned char lead = *at++;
+        if (lead < 0x80)
+        {
+            out += static_cast<CEGUI::utf32>(lead);
+            continue;
+        }
+        const Utf8Lead* form = nullptr;
+        for (const Utf8Lead& candidate : theUtf8Leads)
+            if (lead >= candidate.first && lead <= candidate.last)
+                form = &candidate;
+        bool whole = form != nullptr;
+        CEGUI::utf32 code = whole ? lead & (0x3F >> form->more) : 0;
+        unsigned char low = whole ? form->low : 0, high = whole ? form->high : 0;
+        for (int i = 0; whole && i < form->more; ++i)
+        {
+            // The terminator is below every continuation byte, so it ends a cut sequence.
+            whole = *at >= low && *at <= high;
+            if (whole)
+                code = (code << 6) | (*at++ & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        // One replacement for the lead and the continuation bytes that fitted it.
+        out += whole ? code : CEGUI::utf32(0xFFFD);
+    }
+    return out;
+}
+
 RenaiPushButton::RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::PushButton(type, name)
 {}

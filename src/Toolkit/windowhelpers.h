@@ -37,6 +37,12 @@ void moveToBackKeepingKeys(CEGUI::Window* window);
 // with the window.
 void setUserText(CEGUI::Window* window, const CEGUI::String& text);
 
+// Text from a file (a name or memo from a save) as UTF-8 up to its terminator; null gives "".
+// Each malformed sequence (a stray or cut byte, an overlong form, a surrogate, a code point past
+// U+10FFFF) becomes one U+FFFD. The toolkit's own conversion trusts its input and reads past
+// the terminator after a cut sequence.
+CEGUI::String stringFromUtf8(const char* text);
+
 class RenaiPushButton : public CEGUI::PushButton
 {
 public:

@@ -102,8 +102,11 @@ TEST_F(BridgeTest, AutosavesAreLoggedAndOneThatCannotBeWrittenIsAWarning)
             count += line == entry ? 1 : 0;
         return count;
     };
+    // The warning names the error of the rename over the folder.
+    const std::string warning =
+        "WARNING: Could not autosave slot 0: " + SlotFile(0) + ": Is a directory.";
     const int saved = entries("LOG: Autosaved slot 0.");
-    const int failed = entries("WARNING: Could not autosave slot 0.");
+    const int failed = entries(warning);
     TestEngine& engine = Start();
     TestClient client(engine);
     SetToday(engine, FirstWeekday(engine, 3));
@@ -120,7 +123,7 @@ TEST_F(BridgeTest, AutosavesAreLoggedAndOneThatCannotBeWrittenIsAWarning)
     ASSERT_TRUE(client.TickUntilIdle());
     EXPECT_EQ(client.myLog.back(), "periodend");
     EXPECT_FALSE(engine.IsInPeriod());
-    EXPECT_EQ(entries("WARNING: Could not autosave slot 0."), failed + 1);
+    EXPECT_EQ(entries(warning), failed + 1);
     EXPECT_EQ(entries("LOG: Autosaved slot 0."), saved + 1);
     EXPECT_TRUE(std::filesystem::exists(SlotFile(0) + "/keep"));
 }

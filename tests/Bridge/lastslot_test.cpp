@@ -1,4 +1,5 @@
-// The main menu's choice of the save to continue: the newest by modification second.
+// The main menu's choice of the save to continue: the newest by modification second, of the saves
+// this build can read.
 #include "bridgefixture.h"
 
 #include "Main/screenmainmenu.h"
@@ -52,4 +53,47 @@ TEST_F(BridgeTest, NewestSaveWithAFlippedBodyByteIsOfferedButDoesNotLoad)
 
     EXPECT_EQ(RenaiLastModifiedSlot(engine), 2) << "the header still reads as a save";
     EXPECT_NE(engine.LoadSlot(2), 0);
+}
+
+// A save of another version, or one written with another build's cipher key (its checksums hold
+// and its record reads as a wrong magic), is no save: never the newest, refused with its reason.
+TEST_F(BridgeTest, SavesOfAnotherVersionOrKeyAreNeverTheNewest)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(engine.SaveSlot(0, "auto", true), 0);
+    SetSecond(SlotFile(0), 1);
+    struct Case
+    {
+        int slot;
+        uint32_t magic;
+        int32_t version;
+    };
+    const Case cases[] = {
+        {1, SaveFileMagic, 3}, {2, SaveFileMagic, 1},  {3, SaveFileMagic, 0x7fffffff},
+        {4, SaveFileMagic, 0}, {5, SaveFileMagic, -2}, {6, 0x3A51C0DE, SaveFileVersion},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        SfMetaData_t record;
+        ASSERT_EQ(engine.GetSlotMetaDataFromCurrentGame(&record), 0);
+        record.magic = c.magic;
+        record.version = c.version;
+        ASSERT_EQ(engine.Save(SlotFile(c.slot).c_str(), &record, false), 0);
+        SetSecond(SlotFile(c.slot), 10 + c.slot);
+        EXPECT_EQ(engine.CheckCrc32(SlotFile(c.slot).c_str(), true), 0);
+        EXPECT_FALSE(engine.DoesExistSaveFile(c.slot));
+        long time = 0;
+        EXPECT_EQ(engine.GetSaveFileTime(c.slot, &time), -1);
+        EXPECT_EQ(engine.GetSlotMetaDataFromFile(c.slot, &record), -1);
+        EXPECT_EQ(engine.LoadSlot(c.slot), -1);
+        const std::string why = c.magic == SaveFileMagic
+                                    ? "save version " + std::to_string(c.version) + " is not"
+                                    : "not a save of this game";
+        const std::string failure = engine.GetLastSlotFailure();
+        EXPECT_EQ(failure.rfind(SlotFile(c.slot) + ": " + why, 0), 0u) << failure;
+    }
+    EXPECT_EQ(RenaiSlotsNewestFirst(engine), std::vector<int>{0});
+    EXPECT_EQ(RenaiLastModifiedSlot(engine), 0);
+    EXPECT_FALSE(engine.DoesExistSaveFile(1, 50));
 }

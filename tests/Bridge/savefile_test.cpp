@@ -1,16 +1,21 @@
 #include "bridgefixture.h"
 
 #include "Engine/egcalendar.h"
+#include "Main/logger.h"
 #include "Utilities/regularfile.h"
 #include "Utilities/rng.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -408,5 +413,116 @@ TEST_F(BridgeTest, ALoadedSeedThatWouldLockTheGeneratorBecomesOne)
         EXPECT_EQ(Rng32GetSeed(), stored == 77u ? 77u : 1u) << stored;
         Rng32();  // and it moves
         EXPECT_NE(Rng32GetSeed(), stored == 77u ? 77u : 1u) << stored;
+    }
+}
+
+// A save of another build of the story, with a variable and a character fewer and one of each
+// more, loads into the new game's state: what it lacks does not keep the running game's values.
+// The records keep their addresses; what the two builds do not share is named once.
+TEST_F(BridgeTest, ALoadStartsFromTheNewGameAndNamesWhatTheStoryDoesNotShare)
+{
+    SerdesVariable* renamed = myVolatiles.AddVariable(0x7A0, 3);
+    SerdesCharacter* someone = myVolatiles.AddCharacter(0x1A0, "Kei", "Mori");
+    someone->stats.physical = 10;
+    TestEngine& older = Start();
+    older.GetVariable(0x7A0)->value = 9;
+    older.GetVariable(kScore)->value = 70;
+    ASSERT_EQ(older.SaveSlot(1, "older build", false), 0);
+
+    // The next build knows both records under other ids.
+    renamed->id = 0x7A1;
+    someone->id = 0x1A1;
+    TestEngine& engine = Start();
+    SerdesVariable* variable = engine.GetVariable(0x7A1);
+    SerdesCharacter* character = engine.GetCharacter(0x1A1);
+    variable->value = 42;
+    character->stats.physical = 500;
+    std::free(character->firstName);
+    character->firstName = SerdesStringDuplicate("Renamed");
+    engine.GetVariable(kScore)->value = 5;
+
+    const auto warnings = [] {
+        std::ifstream log(RenaiLogger::GetSingleton()->GetLogFilePath());
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.rfind("WARNING: ", 0) == 0 &&
+                     line.find("saved by another build of the story") != std::string::npos;
+        return count;
+    };
+    const int before = warnings();
+    ASSERT_EQ(engine.LoadSlot(1), 0);
+    EXPECT_EQ(Variable(engine, kScore), 70);
+    EXPECT_EQ(engine.GetVariable(0x7A1), variable);
+    EXPECT_EQ(variable->value, 3);
+    EXPECT_EQ(engine.GetCharacter(0x1A1), character);
+    EXPECT_EQ(character->stats.physical, 10);
+    EXPECT_STREQ(character->firstName, "Kei");
+    EXPECT_EQ(engine.GetVariable(0x7A0), nullptr);
+    EXPECT_EQ(engine.GetCharacter(0x1A0), nullptr);
+    EXPECT_EQ(warnings(), before + 1);
+    const EgMergeReport& report = engine.GetLastLoadReport();
+    EXPECT_EQ(report.unknownCharacters, 1u);
+    EXPECT_EQ(report.unknownVariables, 1u);
+    EXPECT_EQ(report.missingCharacters, 1u);
+    EXPECT_EQ(report.missingVariables, 1u);
+
+    // A save of the same build says nothing.
+    ASSERT_EQ(engine.SaveSlot(2, "this build", false), 0);
+    ASSERT_EQ(engine.LoadSlot(2), 0);
+    EXPECT_TRUE(engine.GetLastLoadReport().Matched());
+    EXPECT_EQ(warnings(), before + 1);
+}
+
+// A save that cannot be written names the error of the write or the rename; the slot keeps
+// what it held.
+TEST_F(BridgeTest, AFailedSaveSaysWhy)
+{
+    TestEngine& engine = Start();
+    ASSERT_EQ(engine.SaveSlot(1, "kept", false), 0);
+    const std::vector<uint8_t> kept = ReadBytes(SlotFile(1));
+    struct Case
+    {
+        const char* what;
+        int slot;
+        std::function<void()> arrange, restore;
+        std::string reason;
+    };
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit unlimited = limit;
+    const Case cases[] = {
+        {"a folder in the slot's place", 2,
+         [&] { std::filesystem::create_directories(SlotFile(2) + "/inside"); },
+         [&] { std::filesystem::remove_all(SlotFile(2)); }, "Is a directory"},
+        {"the folder gone", 1, [&] { std::filesystem::rename(AppData(), AppData() + ".away"); },
+         [&] { std::filesystem::rename(AppData() + ".away", AppData()); },
+         "No such file or directory"},
+        // Files may grow no further, as on a full disk.
+        {"no room for the file", 1,
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit small = unlimited;
+             small.rlim_cur = 2000;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &unlimited);
+             std::signal(SIGXFSZ, SIG_DFL);
+         },
+         "File too large"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const int result = engine.SaveSlot(c.slot, "lost", false);
+        c.restore();
+        EXPECT_EQ(result, -1);
+        const std::string failure = engine.GetLastSlotFailure();
+        // The file named is the slot's or its temporary file, whichever failed.
+        EXPECT_EQ(failure.rfind(SlotFile(c.slot), 0), 0u) << failure;
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        EXPECT_EQ(ReadBytes(SlotFile(1)), kept);
+        EXPECT_FALSE(std::filesystem::exists(SlotFile(c.slot) + ".tmp"));
     }
 }

@@ -1,6 +1,7 @@
 #include "clientenv.h"
 
 #include "Datafile/datafile.h"
+#include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
@@ -168,6 +169,56 @@ TEST_F(PaperDollTest, ImmediateSetsAndRetargetsKeepOneCount)
     EXPECT_FALSE(Busy()) << "a destroyed doll releases what it holds";
 }
 
+// A transition shows each of its frames in order for two ticks, then the new expression's key
+// frame, which ends the hold on the script.
+TEST_F(PaperDollTest, ATransitionShowsEachFrameInOrderForTwoTicks)
+{
+    auto doll = Make(AliceCharacterId);
+    auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+    doll->SetExpression(0, true);
+    ASSERT_EQ(doll->GetCurrentFrame(), portrait->GetKeyFrame(0));
+    const RenaiWidgetPaperDollExpressionTransition* transition = doll->GetTransitions().at({0, 1});
+    doll->SetExpression(1, false);
+    std::vector<const RenaiWidgetPaperDollExpressionFrame*> shown;
+    for (int tick = 0; tick < 40 && Busy(); ++tick)
+    {
+        doll->MsgTick();
+        shown.push_back(doll->GetCurrentFrame());
+    }
+    std::vector<const RenaiWidgetPaperDollExpressionFrame*> expected = {portrait->GetKeyFrame(0)};
+    for (unsigned i = 0; i < transition->GetNumFrames(); ++i)
+        expected.insert(expected.end(), 2, transition->GetTweenFrame(i));
+    expected.push_back(portrait->GetKeyFrame(1));
+    EXPECT_EQ(shown, expected);
+    // Between the two faces, pictures that are neither.
+    int between = 0;
+    for (unsigned i = 0; i < transition->GetNumFrames(); ++i)
+    {
+        const RenaiWidgetPaperDollExpressionFrame* frame = transition->GetTweenFrame(i);
+        between += frame != portrait->GetKeyFrame(0) && frame != portrait->GetKeyFrame(1) ? 1 : 0;
+    }
+    EXPECT_GE(between, 2);
+}
+
+// An alpha beyond 0..1 from the story is taken as the nearest end: a fade towards it would
+// overshoot or never settle.
+TEST_F(PaperDollTest, AlphasOutsideZeroToOneAreClamped)
+{
+    auto doll = Make(AliceCharacterId);
+    doll->SetAlpha(2.0f, false);
+    EXPECT_FALSE(Busy()) << "already fully opaque";
+    doll->MsgTick();
+    EXPECT_EQ(doll->GetAlphaNow(), 1.0f);
+    doll->SetAlpha(-0.5f, true);
+    EXPECT_EQ(doll->GetAlphaNow(), 0.0f);
+    doll->SetAlpha(7.0f, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 13);
+    EXPECT_EQ(doll->GetAlphaNow(), 1.0f);
+    doll->CmdSetCharacterAlpha(AliceCharacterId, -3.0, false);
+    EXPECT_EQ(TicksWhileBusy(*doll), 13);
+    EXPECT_EQ(doll->GetAlphaNow(), 0.0f);
+}
+
 TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
 {
     auto doll = Make(AliceCharacterId);
@@ -205,6 +256,53 @@ TEST_F(PaperDollTest, MouthFollowsTheLineAcrossExpressionChanges)
     doll->CmdSayText(AliceCharacterId, "Alice", "Again", "");
     doll->StopMouth();
     EXPECT_FALSE(doll->IsMouthMoving());
+}
+
+// A voiced line, heard: the mouth plays the voice's lip data, record by record, for as many
+// ticks as the records hold; the same line unheard follows its text instead.
+TEST_F(PaperDollTest, AHeardVoicedLineMovesTheMouthByItsLipData)
+{
+    // The voice and its lip data, loaded into the cache as the wait box loads them.
+    const char* const voice = "VOICEALICEHELLO0_OGG";
+    const char* const lip = "VOICEALICEHELLO0_LIP";
+    ASSERT_EQ(DfLodLoad(voice), 0);
+    ASSERT_EQ(DfLodLoad(lip), 0);
+    std::size_t length = 0;
+    const std::uint8_t* data = DfFindRawData(lip, &length);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(length, 40u) << "ten records";
+    int recorded = 0;
+    for (std::size_t at = 0; at + 4 <= length; at += 4)
+        recorded += data[at + 2] | data[at + 3] << 8;
+
+    const auto ticksMoving = [](RenaiWidgetPaperDoll& doll) {
+        int ticks = 0;
+        while (doll.IsMouthMoving() && ticks < 500)
+        {
+            doll.MsgTick();
+            ++ticks;
+        }
+        return ticks;
+    };
+    auto doll = Make(AliceCharacterId);
+    doll->SetExpression(0, true);
+    doll->MsgTick();
+    RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
+    ASSERT_GT(audio->GetVolumeVoice(), 0);
+    const char* const line = "Hey! You must be the new one. I'm Alice.";
+    doll->CmdSayText(AliceCharacterId, "Alice", line, voice);
+    // The first record is held a tick longer; the book goes on the tick after the last one.
+    EXPECT_EQ(ticksMoving(*doll), recorded + 2);
+
+    const int volume = audio->GetVolumeVoice();
+    audio->SetVolumeVoice(0);
+    doll->CmdSayText(AliceCharacterId, "Alice", line, voice);
+    audio->SetVolumeVoice(volume);
+    EXPECT_GT(ticksMoving(*doll), recorded + 2) << "the text's own rhythm, longer than the clip's";
+    audio->KillVoiceSample();
+    audio->Tick();
+    DfLodFree(lip);
+    DfLodFree(voice);
 }
 
 TEST_F(PaperDollTest, MirroredDollsMirrorEveryLayerAboutTheCentreLine)

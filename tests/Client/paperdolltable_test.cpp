@@ -214,3 +214,140 @@ TEST(PortraitTableTest, PicturesLoadInThePartsOrderWithTheOutfitsOverrides)
     EXPECT_EQ(RenaiPortraitRow(table, 2, 4).mouth.hiddenFrame, 2);
 }
 }  // namespace
+
+// Rows 0 and 4 of each character's expression table, their outfit variables and data file
+// index, written from the character sheets (outfit 0): key and overlay pictures, overlay
+// offsets, blink seconds and the mouth's hidden frame. An eyes or mouth part of null is none.
+TEST(PortraitTableTest, SampleRowsMatchTheCharacterSheets)
+{
+    struct Row
+    {
+        const char *name, *key, *eyes;
+        float eyesX, eyesY;
+        int blinkMin, blinkMax;
+        const char* mouth;
+        float mouthX, mouthY;
+        int hidden;
+    };
+    struct Sheet
+    {
+        const RenaiPortraitTable* table;
+        int datafile;
+        std::uint32_t firstOutfitVariable;
+        Row rows[2];  // expressions 0 and 4
+    };
+    const Sheet sheets[] = {
+        {&RenaiPortraitTableAlice(),
+         0,
+         0x6fffec72,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.0593750f, 0.693945f, 2, 5, "NEUTRALMOUTH",
+           -0.0166990f, 0.617253f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.0463870f, 0.665495f, 1, 4, "ANGRYMOUTH",
+           -0.0157710f, 0.587565f, 2}}},
+        {&RenaiPortraitTableAngel(),
+         1,
+         0x2d3dedd6,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.081054f, 0.7125f, 2, 5, "NEUTRALMOUTH",
+           -0.050781f, 0.648177f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.070972f, 0.663021f, 1, 4, "ANGRYMOUTH", -0.042968f,
+           0.573958f, 3}}},
+        {&RenaiPortraitTableAya(),
+         2,
+         0xe08b8879,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.067725f, 0.680339f, 2, 5, "NEUTRALMOUTH",
+           -0.021338f, 0.594987f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.067725f, 0.643229f, 1, 4, "ANGRYMOUTH", -0.038037f,
+           0.561589f, 3}}},
+        {&RenaiPortraitTableHiroshi(),
+         3,
+         0x95e013b0,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.054736f, 0.773112f, 2, 5, "NEUTRALMOUTH",
+           -0.02539f, 0.703841f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.05752f, 0.740951f, 1, 4, "ANGRYMOUTH", -0.019482f,
+           0.65931f, 3}}},
+        {&RenaiPortraitTableKasumi(),
+         4,
+         0x210cc49f,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.070508f, 0.719922f, 2, 5, "NEUTRALMOUTH",
+           -0.032471f, 0.643229f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.056592f, 0.692708f, 1, 4, "ANGRYMOUTH", -0.02041f,
+           0.607357f, 0}}},
+        {&RenaiPortraitTableKazuki(),
+         5,
+         0x9a341a5a,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.05752f, 0.635807f, 2, 5, "NEUTRALMOUTH",
+           -0.015771f, 0.551693f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.053809f, 0.63457f, 1, 4, "ANGRYMOUTH", -0.023193f,
+           0.560352f, 3}}},
+        {&RenaiPortraitTableKiku(),
+         6,
+         0xc3120555,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.054687f, 0.716211f, 2, 5, "NEUTRALMOUTH",
+           -0.020507f, 0.638281f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.058447f, 0.667969f, 1, 4, "ANGRYMOUTH", -0.018554f,
+           0.588802f, 1}}},
+        {&RenaiPortraitTableNaoko(),
+         7,
+         0xd45f902a,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.054736f, 0.733529f, 2, 5, "NEUTRALMOUTH",
+           -0.013916f, 0.645703f, 0},
+          {"LAUGHING", "LAUGHINGKEY", nullptr, 0, 0, 0, 0, "LAUGHINGMOUTH", 0.024121f, 0.65931f,
+           3}}},
+        {&RenaiPortraitTableRena(),
+         8,
+         0x7238cd93,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.074219f, 0.693945f, 2, 5, "NEUTRALMOUTH",
+           -0.042676f, 0.623438f, 0},
+          {"DREAMY", "DREAMYKEY", nullptr, 0, 0, 0, 0, "DREAMYMOUTH", 0.025049f, 0.611068f, 3}}},
+        {&RenaiPortraitTableSuzu(),
+         9,
+         0xa81c6670,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.068359f, 0.686523f, 2, 5, "NEUTRALMOUTH",
+           -0.030273f, 0.585091f, 0},
+          {"ANGRY", "ANGRYKEY", "ANGRYEYES", -0.078857f, 0.660547f, 1, 4, "ANGRYMOUTH", -0.023193f,
+           0.555404f, 3}}},
+        {&RenaiPortraitTableYui(),
+         10,
+         0xe65f3680,
+         {{"NEUTRAL", "NEUTRALKEY", "NEUTRALEYES", -0.06958f, 0.67168f, 2, 5, "NEUTRALMOUTH",
+           -0.025977f, 0.586328f, 0},
+          {"STUNNED", "STUNNEDKEY", "STUNNEDEYES", -0.064941f, 0.676628f, 1, 4, "STUNNEDMOUTH",
+           -0.022266f, 0.577669f, 3}}},
+    };
+    const auto same = [](const char* a, const char* b) {
+        return a == nullptr ? b == nullptr : b != nullptr && std::string(a) == b;
+    };
+    for (const Sheet& sheet : sheets)
+    {
+        const RenaiPortraitTable& table = *sheet.table;
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(RenaiPortraitDatafileIndex(table.characterId), sheet.datafile);
+        ASSERT_FALSE(table.outfitVariables.empty());
+        EXPECT_EQ(table.outfitVariables[0], sheet.firstOutfitVariable);
+        for (int i = 0; i < 2; ++i)
+        {
+            const int index = i * 4;
+            SCOPED_TRACE(index);
+            const Row& want = sheet.rows[i];
+            ASSERT_GT(table.expressions.size(), static_cast<size_t>(index));
+            const RenaiPortraitExpression row = RenaiPortraitRow(table, 0, index);
+            EXPECT_TRUE(same(row.name, want.name)) << row.name;
+            EXPECT_TRUE(same(row.key, want.key)) << row.key;
+            EXPECT_TRUE(same(row.eyes.part, want.eyes));
+            if (want.eyes != nullptr)
+            {
+                EXPECT_EQ(row.eyes.frames, 3);
+                EXPECT_NEAR(row.eyes.x, want.eyesX, 1e-6f);
+                EXPECT_NEAR(row.eyes.y, want.eyesY, 1e-6f);
+                EXPECT_EQ(row.eyes.minSeconds, want.blinkMin);
+                EXPECT_EQ(row.eyes.maxSeconds, want.blinkMax);
+            }
+            EXPECT_TRUE(same(row.mouth.part, want.mouth));
+            EXPECT_EQ(row.mouth.frames, 3);
+            EXPECT_NEAR(row.mouth.x, want.mouthX, 1e-6f);
+            EXPECT_NEAR(row.mouth.y, want.mouthY, 1e-6f);
+            EXPECT_EQ(row.mouth.hiddenFrame, want.hidden);
+            EXPECT_EQ(row.decal.part, nullptr);
+        }
+    }
+}

@@ -51,13 +51,15 @@ struct Record
     int endGames = 0;
     int days = 0;
     bool saved = false;
+    std::set<int> resultKinds;  // reported on the week strip
     std::vector<std::string> faults;
 };
 
 class Player : public EgObserverEvent,
                public EgObserverFlowControl,
                public EgObserverActivity,
-               public EgObserverWidget
+               public EgObserverWidget,
+               public EgObserverAnimation
 {
 public:
     // Picks an offered entry by its index among n.
@@ -69,6 +71,7 @@ public:
         myEngine.RegisterObserverFlowControl(this);
         myEngine.RegisterObserverActivity(this);
         myEngine.RegisterObserverWidget(this);
+        myEngine.RegisterObserverAnimation(this);
     }
     ~Player()
     {
@@ -76,6 +79,7 @@ public:
         myEngine.DeregisterObserverFlowControl(this);
         myEngine.DeregisterObserverActivity(this);
         myEngine.DeregisterObserverWidget(this);
+        myEngine.DeregisterObserverAnimation(this);
     }
 
     const Record& GetRecord() const { return myRecord; }
@@ -106,18 +110,41 @@ public:
         myRecord.events.insert(id);
         if (SerdesEvent* e = myEngine.GetEvent(id))
             myRecord.eventTypes.insert(e->scalars.type);
+        myReports = 0;
     }
     void EventPreCleanup(uint32_t) override {}
-    // The game screen shows a story day in the week strip and turns the date panel's page only
-    // when the day's result is an event, a date or an exam.
+    // The game screen lands a day's token, turning the date panel's page, when the day's event
+    // ends with an event, a date or an exam; any other kind only an activity's animation lands,
+    // with the value the story set before it. Every day of a period lands one token, of a kind
+    // its event means: a day off or in bed for Rest, a grade for the other activities.
     void EventEnd(uint32_t id) override
     {
         SerdesEvent* e = myEngine.GetEvent(id);
         const int type = e ? e->scalars.type : 0;
-        if (myInPeriod && type != 0 && type != SERDES_EVENT_TYPE_ACTIVITY &&
-            myEngine.GetVariable(kActivityResult)->value > 2)
-            Fault("a story day without its result (" + std::string(e->name ? e->name : "") + ")");
+        const int kind = myEngine.GetVariable(kActivityResult)->value;
+        if (type != 0 && kind >= 0 && kind <= 2)
+            Report(kind);
+        const std::string name = e && e->name ? e->name : "";
+        if (myInPeriod && type != 0 && myReports != 1)
+            Fault(std::to_string(myReports) + " results of the day (" + name + ")");
+        for (int animated : myAnimatedKinds)
+        {
+            const bool rest = e && e->scalars.activity == kRestActivity;
+            const bool fits =
+                rest ? animated == 3 || animated == 4 : animated >= 5 && animated <= 8;
+            if (type != SERDES_EVENT_TYPE_ACTIVITY || !fits)
+                Fault("result " + std::to_string(animated) + " on a day of " + name);
+        }
+        myAnimatedKinds.clear();
     }
+    // The activity animation reports the day's result as it slides out.
+    void CmdShowAnimation(const char*) override
+    {
+        const int kind = myEngine.GetVariable(kActivityResult)->value;
+        myAnimatedKinds.push_back(kind);
+        Report(kind);
+    }
+    void CmdShowCutscene(const char*) override {}
     void CmdScheduleEvent(uint32_t id, EgDate date) override
     {
         Check(myEngine.ScheduleEvent(kPlayer, date, id), "schedule");
@@ -224,6 +251,12 @@ private:
         default:
             return Fault("the engine waits in a state the client leaves");
         }
+    }
+
+    void Report(int kind)
+    {
+        ++myReports;
+        myRecord.resultKinds.insert(kind);
     }
 
     bool Fault(const std::string& what)
@@ -363,6 +396,8 @@ private:
     bool myButtonEventsDone = false;
     EgDate mySaveDate;
     std::string mySavePath;
+    int myReports = 0;                 // results the current event reported
+    std::vector<int> myAnimatedKinds;  // results its activity animations reported
 };
 
 class PlayThroughTest : public ::testing::Test
@@ -413,6 +448,10 @@ TEST_F(PlayThroughTest, WholeCalendarRunsEveryPartOfTheStory)
         EXPECT_EQ(run->endGames, 1);
         EXPECT_GT(run->days, 900) << "the game ends in the last month of the third year";
         EXPECT_TRUE(run->timedChoice);
+        // Story days and the activity days' own kinds (no one falls ill when the activities
+        // take turns).
+        for (int kind : {0, 1, 2, 3, 6, 7, 8})
+            EXPECT_TRUE(run->resultKinds.count(kind)) << "never reported: kind " << kind;
         EXPECT_EQ(run->eventTypes, (std::set<int>{0, 1, 2, SERDES_EVENT_TYPE_RANDOM, 5,
                                                   SERDES_EVENT_TYPE_ACTIVITY}));
     }

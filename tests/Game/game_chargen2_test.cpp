@@ -94,3 +94,43 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
     EXPECT_GE(saved.birthday, 1);
     EXPECT_LE(saved.birthday, 365);
 }
+
+// The stats panel's Info buttons: each is answered with its stat's explanation in the text box
+// while the panel stays where it is, and the panel takes the next button again; Next then goes
+// on to the quirks.
+TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const auto explained = [this](const std::string& stat) {
+        return "click chargenstats/stats/" + stat +
+               "/info\n"
+               "wait window 300 textboxroot/textbox/idle\n"
+               "+10 screenshot " +
+               myFolder + "/" + stat +
+               ".png\n"
+               "expect-window chargenstats visible\n"
+               "expect-window chargenquirks hidden\n"
+               "click 512 690\n"
+               "+40 expect-window chargenstats visible\n"
+               "expect-window chargenstats enabled\n"
+               "expect-window chargenquirks hidden\n";
+    };
+    const std::string script = Script(
+        "info.txt", std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
+                        "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+                        PanelShown("chargenname") + "click chargenname/buttonNext\n" +
+                        PanelShown("chargenbirthday") + "click chargenbirthday/buttonNext\n" +
+                        PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +
+                        PanelShown("chargenstats") + explained("fitness") + explained("charm") +
+                        "click chargenstats/buttonNext\n" + PanelShown("chargenquirks") +
+                        "expect-window chargenstats hidden\n" + "expect-no-log ERROR\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}, 180), 0) << Stderr();
+
+    // Two lines of their own in the text box.
+    Picture fitness, charm;
+    ASSERT_TRUE(ReadPng(myFolder + "/fitness.png", &fitness));
+    ASSERT_TRUE(ReadPng(myFolder + "/charm.png", &charm));
+    EXPECT_GT(DifferingPixels(fitness, charm, 200, 610, 850, 720), 200);
+}

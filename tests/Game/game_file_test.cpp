@@ -77,7 +77,8 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "key Down\n"
         "key Down\n"
         "key Return\n"
-        "wait log 100 Could not load slot 5.\n"
+        "wait log 100 Could not load slot 5: " +
+        data + "/5.sav: missing, or its checksums do not match.\n" +
         "+120 expect-window textboxroot visible\n"
         "expect-screen File\n"
         "click 512 400\n"
@@ -94,9 +95,13 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
         "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("load.txt", load)}), 0) << Stderr();
 
-    // The broken copy is now the newest: Continue by the keys says why and stays on the menu.
-    std::filesystem::last_write_time(data + "/5.sav",
-                                     std::filesystem::file_time_type::clock::now());
+    // The broken copy is now the only save: Continue by the keys says why and stays on the menu.
+    // (With a save that loads beside it, Continue takes that one: the saves tests cover it.)
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+    {
+        if (entry.path().extension() == ".sav" && entry.path().filename() != "5.sav")
+            std::filesystem::remove(entry.path());
+    }
     const auto stamp = [&] {
         std::error_code none;
         return std::filesystem::last_write_time(data + "/0.sav", none);
@@ -109,7 +114,7 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
                                "+12 key Down\n"
                                "expect-window mainWindow/continueButton active\n"
                                "key Return\n"
-                               "wait log 100 Could not load the save in slot 5.\n"
+                               "wait log 100 Could not load the save in slot 5:\n"
                                "+100 expect-screen MainMenu\n"
                                "expect-no-log Showing screen: layouts/mainWindow.layout\n"
                                // The menu still answers: Continue again, the same warning.
@@ -117,7 +122,13 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
                                "+30 expect-screen MainMenu\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("broken.txt", broken)}), 0) << Stderr();
-    EXPECT_EQ(Count("WARNING: Could not load the save in slot 5."), 2);
+    const std::vector<std::string> lines = Log();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("WARNING: Could not load the save in slot 5: ",
+                                                  0) == 0;
+                            }),
+              2);
     EXPECT_EQ(stamp(), autosave) << "no autosave written";
 }
 

@@ -66,6 +66,9 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
         {1, 645, 95, true},    // front layer, moved to (0.65, 0.15)
         {1, 140, 140, false},  // where they were
         {1, 850, 135, false},
+        // Where the back layer's first place meets Yui's shoulder (her picture's top at 168,
+        // its left edge at 136): the back layer lies behind the portraits.
+        {0, 160, 172, false},
     };
     for (const auto& spot : spots)
     {
@@ -263,4 +266,62 @@ TEST_F(GameTest, TheTextBoxTypesLinesTakesAChoiceAndKeepsTheLog)
     EXPECT_GT(DifferingPixels(typing, log, 300, 630, 860, 660), 200);
     // Below the first two lines the log gains the next line, the choice and the last line.
     EXPECT_GT(DifferingPixels(log, log2, 125, 170, 860, 270), 500);
+}
+
+namespace {
+// Mean difference per colour channel between two pictures over a block of pixels.
+double MeanDifference(const Picture& a, const Picture& b, unsigned x0, unsigned y0, unsigned x1,
+                      unsigned y1)
+{
+    double sum = 0;
+    for (unsigned y = y0; y < y1; ++y)
+    {
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const std::vector<unsigned char> p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+            for (int i = 0; i < 3; ++i)
+                sum += std::abs(p[i] - q[i]);
+        }
+    }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+}  // namespace
+
+// The welcome's angel fades in once where she stands: she is placed unseen and then faded in,
+// never shown at once.
+TEST_F(GameTest, TheWelcomesAngelFadesInOnce)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\n";
+    const std::string shot = myFolder + "/doll";
+    constexpr int kFade = 40;
+    std::string fade;
+    for (int i = 0; i < kFade; ++i)
+        fade += "+1 screenshot " + shot + "-fade" + std::to_string(i) + ".png\n";
+    const std::string script =
+        Script("fade.txt", std::string(theMenuReady) + theNewGame + "+10 click leftPanel/Study\n" +
+                               "wait log 600 Starting Event: 0xe033e2ef\n"
+                               // Her voice comes first; she comes on as soon as it is loaded.
+                               "wait log 1500 Loading: VOICEANGELWELCOME0_LIP\n"
+                               "wait log 300 Loading thread done.\n" +
+                               fade + theLineShown + "expect-no-log ERROR:\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    // On her body below the face, clear of eyes, mouth and the text box.
+    const unsigned x0 = 220, y0 = 380, x1 = 260, y1 = 420;
+    Picture fades[kFade];
+    for (int i = 0; i < kFade; ++i)
+        ASSERT_TRUE(ReadPng(shot + "-fade" + std::to_string(i) + ".png", &fades[i]));
+    // From the empty room she only ever grows more opaque, through shades of her own.
+    int shades = 0;
+    double last = 0;
+    for (int i = 1; i < kFade; ++i)
+    {
+        const double now = MeanDifference(fades[0], fades[i], x0, y0, x1, y1);
+        EXPECT_GE(now, last - 3) << "shot " << i;
+        shades += now > last + 3 ? 1 : 0;
+        last = std::max(last, now);
+    }
+    EXPECT_GT(last, 30) << "she came on";
+    EXPECT_GE(shades, 4) << "faded in, not set";
 }

@@ -139,7 +139,7 @@ int ClockChanges(const Picture& a, const Picture& b)
 
 // The classmates appear one line after the other, Yui at 25, Alice at 75 turned to face the
 // others, Aya at 50; the voiced lines move their speakers' mouths, Aya's unvoiced one too; Aya's
-// face changes after her line. The question that follows is timed: its options leave one by
+// face changes after her line, through the transition's in-between pictures. The question that follows is timed: its options leave one by
 // one while the clock runs, and the one left is taken without any input.
 TEST_F(GameTest, TheSchoolDaysDollsSpeakAndItsTimedChoiceRunsOut)
 {
@@ -153,6 +153,11 @@ TEST_F(GameTest, TheSchoolDaysDollsSpeakAndItsTimedChoiceRunsOut)
             lines += (i == 0 ? "+2 " : "+3 ") + Shot(shot + who + std::to_string(i) + ".png");
         return lines;
     };
+    // Aya's face after her line, a tick apart.
+    constexpr int kExcited = 24;
+    std::string excited;
+    for (int i = 0; i < kExcited; ++i)
+        excited += "+1 " + Shot(shot + "excited" + std::to_string(i) + ".png");
     std::string script =
         ToTheFirstSchoolDay() +
         // Yui's voice is loaded before she comes in; the classroom shows a few ticks later.
@@ -175,7 +180,8 @@ TEST_F(GameTest, TheSchoolDaysDollsSpeakAndItsTimedChoiceRunsOut)
         Shot(shot + "options1.png") +
         "+60 expect-window textboxroot/textbox/idle hidden\n"
         "wait window 300 textboxroot/textbox/idle\n"
-        "+60 key Return\n"
+        "+60 key Return\n" +
+        excited +
         "+5 wait window 600 textboxroot/textbox/idle\n"
         "+30 " +
         Shot(shot + "after.png") +
@@ -236,6 +242,16 @@ TEST_F(GameTest, TheSchoolDaysDollsSpeakAndItsTimedChoiceRunsOut)
     };
     EXPECT_EQ(nameChanges(ayaDone, teacher), 0);
     EXPECT_GT(nameChanges(ayaDone, after), 100);
+    // It changes through the in-between pictures of the transition: three changes of picture.
+    int changes = 0;
+    Picture before = Read(shot + "excited0.png");
+    for (int i = 1; i < kExcited; ++i)
+    {
+        Picture now = Read(shot + "excited" + std::to_string(i) + ".png");
+        changes += nameChanges(before, now) > 100 ? 1 : 0;
+        before = std::move(now);
+    }
+    EXPECT_EQ(changes, 3);
 
     // The options leave one by one while the clock runs down; it is gone with the next line.
     const Picture options[] = {Read(shot + "options3.png"), Read(shot + "options2.png"),

@@ -9,6 +9,7 @@
 #include "storyids.h"
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -195,4 +196,129 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
     EXPECT_EQ(first.stats.popularity, 1500);
     EXPECT_EQ(first.stats.sciencemath, 40 * studyDays(periods[0]));
     EXPECT_EQ(second.stats.sciencemath - first.stats.sciencemath, 40 * studyDays(periods[1]));
+}
+
+namespace {
+
+// The result kinds of the week strip, in their order, with the kinds each day's event may land.
+const char* const theKinds[] = {"Event", "Date", "Exam", "Rest", "Sick", "XX", "X", "O", "OO"};
+
+// The colour inside a result token's picture: the skin's placeholder pictures are one colour
+// within a darker rim (an uncompressed 32-bit Targa).
+std::vector<int> TokenColour(const std::string& kind)
+{
+    const std::string path =
+        std::string(BQ_CONTENT) + "/datafiles/tavoni/imagesets/results" + kind + ".tga";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 18 || bytes[2] != 2 || static_cast<unsigned char>(bytes[16]) != 32)
+        return {};
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const size_t width = at(12) | at(13) << 8, height = at(14) | at(15) << 8;
+    const size_t pixel = 18 + at(0) + ((height / 2) * width + width / 2) * 4;
+    if (pixel + 3 > bytes.size())
+        return {};
+    return {at(pixel + 2), at(pixel + 1), at(pixel)};
+}
+
+// The kind whose picture is nearest in colour to the pixel.
+std::string NearestKind(const std::vector<unsigned char>& pixel)
+{
+    std::string nearest;
+    int best = 1 << 30;
+    for (const char* kind : theKinds)
+    {
+        const std::vector<int> colour = TokenColour(kind);
+        if (colour.size() != 3)
+            continue;
+        int distance = 0;
+        for (int i = 0; i < 3; ++i)
+            distance += (colour[i] - pixel[i]) * (colour[i] - pixel[i]);
+        if (distance < best)
+        {
+            best = distance;
+            nearest = kind;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
+// A week of Rest, then a weekend and a week of Study: every day lands its token in the week
+// strip, of the kind its event means (a story event's Event, Rest or Sick for Rest, a grade for
+// Study), the activity days' tokens as their animations slide out. Meetings come in place of an
+// activity day about every other day; in twelve days at least one is an activity's.
+TEST_F(GameTest, EveryDayOfRestAndStudyPeriodsLandsItsOwnResult)
+{
+    for (const char* kind : theKinds)
+        ASSERT_EQ(TokenColour(kind).size(), 3u) << kind;
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    const auto shot = [this](int day) { return myFolder + "/day" + std::to_string(day) + ".png"; };
+    // Each day's token has landed 20 ticks after the date page turns and is fully opaque at 30;
+    // at the end of a period the strip retreats 30 ticks after the last landing began.
+    const auto landed = [&](int day) {
+        return "wait window 3000 statboxFrame/dateclone\n+26 screenshot " + shot(day) +
+               "\n+14 expect-window statboxFrame/dateclone hidden\n";
+    };
+    const std::string nextPeriod =
+        "wait log 1800 Autosaved slot 0.\n"
+        "wait idle 600\n"
+        "+15 click leftPanel/Study\n";
+    std::string script = std::string(theMenuReady) + theNewGame + "+5 click leftPanel/Rest\n" +
+                         "wait log 600 " + StartOf(story::kIntroEvent) + "\n" + nextLine +
+                         nextLine + theCharacterPanels + nextLine + choice +
+                         // The text box's automatic click then takes the meetings' lines.
+                         "+30 click 885 683\n";
+    for (int day = 0; day < 12; ++day)
+        script += (day == 5 || day == 7 ? nextPeriod : "") + landed(day);
+    script +=
+        "wait log 1800 Autosaved slot 0.\n"
+        "expect-no-log ERROR\n"
+        "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("results.txt", script)}, 280), 0) << Stderr();
+
+    std::vector<std::string> days;
+    for (const std::string& line : Log())
+        if (line.rfind("LOG: Starting Event: ", 0) == 0)
+            days.push_back(line.substr(5));
+    ASSERT_EQ(days.size(), 12u) << "Monday to Friday, Saturday and Sunday, Monday to Friday";
+    const std::string rest = StartOf(story::StoryId("event.activity.rest"));
+    const std::string study = StartOf(story::StoryId("event.activity.study"));
+    EXPECT_EQ(std::count(days.begin() + 5, days.end(), rest), 0);
+    EXPECT_EQ(std::count(days.begin(), days.begin() + 5, study), 0);
+    EXPECT_GT(
+        std::count(days.begin(), days.end(), rest) + std::count(days.begin(), days.end(), study), 0)
+        << "an activity day";
+
+    // Where each weekday's token lands: Monday to Friday at 0.3 .. 0.7, Saturday and Sunday at
+    // 0.4 and 0.6 of the width, all at 0.2 of the height.
+    const unsigned x[] = {307, 410, 512, 614, 717, 410, 614, 307, 410, 512, 614, 717};
+    for (int day = 0; day < 12; ++day)
+    {
+        SCOPED_TRACE(days[day]);
+        Picture picture;
+        ASSERT_TRUE(ReadPng(shot(day), &picture));
+        // The kind most of the token's inside shows: a falling leaf may cover a few pixels.
+        std::map<std::string, int> votes;
+        for (int dy = -18; dy <= 18; dy += 6)
+            for (int dx = -18; dx <= 18; dx += 6)
+                ++votes[NearestKind(PixelAt(picture, x[day] + dx, 154 + dy))];
+        const std::string kind =
+            std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        if (days[day] == rest)
+            EXPECT_TRUE(kind == "Rest" || kind == "Sick") << kind;
+        else if (days[day] == study)  // X's placeholder colour is nearly Date's
+            EXPECT_TRUE(kind == "XX" || kind == "X" || kind == "Date" || kind == "O" ||
+                        kind == "OO")
+                << kind;
+        else
+            EXPECT_EQ(kind, "Event");
+    }
 }

@@ -400,6 +400,70 @@ TEST_F(FileScreenTest, RowsShowTheRecordsFields)
     EXPECT_FALSE(second->getChildAtIdx(3)->isVisible());
 }
 
+// Names and memos in a header are checked as UTF-8: a sequence cut by the field's end, or by the
+// terminator, shows as U+FFFD and nothing after the terminator joins the text.
+TEST_F(FileScreenTest, RowsShowCutCharactersOfNamesAndMemosAsReplacements)
+{
+    const std::string longName = std::string(509, 'b') + "\xF0\x9F";  // 511 bytes, the field's end
+    WriteSave(1, [&](SfMetaData_t& r) {
+        SaveFileCopyString(r.lastName, "Ann\xE6\xBC");
+        SaveFileCopyString(r.firstName, longName.c_str());
+        r.quirks = 0x41;  // the byte after the first name's terminator
+        SaveFileCopyString(r.memo, "Memo \xC3");
+    });
+    Open(kLoadMenu);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(Text(Field(0, "name")),
+              "Ann" + replacement + " " + std::string(509, 'b') + replacement);
+    EXPECT_EQ(Text(Field(0, "memo")), "Memo " + replacement);
+}
+
+// Another version, or a record of another build's cipher key, is unreadable: no save to list,
+// and the newest save this build reads is the one preselected.
+TEST_F(FileScreenTest, SavesOfAnotherVersionOrKeyShowAsNoSaveData)
+{
+    WriteSave(2);
+    SetTime(2, 100);
+    WriteSave(3, [](SfMetaData_t& r) { r.version = 3; });
+    WriteSave(4, [](SfMetaData_t& r) { r.version = 0x7fffffff; });
+    WriteSave(5, [](SfMetaData_t& r) { r.magic ^= 0x01000100; });
+    Open(kLoadMenu);
+    EXPECT_EQ(myScreen->GetSelectedSlot(), 2u);
+    for (int row : {2, 3, 4})
+    {
+        EXPECT_EQ(Row(row)->getID(), static_cast<unsigned>(row + 1));
+        EXPECT_EQ(Text(Row(row)), "No save data!") << row;
+        EXPECT_FALSE(findWindow(Row(row), "data")->isVisible()) << row;
+    }
+    // The log says why, once however often the list is filled.
+    myScreen->GetScrollbar()->setScrollPosition(1.0f);
+    myScreen->GetScrollbar()->setScrollPosition(0.0f);
+    const std::string log = LogText();
+    const std::string warning = "WARNING: Unreadable save: " + Path(3) +
+                                ": save version 3 is not the version this build reads (2).\n";
+    EXPECT_NE(log.find(warning), std::string::npos);
+    EXPECT_EQ(log.find(warning), log.rfind(warning));
+    EXPECT_NE(log.find("WARNING: Unreadable save: " + Path(5) + ": not a save of this game"),
+              std::string::npos);
+}
+
+// A save refused by the disk names the error in the log, not only the slot.
+TEST_F(FileScreenTest, AFailedSaveLogsWhy)
+{
+    std::filesystem::create_directories(Path(2) + "/inside");
+    Open(kSave);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+    Click(Row(1));  // slot 2: "No save data!", so no question first
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 2u);
+    Click(Button(SELECT));
+    Tick(150);
+    EXPECT_FALSE(Leaving());
+    EXPECT_NE(LogText().find("WARNING: Could not save slot 2: " + Path(2) + ": Is a directory.\n"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Path(2) + "/inside"));
+}
+
 TEST_F(FileScreenTest, OrdinalsPastTheTablesAreBuilt)
 {
     const std::pair<int, const char*> cases[] = {{1, "1st"},     {22, "22nd"},   {31, "31st"},

@@ -792,6 +792,80 @@ TEST_F(MainWindowTest, TheDollsStandOnTheBackground)
     theDraws.clear();
 }
 
+// Every doll hears every doll command and acts only on those naming its character, and only
+// while its outfit's gate variable is not 0; an alpha or a fade stops a moving mouth.
+TEST_F(MainWindowTest, DollCommandsActForTheirCharacterWhileItsOutfitGateIsOpen)
+{
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
+    RenaiWidgetPaperDoll* angel = dolls->GetPaperDoll(story::kAngel, 0);
+    dolls->Tick();
+    const auto command = [&](uint32_t id) {
+        angel->CmdSetCharacterPosition(id, 40, true);
+        angel->CmdSetCharacterExpression(id, 0, true);
+        angel->CmdSetCharacterOrientation(id, 2, true);
+        angel->CmdSetCharacterAlpha(id, 0.5, true);
+        angel->CmdSayText(id, "Angel", "A line long enough to keep the mouth busy.", "");
+        dolls->Tick();
+    };
+    const auto unchanged = [&](const char* why) {
+        EXPECT_EQ(angel->GetPositionNow(), -50) << why;
+        EXPECT_EQ(angel->GetExpression(), -1) << why;
+        EXPECT_EQ(angel->GetScaleX(), 1.0f) << why;
+        EXPECT_EQ(angel->GetAlphaNow(), 1.0f) << why;
+        EXPECT_FALSE(angel->IsMouthMoving()) << why;
+    };
+    command(story::kYui);
+    unchanged("another character's commands");
+    SetVariable(story::kAngelOutfit1, 0);
+    command(story::kAngel);
+    angel->CmdFadeCharacter(story::kAngel, false, true);
+    unchanged("the outfit's gate shut");
+
+    SetVariable(story::kAngelOutfit1, 1);
+    command(story::kAngel);
+    EXPECT_EQ(angel->GetPositionNow(), 40);
+    EXPECT_EQ(angel->GetExpression(), 0);
+    EXPECT_EQ(angel->GetScaleX(), -1.0f);
+    EXPECT_EQ(angel->GetAlphaNow(), 0.5f);
+    EXPECT_TRUE(angel->IsMouthMoving());
+    angel->CmdSetCharacterAlpha(story::kAngel, 1.0, true);
+    EXPECT_FALSE(angel->IsMouthMoving()) << "stopped by an alpha";
+    angel->CmdSayText(story::kAngel, "Angel", "Another long line for the mouth to say.", "");
+    EXPECT_TRUE(angel->IsMouthMoving());
+    angel->CmdFadeCharacter(story::kAngel, false, true);
+    EXPECT_FALSE(angel->IsMouthMoving()) << "stopped by a fade";
+    EXPECT_EQ(angel->GetAlphaNow(), 0.0f);
+    dolls->Tick();
+    dolls->Reset();
+    EXPECT_FALSE(Engine()->IsBusy());
+}
+
+// At an event's end the dolls of characters the player has not met go; a met character's doll
+// stays as it was. A doll that went is loaded again, afresh, when the story asks for it.
+TEST_F(MainWindowTest, AnEventsEndDropsTheDollsOfUnmetCharactersOnly)
+{
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
+    Engine()->GetCharacter(story::kAlice)->stats.hasMet = 1;
+    RenaiWidgetPaperDoll* alice = dolls->GetPaperDoll(story::kAlice, 0);
+    RenaiWidgetPaperDoll* yui = dolls->GetPaperDoll(story::kYui, 0);
+    alice->SetPosition(75, true);
+    yui->SetPosition(25, true);
+    dolls->Tick();
+    dolls->EventEnd(0);
+    const std::list<RenaiWidgetPaperDoll*>& drawn = dolls->GetDrawList();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.front(), alice);
+    EXPECT_EQ(alice->GetPositionNow(), 75);
+
+    yui = dolls->GetPaperDoll(story::kYui, 0);
+    EXPECT_EQ(yui->GetPositionNow(), -50) << "a new doll";
+    EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(dolls->GetPaperDoll(story::kAlice, 0), alice);
+    dolls->Tick();
+    dolls->Reset();
+    EXPECT_FALSE(Engine()->IsBusy());
+}
+
 TEST_F(MainWindowTest, ASystemButtonOutsideTheSixIsAStoryDataFault)
 {
     EXPECT_DEATH(myScreen->CmdCustom(1, 1, 6), "b >= 0 && b <= 5");

@@ -3,7 +3,10 @@
 #include "Datafile/datafile.h"
 #include "Datafile/lod.h"
 #include "Main/audiomanager.h"
+#include "Engine/egcalendar.h"
 #include "Main/engine.h"
+#include "Main/logger.h"
+#include "Main/savefile.h"
 #include "Main/screenfader.h"
 #include "Main/screenmainmenu.h"
 #include "Main/screenmanager.h"
@@ -16,9 +19,12 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -268,3 +274,53 @@ TEST_F(MenuTest, AHoverGrowsSilentlyAndTheButtonsSoundPlaysOnce)
     myMenu->Hide();
 }
 }  // namespace
+
+// Continue loads the newest save that loads: a newer one whose game does not read is passed over
+// with its reason in the log, and one written with another build's key is not offered at all.
+TEST_F(MenuTest, ContinueLoadsTheNewestSaveThatLoads)
+{
+    const auto path = [](int slot) { return SaveSlotPath(ScreensDataFolder().c_str(), slot); };
+    const auto age = [&](int slot, int seconds) {
+        std::filesystem::last_write_time(path(slot), std::filesystem::file_time_type::clock::now() -
+                                                         std::chrono::seconds(seconds));
+    };
+    // Saves other tests left behind would be newer.
+    for (const auto& entry : std::filesystem::directory_iterator(ScreensDataFolder()))
+    {
+        if (entry.path().extension() == ".sav")
+            std::filesystem::remove_all(entry.path());
+    }
+    const EgDate day = Engine()->GetCurrentDate() + 3;
+    Engine()->GetCalendar()->SetCurrentDate(day);
+    ASSERT_EQ(Engine()->SaveSlot(0, SAVE_AUTOSAVE_MEMO, true), 0);
+    Engine()->GetCalendar()->SetCurrentDate(day + 1);
+    ASSERT_EQ(Engine()->SaveSlot(2, "damaged", false), 0);
+    {
+        std::fstream file(path(2), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(SAVE_FILE_HEADER_SIZE + 64);
+        file.put('\x5a');
+    }
+    SfMetaData_t record;
+    ASSERT_EQ(Engine()->GetSlotMetaDataFromCurrentGame(&record), 0);
+    record.magic ^= 0x01000100;
+    ASSERT_EQ(Engine()->Save(path(1).c_str(), &record, false), 0);
+    age(0, 300);
+    age(2, 100);
+    age(1, 10);
+    ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
+    ASSERT_NE(Engine()->GetCurrentDate(), day);
+
+    EXPECT_TRUE(myMenu->HandleContinue(CEGUI::EventArgs()));
+    EXPECT_EQ(Engine()->GetCurrentDate(), day);
+    std::ifstream in(RenaiLogger::GetSingleton()->GetLogFilePath());
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("WARNING: Could not load the save in slot 2: " + path(2)),
+              std::string::npos);
+    EXPECT_EQ(log.str().find("Could not load the save in slot 1"), std::string::npos);
+
+    RenaiScreenFader::GetSingleton()->Reset();
+    for (int slot : {0, 1, 2})
+        std::filesystem::remove(path(slot));
+    std::filesystem::remove(path(0) + ".backup");
+}

@@ -362,6 +362,12 @@ TEST(SerdesStream, MalformedObjectsFailCleanly)
         {"string longer than a field", longString},
         {"count beyond the file", hugeCount},
         {"cut inside a string", location(4, {'a', 'b'})},
+        // An alpha (opcode 12: character, alpha, flag) or a number in an outfit's value (opcode
+        // 8: character, one expression) that is not finite.
+        {"alpha NaN", procedure({1, 0, 0, 0, 12, 1, 0, 0, 0, 0, 0, 0xC0, 0x7F, 0})},
+        {"alpha infinite", procedure({1, 0, 0, 0, 12, 1, 0, 0, 0, 0, 0, 0x80, 0x7F, 0})},
+        {"alpha minus infinity", procedure({1, 0, 0, 0, 12, 1, 0, 0, 0, 0, 0, 0x80, 0xFF, 0})},
+        {"number NaN", procedure({1, 0, 0, 0, 8, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0xC0, 0xFF})},
     };
     for (const auto& c : cases)
     {

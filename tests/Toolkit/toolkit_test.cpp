@@ -393,6 +393,40 @@ TEST_F(ToolkitTest, PlayerTextIsShownAsWritten)
                 0.5f);
 }
 
+// Text from files decodes as UTF-8; what is malformed becomes U+FFFD, one per broken sequence,
+// and nothing after the terminator is read (each case sits at the very end of its own buffer).
+TEST(Utf8Text, MalformedSequencesAreReplacedAndTheTerminatorEndsTheText)
+{
+    const CEGUI::utf32 bad = 0xFFFD;
+    struct Case
+    {
+        std::string bytes;
+        std::vector<CEGUI::utf32> expected;
+    };
+    const Case cases[] = {
+        {"Ann", {'A', 'n', 'n'}},
+        {"\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80", {0xE9, 0x6F22, 0x1F600}},
+        {"Ann\xE6\xBC", {'A', 'n', 'n', bad}},                // cut three-byte sequence
+        {"Ann\xF0\x9F", {'A', 'n', 'n', bad}},                // cut four-byte sequence
+        {"\xF0\x9F\x98", {bad}},                              // cut just before its last byte
+        {"\xBCx", {bad, 'x'}},                                // stray continuation byte
+        {"\xE6x\xBC", {bad, 'x', bad}},                       // lead without its continuation
+        {"\xC0\xAF\xE0\x80\xAF", {bad, bad, bad, bad, bad}},  // overlong forms
+        {"\xED\xA0\x80", {bad, bad, bad}},                    // a surrogate
+        {"\xF4\x90\x80\x80\xFF", {bad, bad, bad, bad, bad}},  // past U+10FFFF, 0xFF
+        {"\xF4\x8F\xBF\xBF\xEF\xBF\xBD", {0x10FFFF, 0xFFFD}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+        exact.push_back('\0');
+        const CEGUI::String text = stringFromUtf8(exact.data());
+        EXPECT_EQ(std::vector<CEGUI::utf32>(text.begin(), text.end()), c.expected);
+    }
+    EXPECT_TRUE(stringFromUtf8(nullptr).empty());
+}
+
 TEST_F(ToolkitTest, BadTextureFilesFailWithTheLoaderMessage)
 {
     const std::string path = myRoot + "/broken.tga";

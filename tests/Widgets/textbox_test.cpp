@@ -311,6 +311,71 @@ TEST_F(TextBoxTest, NameFormsFollowEachSpeakersNameLevel)
     Character(kPlayer)->stats.popularity = 0;
 }
 
+// Names come from saves: one that ends inside a character shows U+FFFD there, and nothing past
+// its terminator is read.
+TEST_F(TextBoxTest, ANameCutInsideACharacterShowsAReplacement)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate("Ann\xF0\x9F");
+    player->lastName = SerdesStringDuplicate("Mori\xE6");
+    const std::string expanded = ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l!", kAngel));
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
+    EXPECT_EQ(expanded, "Ann\xEF\xBF\xBD Mori\xEF\xBF\xBD!");
+}
+
+// Names of 511 bytes (what a save holds) make the angel's greeting far longer than its writer saw:
+// it is counted with the names in and cut to what the box holds, so the box and the bubble
+// above its two answers stay inside the window and the answers stay one under the other.
+TEST_F(TextBoxTest, ALineWithLongNamesIsCutToWhatTheBoxHolds)
+{
+    std::string name;
+    while (name.size() + 5 <= 511)
+        name += "WWWW ";
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate(name.c_str());
+    player->lastName = SerdesStringDuplicate(name.c_str());
+    const char* const greeting = "Nice to meet you, \\f \\l! Shall I explain how things work?";
+    Box().CmdSayText(kAngel, "Angel", greeting, "");
+    Settle();
+    // The shown text: the coloured prefix, "\\c", the line.
+    const std::string shown = ConsoleText();
+    const std::string line = shown.substr(shown.find("\\c") + 2);
+    Click(Box().GetPanel());
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+    engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+    ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+    Box().HaveDialogue();
+    Settle();
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
+
+    EXPECT_EQ(line.rfind("Nice to meet you, WWWW WWWW", 0), 0u);
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
+    EXPECT_LE(Lines(Box().GetConsole(), "Angel: " + line), TEXTBOX_MAX_LINE_COUNT);
+    EXPECT_LE(Lines(chatText, "Angel: " + line), TEXTBOX_MAX_LINE_COUNT);
+    for (CEGUI::Window* window : {Box().GetPanel(), Box().GetChatBubble()})
+    {
+        const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+        EXPECT_GE(area.top(), 0.0f) << window->getNamePath();
+        EXPECT_LE(area.bottom(), Root()->getPixelSize().d_height) << window->getNamePath();
+    }
+    const CEGUI::Rectf yes = Box().GetOption(0)->getUnclippedOuterRect().get();
+    const CEGUI::Rectf manage = Box().GetOption(1)->getUnclippedOuterRect().get();
+    EXPECT_TRUE(Box().GetOption(1)->isVisible());
+    EXPECT_GE(manage.top(), yes.bottom());
+}
+
 TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)
 {
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 2);

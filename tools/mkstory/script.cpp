@@ -137,48 +137,48 @@ Script& Script::Outfit(uint32_t character, float outfit)
     return *this;
 }
 
-Script& Script::Expression(uint32_t character, float expression, bool tween)
+Script& Script::Expression(uint32_t character, float expression, bool immediate)
 {
     SerdesListNodeCmd_t& cmd = Add(SERDES_OP_EXPRESSION);
     cmd.id = character;
     SetExp(&cmd.exp[0], {N(expression)});
-    cmd.flag = tween;
+    cmd.flag = immediate;
     return *this;
 }
 
-Script& Script::Position(uint32_t character, float position, bool tween)
+Script& Script::Position(uint32_t character, float position, bool immediate)
 {
     SerdesListNodeCmd_t& cmd = Add(SERDES_OP_POSITION);
     cmd.id = character;
     SetExp(&cmd.exp[0], {N(position)});
-    cmd.flag = tween;
+    cmd.flag = immediate;
     return *this;
 }
 
-Script& Script::Orientation(uint32_t character, uint8_t orientation, bool tween)
+Script& Script::Orientation(uint32_t character, uint8_t orientation, bool immediate)
 {
     SerdesListNodeCmd_t& cmd = Add(SERDES_OP_ORIENTATION);
     cmd.id = character;
     cmd.flag = orientation;
-    cmd.flag2 = tween;
+    cmd.flag2 = immediate;
     return *this;
 }
 
-Script& Script::Alpha(uint32_t character, float alpha, bool tween)
+Script& Script::Alpha(uint32_t character, float alpha, bool immediate)
 {
     SerdesListNodeCmd_t& cmd = Add(SERDES_OP_ALPHA);
     cmd.id = character;
     cmd.alpha = alpha;
-    cmd.flag = tween;
+    cmd.flag = immediate;
     return *this;
 }
 
-Script& Script::FadeCharacter(uint32_t character, bool in, bool wait)
+Script& Script::FadeCharacter(uint32_t character, bool in, bool immediate)
 {
     SerdesListNodeCmd_t& cmd = Add(SERDES_OP_FADE_CHARACTER);
     cmd.id = character;
     cmd.flag = in;
-    cmd.flag2 = wait;
+    cmd.flag2 = immediate;
     return *this;
 }
 

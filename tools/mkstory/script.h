@@ -94,11 +94,13 @@ public:
     Script& Background(const char* image);
     Script& RestoreBackground();
     Script& Outfit(uint32_t character, float outfit);
-    Script& Expression(uint32_t character, float expression, bool tween = true);
-    Script& Position(uint32_t character, float position, bool tween = true);
-    Script& Orientation(uint32_t character, uint8_t orientation, bool tween = true);
-    Script& Alpha(uint32_t character, float alpha, bool tween = true);
-    Script& FadeCharacter(uint32_t character, bool in, bool wait);
+    // The doll commands change gradually (an expression through its in-between frames, a move
+    // step by step, a turn, a fade) unless immediate, which sets the new state at once.
+    Script& Expression(uint32_t character, float expression, bool immediate = false);
+    Script& Position(uint32_t character, float position, bool immediate = false);
+    Script& Orientation(uint32_t character, uint8_t orientation, bool immediate = false);
+    Script& Alpha(uint32_t character, float alpha, bool immediate = false);
+    Script& FadeCharacter(uint32_t character, bool in, bool immediate = false);
     Script& PlaceBehind(uint32_t character, uint32_t other);
     Script& PlaceInFront(uint32_t character, uint32_t other);
     Script& ShowMap();

@@ -129,6 +129,7 @@ enum : int
     kSlideOutLeft = 2,
     kSlideOutRight = 3,
     kEnable = 4,
+    kDisable = 5,
     kInit = 6,
     kCommit = 7
 };
@@ -192,7 +193,8 @@ void Entry(SerdesListNodeDialogue_t* d, const char* text, const Script::Body& bo
     body(s);
 }
 
-void Panel(Script& s, int panel, bool back, bool done)
+// A panel slides in with its buttons; PanelClose takes the player's input and slides it out.
+void PanelOpen(Script& s, int panel, bool back, bool done)
 {
     s.Set(kShowBack, back ? 1.0f : 0.0f)
         .Set(kShowNext, done ? 0.0f : 1.0f)
@@ -200,10 +202,54 @@ void Panel(Script& s, int panel, bool back, bool done)
         .Set(kShowDone, done ? 1.0f : 0.0f)
         .Set(kReadOnly, 0)
         .Custom(kCustomPanel, panel, kInit)
-        .Custom(kCustomPanel, panel, kSlideInRight)
-        .Custom(kCustomPanel, panel, kEnable)
+        .Custom(kCustomPanel, panel, kSlideInRight);
+}
+void PanelClose(Script& s, int panel)
+{
+    s.Custom(kCustomPanel, panel, kEnable)
         .Custom(kCustomPanel, panel, kCommit)
         .Custom(kCustomPanel, panel, kSlideOutLeft);
+}
+void Panel(Script& s, int panel, bool back, bool done)
+{
+    PanelOpen(s, panel, back, done);
+    PanelClose(s, panel);
+}
+
+// The stats panel's input as a dialogue of its own: an Info button is answered with the stat's
+// explanation while the panel waits, then the panel takes input again; the other buttons slide
+// it out and go on with after.
+void StatsInput(SerdesEvent* e, uint16_t id, const Script::Body& after)
+{
+    struct Explanation
+    {
+        uint32_t variable;
+        const char* text;
+    };
+    static const Explanation explanations[] = {
+        {kFitnessInfo, "Fitness: stamina and strength. It helps in sports and keeps you well."},
+        {kIntelligenceInfo, "Intelligence: how quickly you learn. It helps with study and exams."},
+        {kCreativityInfo, "Creativity: art, music and new ideas. It helps in clubs and at work."},
+        {kCharmInfo, "Charm: how easily people warm to you. It helps with friends and dates."},
+    };
+    Dialogue(e, id, true, [&](Script& s) {
+        s.Custom(kCustomPanel, kPanelStats, kEnable)
+            .If(
+                {Var(kFitnessInfo), Var(kIntelligenceInfo), kOr, Var(kCreativityInfo), kOr,
+                 Var(kCharmInfo), kOr},
+                [&](Script& t) {
+                    t.Custom(kCustomPanel, kPanelStats, kDisable);
+                    for (const Explanation& x : explanations)
+                        t.If({Var(x.variable)},
+                             [&](Script& u) { u.Say(kItalicSpeaker, "", x.text); });
+                    t.Goto(id);
+                },
+                [&](Script& t) {
+                    t.Custom(kCustomPanel, kPanelStats, kCommit)
+                        .Custom(kCustomPanel, kPanelStats, kSlideOutLeft);
+                    after(t);
+                });
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,9 +508,8 @@ void Activities(StoryBuilder& b)
     SerdesEvent* e =
         NewEvent(b, kStudyEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Study", kSchool);
     e->scalars.activity = kStudyActivity;
+    // An activity day's result is read while its animation plays: each day sets it first.
     Cmds(e)
-        .Animation("ANIMSTUDY_OGV")
-        .Crossfade("BACKGROUNDCLASSROOM_PNG", 30, 0)
         .RaiseStat(kPlayer, kScience, 40)
         .RaiseStat(kPlayer, kMental, -900)
         .If(
@@ -473,38 +518,42 @@ void Activities(StoryBuilder& b)
             [](Script& s) {
                 s.Set(kActivityResult, {Stat(kPlayer, kMental), N(1000), kLt, N(kResultAwful),
                                         N(kResultBad), kSelect});
-            });
+            })
+        .Animation("ANIMSTUDY_OGV")
+        .Crossfade("BACKGROUNDCLASSROOM_PNG", 30, 0);
 
     e = NewEvent(b, kSportsEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Sports", kSchool);
     e->scalars.activity = kSportsActivity;
     Cmds(e)
-        .Animation("ANIMSPORTS_OGV")
         .RaiseStat(kPlayer, kSports, 60)
         .RaiseStat(kPlayer, kPhysical, -1100)
         .Set(kActivityResult,
-             {Stat(kPlayer, kSports), N(600), kGt, N(kResultGreat), N(kResultGood), kSelect});
+             {Stat(kPlayer, kSports), N(600), kGt, N(kResultGreat), N(kResultGood), kSelect})
+        .Animation("ANIMSPORTS_OGV");
 
     e = NewEvent(b, kWorkEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Work", kMall);
     e->scalars.activity = kWorkActivity;
     Cmds(e)
-        .Animation("ANIMPARTTIME_OGV")
         .Increase(kWorkProgress, 25)
         .RaiseStat(kPlayer, kPhysical, -700)
-        .If({Var(kWorkProgress), N(100), kGe},
-            [](Script& s) {
-                s.Popup("Payday! You earned %d yen this month.",
-                        {{N(1000), N(4), N(500), kDice, kAdd}})
-                    .Set(kWorkProgress, 0);
-            })
-        .Set(kActivityResult, kResultGood);
+        .Set(kActivityResult, kResultGood)
+        .Animation("ANIMPARTTIME_OGV")
+        .If({Var(kWorkProgress), N(100), kGe}, [](Script& s) {
+            s.Popup("Payday! You earned %d yen this month.", {{N(1000), N(4), N(500), kDice, kAdd}})
+                .Set(kWorkProgress, 0);
+        });
 
     e = NewEvent(b, kRestEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer, "Rest", kHome);
     e->scalars.activity = kRestActivity;
+    // A day in bed when sick, else a day off; each has its own animation, which reports it.
     Cmds(e)
+        .If(
+            {Var(kSickness)},
+            [](Script& s) { s.Set(kActivityResult, kResultSick).Animation("ANIMSICK_OGV"); },
+            [](Script& s) { s.Set(kActivityResult, kResultRest).Animation("ANIMREST_OGV"); })
         .Crossfade("BACKGROUNDROOMNIGHT_PNG", 30, 0)
         .RaiseStat(kPlayer, kPhysical, 2500)
-        .RaiseStat(kPlayer, kMental, 2500)
-        .Set(kActivityResult, {Var(kSickness), N(kResultSick), N(kResultRest), kSelect});
+        .RaiseStat(kPlayer, kMental, 2500);
 
     e = NewEvent(b, kFestivalPrepEvent, SERDES_EVENT_TYPE_ACTIVITY, kPlayer,
                  "Festival preparations", kShrine);
@@ -518,6 +567,9 @@ void Activities(StoryBuilder& b)
     Cleanup(e).ResetPaperdolls();
 }
 
+// The welcome's dialogue that takes the stats panel's input (after the nine of the walk).
+constexpr uint16_t kIntroStatsInput = 10;
+
 // The opening: the angel welcomes the player and walks them through character creation.
 // Back on a panel returns to the previous one; the overview can reopen any of them.
 void Intro(StoryBuilder& b)
@@ -530,9 +582,12 @@ void Intro(StoryBuilder& b)
         .RestoreBackground()
         .Set(kAngelOutfit1, 1)  // the file screen leaves the Angel's speech gate shut
         .Outfit(kAngel, 0)
+        // Unseen while she takes her place off the screen, then she fades in there once. Her
+        // face is set at once, so that her smile later comes through its in-between frames.
+        .Expression(kAngel, 0, true)
+        .Alpha(kAngel, 0.0f, true)
         .Position(kAngel, 30, true)
-        .Alpha(kAngel, 0.0f, false)
-        .FadeCharacter(kAngel, true, true)
+        .FadeCharacter(kAngel, true)
         .Say(kAngel, "Angel", "Oh! You can see me? Wonderful. Welcome to Brenmoor!",
              "VOICEANGELWELCOME0_OGG")
         .SetStat(kAngel, kHasMet, {N(1)})
@@ -543,12 +598,24 @@ void Intro(StoryBuilder& b)
     for (int i = 0; i < 5; ++i)
     {
         const uint16_t here = static_cast<uint16_t>(i + 1);
-        Dialogue(e, here, true, [&](Script& s) {
-            Panel(s, order[i], i > 0, false);
+        const auto onwards = [&](Script& s) {
             s.If(
                 {Var(kBackPressed)},
                 [&](Script& t) { t.Goto(static_cast<uint16_t>(i > 0 ? here - 1 : here)); },
                 [&](Script& t) { t.Goto(static_cast<uint16_t>(here + 1)); });
+        };
+        if (order[i] == kPanelStats)
+        {
+            Dialogue(e, here, true, [&](Script& s) {
+                PanelOpen(s, kPanelStats, i > 0, false);
+                s.Goto(kIntroStatsInput);
+            });
+            StatsInput(e, kIntroStatsInput, onwards);
+            continue;
+        }
+        Dialogue(e, here, true, [&](Script& s) {
+            Panel(s, order[i], i > 0, false);
+            onwards(s);
         });
     }
     // 6: the overview; a change button reopens its panel.
@@ -593,7 +660,7 @@ void Intro(StoryBuilder& b)
     });
     Dialogue(e, 9, true, [](Script& s) {
         s.Say(kAngel, "Angel", "Off you go. Call me with the angel button whenever you like!")
-            .FadeCharacter(kAngel, false, true);
+            .FadeCharacter(kAngel, false);
     });
     Cleanup(e).ResetPaperdolls().RestoreBackground();
 }
@@ -611,19 +678,20 @@ void School(StoryBuilder& b)
         .ShowDecal("STARDECAL_TGA", kFront, 20, 0.85f, 0.2f)
         .ShowDecal("SWEATDECAL_TGA", kBack, 20, 0.15f, 0.2f)
         .Outfit(kYui, 0)
-        .Position(kYui, 25, false)
+        .Position(kYui, 25, true)
         .Say(kYui, "Yui", "Um... is this seat taken?", "VOICEYUIHELLO0_OGG")
         .MoveDecal("STARDECAL_TGA", kFront, 30, 0.65f, 0.15f)
         .MoveDecal("SWEATDECAL_TGA", kBack, 30, 0.35f, 0.15f)
         .Outfit(kAlice, 0)
-        .Position(kAlice, 75, false)
-        .Orientation(kAlice, 2, false)
+        .Position(kAlice, 75, true)
+        .Orientation(kAlice, 2, true)
         .Say(kAlice, "Alice", "Hey! You must be the new one. I'm Alice.", "VOICEALICEHELLO0_OGG")
         .HideDecal("STARDECAL_TGA", kFront, 20)
         .HideDecal("SWEATDECAL_TGA", kBack, 20)
         .PlaceInFront(kAlice, kYui)
         .Outfit(kAya, 0)
-        .Position(kAya, 50, false)
+        .Expression(kAya, 0, true)
+        .Position(kAya, 50, true)
         .Say(kAya, "Aya", "And I'm Aya! Welcome to class 2-B!")
         .PlaceBehind(kAya, kAlice)
         .Say(0, "Teacher", "Settle down, everyone. You have a minute to introduce yourselves.")
@@ -687,6 +755,7 @@ void Festival(StoryBuilder& b)
     Cmds(e)
         .Background("BACKGROUNDCLASSROOM_PNG")
         .Outfit(kAya, 0)
+        .Expression(kAya, 0, true)
         .Say(kAya, "Aya", "Quick, the announcer is gone! Someone has to read the welcome speech!")
         .Set(kPanicTime, 250)
         .Goto(1);
@@ -716,6 +785,7 @@ void Festival(StoryBuilder& b)
         .ShowDecal("HEARTSDECAL_TGA", kBack, 20, 0.5f, 0.5f)
         .Sound("SFX_CHEER_OGG")
         .Outfit(kAya, 1)
+        .Expression(kAya, 0, true)
         .Say(kAya, "Aya", "We did it! Look at all these people!", "VOICEAYACHEER0_OGG")
         .Popup("%d visitors came to the festival!", {{N(300), N(3), N(100), kDice, kAdd}})
         .HideDecal("STARDECAL_TGA", kFront, 20)
@@ -904,15 +974,15 @@ void RandomEvents(StoryBuilder& b)
     Cmds(e)
         .Background("BACKGROUNDSCHOOLGROUNDSGENERIC_PNG")
         .Outfit(kAya, 0)
-        .Position(kAya, -300, false)
-        .Position(kAya, 0, true)
-        .Orientation(kAya, 2, true)
-        .Alpha(kAya, 0.8f, true)
+        .Position(kAya, -300, true)
+        .Position(kAya, 0)
+        .Orientation(kAya, 2)
+        .Alpha(kAya, 0.8f)
         .Say(kAya, "Aya", "Race you to the gate!", "VOICEAYADATEGREETING0_OGG")
         .Sound("VOICESUZUGIGGLE_OGG")
         .Set(kMapUnlocks[1], 1)
         .RaiseStat(kPlayer, kFitness, 1);
-    Cleanup(e).Revive(kAyaTrack).FadeCharacter(kAya, false, false).ResetPaperdolls();
+    Cleanup(e).Revive(kAyaTrack).FadeCharacter(kAya, false).ResetPaperdolls();
 }
 
 // The other seven classmates, one at a time: each in an outfit of their own, at their own place,
@@ -938,11 +1008,11 @@ void Classmates(Script& s)
     for (const Classmate& c : classmates)
     {
         s.Outfit(c.id, c.outfit)
-            .Position(c.id, c.place, false)
-            .Expression(c.id, 0, false)
+            .Position(c.id, c.place, true)
+            .Expression(c.id, 0, true)
             .Say(c.id, c.name, c.line)
             .Expression(c.id, c.expression)
-            .FadeCharacter(c.id, false, true);
+            .FadeCharacter(c.id, false);
     }
 }
 
@@ -1054,9 +1124,10 @@ void ButtonEvents(StoryBuilder& b)
     Cmds(e).Set(kStatSlidersEnabled, 0);
     {
         Script s = Cmds(e);
-        Panel(s, kPanelStats, false, true);
+        PanelOpen(s, kPanelStats, false, true);
+        s.Goto(1);
     }
-    Cmds(e).Set(kStatSlidersEnabled, 1);
+    StatsInput(e, 1, [](Script& s) { s.Set(kStatSlidersEnabled, 1); });
 }
 
 // Pictures, voices and movies of the level-of-detail cache: loaded by the story before they are

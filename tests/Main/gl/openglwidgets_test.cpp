@@ -420,3 +420,32 @@ TEST_F(DecalDrawTest, EachLayerDrawsItsDecalAtItsPlaceAtThePicturesSize)
     Frame();
     EXPECT_EQ(DrawnBox(theWidth / 2, theHeight / 2, theWidth, theHeight)[2], -1);
 }
+
+// A group that draws its own decals: the toolkit's frame leaves them out, its Draw puts them in,
+// at the same place and in the same colours as a decal the toolkit draws; a hidden layer draws
+// nothing either way.
+TEST_F(DecalDrawTest, AGroupThatDrawsItsDecalsLeavesThemOutOfTheToolkitsFrame)
+{
+    CEGUI::Window* border = Add("DefaultWindow", "border", 0.5f, 0.5f, 0.5f, 0.5f);
+    myFront = std::make_unique<RenaiDecalGroup>(SERDES_ORI_FRONT);
+    myFront->SetWindow(myRoot);
+    myBack = std::make_unique<RenaiDecalGroup>(SERDES_ORI_BACK);
+    myBack->SetWindow(border);
+    myBack->SetDrawsItsDecals(true);
+    myFront->CmdShowDecal("STARDECAL_TGA", SERDES_ORI_FRONT, 1, 0.25f, 0.25f);
+    myBack->CmdShowDecal("STARDECAL_TGA", SERDES_ORI_BACK, 1, 0.5f, 0.5f);
+    Settle();
+    Frame();
+    const Rgba front = Pixel(256 - 10, 192 - 10);
+    EXPECT_FALSE(Black(front));
+    EXPECT_EQ(DrawnBox(theWidth / 2, theHeight / 2, theWidth, theHeight)[2], -1);
+
+    myBack->Draw();
+    glFinish();
+    EXPECT_EQ(Pixel(768 - 10, 576 - 10), front);
+    border->hide();
+    Frame();
+    myBack->Draw();
+    glFinish();
+    EXPECT_EQ(DrawnBox(theWidth / 2, theHeight / 2, theWidth, theHeight)[2], -1);
+}
