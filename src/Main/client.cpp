@@ -10,6 +10,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/inputscript.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/paperdollmanager.h"
@@ -1122,16 +1123,16 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             Gui().injectKeyDown(static_cast<CEGUI::Key::Scan>(event.scanCode));
             RenaiScreenManager::GetSingleton()->HandleKeyDown(event.scanCode);
         }
-        if (event.scanCode == CEGUI::Key::M)
+        if (event.scanCode == RENAI_KEY_M)
             audio->ToggleMute();
         if (myVolumeShortcutEnabled)
         {
-            if (event.scanCode == CEGUI::Key::Minus || event.scanCode == CEGUI::Key::VolumeDown)
+            if (event.scanCode == RENAI_KEY_MINUS || event.scanCode == RENAI_KEY_VOLUME_DOWN)
             {
                 audio->VolumeDecMaster();
                 audio->SaveSettings();
             }
-            else if (event.scanCode == CEGUI::Key::Equals || event.scanCode == CEGUI::Key::VolumeUp)
+            else if (event.scanCode == RENAI_KEY_EQUALS || event.scanCode == RENAI_KEY_VOLUME_UP)
             {
                 audio->VolumeIncMaster();
                 audio->SaveSettings();

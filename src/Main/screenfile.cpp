@@ -3,6 +3,7 @@
 #include "Engine/egdate.h"
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screenmainmenu.h"
@@ -508,7 +509,7 @@ void RenaiScreenFile::DrawBackground()
 
 void RenaiScreenFile::HandleKeyUp(int scanCode)
 {
-    if (scanCode != CEGUI::Key::Escape)
+    if (scanCode != RENAI_KEY_ESCAPE)
         return;
     if (myQuitBox->isVisible())
         QuitBoxHide();
@@ -1107,7 +1108,7 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
     CEGUI::Window* found = nullptr;
     switch (key.scancode)
     {
-    case CEGUI::Key::Tab:
+    case RENAI_KEY_TAB:
         if (myMode == RENAI_FILE_SAVE)
         {
             myMemo->activate();
@@ -1115,8 +1116,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                 Fire(focus, CEGUI::Window::EventMouseLeavesSurface);
         }
         break;
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         if (focus == myFileWindow || focus == myOverview ||
             (focus != nullptr &&
              (focus->getParent() == myFileList || focus->getParent() == myScrollbar)))
@@ -1130,11 +1131,11 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
             Press(focus, true);
         }
         break;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
         if (myFileWindow->isVisible())
         {
-            const bool up = key.scancode == CEGUI::Key::ArrowUp;
+            const bool up = key.scancode == RENAI_KEY_UP;
             CEGUI::Window* selected = GetSelectedRow();
             if (selected != nullptr)
             {
@@ -1190,8 +1191,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                 CheckFileSlot(row);
         }
         break;
-    case CEGUI::Key::ArrowLeft:
-    case CEGUI::Key::ArrowRight:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
     {
         const std::vector<CEGUI::Window*>* buttons = VisibleButtons();
         CEGUI::Window* from = nullptr;
@@ -1203,8 +1204,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                     from = focus;
             }
         }
-        found = key.scancode == CEGUI::Key::ArrowLeft ? GetPrevActiveChild(from, 1)
-                                                      : GetNextActiveChild(from, 1);
+        found = key.scancode == RENAI_KEY_LEFT ? GetPrevActiveChild(from, 1)
+                                               : GetNextActiveChild(from, 1);
         if (found != nullptr)
         {
             if (focus != nullptr)
@@ -1265,19 +1266,19 @@ bool RenaiScreenFile::HandleEnterKey(const CEGUI::EventArgs& args)
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     switch (key.scancode)
     {
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         Press(myListButtons[3], true);
         return true;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
     {
         CEGUI::KeyEventArgs forwarded(myWindow);
         forwarded.scancode = key.scancode;
         myWindow->fireEvent(CEGUI::Window::EventKeyDown, forwarded, CEGUI::Window::EventNamespace);
         return true;
     }
-    case CEGUI::Key::Tab:
+    case RENAI_KEY_TAB:
         myMemo->deactivate();
         myFileWindow->activate();
         return true;

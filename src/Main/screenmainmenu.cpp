@@ -301,13 +301,8 @@ bool RenaiScreenMainMenu::HandleSettings(const CEGUI::EventArgs&)
     if (mySettingsWindow == nullptr)
         return true;
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    auto* panel = new RenaiWidgetMoverFader(mySettingsWindow, 1.0f, theSettingsFadeTicks, 0, true);
-    auto* buttons =
-        new RenaiWidgetMoverFader(myButtonContainer, 0.0f, theSettingsFadeTicks, 0, true);
-    composite->AddMover(panel);
-    composite->AddMover(buttons);
-    composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, mySettingsWindow, nullptr);
-    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myButtonContainer, nullptr);
+    RenaiWidgetFrame::FadeIn(composite, mySettingsWindow, 1.0f, theSettingsFadeTicks, true);
+    RenaiWidgetFrame::FadeOut(composite, myButtonContainer, 0.0f, theSettingsFadeTicks, true);
     RenaiWidgetMoverManager::GetSingleton()->Add(composite, myButtonContainer, true);
     RenaiClient::GetSingleton()->VolumeShortcutDisable();
     return true;

@@ -13,6 +13,7 @@
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoveropengl.h"
@@ -1154,8 +1155,7 @@ void RenaiScreenMainWindow::CmdPopup(const char* text)
     myMessageBox->moveToFront();
     myMessageOk->setEnabled(true);
     auto* fadeIn = new RenaiWidgetMoverComposite(0, true);
-    fadeIn->AddMover(new RenaiWidgetMoverFader(myMessageBox, 1.0f, kPopupFadeTicks, 0, false));
-    fadeIn->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myMessageBox, nullptr);
+    RenaiWidgetFrame::FadeIn(fadeIn, myMessageBox, 1.0f, kPopupFadeTicks, false);
     AddMover(fadeIn);
     // A second pop-up before the first was confirmed replaces its text and keeps the one count.
     myPopupBusy.Hold();
@@ -1167,8 +1167,7 @@ bool RenaiScreenMainWindow::HandleButton(const CEGUI::EventArgs&)
         return true;
     myMessageOk->setEnabled(false);
     auto* fadeOut = new RenaiWidgetMoverComposite(0, true);
-    fadeOut->AddMover(new RenaiWidgetMoverFader(myMessageBox, 0.0f, kPopupFadeTicks, 0, false));
-    fadeOut->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myMessageBox, nullptr);
+    RenaiWidgetFrame::FadeOut(fadeOut, myMessageBox, 0.0f, kPopupFadeTicks, false);
     AddMover(fadeOut);
     myPopupBusy.Release();
     return true;

@@ -98,13 +98,11 @@ template <typename Args>
 void RenaiScreenOmake::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                  bool (RenaiScreenOmake::*handler)(const Args&))
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
 }
 
 RenaiScreenOmake::~RenaiScreenOmake()
 {
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenOmake deinitialized.");
 }
 

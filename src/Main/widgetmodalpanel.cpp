@@ -7,7 +7,6 @@
 #include "Main/storyids.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmoverwindow.h"
-#include "Main/widgetpopupframe.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -42,6 +41,18 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
         "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/layouts/" + layoutFile;
     myWindow = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(path, "");
     RENAI_ASSERT(myWindow);
+    myFrame.SetWindow(myWindow);
+    // Tab walks the IDs; Return clicks the hovered child; the arrows keep keyboard mode.
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) {
+        return key == RENAI_KEY_TAB ? GetNextActiveChild(from, 1) : nullptr;
+    };
+    order.press = [](CEGUI::Window* child) {
+        fireMouseEvent(child, CEGUI::Window::EventMouseButtonUp, 1);
+    };
+    order.tabWalks = true;
+    myFrame.SetFocusOrder(std::move(order));
 
     for (const char* name : theNavButtons)
     {
@@ -63,8 +74,7 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
 
 RenaiWidgetModalPanel::~RenaiWidgetModalPanel()
 {
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
+    myFrame.DisconnectAll();
     BlockToggleMute(false);
     CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
 }
@@ -291,55 +301,14 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     if (myWindow->getID() == 0 || myWindow->isDisabled())
         return true;
     CEGUI::Window* active = myWindow->getActiveChild();
-    myHoveredChild = active != nullptr && active != myWindow ? active : windowContainingMouse();
-
-    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
-    switch (key)
-    {
-    case RENAI_KEY_TAB:
-    {
-        CEGUI::Window* start = IsDirectChild(myHoveredChild) ? myHoveredChild : nullptr;
-        if (CEGUI::Window* next = GetNextActiveChild(start, 1))
-        {
-            if (myHoveredChild != nullptr)
-                fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
-            fireMouseEvent(next, CEGUI::Window::EventMouseEntersSurface);
-            next->activate();
-            myHoveredChild = next;
-        }
-        break;
-    }
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (IsDirectChild(myHoveredChild))
-            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseButtonUp, 1);
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_DOWN:
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-        break;
-    default:
-        myHoveredChild = nullptr;
-        return true;
-    }
-    if (myHoveredChild != nullptr)
-        showMouseCursor(false);
+    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
+                      active != nullptr && active != myWindow ? active : windowContainingMouse());
     return true;
 }
 
 bool RenaiWidgetModalPanel::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (myHoveredChild != nullptr)
-    {
-        if (IsDirectChild(myHoveredChild))
-            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
-        myHoveredChild = nullptr;
-        CEGUI::Window* underMouse = windowContainingMouse();
-        if (IsDirectChild(underMouse))
-            fireMouseEvent(underMouse, CEGUI::Window::EventMouseEntersSurface);
-    }
-    showMouseCursor(true);
+    myFrame.HandleMouseMove();
     return true;
 }
 

@@ -393,10 +393,8 @@ void RenaiWidgetPhoneBook::StartRinging()
     myIcon->setProperty("Image", ImageName("phonebook", "dialing0"));
 
     auto* fade = new RenaiWidgetMoverComposite(0, true);
-    fade->AddMover(new RenaiWidgetMoverFader(myInfo, 0.0f, kFadeTicks, 0, false));
-    fade->AddMover(new RenaiWidgetMoverFader(myDialUp, 1.0f, kFadeTicks, 0, false));
-    fade->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myDialUp, nullptr);
-    fade->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myInfo, nullptr);
+    RenaiWidgetFrame::FadeOut(fade, myInfo, 0.0f, kFadeTicks, false);
+    RenaiWidgetFrame::FadeIn(fade, myDialUp, 1.0f, kFadeTicks, false);
     Movers()->Add(fade, nullptr, false);
 
     CEGUI::Window* bar = myFrame.GetBar();

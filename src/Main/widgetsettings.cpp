@@ -7,6 +7,7 @@
 #include "Main/config.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -219,8 +220,7 @@ void RenaiWidgetSettings::Hide()
         return;
     FreeVoiceSamples();
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    composite->AddMover(new RenaiWidgetMoverFader(myWindow, 0.0f, theFadeTicks, 0, true));
-    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myWindow, nullptr);
+    RenaiWidgetFrame::FadeOut(composite, myWindow, 0.0f, theFadeTicks, true);
     RenaiClient::GetSingleton()->VolumeShortcutEnable();
     auto* back = static_cast<CEGUI::Window*>(myWindow->getUserData());
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();

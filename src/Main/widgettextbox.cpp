@@ -6,6 +6,7 @@
 #include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screen.h"
@@ -62,13 +63,6 @@ constexpr float theBottomGap = 0.026f;
 constexpr uint32_t theNormalColour = 0xFF550000;
 constexpr uint32_t theHoverColour = 0xFF880000;
 constexpr uint32_t thePrefixColour[] = {0x00, 0x77, 0x00};
-
-constexpr int theKeyReturn = CEGUI::Key::Return;
-constexpr int theKeyEnter = CEGUI::Key::NumpadEnter;
-constexpr int theKeyUp = CEGUI::Key::ArrowUp;
-constexpr int theKeyDown = CEGUI::Key::ArrowDown;
-constexpr int theKeyLeft = CEGUI::Key::ArrowLeft;
-constexpr int theKeyRight = CEGUI::Key::ArrowRight;
 
 enum PrefixRule
 {
@@ -1755,8 +1749,8 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* target = nullptr;
     switch (static_cast<int>(key.scancode))
     {
-    case theKeyReturn:
-    case theKeyEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         target = w;
         if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
             target == myOptions)
@@ -1765,16 +1759,16 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
             SendClick(target,
                       VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
         break;
-    case theKeyUp:
-    case theKeyDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
         if (IsOption(w) || IsStripButton(w))
         {
-            target = NextSibling(w, key.scancode == CEGUI::Key::ArrowDown);
+            target = NextSibling(w, key.scancode == RENAI_KEY_DOWN);
             HoverTo(w, target);
         }
         break;
-    case theKeyRight:
-    case theKeyLeft:
+    case RENAI_KEY_RIGHT:
+    case RENAI_KEY_LEFT:
         if (IsStripButton(w))
         {
             target = static_cast<CEGUI::Window*>(myPanel->getUserData());
@@ -1790,7 +1784,7 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
                 target = myPanel;
             HoverTo(w, target);
         }
-        else if (key.scancode == CEGUI::Key::ArrowRight)
+        else if (key.scancode == RENAI_KEY_RIGHT)
         {
             target = static_cast<CEGUI::Window*>(myButtonStrip->getUserData());
             if (target == nullptr)
@@ -1821,26 +1815,26 @@ bool RenaiWidgetTextBox::HandleMessageKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* target = nullptr;
     switch (static_cast<int>(key.scancode))
     {
-    case theKeyReturn:
-    case theKeyEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         target = w;
         if (target == nullptr || !target->isEffectiveVisible() || target == myOptions)
             target = myPanel;
         if (!Movers()->IsMoving(target))
             SendClick(target, theLeftButton);
         break;
-    case theKeyUp:
+    case RENAI_KEY_UP:
         target = IsOption(w) && w->getID() != 0 ? myOptionWindows[0] : myOptionWindows[1];
         SendLeaves(w);
         SendEnters(target);
         break;
-    case theKeyDown:
+    case RENAI_KEY_DOWN:
         target = w == myOptionWindows[0] ? myOptionWindows[1] : myOptionWindows[0];
         SendLeaves(w);
         SendEnters(target);
         break;
-    case theKeyLeft:
-    case theKeyRight:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
         break;
     default:
         myHovered = nullptr;

@@ -102,7 +102,6 @@ TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const auto explained = [this](const std::string& stat) {
         return "click chargenstats/stats/" + stat +
                "/info\n"
@@ -119,7 +118,7 @@ TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
     };
     const std::string script = Script(
         "info.txt", std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
-                        "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+                        "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
                         PanelShown("chargenname") + "click chargenname/buttonNext\n" +
                         PanelShown("chargenbirthday") + "click chargenbirthday/buttonNext\n" +
                         PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +
