@@ -110,7 +110,8 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
     }
 
     myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return BelongsToContainer(w); },
-                           RenaiWidgetFrame::ColumnMove(this), &RenaiWidgetFrame::PressEnabled});
+                           RenaiWidgetFrame::ColumnMove(&myKeyOrder),
+                           &RenaiWidgetFrame::PressEnabled});
 
     // The badge covers part of the gallery button and would take its hover away.
     myNewBadge = Child(myOmakeButton, "newBadge");
@@ -381,36 +382,4 @@ bool RenaiScreenMainMenu::GetHaveNewOmake()
             return true;
     }
     return false;
-}
-
-int RenaiScreenMainMenu::KeyIndex(const CEGUI::Window* window) const
-{
-    for (size_t i = 0; i < myKeyOrder.size(); ++i)
-    {
-        if (myKeyOrder[i] == window)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-CEGUI::Window* RenaiScreenMainMenu::GetNextActiveChild(CEGUI::Window* window, int step)
-{
-    const int count = static_cast<int>(myKeyOrder.size());
-    if (count == 0)
-        return nullptr;
-    // From a button outside the order the first one, as from none.
-    const int index = window == nullptr ? 0 : (KeyIndex(window) + step) % count;
-    return index >= 0 ? myKeyOrder[static_cast<size_t>(index)] : nullptr;
-}
-
-CEGUI::Window* RenaiScreenMainMenu::GetPrevActiveChild(CEGUI::Window* window, int step)
-{
-    const int count = static_cast<int>(myKeyOrder.size());
-    if (count == 0)
-        return nullptr;
-    if (window == nullptr || KeyIndex(window) == 0)
-        return myKeyOrder.back();
-    // From a button outside the order none.
-    const int index = KeyIndex(window) - step;
-    return index >= 0 ? myKeyOrder[static_cast<size_t>(index)] : nullptr;
 }

@@ -52,10 +52,6 @@ public:
     int GetLastModifiedSlot();
     // An unlocked gallery entry has not been seen yet.
     bool GetHaveNewOmake();
-    // Along the keyboard order, wrapping; without a window the first button.
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* window, int step);
-    // Without a window, or from the first button, the last button.
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* window, int step);
 
     CEGUI::Window* GetButtonContainer() const { return myButtonContainer; }
     CEGUI::Window* GetSelectedButton() const { return myFrame.GetKeyWindow(); }
@@ -64,8 +60,6 @@ public:
 
 private:
     bool BelongsToContainer(const CEGUI::Window* window) const;
-    // The button's place in the keyboard order; -1 for none.
-    int KeyIndex(const CEGUI::Window* window) const;
     CEGUI::Window* FindSettingsWindow();
     void DeleteShower();
 

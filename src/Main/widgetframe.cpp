@@ -9,6 +9,8 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
+
 namespace {
 
 CEGUI::GUIContext& Gui()
@@ -138,6 +140,27 @@ void RenaiWidgetFrame::EndKeyboard()
     if (TakesPart(myKeyWindow))
         fireMouseEvent(myKeyWindow, CEGUI::Window::EventMouseLeavesSurface);
     myKeyWindow = nullptr;
+}
+
+std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> RenaiWidgetFrame::ColumnMove(
+    const std::vector<CEGUI::Window*>* column)
+{
+    return [column](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        const int count = static_cast<int>(column->size());
+        if (count == 0)
+            return nullptr;
+        const auto at = std::find(column->begin(), column->end(), from);
+        const int index = at == column->end() ? -1 : static_cast<int>(at - column->begin());
+        if (key == RENAI_KEY_DOWN)
+            return (*column)[static_cast<size_t>(from == nullptr ? 0 : (index + 1) % count)];
+        if (key == RENAI_KEY_UP)
+        {
+            if (from == nullptr || index == 0)
+                return column->back();
+            return index > 0 ? (*column)[static_cast<size_t>(index - 1)] : nullptr;
+        }
+        return nullptr;
+    };
 }
 
 void RenaiWidgetFrame::PressEnabled(CEGUI::Window* window)

@@ -87,18 +87,10 @@ public:
     {
         return window != nullptr && myFocus.takesPart && myFocus.takesPart(window);
     }
-    // The move of a column: Up and Down step to the owner's previous and next window.
-    template <class Owner>
-    static auto ColumnMove(Owner* owner)
-    {
-        return [owner](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
-            if (key == RENAI_KEY_UP)
-                return owner->GetPrevActiveChild(from, 1);
-            if (key == RENAI_KEY_DOWN)
-                return owner->GetNextActiveChild(from, 1);
-            return nullptr;
-        };
-    }
+    // The move of a column held in a list, wrapping at its ends: Down from none or from outside
+    // the list takes the first window, Up from none the last (from outside the list, none).
+    static std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> ColumnMove(
+        const std::vector<CEGUI::Window*>* column);
     // The press of a menu: a click on the window unless it is disabled (a disabled button is
     // never pressed, from the keyboard either).
     static void PressEnabled(CEGUI::Window* window);

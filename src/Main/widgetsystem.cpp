@@ -79,7 +79,8 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     myMenu->subscribeEvent(CEGUI::Window::EventMouseMove,
                            Event::Subscriber(&Self::HandleMouseMove, this));
     myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return IsMenuItem(w); },
-                           RenaiWidgetFrame::ColumnMove(this), &RenaiWidgetFrame::PressEnabled});
+                           RenaiWidgetFrame::ColumnMove(&myItems),
+                           &RenaiWidgetFrame::PressEnabled});
 
     myLayoutX = getRelativeXPosition(myWindow);
     myLayoutY = getRelativeYPosition(myWindow);
@@ -121,21 +122,6 @@ CEGUI::Window* RenaiWidgetSystem::SystemButton() const
 bool RenaiWidgetSystem::IsMenuItem(const CEGUI::Window* window) const
 {
     return window != nullptr && window->getParent() == myMenu;
-}
-
-CEGUI::Window* RenaiWidgetSystem::ItemAt(size_t index) const
-{
-    return index < myItems.size() ? myItems[index] : nullptr;
-}
-
-size_t RenaiWidgetSystem::IndexOf(const CEGUI::Window* item) const
-{
-    for (size_t i = 0; i < myItems.size(); ++i)
-    {
-        if (myItems[i] == item)
-            return i;
-    }
-    return myItems.size();
 }
 
 bool RenaiWidgetSystem::IsVisible() const
@@ -331,26 +317,6 @@ bool RenaiWidgetSystem::HandleButtonLeaves(const CEGUI::EventArgs& args)
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard and mouse
-
-CEGUI::Window* RenaiWidgetSystem::GetNextActiveChild(CEGUI::Window* item, int step) const
-{
-    const size_t count = myItems.size();
-    if (count == 0)
-        return nullptr;
-    if (item == nullptr)
-        return ItemAt(0);
-    return ItemAt((IndexOf(item) + static_cast<size_t>(step)) % count);
-}
-
-CEGUI::Window* RenaiWidgetSystem::GetPrevActiveChild(CEGUI::Window* item, int step) const
-{
-    const size_t count = myItems.size();
-    if (count == 0)
-        return nullptr;
-    if (item != nullptr && IndexOf(item) != 0)
-        return ItemAt(IndexOf(item) - static_cast<size_t>(step));
-    return ItemAt(count - 1);
-}
 
 bool RenaiWidgetSystem::HandleKey(const CEGUI::EventArgs& args)
 {

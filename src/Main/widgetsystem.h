@@ -48,8 +48,6 @@ public:
     void Minimize(bool animate);
     void Resize2Thumbnail();
     static void ThumbCleanup(void* window, void* next);
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* item, int step) const;
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* item, int step) const;
 
     bool HandleResume(const CEGUI::EventArgs& args);
     bool HandleSettings(const CEGUI::EventArgs& args);
@@ -64,8 +62,6 @@ public:
 private:
     CEGUI::Window* Item(const char* name) const;
     CEGUI::Window* SystemButton() const;
-    CEGUI::Window* ItemAt(size_t index) const;
-    size_t IndexOf(const CEGUI::Window* item) const;  // the item count for none
     bool IsMenuItem(const CEGUI::Window* window) const;
     void Leave(const char* screen, int mode);
 

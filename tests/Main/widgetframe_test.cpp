@@ -159,3 +159,33 @@ TEST_F(WidgetFrameTest, AMouseMoveHandsTheHoverBackOnceAndShowsTheCursor)
 }
 
 }  // namespace
+
+namespace {
+
+// A column list wraps at both ends; from outside it Down starts at the top and Up goes nowhere.
+TEST_F(WidgetFrameTest, AColumnListWrapsAndStartsFromOutsideAtTheTop)
+{
+    const auto move = RenaiWidgetFrame::ColumnMove(&myItems);
+    CEGUI::Window* a = myItems[0];
+    CEGUI::Window* b = myItems[1];
+    CEGUI::Window* c = myItems[2];
+    const struct
+    {
+        CEGUI::Window* from;
+        unsigned key;
+        CEGUI::Window* to;
+    } cases[] = {
+        {nullptr, RENAI_KEY_DOWN, a},   {nullptr, RENAI_KEY_UP, c},
+        {a, RENAI_KEY_DOWN, b},         {c, RENAI_KEY_DOWN, a},
+        {a, RENAI_KEY_UP, c},           {b, RENAI_KEY_UP, a},
+        {myOutside, RENAI_KEY_DOWN, a}, {myOutside, RENAI_KEY_UP, nullptr},
+        {b, RENAI_KEY_LEFT, nullptr},
+    };
+    for (const auto& c0 : cases)
+        EXPECT_EQ(move(c0.from, c0.key), c0.to)
+            << (c0.from ? Name(c0.from) : "none") << " " << c0.key;
+    const std::vector<CEGUI::Window*> empty;
+    EXPECT_EQ(RenaiWidgetFrame::ColumnMove(&empty)(nullptr, RENAI_KEY_DOWN), nullptr);
+}
+
+}  // namespace
