@@ -6,10 +6,12 @@
 #include "Datafile/datafile.h"
 #include "Main/audiomanager.h"
 #include "Main/buttonanimationmanager.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/inputscript.h"
 #include "Main/image.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/paperdollmanager.h"
@@ -435,9 +437,12 @@ int RenaiClient::InitGameState()
     SetProgressTextMajor("");
     SetProgressTextMinor("");
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     RenaiLogger* log = Log();
     log->Write(RENAI_LOG_INFO, "Client initializing.");
+    const uint32_t seed = myTestOptions.seed >= 0 ? static_cast<uint32_t>(myTestOptions.seed)
+                                                  : static_cast<uint32_t>(std::time(nullptr));
+    RenaiRandomSeed(seed);
+    log->Write(RENAI_LOG_INFO, "Random seed %u.", static_cast<unsigned>(seed));
     log->Write(RENAI_LOG_INFO, "Creating window.");
     if (myTestOptions.loadDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(myTestOptions.loadDelayMs));
@@ -1144,16 +1149,16 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             Gui().injectKeyDown(static_cast<CEGUI::Key::Scan>(event.scanCode));
             RenaiScreenManager::GetSingleton()->HandleKeyDown(event.scanCode);
         }
-        if (event.scanCode == CEGUI::Key::M)
+        if (event.scanCode == RENAI_KEY_M)
             audio->ToggleMute();
         if (myVolumeShortcutEnabled)
         {
-            if (event.scanCode == CEGUI::Key::Minus || event.scanCode == CEGUI::Key::VolumeDown)
+            if (event.scanCode == RENAI_KEY_MINUS || event.scanCode == RENAI_KEY_VOLUME_DOWN)
             {
                 audio->VolumeDecMaster();
                 audio->SaveSettings();
             }
-            else if (event.scanCode == CEGUI::Key::Equals || event.scanCode == CEGUI::Key::VolumeUp)
+            else if (event.scanCode == RENAI_KEY_EQUALS || event.scanCode == RENAI_KEY_VOLUME_UP)
             {
                 audio->VolumeIncMaster();
                 audio->SaveSettings();

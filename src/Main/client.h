@@ -42,6 +42,7 @@ public:
         int quitAfterTicks = 0;
         int reruns = 0;  // run-again cycles before that quit; each run logs its memory
         int loadDelayMs = 0;
+        int64_t seed = -1;  // the client's random seed; -1 takes one from the clock
         RenaiInputScript* inputScript = nullptr;
         RenaiInputRecorder* inputRecorder = nullptr;
     };

@@ -31,7 +31,7 @@ void Usage(FILE* out)
                  "  --release-notes   open the release notes\n"
                  "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
                  "              --test-quit-after-ticks N --test-rerun-once --test-reruns N\n"
-                 "              --test-load-delay-ms N\n"
+                 "              --test-load-delay-ms N --test-seed N\n"
                  "              --test-input FILE (scripted input) --test-record-input FILE\n",
                  BQ_DEFAULT_RESOURCES);
 }
@@ -44,6 +44,16 @@ bool ParseCount(const char* text, int* out)
     if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 1000000)
         return false;
     *out = static_cast<int>(value);
+    return true;
+}
+bool ParseSeed(const char* text, int64_t* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value > 0xFFFFFFFFull)
+        return false;
+    *out = static_cast<int64_t>(value);
     return true;
 }
 }  // namespace
@@ -80,6 +90,8 @@ int main(int argc, char** argv)
             ++i;
         else if (arg == "--test-load-delay-ms" && hasValue &&
                  ParseCount(argv[i + 1], &test.loadDelayMs))
+            ++i;
+        else if (arg == "--test-seed" && hasValue && ParseSeed(argv[i + 1], &test.seed))
             ++i;
         else if (arg == "--test-input" && hasValue)
         {

@@ -1,6 +1,7 @@
 #include "Main/movie.h"
 
 #include "Main/audiomanager.h"
+#include "Main/clientrandom.h"
 #include "Main/graphicscaps.h"
 #include "Main/logger.h"
 #include "Toolkit/framechange.h"
@@ -30,7 +31,7 @@ CEGUI::String UniqueName(const CEGUI::Renderer& renderer)
     {
         CEGUI::String name;
         for (int i = 0; i < theNameLength; ++i)
-            name += static_cast<char>('a' + std::rand() % 26);
+            name += static_cast<char>('a' + RenaiRandom() % 26);
         if (!renderer.isTextureDefined(name) &&
             !CEGUI::ImageManager::getSingleton().isDefined(name + "/" + name))
             return name;

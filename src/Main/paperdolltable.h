@@ -5,23 +5,25 @@
 // come from one place. Plain data: nothing here touches the client.
 #pragma once
 
+#include "Main/storyids.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The twelve characters with a portrait.
-constexpr std::uint32_t AliceCharacterId = 0xf98fa6ff;
-constexpr std::uint32_t AngelCharacterId = 0x090aae6b;
-constexpr std::uint32_t AyaCharacterId = 0x1a8cd65f;
-constexpr std::uint32_t HiroshiCharacterId = 0xd203f47d;
-constexpr std::uint32_t KasumiCharacterId = 0x37c75dd8;
-constexpr std::uint32_t KazukiCharacterId = 0xd6ee90e2;
-constexpr std::uint32_t KikuCharacterId = 0xf1ad3592;
-constexpr std::uint32_t NaokoCharacterId = 0x1f931cb8;
-constexpr std::uint32_t RenaCharacterId = 0xbbb55704;
-constexpr std::uint32_t SuzuCharacterId = 0x1d688513;
-constexpr std::uint32_t YuiCharacterId = 0xa12e1c58;
-constexpr std::uint32_t AgentCharacterId = 0x7ba7d70b;
+constexpr std::uint32_t AliceCharacterId = story::kAlice;
+constexpr std::uint32_t AngelCharacterId = story::kAngel;
+constexpr std::uint32_t AyaCharacterId = story::kAya;
+constexpr std::uint32_t HiroshiCharacterId = story::kHiroshi;
+constexpr std::uint32_t KasumiCharacterId = story::kKasumi;
+constexpr std::uint32_t KazukiCharacterId = story::kKazuki;
+constexpr std::uint32_t KikuCharacterId = story::kKiku;
+constexpr std::uint32_t NaokoCharacterId = story::kNaoko;
+constexpr std::uint32_t RenaCharacterId = story::kRena;
+constexpr std::uint32_t SuzuCharacterId = story::kSuzu;
+constexpr std::uint32_t YuiCharacterId = story::kYui;
+constexpr std::uint32_t AgentCharacterId = story::kAgent;
 
 // The number of the character's paper-doll data files (NNMM.dat: NN), -1 for a character
 // without a portrait.

@@ -2,6 +2,7 @@
 
 #include "Main/audiomanager.h"
 #include "Main/client.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
@@ -11,6 +12,7 @@
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmoverwindow.h"
 #include "Toolkit/framechange.h"
@@ -84,7 +86,7 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
             c = '_';
     }
     for (int i = 0; i < 12; ++i)
-        suffix += static_cast<char>('A' + std::rand() % 62);
+        suffix += static_cast<char>('A' + RenaiRandom() % 62);
     log->Write(RENAI_LOG_INFO, "Creating screen's quit box");
     myQuitBox = LoadLayout("layouts/quitbox.layout", "");
     RENAI_ASSERT(myQuitBox);
@@ -379,12 +381,8 @@ void RenaiScreen::QuitBoxHide()
 bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* grower = new RenaiWidgetMoverGrower(
-        window, getRememberedRelativeWidth(window) * theGrowFactor,
-        getRememberedRelativeHeight(window) * theGrowFactor, theGrowTicks, 0, true);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
-    grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, window, nullptr);
-    RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
+    RenaiWidgetFrame::Grow(window, theGrowFactor, theGrowTicks, true,
+                           &RenaiWidgetMover::ActivateWindow);
     SetHovering(window, true);
     window->activate();
     return true;
@@ -393,12 +391,7 @@ bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)
 bool RenaiScreen::HandleLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* grower =
-        new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window),
-                                   getRememberedRelativeHeight(window), theGrowTicks, 0, true);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
-    grower->RegisterEndCallback(&RenaiWidgetMover::DeactivateWindow, window, nullptr);
-    RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
+    RenaiWidgetFrame::Grow(window, 1.0f, theGrowTicks, true, &RenaiWidgetMover::DeactivateWindow);
     SetHovering(window, false);
     window->deactivate();
     return true;

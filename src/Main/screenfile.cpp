@@ -3,6 +3,7 @@
 #include "Engine/egdate.h"
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screenmainmenu.h"
@@ -61,6 +62,7 @@ struct ModeEntry
     const char* greeting;
 };
 const ModeEntry theModes[] = {
+    // by RenaiFileMode
     {"LOADBACKGROUNDTILE_PNG", "Load", "Load", "Please select a file to load."},
     {"LOADBACKGROUNDTILE_PNG", "Load", "Load", "Please select a file to load."},
     {"SAVEBACKGROUNDTILE_PNG", "Save", "Overwrite", "Please select a location to save."},
@@ -399,7 +401,7 @@ void RenaiScreenFile::Reset()
     if (row != nullptr)
     {
         dynamic_cast<CEGUI::RadioButton*>(row)->setSelected(true);
-        if (myMode == 2)
+        if (myMode == RENAI_FILE_SAVE)
             CheckFileSlot(row);
         else
             SetListButtons(true);
@@ -428,7 +430,7 @@ void RenaiScreenFile::Reset()
 
 void RenaiScreenFile::Show()
 {
-    if (myMode < 0 || myMode > 2)
+    if (myMode < RENAI_FILE_LOAD_MENU || myMode > RENAI_FILE_SAVE)
         Log()->Fatal("Invalid mode.");
     Reset();
     RenaiScreen::Show();
@@ -437,8 +439,8 @@ void RenaiScreenFile::Show()
     Child(myFileWindow, "labelfile")->setText(mode.label);
     myListButtons[3]->setText(mode.label);
     myOverviewButtons[2]->setText(mode.select);
-    myMemo->setVisible(myMode == 2);
-    if (myMode == 2)
+    myMemo->setVisible(myMode == RENAI_FILE_SAVE);
+    if (myMode == RENAI_FILE_SAVE)
     {
         const std::time_t now = std::time(nullptr);
         char text[32] = "";
@@ -507,7 +509,7 @@ void RenaiScreenFile::DrawBackground()
 
 void RenaiScreenFile::HandleKeyUp(int scanCode)
 {
-    if (scanCode != CEGUI::Key::Escape)
+    if (scanCode != RENAI_KEY_ESCAPE)
         return;
     if (myQuitBox->isVisible())
         QuitBoxHide();
@@ -610,7 +612,7 @@ bool RenaiScreenFile::HandleButtonLeave(const CEGUI::EventArgs& args)
 
 void RenaiScreenFile::SetListButtons(bool hasData)
 {
-    myListButtons[3]->setEnabled(hasData || myMode == 2);
+    myListButtons[3]->setEnabled(hasData || myMode == RENAI_FILE_SAVE);
     myListButtons[1]->setEnabled(hasData);
     myListButtons[2]->setEnabled(hasData);
 }
@@ -715,7 +717,7 @@ bool RenaiScreenFile::HandleSaveLoad(const CEGUI::EventArgs&)
     const int number = static_cast<int>(slot);
     SfMetaData_t record;
     const bool hasData = slot != NO_SELECTION && GetSlotData(number, &record) == 0;
-    if (myMode != 2)
+    if (myMode != RENAI_FILE_SAVE)
     {
         // A slot whose record does not read (changed on disk, or a picked autosave whose header
         // checks while its record does not) cannot be loaded.
@@ -748,7 +750,7 @@ bool RenaiScreenFile::HandleDelete(const CEGUI::EventArgs&)
 
 bool RenaiScreenFile::HandleCancel(const CEGUI::EventArgs&)
 {
-    NextScreen(myMode == 0 ? "MainMenu" : "MainWindow", 0, true, true);
+    NextScreen(myMode == RENAI_FILE_LOAD_MENU ? "MainMenu" : "MainWindow", 0, true, true);
     return true;
 }
 
@@ -887,7 +889,7 @@ int RenaiScreenFile::RowIndex(const CEGUI::Window* row) const
 
 bool RenaiScreenFile::ShouldShowSlot0()
 {
-    return myMode != 2 && IsAutoSavePresent();
+    return myMode != RENAI_FILE_SAVE && IsAutoSavePresent();
 }
 
 void RenaiScreenFile::SetFileData(int index, int slot)
@@ -954,7 +956,7 @@ int RenaiScreenFile::GetInitialScrollPosition(int* slot)
 {
     RenaiEngine* engine = Engine();
     int found = -1;
-    if (myMode != 2)
+    if (myMode != RENAI_FILE_SAVE)
     {
         found = RenaiLastModifiedSlot(*engine);
     }
@@ -1106,21 +1108,21 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
     CEGUI::Window* found = nullptr;
     switch (key.scancode)
     {
-    case CEGUI::Key::Tab:
-        if (myMode == 2)
+    case RENAI_KEY_TAB:
+        if (myMode == RENAI_FILE_SAVE)
         {
             myMemo->activate();
             if (focus != nullptr && focus->getID() >= theFirstButtonId)
                 Fire(focus, CEGUI::Window::EventMouseLeavesSurface);
         }
         break;
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         if (focus == myFileWindow || focus == myOverview ||
             (focus != nullptr &&
              (focus->getParent() == myFileList || focus->getParent() == myScrollbar)))
         {
-            if (!myListButtons[3]->isDisabled() || myMode == 2)
+            if (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE)
                 Press(myListButtons[3], true);
         }
         else if (focus != nullptr && !focus->isEffectiveDisabled())
@@ -1129,11 +1131,11 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
             Press(focus, true);
         }
         break;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
         if (myFileWindow->isVisible())
         {
-            const bool up = key.scancode == CEGUI::Key::ArrowUp;
+            const bool up = key.scancode == RENAI_KEY_UP;
             CEGUI::Window* selected = GetSelectedRow();
             if (selected != nullptr)
             {
@@ -1189,8 +1191,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                 CheckFileSlot(row);
         }
         break;
-    case CEGUI::Key::ArrowLeft:
-    case CEGUI::Key::ArrowRight:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
     {
         const std::vector<CEGUI::Window*>* buttons = VisibleButtons();
         CEGUI::Window* from = nullptr;
@@ -1202,8 +1204,8 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
                     from = focus;
             }
         }
-        found = key.scancode == CEGUI::Key::ArrowLeft ? GetPrevActiveChild(from, 1)
-                                                      : GetNextActiveChild(from, 1);
+        found = key.scancode == RENAI_KEY_LEFT ? GetPrevActiveChild(from, 1)
+                                               : GetNextActiveChild(from, 1);
         if (found != nullptr)
         {
             if (focus != nullptr)
@@ -1254,7 +1256,7 @@ CEGUI::Window* RenaiScreenFile::GetPrevActiveChild(CEGUI::Window* window, int st
         if (!(*buttons)[static_cast<size_t>(i)]->isDisabled())
             result = (*buttons)[static_cast<size_t>(i)];
     }
-    if (myMode == 2 && result != nullptr && result == window)
+    if (myMode == RENAI_FILE_SAVE && result != nullptr && result == window)
         result = buttons->front();
     return result;
 }
@@ -1264,19 +1266,19 @@ bool RenaiScreenFile::HandleEnterKey(const CEGUI::EventArgs& args)
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     switch (key.scancode)
     {
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         Press(myListButtons[3], true);
         return true;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
     {
         CEGUI::KeyEventArgs forwarded(myWindow);
         forwarded.scancode = key.scancode;
         myWindow->fireEvent(CEGUI::Window::EventKeyDown, forwarded, CEGUI::Window::EventNamespace);
         return true;
     }
-    case CEGUI::Key::Tab:
+    case RENAI_KEY_TAB:
         myMemo->deactivate();
         myFileWindow->activate();
         return true;
@@ -1335,7 +1337,8 @@ bool RenaiScreenFile::HandleClick(const CEGUI::EventArgs& args)
         return true;
     if (mouse.clickCount == 1)
         CheckFileSlot(mouse.window);
-    else if (mouse.clickCount == 2 && (!myListButtons[3]->isDisabled() || myMode == 2))
+    else if (mouse.clickCount == 2 &&
+             (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE))
         HandleSaveLoad(args);
     return true;
 }

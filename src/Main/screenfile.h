@@ -1,5 +1,5 @@
-// The save and load screen, in three modes: loading from the main menu (0), loading during a
-// game (1) and saving during a game (2). A list panel scrolls five rows over the save slots (the
+// The save and load screen, in three modes (RenaiFileMode): loading from the main menu, loading
+// during a game and saving during a game. A list panel scrolls five rows over the save slots (the
 // autosave, slot 0, only in the load modes and only when it reads); an overview shows one save in
 // detail. The two panels slide in turn. The Angel stands beside them and speaks every prompt,
 // which also shows in a message box that asks before loading over unsaved changes, overwriting
@@ -24,6 +24,14 @@ class Window;
 
 // Ordinals from the date tables ("1st"), built for numbers the tables lack.
 std::string RenaiOrdinal(int number);
+
+// The screen's modes, as given to SetMode.
+enum RenaiFileMode : int
+{
+    RENAI_FILE_LOAD_MENU = 0,  // loading from the main menu
+    RENAI_FILE_LOAD_GAME = 1,  // loading during a game
+    RENAI_FILE_SAVE = 2        // saving during a game
+};
 
 class RenaiScreenFile : public RenaiScreen
 {

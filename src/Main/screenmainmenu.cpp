@@ -4,12 +4,15 @@
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
+#include "Main/screenfile.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -27,8 +30,6 @@ constexpr int theFirstSlot = 0;
 constexpr int theLastSlot = 50;
 constexpr int theSettingsFadeTicks = 22;
 constexpr float theButtonGap = 0.2f;
-constexpr unsigned theNotNavigable = static_cast<unsigned>(-1);
-
 RenaiLogger* Log()
 {
     return RenaiLogger::GetSingleton();
@@ -52,33 +53,22 @@ CEGUI::Window* Child(CEGUI::Window* parent, const char* name)
     return window;
 }
 
-void Fire(CEGUI::Window* window, const CEGUI::String& event)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Gui().getMouseCursor().getPosition();
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
-int Number(const CEGUI::Window* window)
-{
-    return static_cast<int>(window->getID());
-}
 }  // namespace
 
-RenaiScreenMainMenu::RenaiScreenMainMenu() : RenaiScreen("layouts/entry.layout", "")
+RenaiScreenMainMenu::RenaiScreenMainMenu()
+    : RenaiScreen("layouts/entry.layout", ""), myFrame(myWindow)
 {
     using Subscriber = CEGUI::Event::Subscriber;
-    myWindow->subscribeEvent(CEGUI::Window::EventKeyDown,
-                             Subscriber(&RenaiScreenMainMenu::HandleKey, this));
-    myWindow->subscribeEvent(CEGUI::Window::EventMouseMove,
-                             Subscriber(&RenaiScreenMainMenu::HandleMouseMove, this));
+    myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &RenaiScreenMainMenu::HandleKey, this);
+    myFrame.Connect(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenMainMenu::HandleMouseMove,
+                    this);
 
     myButtonContainer = Child(myWindow, "mainWindow");
     const CEGUI::Font* font = myButtonContainer->getFont();
     for (size_t i = 0; i < myButtonContainer->getChildCount(); ++i)
     {
         CEGUI::Window* button = myButtonContainer->getChildAtIdx(i);
-        button->setID(static_cast<unsigned>(i));
+        myKeyOrder.push_back(button);
         button->setFont(font);
         button->setClippedByParent(false);
         setRelativeSize(button, 1.0f, 1.0f);
@@ -118,6 +108,10 @@ RenaiScreenMainMenu::RenaiScreenMainMenu() : RenaiScreen("layouts/entry.layout",
         (*entry.member)
             ->subscribeEvent(CEGUI::Window::EventMouseButtonUp, Subscriber(entry.handler, this));
     }
+
+    myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return BelongsToContainer(w); },
+                           RenaiWidgetFrame::ColumnMove(&myKeyOrder),
+                           &RenaiWidgetFrame::PressEnabled});
 
     // The badge covers part of the gallery button and would take its hover away.
     myNewBadge = Child(myOmakeButton, "newBadge");
@@ -172,7 +166,7 @@ void RenaiScreenMainMenu::Show()
     if (RenaiEngine::GetSingleton()->LoadDefaultVolatiles() != 0)
         Log()->Quit("Could not read the story data %s.", RenaiEngine::VolatilesPath());
     SetBackground("MAINMENU_PNG");
-    mySelectedButton = nullptr;
+    myFrame.SetKeyWindow(nullptr);
 
     if (mySettingsWindow == nullptr)
         mySettingsWindow = FindSettingsWindow();
@@ -191,12 +185,14 @@ void RenaiScreenMainMenu::Show()
     myLoadButton->setEnabled(
         RenaiEngine::GetSingleton()->DoesExistSaveFile(theFirstSlot, theLastSlot));
 
-    // New keeps 0; a button that cannot be used takes no part in keyboard navigation.
-    unsigned count = 1;
+    // New comes first; a button that cannot be used takes no part in keyboard navigation.
+    myKeyOrder = {myNewButton};
     for (CEGUI::Window* button :
          {myContinueButton, myLoadButton, mySettingsButton, myOmakeButton, myExitButton})
-        button->setID(button->isDisabled() ? theNotNavigable : count++);
-    myButtonContainer->setID(count);
+    {
+        if (!button->isDisabled())
+            myKeyOrder.push_back(button);
+    }
 
     myNewBadge->setVisible(GetHaveNewOmake());
 
@@ -207,9 +203,7 @@ void RenaiScreenMainMenu::Show()
 
 void RenaiScreenMainMenu::Hide()
 {
-    if (mySelectedButton != nullptr && BelongsToContainer(mySelectedButton))
-        Fire(mySelectedButton, CEGUI::Window::EventMouseLeavesSurface);
-    mySelectedButton = nullptr;
+    myFrame.EndKeyboard();
     // The picture is uploaded again on the next show; hidden, it would only hold memory.
     SetBackground("");
     RenaiScreen::Hide();
@@ -287,7 +281,7 @@ bool RenaiScreenMainMenu::HandleContinue(const CEGUI::EventArgs&)
 
 bool RenaiScreenMainMenu::HandleLoad(const CEGUI::EventArgs&)
 {
-    NextScreen("File", 0, true, true);
+    NextScreen("File", RENAI_FILE_LOAD_MENU, true, true);
     return true;
 }
 
@@ -308,13 +302,8 @@ bool RenaiScreenMainMenu::HandleSettings(const CEGUI::EventArgs&)
     if (mySettingsWindow == nullptr)
         return true;
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    auto* panel = new RenaiWidgetMoverFader(mySettingsWindow, 1.0f, theSettingsFadeTicks, 0, true);
-    auto* buttons =
-        new RenaiWidgetMoverFader(myButtonContainer, 0.0f, theSettingsFadeTicks, 0, true);
-    composite->AddMover(panel);
-    composite->AddMover(buttons);
-    composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, mySettingsWindow, nullptr);
-    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myButtonContainer, nullptr);
+    RenaiWidgetFrame::FadeIn(composite, mySettingsWindow, 1.0f, theSettingsFadeTicks, true);
+    RenaiWidgetFrame::FadeOut(composite, myButtonContainer, 0.0f, theSettingsFadeTicks, true);
     RenaiWidgetMoverManager::GetSingleton()->Add(composite, myButtonContainer, true);
     RenaiClient::GetSingleton()->VolumeShortcutDisable();
     return true;
@@ -322,84 +311,34 @@ bool RenaiScreenMainMenu::HandleSettings(const CEGUI::EventArgs&)
 
 bool RenaiScreenMainMenu::HandleBadgeEnter(const CEGUI::EventArgs&)
 {
-    Fire(myOmakeButton, CEGUI::Window::EventMouseEntersSurface);
+    fireMouseEvent(myOmakeButton, CEGUI::Window::EventMouseEntersSurface);
     return true;
 }
 
 bool RenaiScreenMainMenu::HandleBadgeLeave(const CEGUI::EventArgs&)
 {
-    Fire(myOmakeButton, CEGUI::Window::EventMouseLeavesSurface);
+    fireMouseEvent(myOmakeButton, CEGUI::Window::EventMouseLeavesSurface);
     return true;
 }
 
 bool RenaiScreenMainMenu::HandleBadgeMouseMove(const CEGUI::EventArgs&)
 {
-    Fire(myOmakeButton, CEGUI::Window::EventMouseMove);
+    fireMouseEvent(myOmakeButton, CEGUI::Window::EventMouseMove);
     return true;
 }
 
 bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
 {
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     CEGUI::Window* current = myButtonContainer->getActiveChild();
     if (current == nullptr)
         current = Gui().getWindowContainingMouse();
-    mySelectedButton = current;
-    CEGUI::Window* from = BelongsToContainer(current) ? current : nullptr;
-
-    switch (key.scancode)
-    {
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
-        // A disabled button is never pressed, from the keyboard either.
-        if (from != nullptr && !from->isEffectiveDisabled())
-        {
-            CEGUI::MouseEventArgs up(from);
-            up.position = Gui().getMouseCursor().getPosition();
-            up.button = CEGUI::LeftButton;
-            up.clickCount = 1;
-            from->fireEvent(CEGUI::Window::EventMouseButtonUp, up, CEGUI::Window::EventNamespace);
-        }
-        break;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
-    {
-        CEGUI::Window* next = key.scancode == CEGUI::Key::ArrowUp ? GetPrevActiveChild(from, 1)
-                                                                  : GetNextActiveChild(from, 1);
-        if (next != nullptr)
-        {
-            if (current != nullptr)
-                Fire(current, CEGUI::Window::EventMouseLeavesSurface);
-            Fire(next, CEGUI::Window::EventMouseEntersSurface);
-            mySelectedButton = next;
-        }
-        break;
-    }
-    case CEGUI::Key::ArrowLeft:
-    case CEGUI::Key::ArrowRight:
-        break;
-    default:
-        // The button keeps its size until the mouse leaves it.
-        mySelectedButton = nullptr;
-        break;
-    }
-    if (mySelectedButton != nullptr)
-        Gui().getMouseCursor().hide();
+    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, current);
     return true;
 }
 
 bool RenaiScreenMainMenu::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (mySelectedButton != nullptr)
-    {
-        if (BelongsToContainer(mySelectedButton))
-            Fire(mySelectedButton, CEGUI::Window::EventMouseLeavesSurface);
-        mySelectedButton = nullptr;
-        CEGUI::Window* hovered = Gui().getWindowContainingMouse();
-        if (BelongsToContainer(hovered))
-            Fire(hovered, CEGUI::Window::EventMouseEntersSurface);
-    }
-    Gui().getMouseCursor().show();
+    myFrame.HandleMouseMove();
     return true;
 }
 
@@ -443,27 +382,4 @@ bool RenaiScreenMainMenu::GetHaveNewOmake()
             return true;
     }
     return false;
-}
-
-CEGUI::Window* RenaiScreenMainMenu::ChildWithNumber(int number) const
-{
-    for (size_t i = 0; number >= 0 && i < myButtonContainer->getChildCount(); ++i)
-    {
-        CEGUI::Window* child = myButtonContainer->getChildAtIdx(i);
-        if (Number(child) == number)
-            return child;
-    }
-    return nullptr;
-}
-
-CEGUI::Window* RenaiScreenMainMenu::GetNextActiveChild(CEGUI::Window* window, int step)
-{
-    const int count = Number(myButtonContainer);
-    return ChildWithNumber(window == nullptr || count <= 0 ? 0 : (Number(window) + step) % count);
-}
-
-CEGUI::Window* RenaiScreenMainMenu::GetPrevActiveChild(CEGUI::Window* window, int step)
-{
-    return ChildWithNumber(window == nullptr || Number(window) == 0 ? Number(myButtonContainer) - 1
-                                                                    : Number(window) - step);
 }

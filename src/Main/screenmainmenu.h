@@ -6,6 +6,9 @@
 #pragma once
 
 #include "Main/screen.h"
+#include "Main/widgetframe.h"
+
+#include <vector>
 
 #include <vector>
 
@@ -49,20 +52,14 @@ public:
     int GetLastModifiedSlot();
     // An unlocked gallery entry has not been seen yet.
     bool GetHaveNewOmake();
-    // By navigation number, wrapping; without a window the first button.
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* window, int step);
-    // Without a window, or from the first button, the last button.
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* window, int step);
 
     CEGUI::Window* GetButtonContainer() const { return myButtonContainer; }
-    CEGUI::Window* GetSelectedButton() const { return mySelectedButton; }
+    CEGUI::Window* GetSelectedButton() const { return myFrame.GetKeyWindow(); }
     CEGUI::Window* GetSettingsWindow() const { return mySettingsWindow; }
     RenaiParticleGroupShower* GetShower() const { return myShower; }
 
 private:
     bool BelongsToContainer(const CEGUI::Window* window) const;
-    // The button with that navigation number; null for none.
-    CEGUI::Window* ChildWithNumber(int number) const;
     CEGUI::Window* FindSettingsWindow();
     void DeleteShower();
 
@@ -76,5 +73,7 @@ private:
     CEGUI::Window* myNewBadge = nullptr;
     CEGUI::Window* mySettingsWindow = nullptr;     // not owned; adopted on the first Show
     RenaiParticleGroupShower* myShower = nullptr;  // owned, while the screen is shown
-    CEGUI::Window* mySelectedButton = nullptr;
+    RenaiWidgetFrame myFrame;
+    // The buttons the arrows walk, in order: New and every button that can be used.
+    std::vector<CEGUI::Window*> myKeyOrder;
 };

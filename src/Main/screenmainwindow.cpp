@@ -4,13 +4,16 @@
 #include "Datafile/lod.h"
 #include "Engine/egcalendar.h"
 #include "Main/audiomanager.h"
+#include "Main/clientrandom.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/models.h"
 #include "Main/paperdollmanager.h"
 #include "Main/particlegroupshower.h"
 #include "Main/particlemanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoveropengl.h"
@@ -23,6 +26,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <type_traits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -50,15 +54,15 @@ struct Souvenir
 };
 
 const Souvenir theSouvenirs[] = {
-    {0x518e5b90, 516, 366, "ROOMSOUVENIRALICE_PNG", "ROOMNIGHTSOUVENIRALICE_PNG"},
-    {0x898ec820, 394, 438, "ROOMSOUVENIRAYA_PNG", "ROOMNIGHTSOUVENIRAYA_PNG"},
-    {0xb77b559a, 656, 607, "ROOMSOUVENIRHIROSHI_PNG", "ROOMNIGHTSOUVENIRHIROSHI_PNG"},
-    {0x3ab6d851, 182, 540, "ROOMSOUVENIRKAZUKI_PNG", "ROOMNIGHTSOUVENIRKAZUKI_PNG"},
-    {0x28aedd99, 226, 330, "ROOMSOUVENIRKIKU_PNG", "ROOMNIGHTSOUVENIRKIKU_PNG"},
-    {0xcf6e1ecc, 148, 418, "ROOMSOUVENIRNAOKO_PNG", "ROOMNIGHTSOUVENIRNAOKO_PNG"},
-    {0xb7811e79, 676, 518, "ROOMSOUVENIRRENA_PNG", "ROOMNIGHTSOUVENIRRENA_PNG"},
-    {0x7752f28c, 764, 384, "ROOMSOUVENIRSUZU_PNG", "ROOMNIGHTSOUVENIRSUZU_PNG"},
-    {0xac512b2e, 604, 312, "ROOMSOUVENIRYUI_PNG", "ROOMNIGHTSOUVENIRYUI_PNG"},
+    {story::kEndingFirst[0], 516, 366, "ROOMSOUVENIRALICE_PNG", "ROOMNIGHTSOUVENIRALICE_PNG"},
+    {story::kEndingFirst[1], 394, 438, "ROOMSOUVENIRAYA_PNG", "ROOMNIGHTSOUVENIRAYA_PNG"},
+    {story::kEndingFirst[2], 656, 607, "ROOMSOUVENIRHIROSHI_PNG", "ROOMNIGHTSOUVENIRHIROSHI_PNG"},
+    {story::kEndingFirst[4], 182, 540, "ROOMSOUVENIRKAZUKI_PNG", "ROOMNIGHTSOUVENIRKAZUKI_PNG"},
+    {story::kEndingFirst[5], 226, 330, "ROOMSOUVENIRKIKU_PNG", "ROOMNIGHTSOUVENIRKIKU_PNG"},
+    {story::kEndingFirst[6], 148, 418, "ROOMSOUVENIRNAOKO_PNG", "ROOMNIGHTSOUVENIRNAOKO_PNG"},
+    {story::kEndingFirst[7], 676, 518, "ROOMSOUVENIRRENA_PNG", "ROOMNIGHTSOUVENIRRENA_PNG"},
+    {story::kEndingFirst[8], 764, 384, "ROOMSOUVENIRSUZU_PNG", "ROOMNIGHTSOUVENIRSUZU_PNG"},
+    {story::kEndingFirst[9], 604, 312, "ROOMSOUVENIRYUI_PNG", "ROOMNIGHTSOUVENIRYUI_PNG"},
 };
 
 // The result kinds, by the value of the day's result variable.
@@ -193,6 +197,21 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
                         &myCharGenQuirks),
       myEventToken("EventToken")
 {
+    const auto hold = [this](auto& widget, unsigned roles) {
+        using Widget = std::remove_reference_t<decltype(widget)>;
+        myWidgets.push_back({std::make_unique<RenaiWidgetOf<Widget>>(widget), roles});
+    };
+    hold(myMoviePlayer, kTicks);
+    hold(myTextBox, kTicks | kTakesKeys);
+    hold(myWaitBox, kTicks);
+    hold(myStatBox, kTicks);
+    hold(myButtonPanel, kTicks | kTakesKeys);
+    hold(myPhoneBook, kTicks | kTakesKeys | kHidesTogether | kPopUp);
+    hold(myCalendar, kTicks | kTakesKeys | kHidesTogether | kPopUp);
+    hold(myMap, kTicks | kTakesKeys | kHidesTogether | kPopUp);
+    hold(mySystem, kTicks | kTakesKeys | kHidesTogether | kPopUp);
+    hold(mySettings, kHidesTogether);
+
     myExtrasObserver.Register(this);
     myFlowObserver.Register(this);
     myEventObserver.Register(this);
@@ -216,10 +235,10 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
         CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleButton, this));
     myMessageOk->subscribeEvent(
         CEGUI::Window::EventMouseEntersSurface,
-        CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleEnter, this));
+        CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleOkEnter, this));
     myMessageOk->subscribeEvent(
         CEGUI::Window::EventMouseLeavesSurface,
-        CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleLeave, this));
+        CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleOkLeave, this));
     rememberArea(myMessageOk);
 
     myResultWindow = findWindow(Root(), "result");
@@ -313,7 +332,7 @@ void RenaiScreenMainWindow::Show()
     SerdesVariable* newGame = engine->GetVariable(RENAI_NEW_GAME_VARIABLE);
     if (newGame != nullptr && newGame->value != 0)
         engine->NotifyGameBegin();
-    for (uint32_t procedure : RENAI_SESSION_BEGIN_PROCEDURES)
+    for (uint32_t procedure : story::kSessionBeginProcedures)
     {
         const int retval = engine->DoProcedure(EG_PLAYER_ID, engine->GetCurrentDate(), procedure);
         RENAI_ASSERT(retval == EG_OK);
@@ -395,15 +414,11 @@ void RenaiScreenMainWindow::DrawForeground()
 void RenaiScreenMainWindow::Tick()
 {
     RenaiScreen::Tick();
-    myMoviePlayer.Tick();
-    myTextBox.Tick();
-    myWaitBox.Tick();
-    myStatBox.Tick();
-    myButtonPanel.Tick();
-    myPhoneBook.Tick();
-    myCalendar.Tick();
-    myMap.Tick();
-    mySystem.Tick();
+    for (const HeldWidget& held : myWidgets)
+    {
+        if (held.roles & kTicks)
+            held.widget->Tick();
+    }
     RenaiEngine* engine = Engine();
     engine->Tick();
 
@@ -458,11 +473,21 @@ void RenaiScreenMainWindow::AddRoomSouvenirs()
 
 void RenaiScreenMainWindow::HideWidgets()
 {
-    myPhoneBook.Hide();
-    myCalendar.Hide();
-    myMap.Hide();
-    mySystem.Hide();
-    mySettings.Hide();
+    for (const HeldWidget& held : myWidgets)
+    {
+        if (held.roles & kHidesTogether)
+            held.widget->Hide();
+    }
+}
+
+bool RenaiScreenMainWindow::IsAnyVisible(unsigned role) const
+{
+    for (const HeldWidget& held : myWidgets)
+    {
+        if ((held.roles & role) && held.widget->IsVisible())
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -826,13 +851,13 @@ void RenaiScreenMainWindow::CmdCustom(int code, int a, int b)
 {
     switch (code)
     {
-    case 0:
+    case story::custom::kOverlay:
         if (a == 0)
             myTextBox.FadeOut(b);
         else if (a == 1)
             myTextBox.FadeIn(b);
         break;
-    case 1:
+    case story::custom::kSystemButton:
         if (a == 0 || a == 1)
         {
             RENAI_ASSERT(b >= 0 && b <= 5);
@@ -846,16 +871,16 @@ void RenaiScreenMainWindow::CmdCustom(int code, int a, int b)
                                         nullptr, button.counterVariable);
         }
         break;
-    case 4:
+    case story::custom::kTextBox:
         if (a == 0)
             myTextBox.Hide();
         else if (a == 1)
             myTextBox.Clear();
         break;
-    case 5:
+    case story::custom::kShake:
         myShakeCount = kShakeFrames;
         break;
-    case 6:
+    case story::custom::kButtonPanel:
         if (a == 0)
             myButtonPanel.Hide();
         else if (a == 1)
@@ -865,10 +890,10 @@ void RenaiScreenMainWindow::CmdCustom(int code, int a, int b)
             myButtonPanel.Show();
         }
         break;
-    case 7:
+    case story::custom::kDateWalk:
         myMap.DateWalk(b, a);
         break;
-    case 8:
+    case story::custom::kPhone:
         if (a == 0)
             myPhoneBook.Hide();
         else if (a == 1)
@@ -876,11 +901,11 @@ void RenaiScreenMainWindow::CmdCustom(int code, int a, int b)
         else if (a == 2 || a == 3)
             myPhoneBook.Dial(b, a == 2);
         break;
-    case 10:
+    case story::custom::kInterfaceToggle:
         if (a == 0 || a == 1)
             myInterfaceToggleAllowed = a == 1;
         break;
-    case 11:
+    case story::custom::kShowers:
         if (a == 0)
             StopExtraShower();
         else if (a == 1)
@@ -907,11 +932,11 @@ void RenaiScreenMainWindow::StopExtraShower()
 
 void RenaiScreenMainWindow::CameraShake()
 {
-    const int m = std::rand() % 30;
+    const int m = RenaiRandom() % 30;
     const double v = 0.8 * m;
     if (myShakeCount % 2 == 0)
     {
-        const double s = std::rand() % 2 == 0 ? 1.0 : -1.0;
+        const double s = RenaiRandom() % 2 == 0 ? 1.0 : -1.0;
         gluLookAt(s * m, v, 0.0, s * m, v, -1.0, 0.0, 1.0, 0.0);
     }
     --myShakeCount;
@@ -960,14 +985,14 @@ void RenaiScreenMainWindow::ModalDismiss(void* screen)
 
 void RenaiScreenMainWindow::HandleKeyUp(int key)
 {
-    if (key == 1)
+    if (key == RENAI_KEY_ESCAPE)
     {
         if (myQuitBox->isVisible())
             QuitBoxHide();
         else if (!myMessageBox->isVisible())
             QuitBoxShow();
     }
-    else if (key == 57)
+    else if (key == RENAI_KEY_SPACE)
         HandleMouseDown(1);
 }
 
@@ -991,9 +1016,7 @@ void RenaiScreenMainWindow::HandleMouseDown(int button)
     if (button != 1)
         return;
     const bool busy = Engine()->IsBusy();
-    if (!busy && myStatBox.IsVisible() &&
-        (myPhoneBook.IsVisible() || myCalendar.IsVisible() || myMap.IsVisible() ||
-         mySystem.IsVisible()))
+    if (!busy && myStatBox.IsVisible() && IsAnyVisible(kPopUp))
     {
         HideWidgets();
         myButtonPanel.Activate();
@@ -1038,36 +1061,11 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
             return true;
         }
     }
-    if (myTextBox.IsVisible())
-    {
-        myTextBox.Notify(args);
-        return true;
-    }
     // The panel is disabled while one of its pop-ups is open, which then takes the keys.
-    if (myButtonPanel.IsVisible() && myButtonPanel.IsEnabled())
+    for (const HeldWidget& held : myWidgets)
     {
-        myButtonPanel.Notify(args);
-        return true;
-    }
-    if (myPhoneBook.IsVisible())
-    {
-        myPhoneBook.Notify(args);
-        return true;
-    }
-    if (myCalendar.IsVisible())
-    {
-        myCalendar.Notify(args);
-        return true;
-    }
-    if (myMap.IsVisible())
-    {
-        myMap.Notify(args);
-        return true;
-    }
-    if (mySystem.IsVisible())
-    {
-        mySystem.Notify(args);
-        return true;
+        if ((held.roles & kTakesKeys) && held.widget->HandleKey(args))
+            return true;
     }
     return true;
 }
@@ -1157,8 +1155,7 @@ void RenaiScreenMainWindow::CmdPopup(const char* text)
     myMessageBox->moveToFront();
     myMessageOk->setEnabled(true);
     auto* fadeIn = new RenaiWidgetMoverComposite(0, true);
-    fadeIn->AddMover(new RenaiWidgetMoverFader(myMessageBox, 1.0f, kPopupFadeTicks, 0, false));
-    fadeIn->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myMessageBox, nullptr);
+    RenaiWidgetFrame::FadeIn(fadeIn, myMessageBox, 1.0f, kPopupFadeTicks, false);
     AddMover(fadeIn);
     // A second pop-up before the first was confirmed replaces its text and keeps the one count.
     myPopupBusy.Hold();
@@ -1170,14 +1167,13 @@ bool RenaiScreenMainWindow::HandleButton(const CEGUI::EventArgs&)
         return true;
     myMessageOk->setEnabled(false);
     auto* fadeOut = new RenaiWidgetMoverComposite(0, true);
-    fadeOut->AddMover(new RenaiWidgetMoverFader(myMessageBox, 0.0f, kPopupFadeTicks, 0, false));
-    fadeOut->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myMessageBox, nullptr);
+    RenaiWidgetFrame::FadeOut(fadeOut, myMessageBox, 0.0f, kPopupFadeTicks, false);
     AddMover(fadeOut);
     myPopupBusy.Release();
     return true;
 }
 
-bool RenaiScreenMainWindow::HandleEnter(const CEGUI::EventArgs& args)
+bool RenaiScreenMainWindow::HandleOkEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     button->moveToFront();
@@ -1189,7 +1185,7 @@ bool RenaiScreenMainWindow::HandleEnter(const CEGUI::EventArgs& args)
     return true;
 }
 
-bool RenaiScreenMainWindow::HandleLeave(const CEGUI::EventArgs& args)
+bool RenaiScreenMainWindow::HandleOkLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     auto* grower =

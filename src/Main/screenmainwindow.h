@@ -7,11 +7,12 @@
 #include "Engine/egobservers.h"
 #include "Main/busyhold.h"
 #include "Main/decalgroup.h"
-#include "Main/mainwindowstandins.h"
 #include "Main/observerregistration.h"
 #include "Main/observers.h"
 #include "Main/particlegroupshowerseasonalmanager.h"
 #include "Main/screen.h"
+#include "Main/storyids.h"
+#include "Main/widget.h"
 #include "Main/widgetactivitytoken.h"
 #include "Main/widgetbuttonpanel.h"
 #include "Main/widgetcalendar.h"
@@ -32,17 +33,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class RenaiParticleGroupShower;
 
-constexpr uint32_t RENAI_ACTIVITY_RESULT_VARIABLE = 0xc18b025c;
-constexpr uint32_t RENAI_SESSION_BEGIN_PROCEDURES[2] = {0x54b54735, 0xa761fc3e};
-constexpr uint32_t RENAI_SESSION_END_PROCEDURE = 0xfdf98fa4;
-constexpr uint32_t RENAI_PERIOD_END_PROCEDURE = 0x6043c225;
-constexpr uint32_t RENAI_ANGEL_EVENT = 0x93938870;
-constexpr uint32_t RENAI_CHAR_SHEET_EVENT = 0x38af3480;
-constexpr uint32_t RENAI_FREE_STAT_POINTS_VARIABLE = 0x591a5b91;
+// The story records the game screen names (their ids live in storyids.h).
+constexpr uint32_t RENAI_ACTIVITY_RESULT_VARIABLE = story::kActivityResult;
+constexpr uint32_t RENAI_SESSION_END_PROCEDURE = story::kSessionEndProcedure;
+constexpr uint32_t RENAI_PERIOD_END_PROCEDURE = story::kPeriodEndProcedure;
+constexpr uint32_t RENAI_ANGEL_EVENT = story::kAngelEvent;
+constexpr uint32_t RENAI_CHAR_SHEET_EVENT = story::kCharSheetEvent;
+constexpr uint32_t RENAI_FREE_STAT_POINTS_VARIABLE = story::kFreeStatPoints;
 
 class RenaiScreenMainWindow : public RenaiScreen,
                               public RenaiObserverEngineExtras,
@@ -130,8 +132,10 @@ public:
     bool HandleKey(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleButton(const CEGUI::EventArgs& args);
-    bool HandleEnter(const CEGUI::EventArgs& args);
-    bool HandleLeave(const CEGUI::EventArgs& args);
+    // The message box's OK grows while hovered (apart from the screens' buttons, without a
+    // bounce).
+    bool HandleOkEnter(const CEGUI::EventArgs& args);
+    bool HandleOkLeave(const CEGUI::EventArgs& args);
 
     static void PeriodEndCallback(CEGUI::Window* window, void* mainWindow);
     static void ActivityTokenMoveEnd(void* mainWindow, void* extra);
@@ -212,6 +216,22 @@ private:
     RenaiWidgetCharGenQuirks myCharGenQuirks;
     RenaiWidgetCharGenStats myCharGenStats;
     RenaiWidgetCharGenOverview myCharGenOverview;
+    // The widgets above in one order: ticked in it and offered the keys in it (after the
+    // character panels); what each takes part in is its roles.
+    enum : unsigned
+    {
+        kTicks = 1,          // ticked with the screen
+        kTakesKeys = 2,      // offered the keys while no character panel shows
+        kHidesTogether = 4,  // hidden together when the screen closes its pop-ups
+        kPopUp = 8           // open over the room: a right click closes it
+    };
+    struct HeldWidget
+    {
+        std::unique_ptr<RenaiWidget> widget;
+        unsigned roles;
+    };
+    std::vector<HeldWidget> myWidgets;
+    bool IsAnyVisible(unsigned role) const;
     int myResultDelay = 0;
     RenaiParticleGroupShowerSeasonalManager myShowers;
     RenaiParticleGroupShower* myShower = nullptr;  // owned; listed with the particle manager

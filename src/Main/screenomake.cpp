@@ -4,6 +4,7 @@
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
@@ -30,8 +31,6 @@ constexpr int theRowFadeOutTicks = 14;
 constexpr float theRowCollapsedAlpha = 0.3f;
 constexpr float theEdgeMargin = 0.01f;
 constexpr unsigned long theRowGroup = 69;
-constexpr int theKeyEscape = 1;
-constexpr int theKeySpace = 57;
 constexpr int theRightButton = 1;
 
 struct CategoryEntry
@@ -99,13 +98,11 @@ template <typename Args>
 void RenaiScreenOmake::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                  bool (RenaiScreenOmake::*handler)(const Args&))
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
 }
 
 RenaiScreenOmake::~RenaiScreenOmake()
 {
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenOmake deinitialized.");
 }
 
@@ -403,14 +400,14 @@ void RenaiScreenOmake::HandleMouseDown(int button)
 
 void RenaiScreenOmake::HandleKeyUp(int scanCode)
 {
-    if (scanCode == theKeyEscape)
+    if (scanCode == RENAI_KEY_ESCAPE)
     {
         if (myQuitBox->isVisible())
             QuitBoxHide();
         else
             QuitBoxShow();
     }
-    else if (scanCode == theKeySpace)
+    else if (scanCode == RENAI_KEY_SPACE)
         HandleMouseDown(theRightButton);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Main/screen.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovieplayer.h"
 
 #include <CEGUI/Event.h>
@@ -90,13 +91,13 @@ private:
     CEGUI::Window* FindRow(int index) const;
 
     void OpenCategory(int entry);
-    // Subscribes a handler of this screen; disconnected before the windows go, which fire
-    // events at their destruction.
+    // Subscribes a handler of this screen in the frame, which disconnects it before the base
+    // destroys the windows (they fire events at their destruction).
     template <typename Args>
     void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                    bool (RenaiScreenOmake::*handler)(const Args&));
 
-    std::vector<CEGUI::Event::Connection> myConnections;
+    RenaiWidgetFrame myFrame;
     void CloseCategory();
 
     std::vector<uint32_t> myArtIds;

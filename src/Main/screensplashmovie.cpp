@@ -4,12 +4,13 @@
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/movie.h"
+#include "Main/storyids.h"
 #include "Utilities/assertion.h"
 
 namespace {
 const char* const theOpeningMovie = "OPENINGSUB_OGV";
 // The opening movie's gallery entry and the one unlocked with it.
-const uint32_t theUnlockedOmake[] = {0x5dd8c065, 0x02268d08};
+const uint32_t theUnlockedOmake[] = {story::kOpeningMovieOmake, story::kOpeningThemeOmake};
 
 RenaiLogger* Log()
 {

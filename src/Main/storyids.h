@@ -125,6 +125,36 @@ constexpr uint32_t kCharSheetEvent = 0x38af3480;
 constexpr uint32_t kOpeningMovieOmake = 0x5dd8c065;
 constexpr uint32_t kOpeningThemeOmake = 0x02268d08;
 
+// The story's custom commands: the code, then two operands.
+namespace custom {
+enum : int
+{
+    kOverlay = 0,           // the text box fades out (0) or in (1) over the second operand's ticks
+    kSystemButton = 1,      // removes (0) or adds (1) the system button the second operand names
+    kStatBox = 3,           // hides (0) or shows (1) the stat box
+    kTextBox = 4,           // hides (0) or clears (1) the text box
+    kShake = 5,             // shakes the camera
+    kButtonPanel = 6,       // hides (0) or shows (1) the button panel
+    kDateWalk = 7,          // the map walks from one place to another
+    kPhone = 8,             // the phone book: hide (0), show (1), dial in (2) or out (3)
+    kPanel = 9,             // a character-creation panel, then one of the panel operations
+    kInterfaceToggle = 10,  // forbids (0) or allows (1) hiding the interface
+    kShowers = 11           // stops (0) or starts (1) the extra shower
+};
+// The operations on a character-creation panel.
+enum : int
+{
+    kSlideInLeft = 0,
+    kSlideInRight = 1,
+    kSlideOutLeft = 2,
+    kSlideOutRight = 3,
+    kEnable = 4,
+    kDisable = 5,
+    kInit = 6,
+    kCommit = 7
+};
+}  // namespace custom
+
 // Extras categories of the gallery.
 enum : uint16_t
 {

@@ -8,6 +8,7 @@
 #include "Engine/egdate.h"
 #include "Main/busyhold.h"
 #include "Main/widgetmodal.h"
+#include "Main/storyids.h"
 #include "Main/widgetpopupframe.h"
 
 #include <CEGUI/Event.h>
@@ -15,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t RENAI_SELECTED_DATE_VARIABLE = 0x02c0c9d4;
+constexpr uint32_t RENAI_SELECTED_DATE_VARIABLE = story::kSelectedDate;
 
 class RenaiWidgetCalendar : private RenaiWidgetModal
 {

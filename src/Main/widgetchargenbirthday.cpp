@@ -1,6 +1,7 @@
 #include "Main/widgetchargenbirthday.h"
 
 #include "Engine/egdate.h"
+#include "Main/clientrandom.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
@@ -226,9 +227,9 @@ bool RenaiWidgetCharGenBirthday::HandleBirthdayDay(const CEGUI::EventArgs&)
 
 bool RenaiWidgetCharGenBirthday::HandleGenerate(const CEGUI::EventArgs&)
 {
-    const int month = std::rand() % 12 + 1;
+    const int month = RenaiRandom() % 12 + 1;
     SetMonth(month);
-    SetDay(std::rand() % DaysOf(month) + 1);
+    SetDay(RenaiRandom() % DaysOf(month) + 1);
     return true;
 }
 

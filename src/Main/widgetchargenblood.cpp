@@ -1,6 +1,7 @@
 #include "Main/widgetchargenblood.h"
 
 #include "Main/buttonanimationmanager.h"
+#include "Main/clientrandom.h"
 #include "Main/logger.h"
 #include "Main/storyids.h"
 #include "SerDes/serdestypes.h"
@@ -96,7 +97,7 @@ bool RenaiWidgetCharGenBlood::HandleBloodButton(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetCharGenBlood::HandleGenerate(const CEGUI::EventArgs&)
 {
-    SetBloodType(std::rand() % 4 + 1);
+    SetBloodType(RenaiRandom() % 4 + 1);
     UpdateBloodTypeButtons();
     return true;
 }

@@ -1,6 +1,8 @@
 #include "Main/widgetchargenname.h"
 
+#include "Main/clientrandom.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/storyids.h"
 #include "Toolkit/windowhelpers.h"
@@ -99,7 +101,7 @@ bool RenaiWidgetCharGenName::HandleEditKey(const CEGUI::EventArgs& args)
 {
     Notify(args);
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
-    return key == CEGUI::Key::Tab || key == CEGUI::Key::Return || key == CEGUI::Key::NumpadEnter;
+    return key == RENAI_KEY_TAB || key == RENAI_KEY_RETURN || key == RENAI_KEY_ENTER;
 }
 
 bool RenaiWidgetCharGenName::HandleEditMove(const CEGUI::EventArgs&)
@@ -142,7 +144,7 @@ std::string RenaiWidgetCharGenName::RandomName(const char* path, const char* whi
                                            which);
         return "Error";
     }
-    return words[static_cast<size_t>(std::rand()) % words.size()];
+    return words[static_cast<size_t>(RenaiRandom()) % words.size()];
 }
 
 bool RenaiWidgetCharGenName::HandleGenerate(const CEGUI::EventArgs&)

@@ -1,5 +1,6 @@
 #include "Main/widgetchargenstats.h"
 
+#include "Main/clientrandom.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/storyids.h"
@@ -254,7 +255,7 @@ bool RenaiWidgetCharGenStats::HandleInfoButton(const CEGUI::EventArgs& args)
 bool RenaiWidgetCharGenStats::HandleGenerate(const CEGUI::EventArgs&)
 {
     for (int row : {4, 10, 1, 7})
-        SetSlider(row, std::rand() % 5 - theSliderReach);
+        SetSlider(row, RenaiRandom() % 5 - theSliderReach);
     return true;
 }
 

@@ -116,8 +116,8 @@ CEGUI::GUIContext& Gui()
 RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", "map", 0.0f, 0.01f)
 {
     CEGUI::Window* frame = myFrame.GetFrame();
-    Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetMap::HandleKey);
-    Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse);
+    myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetMap::HandleKey, this);
+    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
     myMapWindow = myFrame.GetBody();
     myList = myFrame.Find("map/list");
     myLocale = myFrame.Find("map/locale");
@@ -129,15 +129,20 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     rememberArea(myDescription);
     myFrame.ConnectBar([this] { TogglePopup(); }, [this] { Hide(); });
 
-    Subscribe(myList, CEGUI::Window::EventMouseEntersSurface, &RenaiWidgetMap::HandleMouseLeaves);
+    myFrame.Connect(myList, CEGUI::Window::EventMouseEntersSurface,
+                    &RenaiWidgetMap::HandleMouseLeaves, this);
     rememberArea(myList);
-    Subscribe(myMapWindow, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMap::HandleMouseClick);
-    Subscribe(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove);
+    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseButtonUp,
+                    &RenaiWidgetMap::HandleMouseClick, this);
+    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove,
+                    this);
     // The highlights and the avatar are pictures only: the map under them takes the mouse, and
     // its area tells when the mouse comes onto the town or leaves it (a jump out of the map may
     // bring no move over a point without a place first).
-    Subscribe(myMapWindow, CEGUI::Window::EventMouseEntersArea, &RenaiWidgetMap::HandleMouseEnters);
-    Subscribe(myMapWindow, CEGUI::Window::EventMouseLeavesArea, &RenaiWidgetMap::HandleMouseLeaves);
+    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseEntersArea,
+                    &RenaiWidgetMap::HandleMouseEnters, this);
+    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseLeavesArea,
+                    &RenaiWidgetMap::HandleMouseLeaves, this);
     myLocale->setMousePassThroughEnabled(true);
     myAvatarWindow->setMousePassThroughEnabled(true);
     for (size_t i = 0; i < myLocale->getChildCount(); ++i)
@@ -162,12 +167,6 @@ RenaiWidgetMap::~RenaiWidgetMap()
     Log()->Write(RENAI_LOG_INFO, "RenaiWidgetMap deinitialized.");
 }
 
-void RenaiWidgetMap::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
-                               bool (RenaiWidgetMap::*handler)(const CEGUI::EventArgs&))
-{
-    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
-}
-
 void RenaiWidgetMap::CreateLocationInfo(CEGUI::Window* place, int index)
 {
     const bool known = index < thePlaceCount;
@@ -178,12 +177,15 @@ void RenaiWidgetMap::CreateLocationInfo(CEGUI::Window* place, int index)
     setRelativeSize(entry, 1.0f, 0.0816667f);
     entry->setInheritsAlpha(false);
     entry->setFont("Fontin-Regular-12");
-    Subscribe(entry, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMap::HandleListClick);
-    Subscribe(entry, CEGUI::Window::EventMouseEntersSurface, &RenaiWidgetMap::HandleListEnters);
-    Subscribe(entry, CEGUI::Window::EventMouseLeavesSurface, &RenaiWidgetMap::HandleListLeaves);
-    Subscribe(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse);
-    Subscribe(entry, CEGUI::ToggleButton::EventSelectStateChanged,
-              &RenaiWidgetMap::HandleListChanged);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMap::HandleListClick,
+                    this);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseEntersSurface,
+                    &RenaiWidgetMap::HandleListEnters, this);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseLeavesSurface,
+                    &RenaiWidgetMap::HandleListLeaves, this);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
+    myFrame.Connect(entry, CEGUI::ToggleButton::EventSelectStateChanged,
+                    &RenaiWidgetMap::HandleListChanged, this);
     for (CEGUI::Window* window : {place, entry})
     {
         window->setUserString("name", info.name);

@@ -8,6 +8,7 @@
 
 #include "Main/busyhold.h"
 #include "Main/widgetmodal.h"
+#include "Main/storyids.h"
 #include "Main/widgetpopupframe.h"
 
 #include <CEGUI/Event.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t RENAI_SELECTED_LOCATION_VARIABLE = 0xc777f3b1;
+constexpr uint32_t RENAI_SELECTED_LOCATION_VARIABLE = story::kSelectedLocation;
 
 class RenaiWidgetMoverComposite;
 
@@ -64,8 +65,6 @@ public:
     struct Place;
 
 private:
-    void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
-                   bool (RenaiWidgetMap::*handler)(const CEGUI::EventArgs&));
     void LoadMask();
     void CreateLocationInfo(CEGUI::Window* place, int index);
     void UpdateLocation();

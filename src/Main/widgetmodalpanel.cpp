@@ -7,7 +7,6 @@
 #include "Main/storyids.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmoverwindow.h"
-#include "Main/widgetpopupframe.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -19,7 +18,6 @@ namespace {
 constexpr float theTop = 0.03f;
 constexpr float theGrowFactor = 1.2f;
 constexpr int theGrowTicks = 10;
-constexpr unsigned theKeyTab = 15;
 constexpr const char* theNavButtons[] = {"buttonBack", "buttonNext", "buttonChoose", "buttonDone"};
 
 RenaiLogger* Log()
@@ -30,20 +28,6 @@ RenaiLogger* Log()
 CEGUI::Window* DirectChild(CEGUI::Window* root, const char* name)
 {
     return root->isChild(name) ? root->getChild(name) : nullptr;
-}
-
-void Grow(CEGUI::Window* button, float factor, RenaiWidgetMover::EasingFunction easing,
-          RenaiWidgetMover::CallbackFunction callback, bool atEnd)
-{
-    auto* grower = new RenaiWidgetMoverGrower(button, getRememberedRelativeWidth(button) * factor,
-                                              getRememberedRelativeHeight(button) * factor,
-                                              theGrowTicks, 0, true);
-    grower->SetEasingFunction(easing);
-    if (atEnd)
-        grower->RegisterEndCallback(callback, button, nullptr);
-    else
-        grower->RegisterBeginCallback(callback, button, nullptr);
-    RenaiWidgetMoverManager::GetSingleton()->Add(grower, button, true);
 }
 
 }  // namespace
@@ -65,6 +49,18 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
                                           e.getMessage().c_str());
     }
     RENAI_ASSERT(myWindow);
+    myFrame.SetWindow(myWindow);
+    // Tab walks the IDs; Return clicks the hovered child; the arrows keep keyboard mode.
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) {
+        return key == RENAI_KEY_TAB ? GetNextActiveChild(from, 1) : nullptr;
+    };
+    order.press = [](CEGUI::Window* child) {
+        fireMouseEvent(child, CEGUI::Window::EventMouseButtonUp, 1);
+    };
+    order.tabWalks = true;
+    myFrame.SetFocusOrder(std::move(order));
 
     for (const char* name : theNavButtons)
     {
@@ -86,40 +82,39 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
 
 RenaiWidgetModalPanel::~RenaiWidgetModalPanel()
 {
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
+    myFrame.DisconnectAll();
     BlockToggleMute(false);
     CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
 }
 
 void RenaiWidgetModalPanel::CmdCustom(int code, int target, int op)
 {
-    if (code != theCommandCode || target != myPanelId)
+    if (code != story::custom::kPanel || target != myPanelId)
         return;
     switch (op)
     {
-    case 0:
+    case story::custom::kSlideInLeft:
         SlideInFromLeft();
         break;
-    case 1:
+    case story::custom::kSlideInRight:
         SlideInFromRight();
         break;
-    case 2:
+    case story::custom::kSlideOutLeft:
         SlideOutToLeft();
         break;
-    case 3:
+    case story::custom::kSlideOutRight:
         SlideOutToRight();
         break;
-    case 4:
+    case story::custom::kEnable:
         Enable();
         break;
-    case 5:
+    case story::custom::kDisable:
         Disable();
         break;
-    case 6:
+    case story::custom::kInit:
         Init();
         break;
-    case 7:
+    case story::custom::kCommit:
         Commit();
         break;
     default:
@@ -314,55 +309,14 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     if (myWindow->getID() == 0 || myWindow->isDisabled())
         return true;
     CEGUI::Window* active = myWindow->getActiveChild();
-    myHoveredChild = active != nullptr && active != myWindow ? active : windowContainingMouse();
-
-    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
-    switch (key)
-    {
-    case theKeyTab:
-    {
-        CEGUI::Window* start = IsDirectChild(myHoveredChild) ? myHoveredChild : nullptr;
-        if (CEGUI::Window* next = GetNextActiveChild(start, 1))
-        {
-            if (myHoveredChild != nullptr)
-                fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
-            fireMouseEvent(next, CEGUI::Window::EventMouseEntersSurface);
-            next->activate();
-            myHoveredChild = next;
-        }
-        break;
-    }
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (IsDirectChild(myHoveredChild))
-            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseButtonUp, 1);
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_DOWN:
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-        break;
-    default:
-        myHoveredChild = nullptr;
-        return true;
-    }
-    if (myHoveredChild != nullptr)
-        showMouseCursor(false);
+    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
+                      active != nullptr && active != myWindow ? active : windowContainingMouse());
     return true;
 }
 
 bool RenaiWidgetModalPanel::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (myHoveredChild != nullptr)
-    {
-        if (IsDirectChild(myHoveredChild))
-            fireMouseEvent(myHoveredChild, CEGUI::Window::EventMouseLeavesSurface);
-        myHoveredChild = nullptr;
-        CEGUI::Window* underMouse = windowContainingMouse();
-        if (IsDirectChild(underMouse))
-            fireMouseEvent(underMouse, CEGUI::Window::EventMouseEntersSurface);
-    }
-    showMouseCursor(true);
+    myFrame.HandleMouseMove();
     return true;
 }
 
@@ -390,16 +344,16 @@ CEGUI::Window* RenaiWidgetModalPanel::GetPrevActiveChild(CEGUI::Window* current,
 bool RenaiWidgetModalPanel::HandleEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    Grow(button, theGrowFactor, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme,
-         &RenaiWidgetMover::ActivateWindow, true);
+    RenaiWidgetFrame::Grow(button, theGrowFactor, theGrowTicks, true,
+                           &RenaiWidgetMover::ActivateWindow);
     return true;
 }
 
 bool RenaiWidgetModalPanel::HandleLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    Grow(button, 1.0f, &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce,
-         &RenaiWidgetMover::DeactivateWindow, false);
+    RenaiWidgetFrame::Grow(button, 1.0f, theGrowTicks, true, &RenaiWidgetMover::DeactivateWindow,
+                           true);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "Engine/egobservers.h"
 #include "Main/busyhold.h"
 #include "Main/observerregistration.h"
+#include "Main/widgetframe.h"
 
 #include <CEGUI/Event.h>
 #include <CEGUI/String.h>
@@ -28,8 +29,6 @@ struct SerdesVariable;
 class RenaiWidgetModalPanel : public EgObserverCustom
 {
 public:
-    // Custom command code the panels answer.
-    static const int theCommandCode = 9;
     static const int theSlideTicks = 30;
     // The ID of a direct child that takes no part in keyboard navigation.
     static const unsigned theNoNavigation = 0xFFFFFFFFu;
@@ -71,7 +70,7 @@ public:
     bool IsWaitingForInput() const { return myWaiting.IsHeld(); }
     CEGUI::Window* GetWindow() const { return myWindow; }
     int GetPanelId() const { return myPanelId; }
-    CEGUI::Window* GetHoveredChild() const { return myHoveredChild; }
+    CEGUI::Window* GetHoveredChild() const { return myFrame.GetKeyWindow(); }
 
     void SetButtons(bool back, bool next, bool choose, bool done);
     void SetupNavButtonsViaHdc();
@@ -111,13 +110,12 @@ private:
     CEGUI::Window* DirectChildById(unsigned id) const;
     bool IsDirectChild(const CEGUI::Window* window) const;
 
-    CEGUI::Window* myHoveredChild = nullptr;  // not owned
-    CEGUI::Window* myWindow = nullptr;        // owned; destroyed in the destructor
+    CEGUI::Window* myWindow = nullptr;  // owned; destroyed in the destructor
     int myPanelId;
     bool myReadOnly = false;
     bool myMuteBlocked = false;
-    std::vector<CEGUI::Event::Connection> myConnections;
-    RenaiBusyHold myWaiting;  // held while waiting for the player
+    RenaiWidgetFrame myFrame;  // ends every subscription before the windows are destroyed
+    RenaiBusyHold myWaiting;   // held while waiting for the player
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver;
 };
 
@@ -125,6 +123,5 @@ template <typename T>
 void RenaiWidgetModalPanel::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                       bool (T::*handler)(const CEGUI::EventArgs&))
 {
-    myConnections.push_back(
-        window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, static_cast<T*>(this))));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, static_cast<T*>(this)));
 }

@@ -6,7 +6,7 @@ const RenaiPortraitTable& RenaiPortraitTableAlice()
 {
     static const RenaiPortraitTable theTable{
         "ALICE",
-        0xf98fa6ff,
+        story::kAlice,
         {0x6fffec72, 0x4f4b1d6a, 0x4b09088e},
         {
             {"NEUTRAL",

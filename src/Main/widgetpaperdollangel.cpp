@@ -5,8 +5,8 @@ const RenaiPortraitTable& RenaiPortraitTableAngel()
 {
     static const RenaiPortraitTable theTable{
         "ANGEL",
-        0x090aae6b,
-        {0x2d3dedd6, 0xa1a495b4},
+        story::kAngel,
+        {story::kAngelOutfit1, 0xa1a495b4},
         {
             {"NEUTRAL",
              "NEUTRALKEY",

@@ -5,7 +5,7 @@ const RenaiPortraitTable& RenaiPortraitTableAya()
 {
     static const RenaiPortraitTable theTable{
         "AYA",
-        0x1a8cd65f,
+        story::kAya,
         {0xe08b8879, 0x75431769, 0x63961368},
         {
             {"NEUTRAL",

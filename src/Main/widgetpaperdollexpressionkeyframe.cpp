@@ -1,5 +1,6 @@
 #include "Main/widgetpaperdollexpressionkeyframe.h"
 
+#include "Main/clientrandom.h"
 #include "Main/widgetpaperdollexpressiondecal.h"
 
 #include <cstdlib>
@@ -9,7 +10,7 @@ constexpr int kTicksPerSecond = 50;
 
 int DefaultRand()
 {
-    return std::rand();
+    return RenaiRandom();
 }
 
 RenaiWidgetPaperDollExpressionKeyFrame::RandFunction theRand = DefaultRand;

@@ -14,7 +14,7 @@ class RenaiWidgetPaperDollExpressionDecal;
 class RenaiWidgetPaperDollExpressionKeyFrame : public RenaiWidgetPaperDollExpressionFrameSingle
 {
 public:
-    // The blink countdown's random draws; tests fix them. Null restores std::rand.
+    // The blink countdown's random draws; tests fix them. Null restores the client's random source.
     using RandFunction = int (*)();
     static void SetRandFunction(RandFunction function);
 

@@ -5,7 +5,7 @@ const RenaiPortraitTable& RenaiPortraitTableHiroshi()
 {
     static const RenaiPortraitTable theTable{
         "HIROSHI",
-        0xd203f47d,
+        story::kHiroshi,
         {0x95e013b0, 0x29d4fb6f, 0xe433055d},
         {
             {"NEUTRAL",

@@ -6,7 +6,7 @@ const RenaiPortraitTable& RenaiPortraitTableKasumi()
 {
     static const RenaiPortraitTable theTable{
         "KASUMI",
-        0x37c75dd8,
+        story::kKasumi,
         {0x210cc49f, 0x343055f6},
         {
             {"NEUTRAL",

@@ -7,7 +7,7 @@ const RenaiPortraitTable& RenaiPortraitTableKazuki()
 {
     static const RenaiPortraitTable theTable{
         "KAZUKI",
-        0xd6ee90e2,
+        story::kKazuki,
         {0x9a341a5a, 0xd1bea3d7},
         {
             {"NEUTRAL",

@@ -6,7 +6,7 @@ const RenaiPortraitTable& RenaiPortraitTableKiku()
 {
     static const RenaiPortraitTable theTable{
         "KIKU",
-        0xf1ad3592,
+        story::kKiku,
         {0xc3120555, 0x6b29f199, 0xe343e89e},
         {
             {"NEUTRAL",

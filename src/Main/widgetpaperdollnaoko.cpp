@@ -5,7 +5,7 @@ const RenaiPortraitTable& RenaiPortraitTableNaoko()
 {
     static const RenaiPortraitTable theTable{
         "NAOKO",
-        0x1f931cb8,
+        story::kNaoko,
         {0xd45f902a, 0x6543ceb7, 0xa7bbcee6},
         {
             {"NEUTRAL",

@@ -6,7 +6,7 @@ const RenaiPortraitTable& RenaiPortraitTableRena()
 {
     static const RenaiPortraitTable theTable{
         "RENA",
-        0xbbb55704,
+        story::kRena,
         {0x7238cd93, 0x5739dc33},
         {
             {"NEUTRAL",

@@ -6,7 +6,7 @@ const RenaiPortraitTable& RenaiPortraitTableSuzu()
 {
     static const RenaiPortraitTable theTable{
         "SUZU",
-        0x1d688513,
+        story::kSuzu,
         {0xa81c6670, 0x9c159245},
         {
             {"NEUTRAL",

@@ -5,7 +5,7 @@ const RenaiPortraitTable& RenaiPortraitTableYui()
 {
     static const RenaiPortraitTable theTable{
         "YUI",
-        0xa12e1c58,
+        story::kYui,
         {0xe65f3680, 0x316d0630},
         {
             {"NEUTRAL",

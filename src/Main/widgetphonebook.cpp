@@ -109,28 +109,32 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
     : myFrame(root, "phonebookFrame", "phonebook", 0.01f, 0.01f)
 {
     CEGUI::Window* frame = myFrame.GetFrame();
-    Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey);
-    Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove);
+    myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey, this);
+    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove,
+                    this);
     myBookWindow = myFrame.GetBody();
     rememberArea(myBookWindow);
     rememberArea(myFrame.GetPopup());
     myInfo = myFrame.Find("popup/info");
     myCall = myFrame.Find("popup/info/call");
-    Subscribe(myCall, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetPhoneBook::HandleDial);
-    Subscribe(myCall, CEGUI::Window::EventMouseEntersSurface,
-              &RenaiWidgetPhoneBook::HandleDialEnters);
-    Subscribe(myCall, CEGUI::Window::EventMouseLeavesSurface,
-              &RenaiWidgetPhoneBook::HandleDialLeaves);
+    myFrame.Connect(myCall, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetPhoneBook::HandleDial,
+                    this);
+    myFrame.Connect(myCall, CEGUI::Window::EventMouseEntersSurface,
+                    &RenaiWidgetPhoneBook::HandleDialEnters, this);
+    myFrame.Connect(myCall, CEGUI::Window::EventMouseLeavesSurface,
+                    &RenaiWidgetPhoneBook::HandleDialLeaves, this);
     myDialUp = myFrame.Find("popup/dialup");
     myIcon = myFrame.Find("popup/dialup/icon");
     for (CEGUI::Window* button : {myFrame.GetDetailButton(), myFrame.GetCloseButton()})
     {
-        Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
-                  &RenaiWidgetPhoneBook::HandleButtonEnter);
-        Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
-                  &RenaiWidgetPhoneBook::HandleButtonLeave);
-        Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleButtonMove);
-        Subscribe(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleButtonKey);
+        myFrame.Connect(button, CEGUI::Window::EventMouseEntersSurface,
+                        &RenaiWidgetPhoneBook::HandleButtonEnter, this);
+        myFrame.Connect(button, CEGUI::Window::EventMouseLeavesSurface,
+                        &RenaiWidgetPhoneBook::HandleButtonLeave, this);
+        myFrame.Connect(button, CEGUI::Window::EventMouseMove,
+                        &RenaiWidgetPhoneBook::HandleButtonMove, this);
+        myFrame.Connect(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleButtonKey,
+                        this);
         rememberArea(button);
     }
     myFrame.ConnectBar(
@@ -155,12 +159,6 @@ RenaiWidgetPhoneBook::~RenaiWidgetPhoneBook()
     Log()->Write(RENAI_LOG_INFO, "RenaiWidgetPhoneBook deinitialized.");
 }
 
-void RenaiWidgetPhoneBook::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
-                                     bool (RenaiWidgetPhoneBook::*handler)(const CEGUI::EventArgs&))
-{
-    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
-}
-
 void RenaiWidgetPhoneBook::CreateContacts()
 {
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
@@ -170,13 +168,14 @@ void RenaiWidgetPhoneBook::CreateContacts()
         CEGUI::Window* contact = windows.createWindow(type, kContacts[i].imageset);
         contact->setClippedByParent(false);
         setRelativeSize(contact, 0.43f, 0.14f);
-        Subscribe(contact, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove);
-        Subscribe(contact, CEGUI::Window::EventMouseButtonUp,
-                  &RenaiWidgetPhoneBook::HandleNameClick);
-        Subscribe(contact, CEGUI::Window::EventMouseEntersSurface,
-                  &RenaiWidgetPhoneBook::HandleNameEnters);
-        Subscribe(contact, CEGUI::Window::EventMouseLeavesSurface,
-                  &RenaiWidgetPhoneBook::HandleNameLeaves);
+        myFrame.Connect(contact, CEGUI::Window::EventMouseMove,
+                        &RenaiWidgetPhoneBook::HandleMouseMove, this);
+        myFrame.Connect(contact, CEGUI::Window::EventMouseButtonUp,
+                        &RenaiWidgetPhoneBook::HandleNameClick, this);
+        myFrame.Connect(contact, CEGUI::Window::EventMouseEntersSurface,
+                        &RenaiWidgetPhoneBook::HandleNameEnters, this);
+        myFrame.Connect(contact, CEGUI::Window::EventMouseLeavesSurface,
+                        &RenaiWidgetPhoneBook::HandleNameLeaves, this);
         contact->setID(story::kPhoneBook[i].character);
         contact->setUserString("detail", kContacts[i].detail);
         contact->setUserString("phonebook", kContacts[i].imageset);
@@ -394,10 +393,8 @@ void RenaiWidgetPhoneBook::StartRinging()
     myIcon->setProperty("Image", ImageName("phonebook", "dialing0"));
 
     auto* fade = new RenaiWidgetMoverComposite(0, true);
-    fade->AddMover(new RenaiWidgetMoverFader(myInfo, 0.0f, kFadeTicks, 0, false));
-    fade->AddMover(new RenaiWidgetMoverFader(myDialUp, 1.0f, kFadeTicks, 0, false));
-    fade->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myDialUp, nullptr);
-    fade->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myInfo, nullptr);
+    RenaiWidgetFrame::FadeOut(fade, myInfo, 0.0f, kFadeTicks, false);
+    RenaiWidgetFrame::FadeIn(fade, myDialUp, 1.0f, kFadeTicks, false);
     Movers()->Add(fade, nullptr, false);
 
     CEGUI::Window* bar = myFrame.GetBar();
@@ -652,12 +649,7 @@ bool RenaiWidgetPhoneBook::HandleDialLeaves(const CEGUI::EventArgs&)
 bool RenaiWidgetPhoneBook::HandleButtonEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* grow = new RenaiWidgetMoverGrower(button, 1.2f * getRememberedRelativeWidth(button),
-                                            1.2f * getRememberedRelativeHeight(button),
-                                            kBarGrowTicks, 0, false);
-    grow->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
-    grow->RegisterEndCallback(&RenaiWidgetMover::SetUserDataNull, button, nullptr);
-    Movers()->Add(grow, button, true);
+    RenaiWidgetFrame::Grow(button, 1.2f, kBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
     setButtonHover(button, true);
     return true;
 }
@@ -665,12 +657,7 @@ bool RenaiWidgetPhoneBook::HandleButtonEnter(const CEGUI::EventArgs& args)
 bool RenaiWidgetPhoneBook::HandleButtonLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    auto* shrink =
-        new RenaiWidgetMoverGrower(button, getRememberedRelativeWidth(button),
-                                   getRememberedRelativeHeight(button), kBarGrowTicks, 0, false);
-    shrink->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
-    shrink->RegisterEndCallback(&RenaiWidgetMover::SetUserDataNull, button, nullptr);
-    Movers()->Add(shrink, button, true);
+    RenaiWidgetFrame::Grow(button, 1.0f, kBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
     setButtonHover(button, false);
     return true;
 }

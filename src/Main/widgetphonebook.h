@@ -46,8 +46,6 @@ public:
     std::string GetStatus() const;
 
 private:
-    void Subscribe(CEGUI::Window* window, const CEGUI::String& event,
-                   bool (RenaiWidgetPhoneBook::*handler)(const CEGUI::EventArgs&));
     void CreateContacts();
     void UpdatePhoneBook();
     void SetPopup(uint32_t characterId, const CEGUI::String& text);

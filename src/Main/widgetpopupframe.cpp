@@ -10,11 +10,6 @@
 
 namespace {
 
-CEGUI::GUIContext& Gui()
-{
-    return CEGUI::System::getSingleton().getDefaultGUIContext();
-}
-
 RenaiWidgetMoverManager* Movers()
 {
     return RenaiWidgetMoverManager::GetSingleton();
@@ -46,76 +41,15 @@ void AddZoom(RenaiWidgetMoverComposite* composite, CEGUI::Window* window, float 
 
 }  // namespace
 
-void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Gui().getMouseCursor().getPosition();
-    args.button = CEGUI::LeftButton;
-    args.clickCount = clickCount;
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
-void setButtonHover(CEGUI::Window* button, bool hovering)
-{
-    if (auto* push = dynamic_cast<RenaiPushButton*>(button))
-        push->setHovering(hovering);
-    else if (auto* radio = dynamic_cast<RenaiRadioButton*>(button))
-        radio->setHovering(hovering);
-    if (hovering)
-        button->activate();
-    else
-        button->deactivate();
-}
-
-bool isButtonHovering(const CEGUI::Window* button)
-{
-    if (const auto* base = dynamic_cast<const CEGUI::ButtonBase*>(button))
-        return base->isHovering();
-    return false;
-}
-
-void showMouseCursor(bool show)
-{
-    if (show)
-        Gui().getMouseCursor().show();
-    else
-        Gui().getMouseCursor().hide();
-}
-
-bool isMouseCursorVisible()
-{
-    return Gui().getMouseCursor().isVisible();
-}
-
-CEGUI::Window* windowContainingMouse()
-{
-    return Gui().getWindowContainingMouse();
-}
-
-bool isNavigationKey(unsigned scanCode)
-{
-    switch (scanCode)
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-    case RENAI_KEY_UP:
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-    case RENAI_KEY_DOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 RenaiWidgetPopupFrame::RenaiWidgetPopupFrame(CEGUI::Window* root, const char* frameName,
                                              const char* bodyName, float collapsedSize,
                                              float openGap)
-    : myCollapsedSize(collapsedSize), myOpenGap(openGap)
+    : RenaiWidgetFrame(findWindow(root, frameName)),
+      myCollapsedSize(collapsedSize),
+      myOpenGap(openGap)
 {
     RenaiLogger* log = RenaiLogger::GetSingleton();
-    myFrame = findWindow(root, frameName);
-    if (myFrame == nullptr)
+    if (myWindow == nullptr)
         log->Fatal("The main window's layout lacks the window %s.", frameName);
     myBody = Find(bodyName);
     myPopup = Find("popup");
@@ -126,27 +60,6 @@ RenaiWidgetPopupFrame::RenaiWidgetPopupFrame(CEGUI::Window* root, const char* fr
     myClose = findWindow(myBar, "close");
     if (myDetail == nullptr || myClose == nullptr)
         log->Fatal("The button bar lacks its detail or close button.");
-}
-
-RenaiWidgetPopupFrame::~RenaiWidgetPopupFrame()
-{
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
-}
-
-void RenaiWidgetPopupFrame::Connect(CEGUI::Window* window, const CEGUI::String& event,
-                                    const CEGUI::Event::Subscriber& subscriber)
-{
-    myConnections.push_back(window->subscribeEvent(event, subscriber));
-}
-
-CEGUI::Window* RenaiWidgetPopupFrame::Find(const char* path) const
-{
-    CEGUI::Window* window = findWindow(myFrame, path);
-    if (window == nullptr)
-        RenaiLogger::GetSingleton()->Fatal("The window %s lacks %s.", myFrame->getName().c_str(),
-                                           path);
-    return window;
 }
 
 void RenaiWidgetPopupFrame::StoreAreas()
@@ -167,7 +80,7 @@ void RenaiWidgetPopupFrame::Resize2Thumbnail()
     if (source != nullptr)
     {
         const CEGUI::Rectf button = source->getUnclippedOuterRect().get();
-        const CEGUI::Rectf frame = myFrame->getUnclippedOuterRect().get();
+        const CEGUI::Rectf frame = myWindow->getUnclippedOuterRect().get();
         const float w = frame.getWidth(), h = frame.getHeight();
         if (w > 0 && h > 0)
             myThumbnail = {(button.left() - frame.left()) / w, (button.top() - frame.top()) / h,
@@ -180,11 +93,11 @@ void RenaiWidgetPopupFrame::Resize2Thumbnail()
 
 void RenaiWidgetPopupFrame::AdoptBar()
 {
-    if (myBar->getParent() != myFrame)
+    if (myBar->getParent() != myWindow)
     {
         if (myBar->getParent() != nullptr)
             myBar->getParent()->removeChild(myBar);
-        myFrame->addChild(myBar);
+        myWindow->addChild(myBar);
     }
 }
 
@@ -216,12 +129,12 @@ void RenaiWidgetPopupFrame::Maximize(RenaiWidgetMover::CallbackFunction zoomEnd,
                                      bool showBar)
 {
     Resize2Thumbnail();
-    myFrame->moveToFront();
+    myWindow->moveToFront();
 
     auto* zoom = new RenaiWidgetMoverComposite(0, true);
     AddZoom(zoom, myBody, myArea.width, myArea.height, myArea.CentreX(), myArea.CentreY(),
             theZoomTicks, true);
-    zoom->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myFrame, nullptr);
+    zoom->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myWindow, nullptr);
     if (zoomEnd != nullptr)
         zoom->RegisterEndCallback(zoomEnd, zoomEndData, nullptr);
     Movers()->Add(zoom, nullptr, false);
@@ -242,7 +155,7 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
         setRelativeArea(myBody, myThumbnail.CentreX() - myCollapsedSize / 2,
                         myThumbnail.CentreY() - myCollapsedSize / 2, myCollapsedSize,
                         myCollapsedSize);
-        myFrame->hide();
+        myWindow->hide();
         if (IsPopupOpen())
         {
             setRelativeArea(myPopup, myThumbnail.CentreX(), myThumbnail.CentreY(), 0, 0);
@@ -255,7 +168,7 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
     auto* zoom = new RenaiWidgetMoverComposite(0, true);
     AddZoom(zoom, myBody, myCollapsedSize, myCollapsedSize, myThumbnail.CentreX(),
             myThumbnail.CentreY(), ticks, true);
-    zoom->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myFrame, nullptr);
+    zoom->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myWindow, nullptr);
     Movers()->Add(zoom, nullptr, false);
 
     if (IsPopupOpen())
@@ -329,24 +242,16 @@ void RenaiWidgetPopupFrame::ActivateKeyWindow(void* frame, void*)
 
 bool RenaiWidgetPopupFrame::IsVisible() const
 {
-    return myFrame->isVisible();
+    return myWindow->isVisible();
 }
 
 CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
 {
     // In keyboard mode the key window stays current even when the toolkit cannot activate it
     // (a disabled day); a mouse move ends keyboard mode and forgets it.
-    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myFrame->isAncestor(myKeyWindow))
+    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myWindow->isAncestor(myKeyWindow))
         return myKeyWindow;
-    CEGUI::Window* active = myFrame->getActiveChild();
-    myKeyWindow = (active != nullptr && active != myFrame) ? active : fallback;
+    CEGUI::Window* active = myWindow->getActiveChild();
+    myKeyWindow = (active != nullptr && active != myWindow) ? active : fallback;
     return myKeyWindow;
-}
-
-void RenaiWidgetPopupFrame::HoverMove(CEGUI::Window* from, CEGUI::Window* to)
-{
-    if (from != nullptr)
-        fireMouseEvent(from, CEGUI::Window::EventMouseLeavesSurface);
-    if (to != nullptr)
-        fireMouseEvent(to, CEGUI::Window::EventMouseEntersSurface);
 }

@@ -5,42 +5,9 @@
 // widget owns one and adds its own content; the windows belong to the main window's layout.
 #pragma once
 
-#include "Main/widgetmover.h"
-
-#include <CEGUI/Event.h>
-#include <CEGUI/String.h>
+#include "Main/widgetframe.h"
 
 #include <functional>
-#include <vector>
-
-namespace CEGUI {
-class EventArgs;
-class Window;
-}  // namespace CEGUI
-class RenaiWidgetMoverComposite;
-
-// Synthetic mouse events at a window, as the toolkit would send them: the cursor's position, the
-// left button. Subscribers only run; the window's own state does not change.
-void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount = 1);
-// Sets a button's hover look and activates or deactivates it, as a real hover would.
-void setButtonHover(CEGUI::Window* button, bool hovering);
-bool isButtonHovering(const CEGUI::Window* button);
-void showMouseCursor(bool show);
-bool isMouseCursorVisible();
-// The deepest window under the mouse cursor, or null.
-CEGUI::Window* windowContainingMouse();
-
-// Key scan codes the three widgets act on.
-enum : unsigned
-{
-    RENAI_KEY_RETURN = 28,
-    RENAI_KEY_ENTER = 156,
-    RENAI_KEY_UP = 200,
-    RENAI_KEY_LEFT = 203,
-    RENAI_KEY_RIGHT = 205,
-    RENAI_KEY_DOWN = 208
-};
-bool isNavigationKey(unsigned scanCode);
 
 struct RenaiRect
 {
@@ -49,7 +16,7 @@ struct RenaiRect
     float CentreY() const { return y + height / 2; }
 };
 
-class RenaiWidgetPopupFrame
+class RenaiWidgetPopupFrame : public RenaiWidgetFrame
 {
 public:
     // Finds the panel button the frame zooms from; null when there is none (then the last
@@ -65,17 +32,6 @@ public:
     RenaiWidgetPopupFrame(CEGUI::Window* root, const char* frameName, const char* bodyName,
                           float collapsedSize, float openGap);
 
-    // Disconnects the widget's handlers: the windows outlive the widget (they belong to the
-    // layout) and fire events while they are destroyed.
-    ~RenaiWidgetPopupFrame();
-    RenaiWidgetPopupFrame(const RenaiWidgetPopupFrame&) = delete;
-    RenaiWidgetPopupFrame& operator=(const RenaiWidgetPopupFrame&) = delete;
-
-    // Subscribes a handler of the widget; disconnected with the frame.
-    void Connect(CEGUI::Window* window, const CEGUI::String& event,
-                 const CEGUI::Event::Subscriber& subscriber);
-    // A window below the frame; a missing one is a fault of the layout and ends the program.
-    CEGUI::Window* Find(const char* path) const;
     // Stores the laid-out areas of the body and the popup; called once the widget built its
     // windows.
     void StoreAreas();
@@ -114,7 +70,7 @@ public:
 
     bool IsVisible() const;
 
-    CEGUI::Window* GetFrame() const { return myFrame; }
+    CEGUI::Window* GetFrame() const { return myWindow; }
     CEGUI::Window* GetBody() const { return myBody; }
     CEGUI::Window* GetPopup() const { return myPopup; }
     CEGUI::Window* GetBar() const { return myBar; }
@@ -128,23 +84,17 @@ public:
     // The keyboard's current window: the frame's active child, else fallback. Stored as the
     // key window.
     CEGUI::Window* CurrentKeyWindow(CEGUI::Window* fallback);
-    CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
-    void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = window; }
-    // mouse-leaves at from, mouse-enters at to.
-    static void HoverMove(CEGUI::Window* from, CEGUI::Window* to);
 
 private:
     static void ActivateKeyWindow(void* frame, void* extra);
     bool HandleDetail(const CEGUI::EventArgs& args);
     bool HandleClose(const CEGUI::EventArgs& args);
 
-    CEGUI::Window* myFrame;   // in the layout
     CEGUI::Window* myBody;    // in the layout
     CEGUI::Window* myPopup;   // in the layout
     CEGUI::Window* myBar;     // in the layout, shared by the three frames
     CEGUI::Window* myDetail;  // in the layout
     CEGUI::Window* myClose;   // in the layout
-    CEGUI::Window* myKeyWindow = nullptr;
     float myCollapsedSize;
     float myOpenGap;
     RenaiRect myArea;
@@ -154,5 +104,4 @@ private:
     ThumbnailSource myThumbnailSource;
     std::function<void()> myDetailAction;
     std::function<void()> myCloseAction;
-    std::vector<CEGUI::Event::Connection> myConnections;
 };

@@ -3,9 +3,11 @@
 #include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/client.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -218,8 +220,7 @@ void RenaiWidgetSettings::Hide()
         return;
     FreeVoiceSamples();
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    composite->AddMover(new RenaiWidgetMoverFader(myWindow, 0.0f, theFadeTicks, 0, true));
-    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myWindow, nullptr);
+    RenaiWidgetFrame::FadeOut(composite, myWindow, 0.0f, theFadeTicks, true);
     RenaiClient::GetSingleton()->VolumeShortcutEnable();
     auto* back = static_cast<CEGUI::Window*>(myWindow->getUserData());
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
@@ -517,7 +518,7 @@ bool RenaiWidgetSettings::PlayVoiceSample(const CEGUI::EventArgs&)
     if (!Checkbox("soundvoicecheckbox")->isSelected())
         return true;
     auto sample = myVoiceSamples.begin();
-    std::advance(sample, std::rand() % static_cast<int>(myVoiceSamples.size()));
+    std::advance(sample, RenaiRandom() % static_cast<int>(myVoiceSamples.size()));
     if (!sample->second)
     {
         // Only a voice the cache could load is played: the audio manager needs the object.

@@ -292,7 +292,7 @@ void RenaiWidgetStatBox::Hide()
 
 void RenaiWidgetStatBox::CmdCustom(int code, int op, int)
 {
-    if (code != 3)
+    if (code != story::custom::kStatBox)
         return;
     if (op == 0)
         Hide();

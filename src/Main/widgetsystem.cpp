@@ -4,10 +4,13 @@
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/screen.h"
+#include "Main/screenfile.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -23,21 +26,6 @@ constexpr int theFlightTicks = 22;
 constexpr int theFirstSaveSlot = 0;
 constexpr int theLastSaveSlot = 50;
 
-CEGUI::GUIContext& Gui()
-{
-    return CEGUI::System::getSingleton().getDefaultGUIContext();
-}
-
-// A mouse event made by the menu itself: a left button, one click, where the cursor is.
-void Fire(CEGUI::Window* window, const CEGUI::String& event)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Gui().getMouseCursor().getPosition();
-    args.button = CEGUI::LeftButton;
-    args.clickCount = 1;
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
 }  // namespace
 
 RenaiWidgetSystem::RenaiWidgetSystem()
@@ -45,10 +33,9 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     using CEGUI::Event;
     using Self = RenaiWidgetSystem;
     myWindow = RenaiLoadSkinLayout("system.layout");
-    myWindow->subscribeEvent(CEGUI::Window::EventKeyDown,
-                             Event::Subscriber(&Self::HandleKey, this));
-    myWindow->subscribeEvent(CEGUI::Window::EventMouseMove,
-                             Event::Subscriber(&Self::HandleMouseMove, this));
+    myFrame.SetWindow(myWindow);
+    myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &Self::HandleKey, this);
+    myFrame.Connect(myWindow, CEGUI::Window::EventMouseMove, &Self::HandleMouseMove, this);
 
     myMenu = findWindow(myWindow, "menu");
     if (myMenu == nullptr)
@@ -75,6 +62,7 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     {
         CEGUI::Window* item = myMenu->getChildAtIdx(i);
         item->setID(static_cast<unsigned>(i));
+        myItems.push_back(item);
         rememberArea(item);
         item->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
                              Event::Subscriber(&Self::HandleButtonEnters, this));
@@ -90,6 +78,9 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     }
     myMenu->subscribeEvent(CEGUI::Window::EventMouseMove,
                            Event::Subscriber(&Self::HandleMouseMove, this));
+    myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return IsMenuItem(w); },
+                           RenaiWidgetFrame::ColumnMove(&myItems),
+                           &RenaiWidgetFrame::PressEnabled});
 
     myLayoutX = getRelativeXPosition(myWindow);
     myLayoutY = getRelativeYPosition(myWindow);
@@ -103,6 +94,7 @@ RenaiWidgetSystem::~RenaiWidgetSystem()
 {
     if (RenaiLogger* log = RenaiLogger::GetSingleton())
         log->Write(RENAI_LOG_INFO, "RenaiWidgetSystem deinitialized.");
+    myFrame.DisconnectAll();
     if (CEGUI::WindowManager::getSingletonPtr() != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(myWindow))
         CEGUI::WindowManager::getSingleton().destroyWindow(myWindow);
@@ -130,14 +122,6 @@ CEGUI::Window* RenaiWidgetSystem::SystemButton() const
 bool RenaiWidgetSystem::IsMenuItem(const CEGUI::Window* window) const
 {
     return window != nullptr && window->getParent() == myMenu;
-}
-
-CEGUI::Window* RenaiWidgetSystem::ChildWithId(unsigned id) const
-{
-    for (size_t i = 0; i < myMenu->getChildCount(); ++i)
-        if (myMenu->getChildAtIdx(i)->getID() == id)
-            return myMenu->getChildAtIdx(i);
-    return nullptr;
 }
 
 bool RenaiWidgetSystem::IsVisible() const
@@ -225,20 +209,19 @@ void RenaiWidgetSystem::Minimize(bool animate)
     composite->AddMover(linear);
 
     CEGUI::Window* button = SystemButton();
-    const bool backToButton = (myKeyboardItem == Item("resumeButton") || myKeyboardItem == myMenu);
+    CEGUI::Window* keyItem = myFrame.GetKeyWindow();
+    const bool backToButton = (keyItem == Item("resumeButton") || keyItem == myMenu);
     if (backToButton && button != nullptr)
     {
         // Keyboard focus returns to the button the menu came from.
-        Fire(button, CEGUI::Window::EventMouseEntersSurface);
+        fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
         composite->RegisterEndCallback(&RenaiWidgetSystem::ThumbCleanup, myWindow, button);
     }
     else
         composite->RegisterEndCallback(&RenaiWidgetSystem::ThumbCleanup, myWindow, nullptr);
-    if (IsMenuItem(myKeyboardItem))
-    {
-        Fire(myKeyboardItem, CEGUI::Window::EventMouseLeavesSurface);
-        myKeyboardItem = nullptr;
-    }
+    // Keyboard mode ends on a menu item only: from the menu itself a mouse move ends it.
+    if (IsMenuItem(keyItem))
+        myFrame.EndKeyboard();
     RenaiWidgetMoverManager::GetSingleton()->Add(composite, nullptr, false);
 }
 
@@ -270,13 +253,13 @@ bool RenaiWidgetSystem::HandleResume(const CEGUI::EventArgs&)
 
 bool RenaiWidgetSystem::HandleSave(const CEGUI::EventArgs&)
 {
-    Leave("File", 2);
+    Leave("File", RENAI_FILE_SAVE);
     return true;
 }
 
 bool RenaiWidgetSystem::HandleLoad(const CEGUI::EventArgs&)
 {
-    Leave("File", 1);
+    Leave("File", RENAI_FILE_LOAD_GAME);
     return true;
 }
 
@@ -335,83 +318,17 @@ bool RenaiWidgetSystem::HandleButtonLeaves(const CEGUI::EventArgs& args)
 // ---------------------------------------------------------------------------------------------
 // Keyboard and mouse
 
-CEGUI::Window* RenaiWidgetSystem::GetNextActiveChild(CEGUI::Window* item, int step) const
-{
-    const size_t count = myMenu->getChildCount();
-    if (count == 0)
-        return nullptr;
-    if (item == nullptr)
-        return ChildWithId(0);
-    return ChildWithId(static_cast<unsigned>((item->getID() + step) % count));
-}
-
-CEGUI::Window* RenaiWidgetSystem::GetPrevActiveChild(CEGUI::Window* item, int step) const
-{
-    const size_t count = myMenu->getChildCount();
-    if (count == 0)
-        return nullptr;
-    if (item != nullptr && item->getID() != 0)
-        return ChildWithId(static_cast<unsigned>(item->getID() - step));
-    return ChildWithId(static_cast<unsigned>(count - 1));
-}
-
 bool RenaiWidgetSystem::HandleKey(const CEGUI::EventArgs& args)
 {
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     CEGUI::Window* current = myWindow->getActiveChild();
     if (current == nullptr)
-        current = Gui().getWindowContainingMouse();
-    myKeyboardItem = current;
-    CEGUI::Window* next = nullptr;
-    switch (key.scancode)
-    {
-    case CEGUI::Key::Return:
-    case CEGUI::Key::NumpadEnter:
-        // Only the menu's own items, and only those that can be used.
-        if (IsMenuItem(current) && !current->isEffectiveDisabled())
-            Fire(current, CEGUI::Window::EventMouseButtonUp);
-        break;
-    case CEGUI::Key::ArrowUp:
-    case CEGUI::Key::ArrowDown:
-    {
-        CEGUI::Window* item = IsMenuItem(current) ? current : nullptr;
-        next = key.scancode == CEGUI::Key::ArrowUp ? GetPrevActiveChild(item, 1)
-                                                   : GetNextActiveChild(item, 1);
-        if (next != nullptr)
-        {
-            if (current != nullptr)
-                Fire(current, CEGUI::Window::EventMouseLeavesSurface);
-            Fire(next, CEGUI::Window::EventMouseEntersSurface);
-        }
-        break;
-    }
-    case CEGUI::Key::ArrowLeft:
-    case CEGUI::Key::ArrowRight:
-        break;
-    default:
-        myKeyboardItem = nullptr;
-        break;
-    }
-    if (myKeyboardItem != nullptr)
-    {
-        Gui().getMouseCursor().hide();
-        if (next != nullptr)
-            myKeyboardItem = next;
-    }
+        current = windowContainingMouse();
+    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, current);
     return true;
 }
 
 bool RenaiWidgetSystem::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (myKeyboardItem != nullptr)
-    {
-        if (IsMenuItem(myKeyboardItem))
-            Fire(myKeyboardItem, CEGUI::Window::EventMouseLeavesSurface);
-        myKeyboardItem = nullptr;
-        CEGUI::Window* under = Gui().getWindowContainingMouse();
-        if (IsMenuItem(under))
-            Fire(under, CEGUI::Window::EventMouseEntersSurface);
-    }
-    Gui().getMouseCursor().show();
+    myFrame.HandleMouseMove();
     return true;
 }

@@ -9,9 +9,11 @@
 // window is this object's own and is destroyed with it. Main thread only.
 #pragma once
 
+#include "Main/widgetframe.h"
 #include "Main/widgetmodal.h"
 
 #include <functional>
+#include <vector>
 
 namespace CEGUI {
 class EventArgs;
@@ -46,8 +48,6 @@ public:
     void Minimize(bool animate);
     void Resize2Thumbnail();
     static void ThumbCleanup(void* window, void* next);
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* item, int step) const;
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* item, int step) const;
 
     bool HandleResume(const CEGUI::EventArgs& args);
     bool HandleSettings(const CEGUI::EventArgs& args);
@@ -62,7 +62,6 @@ public:
 private:
     CEGUI::Window* Item(const char* name) const;
     CEGUI::Window* SystemButton() const;
-    CEGUI::Window* ChildWithId(unsigned id) const;
     bool IsMenuItem(const CEGUI::Window* window) const;
     void Leave(const char* screen, int mode);
 
@@ -70,7 +69,8 @@ private:
     CEGUI::Window* myMenu = nullptr;            // child of myWindow
     CEGUI::Window* myMainWindow = nullptr;      // not owned
     CEGUI::Window* mySettingsWindow = nullptr;  // not owned
-    CEGUI::Window* myKeyboardItem = nullptr;
+    RenaiWidgetFrame myFrame;
+    std::vector<CEGUI::Window*> myItems;  // the menu's items, in the order the arrows walk
     std::function<CEGUI::Window*()> mySystemButton;
     float myLayoutX = 0.0f;
     float myLayoutY = 0.0f;

@@ -3,13 +3,16 @@
 #include "Datafile/stream.h"
 #include "Main/audiomanager.h"
 #include "Main/client.h"
+#include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screen.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/storyids.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpartialdisk.h"
 #include "Main/widgetmovermeta.h"
@@ -30,24 +33,24 @@
 namespace {
 // The image of the main box's black-out overlay (coloured black).
 const char* const theOverlayImage = "sunsigns/aquarius";
-constexpr uint32_t thePlayerId = EG_PLAYER_ID;
-constexpr uint32_t theAngelId = 0x090aae6b;
-constexpr uint32_t theItalicSpeakerId = 0x36188409;
-constexpr uint32_t theItalicNamedSpeakerId = 0xcd962f31;
-constexpr uint32_t theYuiId = 0xa12e1c58;
-constexpr uint32_t theAliceId = 0xf98fa6ff;
-constexpr uint32_t theAyaId = 0x1a8cd65f;
-constexpr uint32_t theSuzuId = 0x1d688513;
-constexpr uint32_t theKasumiId = 0x37c75dd8;
-constexpr uint32_t theKikuId = 0xf1ad3592;
-constexpr uint32_t theKazukiId = 0xd6ee90e2;
-constexpr uint32_t theNaokoId = 0x1f931cb8;
-constexpr uint32_t theHiroshiId = 0xd203f47d;
-constexpr uint32_t theRenaId = 0xbbb55704;
+constexpr uint32_t thePlayerId = story::kPlayer;
+constexpr uint32_t theAngelId = story::kAngel;
+constexpr uint32_t theItalicSpeakerId = story::kItalicSpeaker;
+constexpr uint32_t theItalicNamedSpeakerId = story::kItalicNamedSpeaker;
+constexpr uint32_t theYuiId = story::kYui;
+constexpr uint32_t theAliceId = story::kAlice;
+constexpr uint32_t theAyaId = story::kAya;
+constexpr uint32_t theSuzuId = story::kSuzu;
+constexpr uint32_t theKasumiId = story::kKasumi;
+constexpr uint32_t theKikuId = story::kKiku;
+constexpr uint32_t theKazukiId = story::kKazuki;
+constexpr uint32_t theNaokoId = story::kNaoko;
+constexpr uint32_t theHiroshiId = story::kHiroshi;
+constexpr uint32_t theRenaId = story::kRena;
 
-constexpr uint32_t theAttentiveVariable = 0x4079f480;
-constexpr uint32_t theFocusedVariable = 0x4dbe5a77;
-constexpr uint32_t thePanicTimeVariable = 0x6e41f826;
+constexpr uint32_t theAttentiveVariable = story::kQuirkAttentive;
+constexpr uint32_t theFocusedVariable = story::kQuirkFocused;
+constexpr uint32_t thePanicTimeVariable = story::kPanicTime;
 
 constexpr int theLeftButton = CEGUI::LeftButton;
 constexpr int theNoButton = CEGUI::NoButton;
@@ -60,13 +63,6 @@ constexpr float theBottomGap = 0.026f;
 constexpr uint32_t theNormalColour = 0xFF550000;
 constexpr uint32_t theHoverColour = 0xFF880000;
 constexpr uint32_t thePrefixColour[] = {0x00, 0x77, 0x00};
-
-constexpr int theKeyReturn = CEGUI::Key::Return;
-constexpr int theKeyEnter = CEGUI::Key::NumpadEnter;
-constexpr int theKeyUp = CEGUI::Key::ArrowUp;
-constexpr int theKeyDown = CEGUI::Key::ArrowDown;
-constexpr int theKeyLeft = CEGUI::Key::ArrowLeft;
-constexpr int theKeyRight = CEGUI::Key::ArrowRight;
 
 enum PrefixRule
 {
@@ -107,19 +103,6 @@ const Speaker theSpeakers[] = {
     {theRenaId, nullptr, true, theRegular, 0xFF000000, PREFIX_KNOWN},
 };
 const Speaker theUnknownSpeaker = {0, "default", true, theRegular, 0xFF000000, PREFIX_KNOWN};
-
-// The story functions that give the form by which a speaker addresses the player.
-struct NameLevelFunction
-{
-    uint32_t speaker;
-    uint32_t function;
-};
-const NameLevelFunction theNameLevelFunctions[] = {
-    {theAyaId, 0x3f5bb0e2},    {theSuzuId, 0xa1b1e03f},    {theNaokoId, 0xc50abe62},
-    {theKasumiId, 0x3fe986a8}, {theYuiId, 0x2687ce63},     {theRenaId, 0x827a9040},
-    {thePlayerId, 0xfca43000}, {theHiroshiId, 0xc8ddaae7}, {theKazukiId, 0x40cc04ef},
-    {theKikuId, 0xbee95814},   {theAliceId, 0x8577603e},
-};
 
 // Reading speeds in characters per tick, with the name of each level's button image.
 struct SpeedLevel
@@ -1012,9 +995,9 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
     const CEGUI::String first = FromUtf8(player->firstName);
     const CEGUI::String last = FromUtf8(player->lastName);
     CEGUI::String form = first;
-    for (const NameLevelFunction& entry : theNameLevelFunctions)
+    for (const story::NameLevel& entry : story::kNameLevels)
     {
-        if (entry.speaker != speakerId)
+        if (entry.character != speakerId)
             continue;
         double value = 0.0;
         if (Engine()->DoFunction(thePlayerId, Engine()->GetCurrentDate(), entry.function, &value) !=
@@ -1352,7 +1335,7 @@ void RenaiWidgetTextBox::HaveDialogue()
     SerdesListNodeDialogue_t* dialogue = engine->GetCurrentDialogue();
     if (dialogue != nullptr && dialogue->noShuffle == 0)
         for (size_t i = entries.size(); i > 1; --i)
-            std::swap(entries[i - 1], entries[static_cast<size_t>(std::rand()) % i]);
+            std::swap(entries[i - 1], entries[static_cast<size_t>(RenaiRandom()) % i]);
     int option = 0;
     for (SerdesListNodeDialogueEntry_t* entry : entries)
     {
@@ -1452,7 +1435,7 @@ void RenaiWidgetTextBox::OptionMode()
         {
             int r;
             do
-                r = 1 + std::rand() % n;
+                r = 1 + RenaiRandom() % n;
             while (drawn[static_cast<size_t>(r)]);
             drawn[static_cast<size_t>(r)] = true;
             places[static_cast<size_t>(i)] = r;
@@ -1782,8 +1765,8 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* target = nullptr;
     switch (static_cast<int>(key.scancode))
     {
-    case theKeyReturn:
-    case theKeyEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         target = w;
         if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
             target == myOptions)
@@ -1792,11 +1775,11 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
             SendClick(target,
                       VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
         break;
-    case theKeyUp:
-    case theKeyDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
         if (IsOption(w) || IsStripButton(w))
         {
-            target = NextSibling(w, key.scancode == CEGUI::Key::ArrowDown);
+            target = NextSibling(w, key.scancode == RENAI_KEY_DOWN);
             HoverTo(w, target);
         }
         else if (myChoiceOpen && VisibleOptionCount() >= 2)
@@ -1811,8 +1794,8 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
             }
         }
         break;
-    case theKeyRight:
-    case theKeyLeft:
+    case RENAI_KEY_RIGHT:
+    case RENAI_KEY_LEFT:
         if (IsStripButton(w))
         {
             target = static_cast<CEGUI::Window*>(myPanel->getUserData());
@@ -1828,7 +1811,7 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
                 target = myPanel;
             HoverTo(w, target);
         }
-        else if (key.scancode == CEGUI::Key::ArrowRight)
+        else if (key.scancode == RENAI_KEY_RIGHT)
         {
             target = static_cast<CEGUI::Window*>(myButtonStrip->getUserData());
             if (target == nullptr)
@@ -1859,26 +1842,26 @@ bool RenaiWidgetTextBox::HandleMessageKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* target = nullptr;
     switch (static_cast<int>(key.scancode))
     {
-    case theKeyReturn:
-    case theKeyEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         target = w;
         if (target == nullptr || !target->isEffectiveVisible() || target == myOptions)
             target = myPanel;
         if (!Movers()->IsMoving(target))
             SendClick(target, theLeftButton);
         break;
-    case theKeyUp:
+    case RENAI_KEY_UP:
         target = IsOption(w) && w->getID() != 0 ? myOptionWindows[0] : myOptionWindows[1];
         SendLeaves(w);
         SendEnters(target);
         break;
-    case theKeyDown:
+    case RENAI_KEY_DOWN:
         target = w == myOptionWindows[0] ? myOptionWindows[1] : myOptionWindows[0];
         SendLeaves(w);
         SendEnters(target);
         break;
-    case theKeyLeft:
-    case theKeyRight:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
         break;
     default:
         myHovered = nullptr;

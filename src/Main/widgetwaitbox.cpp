@@ -1,6 +1,7 @@
 #include "Main/widgetwaitbox.h"
 
 #include "Datafile/lod.h"
+#include "Main/clientrandom.h"
 #include "Main/logger.h"
 #include "Main/screen.h"
 #include "Main/screenmanager.h"
@@ -126,7 +127,7 @@ void RenaiWidgetWaitBox::Show()
     if (!currentScreen->IsFaded())
         return;
     if (myObserve)
-        SetPrefix(thePrefixes[std::rand() % 11]);
+        SetPrefix(thePrefixes[RenaiRandom() % 11]);
     myCurrentFrame = 0;
     myTicks = 0;
     myWindow->moveToFront();

@@ -12,13 +12,12 @@ TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
     const char* const autoButton = "885 683";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string choice =
         "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
     const std::string script = Script(
         "chargen.txt",
         std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
-            "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+            "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
             PanelShown("chargenname") + TypeInto("chargenname/firstName", "Mio") +
             TypeInto("chargenname/lastName", "Sato") + "+5 click chargenname/buttonNext\n" +
             PanelShown("chargenbirthday") + "click chargenbirthday/buttonChoose\n" +
@@ -38,7 +37,7 @@ TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
             PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" +
             // The welcome's question, then the first school day's two, then the period ends: the
             // activities come back and the autosave is written.
-            nextLine + choice + "+30 click " + autoButton + "\n" +
+            theNextLine + choice + "+30 click " + autoButton + "\n" +
             "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
             "wait log 6000 Autosaved slot 0.\n"
             "expect-no-log ERROR\n"
@@ -64,7 +63,6 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string choice =
         "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
     std::string clear = "key End\n";
@@ -73,7 +71,7 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
     const std::string script = Script(
         "names.txt",
         std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
-            "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+            "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
             PanelShown("chargenname") + "expect-window chargenname enabled\n" +
             "click chargenname/lastName\n" + clear + "text Str\xc3\xb6m\n" + "key Tab\n" +
             "expect-window chargenname/firstName active\n" + clear + "text Mia\n" +
@@ -83,7 +81,7 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
             PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +
             PanelShown("chargenstats") + "click chargenstats/buttonNext\n" +
             PanelShown("chargenquirks") + "click chargenquirks/buttonNext\n" +
-            PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" + nextLine +
+            PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" + theNextLine +
             choice + "+30 click 885 683\n" + "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice +
             choice + "wait log 6000 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
@@ -103,7 +101,6 @@ TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const auto explained = [this](const std::string& stat) {
         return "click chargenstats/stats/" + stat +
                "/info\n"
@@ -120,7 +117,7 @@ TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
     };
     const std::string script = Script(
         "info.txt", std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
-                        "wait log 600 Starting Event: 0xe033e2ef\n" + nextLine + nextLine +
+                        "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
                         PanelShown("chargenname") + "click chargenname/buttonNext\n" +
                         PanelShown("chargenbirthday") + "click chargenbirthday/buttonNext\n" +
                         PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +

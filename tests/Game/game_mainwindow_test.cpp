@@ -20,7 +20,6 @@ TEST_F(GameTest, TwoPeriodsAutosaveAndTheContinuedGameShowsAlicesSouvenir)
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
     const std::string shot = myFolder + "/period";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const char* const autoButton = "885 683";
     const auto choice = [](const char* place) {
         return std::string("wait window 1500 textboxroot/textbox/chatbubble\n+30 click ") + place +
@@ -31,7 +30,7 @@ TEST_F(GameTest, TwoPeriodsAutosaveAndTheContinuedGameShowsAlicesSouvenir)
         "+30 screenshot " + shot + "-room1.png\n" +
         "+10 click leftPanel/Study\n"
         "wait log 600 Starting Event: 0xe033e2ef\n" +
-        nextLine + nextLine + theCharacterPanels + nextLine +
+        theNextLine + theNextLine + theCharacterPanels + theNextLine +
         // The welcome's question: either answer.
         choice("287 621") + "+30 click " + autoButton + "\n" +
         "wait log 1500 Starting Event: 0xa4ff2fd7\n" + choice("287 658") + choice("287 658") +

@@ -13,11 +13,6 @@
 
 namespace {
 
-// A said line waits for its click, which dismisses it.
-const char* const theNextLine =
-    "+10 wait window 900 textboxroot/textbox/idle\n"
-    "click textboxroot/textbox\n";
-
 // The same by the keys.
 const char* const theNextKey =
     "+5 wait window 900 textboxroot/textbox/idle\n"
@@ -222,7 +217,7 @@ void PlayThroughTest::PlayThrough()
         "expect-window mainWindow/continueButton disabled\n"
         "+15 " +
         TakeShot("menu") + theNewGame + "+5 click leftPanel/Rest\n" +
-        "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
+        "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLineByName + theNextLineByName +
         PanelShown("chargenname") + TypeInto("chargenname/lastName", "Str\xc3\xb6m") +
         TypeInto("chargenname/firstName", "Mia") + "+5 click chargenname/buttonNext\n" +
         PanelShown("chargenbirthday") + "click chargenbirthday/buttonChoose\n" +
@@ -232,9 +227,9 @@ void PlayThroughTest::PlayThrough()
         PanelShown("chargenstats") + "click chargenstats/stats/creativity/plus\n" +
         "+5 click chargenstats/buttonNext\n" + PanelShown("chargenquirks") +
         "click chargenquirks/buttonNext\n" + PanelShown("chargenoverview") +
-        "click chargenoverview/buttonDone\n" + theNextLine + theOptions +
+        "click chargenoverview/buttonDone\n" + theNextLineByName + theOptions +
         // "I'll manage.", the second answer, and the angel's last line.
-        "click 285 658\n" + theNextLine +
+        "click 285 658\n" + theNextLineByName +
         "wait log 600 Activating main screen shower\n"
         "wait idle 600\n" +
         "+5 click leftPanel/Rest\n"

@@ -10,7 +10,6 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
     const std::string shown = myFolder + "/shown.png";
     const std::string moved = myFolder + "/moved.png";
     const std::string hidden = myFolder + "/hidden.png";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string script =
         Script("decals.txt",
                std::string(theMenuReady) + "key Down\nkey Return\n" +
@@ -20,11 +19,11 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
                    // The welcome: two lines and a question, whose second answer, "I'll manage.",
                    // leads to the last line.
                    "wait log 600 Starting Event: 0xe033e2ef\n" +
-                   nextLine + nextLine + theCharacterPanels + nextLine +
+                   theNextLine + theNextLine + theCharacterPanels + theNextLine +
                    "+30 wait idle 300\n"
                    "move 285 658\n"
                    "+5 click 285 658\n" +
-                   nextLine +
+                   theNextLine +
                    "wait log 600 Activating main screen shower\n"
                    "wait idle 600\n"
                    "+5 click Rest\n"
@@ -34,10 +33,10 @@ TEST_F(GameTest, TheFirstSchoolDayShowsMovesAndHidesItsDecals)
                    "wait window 600 border/SWEATDECAL_TGA#2\n"
                    "+10 wait window 900 textboxroot/textbox/idle\n"
                    "screenshot " +
-                   shown + "\n" + nextLine +
+                   shown + "\n" + theNextLine +
                    "+10 wait window 900 textboxroot/textbox/idle\n"
                    "screenshot " +
-                   moved + "\n" + nextLine +
+                   moved + "\n" + theNextLine +
                    "+10 wait window 900 textboxroot/textbox/idle\n"
                    "screenshot " +
                    hidden +

@@ -19,11 +19,6 @@ constexpr unsigned theClock[] = {775, 662, 860, 720};
 constexpr unsigned theLogButton[] = {885, 613};
 constexpr unsigned theSpeedButton[] = {885, 648};
 
-// A said line waits for its click, and is then dismissed.
-const char* const theNextLine =
-    "+10 wait window 900 textboxroot/textbox/idle\n"
-    "click 512 690\n";
-
 // From the title screen through the new game's welcome to the start of the first school day.
 std::string ToTheFirstSchoolDay()
 {

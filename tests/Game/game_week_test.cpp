@@ -61,7 +61,6 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
     // Lines appear at once and no voice holds them.
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string choice =
         "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
     const auto shot = [this](const std::string& name) { return myFolder + "/" + name + ".png"; };
@@ -74,8 +73,8 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
                          "+12 expect-window leftPanel/Study active\n"
                          "key Return\n"
                          "wait log 600 " +
-                         StartOf(story::kIntroEvent) + "\n" + nextLine + nextLine +
-                         theCharacterPanels + nextLine + choice +
+                         StartOf(story::kIntroEvent) + "\n" + theNextLine + theNextLine +
+                         theCharacterPanels + theNextLine + choice +
                          // The text box's automatic click then takes the meetings' lines.
                          "+30 click 885 683\n";
     // Monday to Friday: each day's result turns the date panel's page, the old page on top.
@@ -255,7 +254,6 @@ TEST_F(GameTest, EveryDayOfRestAndStudyPeriodsLandsItsOwnResult)
         ASSERT_EQ(TokenColour(kind).size(), 3u) << kind;
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string nextLine = "+10 wait window 900 textboxroot/textbox/idle\nclick 512 690\n";
     const std::string choice =
         "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
     const auto shot = [this](int day) { return myFolder + "/day" + std::to_string(day) + ".png"; };
@@ -270,8 +268,8 @@ TEST_F(GameTest, EveryDayOfRestAndStudyPeriodsLandsItsOwnResult)
         "wait idle 600\n"
         "+15 click leftPanel/Study\n";
     std::string script = std::string(theMenuReady) + theNewGame + "+5 click leftPanel/Rest\n" +
-                         "wait log 600 " + StartOf(story::kIntroEvent) + "\n" + nextLine +
-                         nextLine + theCharacterPanels + nextLine + choice +
+                         "wait log 600 " + StartOf(story::kIntroEvent) + "\n" + theNextLine +
+                         theNextLine + theCharacterPanels + theNextLine + choice +
                          // The text box's automatic click then takes the meetings' lines.
                          "+30 click 885 683\n";
     for (int day = 0; day < 12; ++day)

@@ -318,6 +318,15 @@ inline const char* const theLineShown =
     "wait window 1500 textboxroot/textbox/idle\n"
     "+15 ";
 
+// A said line waits for its click, which dismisses it: a click on the box's spot, or on the box
+// found by its name.
+inline const char* const theNextLine =
+    "+10 wait window 900 textboxroot/textbox/idle\n"
+    "click 512 690\n";
+inline const char* const theNextLineByName =
+    "+10 wait window 900 textboxroot/textbox/idle\n"
+    "click textboxroot/textbox\n";
+
 // The opening's character panels taken as they come: Next on the first five panels and Done on
 // the summary, each once it has slid in.
 inline const char* const theCharacterPanels =

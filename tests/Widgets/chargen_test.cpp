@@ -6,6 +6,7 @@
 #include "storyids.h"
 
 #include "Main/audiomanager.h"
+#include "Main/clientrandom.h"
 #include "Main/engine.h"
 #include "Main/widgetchargenbirthday.h"
 #include "Main/widgetchargenname.h"
@@ -600,3 +601,37 @@ TEST_F(ChargenTest, ChooseDrawsADayOfTheDrawnMonth)
 }
 
 }  // namespace
+
+namespace {
+
+// Names and birthdays drawn by Choose after seeding the client's random source.
+std::vector<std::string> DrawsAfterSeed(uint32_t seed, RenaiWidgetCharGenName& name,
+                                        RenaiWidgetCharGenBirthday& birthday)
+{
+    RenaiRandomSeed(seed);
+    std::vector<std::string> draws;
+    for (int i = 0; i < 20; ++i)
+    {
+        name.HandleGenerate(CEGUI::EventArgs());
+        birthday.HandleGenerate(CEGUI::EventArgs());
+        draws.push_back(Text(name.GetFirstNameBox()) + " " + Text(name.GetLastNameBox()) + " " +
+                        std::to_string(birthday.GetMonth()) + "/" +
+                        std::to_string(birthday.GetDay()));
+    }
+    return draws;
+}
+
+}  // namespace
+
+// A run started with a given seed draws what the last run with that seed drew, whatever else
+// the process did with the C library's generator meanwhile.
+TEST_F(ChargenTest, ASeedReplaysTheDrawsOfAnyPanel)
+{
+    RenaiWidgetCharGenName& name = Name();
+    RenaiWidgetCharGenBirthday& birthday = Birthday();
+    const std::vector<std::string> first = DrawsAfterSeed(1234, name, birthday);
+    std::srand(99);
+    (void)std::rand();
+    EXPECT_EQ(DrawsAfterSeed(1234, name, birthday), first);
+    EXPECT_NE(DrawsAfterSeed(4321, name, birthday), first);
+}

@@ -1,0 +1,211 @@
+#include "Main/widgetframe.h"
+
+#include "Main/logger.h"
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
+#include "Toolkit/windowhelpers.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <algorithm>
+
+namespace {
+
+CEGUI::GUIContext& Gui()
+{
+    return CEGUI::System::getSingleton().getDefaultGUIContext();
+}
+
+}  // namespace
+
+void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount)
+{
+    CEGUI::MouseEventArgs args(window);
+    args.position = Gui().getMouseCursor().getPosition();
+    args.button = CEGUI::LeftButton;
+    args.clickCount = clickCount;
+    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
+}
+
+void setButtonHover(CEGUI::Window* button, bool hovering)
+{
+    if (auto* push = dynamic_cast<RenaiPushButton*>(button))
+        push->setHovering(hovering);
+    else if (auto* radio = dynamic_cast<RenaiRadioButton*>(button))
+        radio->setHovering(hovering);
+    if (hovering)
+        button->activate();
+    else
+        button->deactivate();
+}
+
+bool isButtonHovering(const CEGUI::Window* button)
+{
+    if (const auto* base = dynamic_cast<const CEGUI::ButtonBase*>(button))
+        return base->isHovering();
+    return false;
+}
+
+void showMouseCursor(bool show)
+{
+    if (show)
+        Gui().getMouseCursor().show();
+    else
+        Gui().getMouseCursor().hide();
+}
+
+bool isMouseCursorVisible()
+{
+    return Gui().getMouseCursor().isVisible();
+}
+
+CEGUI::Window* windowContainingMouse()
+{
+    return Gui().getWindowContainingMouse();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RenaiWidgetFrame::~RenaiWidgetFrame()
+{
+    DisconnectAll();
+}
+
+void RenaiWidgetFrame::DisconnectAll()
+{
+    for (CEGUI::Event::Connection& connection : myConnections)
+        connection->disconnect();
+    myConnections.clear();
+}
+
+void RenaiWidgetFrame::Connect(CEGUI::Window* window, const CEGUI::String& event,
+                               const CEGUI::Event::Subscriber& subscriber)
+{
+    myConnections.push_back(window->subscribeEvent(event, subscriber));
+}
+
+CEGUI::Window* RenaiWidgetFrame::Find(const char* path) const
+{
+    CEGUI::Window* window = findWindow(myWindow, path);
+    if (window == nullptr)
+        RenaiLogger::GetSingleton()->Fatal("The window %s lacks %s.", myWindow->getName().c_str(),
+                                           path);
+    return window;
+}
+
+void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
+{
+    myKeyWindow = current;
+    CEGUI::Window* from = TakesPart(current) ? current : nullptr;
+    if (isReturnKey(key))
+    {
+        if (from != nullptr && myFocus.press)
+            myFocus.press(from);
+    }
+    else if (isNavigationKey(key) || (key == RENAI_KEY_TAB && myFocus.tabWalks))
+    {
+        CEGUI::Window* next = myFocus.move ? myFocus.move(from, key) : nullptr;
+        if (next != nullptr)
+        {
+            HoverMove(current, next);
+            if (key == RENAI_KEY_TAB)
+                next->activate();
+            myKeyWindow = next;
+        }
+    }
+    else
+    {
+        myKeyWindow = nullptr;
+    }
+    if (myKeyWindow != nullptr)
+        showMouseCursor(false);
+}
+
+void RenaiWidgetFrame::HandleMouseMove()
+{
+    if (myKeyWindow != nullptr)
+    {
+        EndKeyboard();
+        CEGUI::Window* under = windowContainingMouse();
+        if (TakesPart(under))
+            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
+    }
+    showMouseCursor(true);
+}
+
+void RenaiWidgetFrame::EndKeyboard()
+{
+    if (TakesPart(myKeyWindow))
+        fireMouseEvent(myKeyWindow, CEGUI::Window::EventMouseLeavesSurface);
+    myKeyWindow = nullptr;
+}
+
+std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> RenaiWidgetFrame::ColumnMove(
+    const std::vector<CEGUI::Window*>* column)
+{
+    return [column](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        const int count = static_cast<int>(column->size());
+        if (count == 0)
+            return nullptr;
+        const auto at = std::find(column->begin(), column->end(), from);
+        const int index = at == column->end() ? -1 : static_cast<int>(at - column->begin());
+        if (key == RENAI_KEY_DOWN)
+            return (*column)[static_cast<size_t>(from == nullptr ? 0 : (index + 1) % count)];
+        if (key == RENAI_KEY_UP)
+        {
+            if (from == nullptr || index == 0)
+                return column->back();
+            return index > 0 ? (*column)[static_cast<size_t>(index - 1)] : nullptr;
+        }
+        return nullptr;
+    };
+}
+
+void RenaiWidgetFrame::PressEnabled(CEGUI::Window* window)
+{
+    if (!window->isEffectiveDisabled())
+        fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp);
+}
+
+void RenaiWidgetFrame::HoverMove(CEGUI::Window* from, CEGUI::Window* to)
+{
+    if (from != nullptr)
+        fireMouseEvent(from, CEGUI::Window::EventMouseLeavesSurface);
+    if (to != nullptr)
+        fireMouseEvent(to, CEGUI::Window::EventMouseEntersSurface);
+}
+
+void RenaiWidgetFrame::Grow(CEGUI::Window* window, float factor, int ticks, bool lockEngine,
+                            RenaiWidgetMover::CallbackFunction callback, bool atStart)
+{
+    auto* grower = new RenaiWidgetMoverGrower(window, getRememberedRelativeWidth(window) * factor,
+                                              getRememberedRelativeHeight(window) * factor, ticks,
+                                              0, lockEngine);
+    grower->SetEasingFunction(factor > 1.0f
+                                  ? &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme
+                                  : &RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
+    if (callback != nullptr)
+    {
+        if (atStart)
+            grower->RegisterBeginCallback(callback, window, nullptr);
+        else
+            grower->RegisterEndCallback(callback, window, nullptr);
+    }
+    RenaiWidgetMoverManager::GetSingleton()->Add(grower, window, true);
+}
+
+void RenaiWidgetFrame::FadeIn(RenaiWidgetMoverComposite* composite, CEGUI::Window* window,
+                              float alpha, int ticks, bool lockEngine)
+{
+    composite->AddMover(new RenaiWidgetMoverFader(window, alpha, ticks, 0, lockEngine));
+    composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, window, nullptr);
+}
+
+void RenaiWidgetFrame::FadeOut(RenaiWidgetMoverComposite* composite, CEGUI::Window* window,
+                               float alpha, int ticks, bool lockEngine)
+{
+    composite->AddMover(new RenaiWidgetMoverFader(window, alpha, ticks, 0, lockEngine));
+    composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, window, nullptr);
+}

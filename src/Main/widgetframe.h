@@ -1,0 +1,120 @@
+// The toolkit glue a widget or screen that takes keys holds, by composition: its subscriptions,
+// which disconnect when the frame goes (the windows often belong to a layout that outlives the
+// widget and fire events while they are destroyed); child lookup that names the missing path;
+// the keys-drive-hover protocol over a focus order the widget declares; hover growth and
+// show/hide fades. The pop-ups' frame (widgetpopupframe.h) adds their zoom and slide to it.
+#pragma once
+
+#include "Main/keys.h"
+#include "Main/widgetmover.h"
+
+#include <CEGUI/Event.h>
+#include <CEGUI/String.h>
+
+#include <functional>
+#include <vector>
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+class RenaiWidgetMoverComposite;
+
+// Synthetic mouse events at a window, as the toolkit would send them: the cursor's position, the
+// left button. Subscribers only run; the window's own state does not change.
+void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount = 1);
+// Sets a button's hover look and activates or deactivates it, as a real hover would.
+void setButtonHover(CEGUI::Window* button, bool hovering);
+bool isButtonHovering(const CEGUI::Window* button);
+void showMouseCursor(bool show);
+bool isMouseCursorVisible();
+// The deepest window under the mouse cursor, or null.
+CEGUI::Window* windowContainingMouse();
+
+class RenaiWidgetFrame
+{
+public:
+    // The widget's focus order for the keys: which windows take part, where an arrow key moves
+    // the hover from one of them (from is null when the hover is outside the order; null: stay),
+    // and what Return or keypad Enter does to the one hovered.
+    struct FocusOrder
+    {
+        std::function<bool(const CEGUI::Window*)> takesPart;
+        std::function<CEGUI::Window*(CEGUI::Window* from, unsigned key)> move;
+        std::function<void(CEGUI::Window*)> press;
+        // Tab walks the order as well, and activates the window it reaches.
+        bool tabWalks = false;
+    };
+
+    // window: the widget's own window, below which Find looks; may follow with SetWindow.
+    explicit RenaiWidgetFrame(CEGUI::Window* window = nullptr) : myWindow(window) {}
+    ~RenaiWidgetFrame();
+    RenaiWidgetFrame(const RenaiWidgetFrame&) = delete;
+    RenaiWidgetFrame& operator=(const RenaiWidgetFrame&) = delete;
+
+    void SetWindow(CEGUI::Window* window) { myWindow = window; }
+    CEGUI::Window* GetWindow() const { return myWindow; }
+
+    // Subscribes a handler of the widget; disconnected with the frame.
+    void Connect(CEGUI::Window* window, const CEGUI::String& event,
+                 const CEGUI::Event::Subscriber& subscriber);
+    template <class T>
+    void Connect(CEGUI::Window* window, const CEGUI::String& event,
+                 bool (T::*handler)(const CEGUI::EventArgs&), T* object)
+    {
+        Connect(window, event, CEGUI::Event::Subscriber(handler, object));
+    }
+    // Disconnects every subscription now: for a widget that destroys its own windows.
+    void DisconnectAll();
+    // A window below the frame's window; a missing one is a fault of the layout and ends the
+    // program, naming the path.
+    CEGUI::Window* Find(const char* path) const;
+
+    // Keys drive the hover: a key arriving while `current` has the keyboard (the active child, or
+    // the window under the mouse). An arrow (and Tab where it walks) moves the hover along the focus
+    // order, Return presses the hovered window, both keep keyboard mode and hide the cursor; any
+    // other key ends it.
+    void SetFocusOrder(FocusOrder order) { myFocus = std::move(order); }
+    void HandleKey(unsigned key, CEGUI::Window* current);
+    // A mouse move hands the hover back: in keyboard mode the key window loses it and the
+    // window under the mouse gets it (each when it takes part); the cursor shows.
+    void HandleMouseMove();
+    // Ends keyboard mode without a move of the mouse: the key window loses its hover.
+    void EndKeyboard();
+    CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
+    void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = window; }
+    bool TakesPart(const CEGUI::Window* window) const
+    {
+        return window != nullptr && myFocus.takesPart && myFocus.takesPart(window);
+    }
+    // The move of a column held in a list, wrapping at its ends: Down from none or from outside
+    // the list takes the first window, Up from none the last (from outside the list, none).
+    static std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> ColumnMove(
+        const std::vector<CEGUI::Window*>* column);
+    // The press of a menu: a click on the window unless it is disabled (a disabled button is
+    // never pressed, from the keyboard either).
+    static void PressEnabled(CEGUI::Window* window);
+    // mouse-leaves at from, mouse-enters at to (either may be null).
+    static void HoverMove(CEGUI::Window* from, CEGUI::Window* to);
+
+    // Hover growth: grows window to factor times its remembered size with an extreme bounce, or
+    // (factor 1) back to it with a plain one. `callback` runs on the window at the growth's end
+    // (or its start with atStart).
+    static void Grow(CEGUI::Window* window, float factor, int ticks, bool lockEngine,
+                     RenaiWidgetMover::CallbackFunction callback, bool atStart = false);
+    // Show and hide fades within composite: the window shows as the composite begins and fades
+    // in to alpha; or fades out to alpha and hides as the composite ends. They take the
+    // composite's begin or end callback.
+    static void FadeIn(RenaiWidgetMoverComposite* composite, CEGUI::Window* window, float alpha,
+                       int ticks, bool lockEngine);
+    static void FadeOut(RenaiWidgetMoverComposite* composite, CEGUI::Window* window, float alpha,
+                        int ticks, bool lockEngine);
+
+protected:
+    CEGUI::Window* myWindow;  // in a layout; not owned
+    CEGUI::Window* myKeyWindow = nullptr;
+
+private:
+    FocusOrder myFocus;
+    std::vector<CEGUI::Event::Connection> myConnections;
+};

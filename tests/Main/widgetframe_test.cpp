@@ -1,0 +1,191 @@
+// The widget frame on the Null toolkit: its subscriptions end with it, and the keys drive the hover
+// along a declared focus order the way the menus and panels rely on.
+#include "Main/widgetframe.h"
+
+#include "toolkitfixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WidgetFrameTest : public NullToolkitTest
+{
+protected:
+    void SetUp() override
+    {
+        NullToolkitTest::SetUp();
+        myColumn = Create("DefaultWindow", "column");
+        for (const char* name : {"a", "b", "c"})
+        {
+            CEGUI::Window* item = Create("DefaultWindow", name, myColumn);
+            myItems.push_back(item);
+            myFrame.Connect(item, CEGUI::Window::EventMouseEntersSurface, &WidgetFrameTest::Entered,
+                            this);
+            myFrame.Connect(item, CEGUI::Window::EventMouseLeavesSurface, &WidgetFrameTest::Left,
+                            this);
+        }
+        myOutside = Create("DefaultWindow", "outside");
+    }
+
+    // A column that wraps: Up and Down step through the items, Return records the press.
+    RenaiWidgetFrame::FocusOrder Column(bool tabWalks)
+    {
+        RenaiWidgetFrame::FocusOrder order;
+        order.takesPart = [this](const CEGUI::Window* w) { return w->getParent() == myColumn; };
+        order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+            int index = -1;
+            for (size_t i = 0; i < myItems.size(); ++i)
+                index = myItems[i] == from ? static_cast<int>(i) : index;
+            const int n = static_cast<int>(myItems.size());
+            if (key == RENAI_KEY_DOWN || key == RENAI_KEY_TAB)
+                return myItems[static_cast<size_t>((index + 1) % n)];
+            if (key == RENAI_KEY_UP)
+                return myItems[static_cast<size_t>(index <= 0 ? n - 1 : index - 1)];
+            return nullptr;
+        };
+        order.press = [this](CEGUI::Window* w) { myEvents.push_back("press " + Name(w)); };
+        order.tabWalks = tabWalks;
+        return order;
+    }
+
+    static std::string Name(const CEGUI::Window* w) { return w->getName().c_str(); }
+    bool Entered(const CEGUI::EventArgs& args)
+    {
+        myEvents.push_back("enter " +
+                           Name(static_cast<const CEGUI::WindowEventArgs&>(args).window));
+        return true;
+    }
+    bool Left(const CEGUI::EventArgs& args)
+    {
+        myEvents.push_back("leave " +
+                           Name(static_cast<const CEGUI::WindowEventArgs&>(args).window));
+        return true;
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> events;
+        events.swap(myEvents);
+        return events;
+    }
+
+    RenaiWidgetFrame myFrame;
+    CEGUI::Window* myColumn = nullptr;
+    CEGUI::Window* myOutside = nullptr;
+    std::vector<CEGUI::Window*> myItems;
+    std::vector<std::string> myEvents;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(WidgetFrameTest, SubscriptionsEndWithTheFrame)
+{
+    int heard = 0;
+    CEGUI::Window* window = Create("DefaultWindow", "watched");
+    {
+        RenaiWidgetFrame frame(window);
+        frame.Connect(window, CEGUI::Window::EventMouseMove,
+                      CEGUI::Event::Subscriber([&heard](const CEGUI::EventArgs&) {
+                          ++heard;
+                          return true;
+                      }));
+        fireMouseEvent(window, CEGUI::Window::EventMouseMove);
+    }
+    fireMouseEvent(window, CEGUI::Window::EventMouseMove);
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(WidgetFrameTest, FindLooksBelowTheFramesWindow)
+{
+    RenaiWidgetFrame frame(myColumn);
+    EXPECT_EQ(frame.Find("b"), myItems[1]);
+}
+
+TEST_F(WidgetFrameTest, ArrowsMoveTheHoverReturnPressesAndOtherKeysEndKeyboardMode)
+{
+    myFrame.SetFocusOrder(Column(false));
+    showMouseCursor(true);
+
+    // From outside the order Down takes the first item; the cursor hides.
+    myFrame.HandleKey(RENAI_KEY_DOWN, myOutside);
+    EXPECT_EQ(Take(), (Events{"enter a"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), myItems[0]);
+    EXPECT_FALSE(isMouseCursorVisible());
+
+    myFrame.HandleKey(RENAI_KEY_UP, myItems[0]);  // wraps to the last
+    EXPECT_EQ(Take(), (Events{"leave a", "enter c"}));
+    myFrame.HandleKey(RENAI_KEY_ENTER, myItems[2]);
+    EXPECT_EQ(Take(), (Events{"press c"}));
+    // An arrow without a move keeps keyboard mode where it is.
+    myFrame.HandleKey(RENAI_KEY_LEFT, myItems[2]);
+    EXPECT_EQ(Take(), Events{});
+    EXPECT_EQ(myFrame.GetKeyWindow(), myItems[2]);
+
+    // Return outside the order presses nothing; Tab does not walk this order and ends the mode.
+    myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
+    EXPECT_EQ(Take(), Events{});
+    myFrame.HandleKey(RENAI_KEY_TAB, myItems[2]);
+    EXPECT_EQ(Take(), Events{});
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+}
+
+TEST_F(WidgetFrameTest, TabWalksAnOrderThatAsksForItAndActivatesTheWindow)
+{
+    myFrame.SetFocusOrder(Column(true));
+    myFrame.HandleKey(RENAI_KEY_TAB, myItems[1]);
+    EXPECT_EQ(Take(), (Events{"leave b", "enter c"}));
+    EXPECT_TRUE(myItems[2]->isActive());
+}
+
+TEST_F(WidgetFrameTest, AMouseMoveHandsTheHoverBackOnceAndShowsTheCursor)
+{
+    myFrame.SetFocusOrder(Column(false));
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    Take();
+    myFrame.HandleMouseMove();
+    // The key window loses its hover; nothing of the column is under the mouse here.
+    EXPECT_EQ(Take(), (Events{"leave b"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+    EXPECT_TRUE(isMouseCursorVisible());
+    myFrame.HandleMouseMove();
+    EXPECT_EQ(Take(), Events{});
+
+    // Ending keyboard mode on a window outside the order fires nothing.
+    myFrame.SetKeyWindow(myOutside);
+    myFrame.EndKeyboard();
+    EXPECT_EQ(Take(), Events{});
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A column list wraps at both ends; from outside it Down starts at the top and Up goes nowhere.
+TEST_F(WidgetFrameTest, AColumnListWrapsAndStartsFromOutsideAtTheTop)
+{
+    const auto move = RenaiWidgetFrame::ColumnMove(&myItems);
+    CEGUI::Window* a = myItems[0];
+    CEGUI::Window* b = myItems[1];
+    CEGUI::Window* c = myItems[2];
+    const struct
+    {
+        CEGUI::Window* from;
+        unsigned key;
+        CEGUI::Window* to;
+    } cases[] = {
+        {nullptr, RENAI_KEY_DOWN, a},   {nullptr, RENAI_KEY_UP, c},
+        {a, RENAI_KEY_DOWN, b},         {c, RENAI_KEY_DOWN, a},
+        {a, RENAI_KEY_UP, c},           {b, RENAI_KEY_UP, a},
+        {myOutside, RENAI_KEY_DOWN, a}, {myOutside, RENAI_KEY_UP, nullptr},
+        {b, RENAI_KEY_LEFT, nullptr},
+    };
+    for (const auto& c0 : cases)
+        EXPECT_EQ(move(c0.from, c0.key), c0.to)
+            << (c0.from ? Name(c0.from) : "none") << " " << c0.key;
+    const std::vector<CEGUI::Window*> empty;
+    EXPECT_EQ(RenaiWidgetFrame::ColumnMove(&empty)(nullptr, RENAI_KEY_DOWN), nullptr);
+}
+
+}  // namespace
