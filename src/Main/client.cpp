@@ -452,6 +452,7 @@ int RenaiClient::InitGameState()
     SetProgressTextMajor("Initializing game engine...");
     SetProgressBar(10);
     const int engineResult = InitEngine();
+    RenaiEngine::GetSingleton()->SetNewGameSeed(myTestOptions.seed);
     if (engineResult != 0)
         log->Quit("Could not read the story data %s or %s (error %d).",
                   RenaiEngine::NonVolatilesPath(), RenaiEngine::GlobalsPath(), engineResult);

@@ -122,6 +122,8 @@ int RenaiEngine::LoadDefaultVolatiles()
 {
     if (New(kVolatilesPath, myVolatilesCrc, StartDate(), EndDate()) != 0)
         return -1;
+    if (myNewGameSeed >= 0)
+        Rng32SetSeed(Rng32UsableSeed(static_cast<uint32_t>(myNewGameSeed)));
     myPeriodEnd = GetCurrentDate();
     return 0;
 }

@@ -49,6 +49,9 @@ public:
     virtual int GetSlotMetaDataFromFile(int slot, SfMetaData_t* metaData);
     // A new game.
     virtual int LoadDefaultVolatiles();
+    // Test runs only: new games draw the story's chance from this seed instead of the clock, so
+    // a run with the same input replays exactly. Below 0: the clock, as in play.
+    void SetNewGameSeed(int64_t seed) { myNewGameSeed = seed; }
     // The story data Init reads, and the one a new game starts from (LoadDefaultVolatiles).
     static const char* NonVolatilesPath();
     static const char* GlobalsPath();
@@ -157,6 +160,7 @@ private:
     bool myHasAppDataPath;
     uint32_t myActivityId;
     EgDate myPeriodEnd;
+    int64_t myNewGameSeed = -1;
     bool myIsIdle;
     int myBusyCounter;
     uint32_t myBusyRun = 0;  // guarded by myBusyMutex

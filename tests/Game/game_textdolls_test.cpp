@@ -358,7 +358,10 @@ protected:
                                   "wait log 1800 Autosaved slot 0.\n"
                                   "expect-no-log ERROR\n"
                                   "quit\n";
-        ASSERT_EQ(RunGame({"--test-input", Script(name, whole)}, 180), 0) << Stderr();
+        // Seed 1 brings a meeting on the period's second rest day: its line is where the first
+        // test switches the automatic click on.
+        ASSERT_EQ(RunGame({"--test-input", Script(name, whole), "--test-seed", "1"}, 180), 0)
+            << Stderr();
         SfMetaData_t saved{};
         ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
         EXPECT_EQ(saved.stats.popularity, 1500);
@@ -390,7 +393,7 @@ TEST_F(LoneEntryTest, TakenByReturnItRunsItsCommandsOnce)
         "+3 keydown Return\n"
         "+3 keydown Return\n"
         "+3 keyup Return\n"
-        // The rest of the period's lines go by themselves.
+        // A meeting's line later in the period (seed 1) switches the automatic click on.
         "wait window 900 textboxroot/textbox/idle\n"
         "+15 click 885 683\n";
     ExpectCommittedOnce("lone.txt", script);

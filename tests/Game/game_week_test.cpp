@@ -278,7 +278,10 @@ TEST_F(GameTest, EveryDayOfRestAndStudyPeriodsLandsItsOwnResult)
         "wait log 1800 Autosaved slot 0.\n"
         "expect-no-log ERROR\n"
         "quit\n";
-    ASSERT_EQ(RunGame({"--test-input", Script("results.txt", script)}, 280), 0) << Stderr();
+    // The seed fixes which days the story's chance gives to meetings, so the run is the same
+    // every time.
+    ASSERT_EQ(RunGame({"--test-input", Script("results.txt", script), "--test-seed", "1"}, 280), 0)
+        << Stderr();
 
     std::vector<std::string> days;
     for (const std::string& line : Log())
