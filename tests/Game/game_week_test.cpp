@@ -6,9 +6,11 @@
 #include "gametest.h"
 
 #include "SaveFileMetaData/sfmetadata.h"
+#include "clippalette.h"
 #include "storyids.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -24,19 +26,31 @@ int Differing(const Picture& a, const Picture& b, const Region& r)
     return DifferingPixels(a, b, r.x, r.y, r.x + r.width, r.y + r.height);
 }
 
-// Share of the region's pixels that are nearly black, as the Study animation is.
-double DarkShare(const Picture& picture, const Region& r)
+// Share of the region's pixels in one of the flat colours of the placeholder movie's frames.
+// Which frame shows when the result comes depends on how far the movie's clock got while the
+// ticks caught up, so any frame counts; the room's grey-blue is not one of them.
+double MovieShare(const Picture& picture, const Region& r)
 {
-    int dark = 0;
+    int inMovie = 0;
     for (unsigned y = r.y; y < r.y + r.height; ++y)
     {
         for (unsigned x = r.x; x < r.x + r.width; ++x)
         {
             const std::vector<unsigned char> pixel = PixelAt(picture, x, y);
-            dark += *std::max_element(pixel.begin(), pixel.end()) < 40 ? 1 : 0;
+            inMovie += std::any_of(std::begin(kClipColours), std::end(kClipColours),
+                                   [&](const std::uint8_t(&colour)[3]) {
+                                       for (int c = 0; c < 3; ++c)
+                                       {
+                                           if (std::abs(pixel[c] - colour[c]) > 12)
+                                               return false;
+                                       }
+                                       return true;
+                                   })
+                           ? 1
+                           : 0;
         }
     }
-    return static_cast<double>(dark) / (r.width * r.height);
+    return static_cast<double>(inMovie) / (r.width * r.height);
 }
 
 std::string StartOf(uint32_t event)
@@ -154,11 +168,11 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
         // may be anything.
         if (periods[0][day] == study)
         {
-            EXPECT_GT(DarkShare(turns[day], theMovie), 0.5);
+            EXPECT_GT(MovieShare(turns[day], theMovie), 0.5);
         }
         else if (day < 2)
         {
-            EXPECT_LT(DarkShare(turns[day], theMovie), 0.05);
+            EXPECT_LT(MovieShare(turns[day], theMovie), 0.05);
         }
     }
 
@@ -184,7 +198,7 @@ TEST_F(GameTest, StudyByTheKeysThenAPeriodWithoutItsAnimation)
     // Saturday's result without the movie, whatever the day held.
     Picture saturday;
     ASSERT_TRUE(ReadPng(shot("saturday"), &saturday));
-    EXPECT_LT(DarkShare(saturday, theMovie), 0.05);
+    EXPECT_LT(MovieShare(saturday, theMovie), 0.05);
 
     // The autosaves of both periods hold every Study day's result.
     SfMetaData_t first{}, second{};
