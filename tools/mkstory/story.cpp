@@ -122,30 +122,20 @@ enum : int
     kPanelStats = 4,
     kPanelOverview = 5
 };
-enum : int
-{
-    kSlideInLeft = 0,
-    kSlideInRight = 1,
-    kSlideOutLeft = 2,
-    kSlideOutRight = 3,
-    kEnable = 4,
-    kDisable = 5,
-    kInit = 6,
-    kCommit = 7
-};
-constexpr int kCustomPanel = 9;
-constexpr int kCustomSystemButton = 1;
-constexpr int kCustomShowers = 11;
-constexpr int kCustomDateWalk = 7;
-constexpr int kCustomPhone = 8;
+using namespace story::custom;  // the panel operations
+constexpr int kCustomPanel = kPanel;
+constexpr int kCustomSystemButton = kSystemButton;
+constexpr int kCustomShowers = kShowers;
+constexpr int kCustomDateWalk = kDateWalk;
+constexpr int kCustomPhone = kPhone;
 // Event type of a date (the token shows the date picture).
 constexpr uint8_t kDateEventType = 5;
-constexpr int kCustomOverlay = 0;
-constexpr int kCustomTextBox = 4;
-constexpr int kCustomShake = 5;
-constexpr int kCustomButtonPanel = 6;
-constexpr int kCustomStatBox = 3;
-constexpr int kCustomInterfaceToggle = 10;
+constexpr int kCustomOverlay = kOverlay;
+constexpr int kCustomTextBox = kTextBox;
+constexpr int kCustomShake = kShake;
+constexpr int kCustomButtonPanel = kButtonPanel;
+constexpr int kCustomStatBox = kStatBox;
+constexpr int kCustomInterfaceToggle = kInterfaceToggle;
 
 constexpr int kIndexAlice = 0, kIndexAya = 1, kIndexYui = 9;  // in kEndingFirst / kEndingSecond
 
