@@ -7,10 +7,10 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location(
+LOADER = importlib.util.spec_from_file_location(
     "measure", os.path.join(HERE, "..", "..", "tools", "measure", "measure.py"))
-measure = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(measure)
+measure = importlib.util.module_from_spec(LOADER)
+LOADER.loader.exec_module(measure)
 
 
 class WriteSettingsTest(unittest.TestCase):
