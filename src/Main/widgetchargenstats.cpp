@@ -97,13 +97,14 @@ RenaiWidgetCharGenStats::RenaiWidgetCharGenStats()
         const unsigned id = stat != nullptr ? static_cast<unsigned>(stat->id) : 0;
         window->setID(id);
         const std::string path = "stats/" + name + "/";
-        Row row{window,
+        Row row{static_cast<int>(id),
+                window,
                 Child((path + "point").c_str()),
                 Child((path + "label").c_str()),
                 Child((path + "plus").c_str()),
                 Child((path + "minus").c_str()),
                 ChildOrNull(window, "slider")};
-        row.label->setUserString("default", row.label->getText());
+        row.caption = row.label->getText();
         CEGUI::Window* info = Child((path + "info").c_str());
         Subscribe(info, CEGUI::PushButton::EventClicked,
                   &RenaiWidgetCharGenStats::HandleInfoButton);
@@ -148,7 +149,7 @@ int RenaiWidgetCharGenStats::GetRefund(int value)
 const RenaiWidgetCharGenStats::Row* RenaiWidgetCharGenStats::FindRow(int rowId) const
 {
     for (const Row& row : myRows)
-        if (static_cast<int>(row.window->getID()) == rowId)
+        if (row.id == rowId)
             return &row;
     return nullptr;
 }
@@ -176,7 +177,7 @@ void RenaiWidgetCharGenStats::SetStat(int rowId, int value)
     if (row == nullptr)
         return;
     row->point->setText(Decimal(value));
-    const CEGUI::String& name = row->label->getUserString("default");
+    const CEGUI::String& name = row->caption;
     if (value > 8 || value < 0)
         row->label->setText(name + " (MAX)");
     else
@@ -263,15 +264,13 @@ void RenaiWidgetCharGenStats::UpdatePlusMinus()
 {
     const int points = GetPointsRemaining();
     myPointsWindow->setText("Points left: " + Decimal(points));
-    const long long pointsAtInit = static_cast<int>(myPointsWindow->getID());
     for (const Row& row : myRows)
     {
         const int value = std::atoi(row.point->getText().c_str());
-        const int valueAtInit = static_cast<int>(row.point->getID());
         row.plus->setEnabled(GetCost(value) <= points);
         // Never below the value at Init, never more points than at Init.
-        row.minus->setEnabled(value != valueAtInit &&
-                              static_cast<long long>(points) + GetRefund(value) <= pointsAtInit);
+        row.minus->setEnabled(value != row.valueAtInit &&
+                              static_cast<long long>(points) + GetRefund(value) <= myPointsAtInit);
     }
 }
 
@@ -285,7 +284,7 @@ void RenaiWidgetCharGenStats::Init()
 {
     RenaiWidgetModalPanel::Init();
     const SerdesCharacter* player = Player();
-    myPointsWindow->setID(static_cast<unsigned>(GetPointsRemaining()));
+    myPointsAtInit = GetPointsRemaining();
     for (int id : {1, 4, 7, 10})
     {
         const StatRow& stat = *StatRowById(id);
@@ -300,8 +299,9 @@ void RenaiWidgetCharGenStats::Init()
             position = 0;
         }
         SetSlider(id, position);
-        if (const Row* row = FindRow(id))
-            row->point->setID(static_cast<unsigned>(value));
+        for (Row& row : myRows)
+            if (row.id == id)
+                row.valueAtInit = value;
     }
     UpdatePlusMinus();
     const bool sliders =

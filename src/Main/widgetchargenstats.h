@@ -6,6 +6,7 @@
 
 #include "Main/widgetmodalpanel.h"
 
+#include <limits>
 #include <vector>
 
 class RenaiWidgetCharGenStats : public RenaiWidgetModalPanel
@@ -48,17 +49,22 @@ public:
 private:
     struct Row
     {
+        int id;  // the stat selector; also the ID of the row's windows, which events carry
         CEGUI::Window* window;
-        CEGUI::Window* point;  // its ID: the value at the last Init
+        CEGUI::Window* point;
         CEGUI::Window* label;
         CEGUI::Window* plus;
         CEGUI::Window* minus;
         CEGUI::Window* slider;  // null when the layout's row has none
+        CEGUI::String caption;  // the label's text in the layout, before any cost
+        int valueAtInit = 0;    // the floor of the minus
     };
     const Row* FindRow(int rowId) const;
     int RowOf(const CEGUI::EventArgs& args) const;
 
     CEGUI::Window* myStatsWindow;
-    CEGUI::Window* myPointsWindow;  // its ID: the free points at the last Init
-    std::vector<Row> myRows;        // the children of myStatsWindow, in order
+    CEGUI::Window* myPointsWindow;
+    std::vector<Row> myRows;  // the children of myStatsWindow, in order
+    // No refund leaves more free points than at the last Init; before any, none can happen.
+    int myPointsAtInit = std::numeric_limits<int>::min();
 };
