@@ -90,11 +90,9 @@ RenaiWidgetCharGenQuirks::RenaiWidgetCharGenQuirks()
       myQuirkInfo(Child("quirkInfo"))
 {
     Child("quirkInfo/image");
-    for (const char* caption : {"quirkInfo/trait", "quirkInfo/cost", "quirkInfo/effect"})
-    {
-        CEGUI::Window* window = Child(caption);
-        window->setUserString("trait", window->getText());
-    }
+    myTraitCaption = Child("quirkInfo/trait")->getText();
+    myCostCaption = Child("quirkInfo/cost")->getText();
+    myEffectCaption = Child("quirkInfo/effect")->getText();
     if (myQuirkLabel->getChildCount() < theRows)
         RenaiLogger::GetSingleton()->Fatal("The quirks panel's layout has no label per row.");
     Subscribe(Child("buttonDone"), CEGUI::PushButton::EventClicked,
@@ -258,7 +256,7 @@ void RenaiWidgetCharGenQuirks::UpdateQuirks()
         CEGUI::Window* quirk = GetCell(id);
         CEGUI::Window* button = GetButton(quirk);
         // A locked quirk's button stays hidden, a quirk out of reach stays gray.
-        if (button->getID() != 0 || Shows(quirk, "disabled"))
+        if (myLocked[id] || Shows(quirk, "disabled"))
             continue;
         // A minus, or a plus under the mouse, stays.
         button->setVisible(!(points < GetCost(static_cast<int>(id)) && Shows(button, "active")));
@@ -359,12 +357,10 @@ void RenaiWidgetCharGenQuirks::SetInfo(CEGUI::Window* quirk)
     CEGUI::Window* image = Child("quirkInfo/image");
     image->setProperty("Image", theImageset + quirk->getUserString("active"));
     CEGUI::Window* trait = Child("quirkInfo/trait");
-    trait->setText(trait->getUserString("trait") + quirk->getUserString("trait"));
-    CEGUI::Window* cost = Child("quirkInfo/cost");
-    cost->setText(cost->getUserString("trait") +
-                  Decimal(GetCost(static_cast<int>(quirk->getID()))));
-    CEGUI::Window* effect = Child("quirkInfo/effect");
-    effect->setText(effect->getUserString("trait") + quirk->getUserString("effect"));
+    trait->setText(myTraitCaption + quirk->getUserString("trait"));
+    Child("quirkInfo/cost")
+        ->setText(myCostCaption + Decimal(GetCost(static_cast<int>(quirk->getID()))));
+    Child("quirkInfo/effect")->setText(myEffectCaption + quirk->getUserString("effect"));
 }
 
 void RenaiWidgetCharGenQuirks::SetQuirkOverview(CEGUI::Window* target, unsigned long variable)
@@ -413,10 +409,8 @@ void RenaiWidgetCharGenQuirks::Init()
         const int first = Variable(theQuirks[row * 3 + 1].variable, "variable")->value;
         const int second = Variable(theQuirks[row * 3 + 2].variable, "variable")->value;
         // A quirk the story already grants is locked: its button stays hidden this visit.
-        GetCell(theFirstArrowId + 3 * row)->getChildAtIdx(0)->setID(static_cast<unsigned>(first));
-        GetCell(theFirstArrowId + 1 + 3 * row)
-            ->getChildAtIdx(0)
-            ->setID(static_cast<unsigned>(second));
+        myLocked[row * 3 + 1] = first != 0;
+        myLocked[row * 3 + 2] = second != 0;
         CEGUI::Window* label = RowLabel(row);
         if (second != 0)
         {

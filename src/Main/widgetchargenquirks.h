@@ -58,4 +58,10 @@ private:
     CEGUI::Window* myQuirkLabel;
     CEGUI::Window* myQuirkInfo;
     CEGUI::Window* myBorder = nullptr;  // made with the chart; moves into the clicked quirk
+    // The info box's captions as the layout has them; the shown quirk's texts follow them.
+    CEGUI::String myTraitCaption;
+    CEGUI::String myCostCaption;
+    CEGUI::String myEffectCaption;
+    // By quirk id: granted by the story at the last Init, so its button stays hidden.
+    bool myLocked[theQuirkCount] = {};
 };
