@@ -106,11 +106,6 @@ RenaiWidgetCharGenBirthday::RenaiWidgetCharGenBirthday()
       myText(Child("textSunSign"))
 {
     RENAI_ASSERT(dynamic_cast<CEGUI::Combobox*>(myMonth) && dynamic_cast<CEGUI::Combobox*>(myDay));
-    ClearNavigationIds();
-    const char* order[] = {"buttonChoose", "buttonBack", "buttonNext", "buttonDone"};
-    for (unsigned id = 0; id < 4; ++id)
-        Child(order[id])->setID(id);
-    GetWindow()->setID(4);
 
     Subscribe(myMonth, CEGUI::Combobox::EventListSelectionAccepted,
               &RenaiWidgetCharGenBirthday::HandleBirthdayMonth);

@@ -57,12 +57,6 @@ RenaiWidgetCharGenName::RenaiWidgetCharGenName()
       myFirstName(Child("firstName")),
       myLastName(Child("lastName"))
 {
-    ClearNavigationIds();
-    const char* order[] = {"lastName", "firstName", "buttonChoose", "buttonNext", "buttonDone"};
-    for (unsigned id = 0; id < 5; ++id)
-        Child(order[id])->setID(id);
-    GetWindow()->setID(5);
-
     for (CEGUI::Window* edit : {myLastName, myFirstName})
     {
         Subscribe(edit, CEGUI::Window::EventActivated,

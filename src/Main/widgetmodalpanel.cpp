@@ -365,12 +365,6 @@ CEGUI::Window* RenaiWidgetModalPanel::Child(const char* path) const
     return window;
 }
 
-void RenaiWidgetModalPanel::ClearNavigationIds()
-{
-    for (size_t i = 0; i < myWindow->getChildCount(); ++i)
-        myWindow->getChildAtIdx(i)->setID(theNoNavigation);
-}
-
 void RenaiWidgetModalPanel::BlockToggleMute(bool block)
 {
     if (block == myMuteBlocked)

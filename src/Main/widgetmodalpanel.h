@@ -3,9 +3,9 @@
 // command 9 (target: the panel's id, then an operation) and reads what the player did from the
 // pressed variables. While a panel waits it holds one busy count, so the script stops there.
 //
-// Keyboard navigation runs on window IDs: the root window's ID is the number n of positions, its
-// direct children 0 to n-1 take part in Tab order, other children carry any other ID; a root ID
-// of 0 switches the keys off.
+// Keyboard navigation follows the Tab order each layout declares in window IDs: the root window's
+// ID is the number n of positions, its direct children 0 to n-1 take part in Tab order, other
+// children carry any other ID; a root ID of 0 switches the keys off. The panel writes no IDs.
 #pragma once
 
 #include "Engine/egobservers.h"
@@ -30,8 +30,6 @@ class RenaiWidgetModalPanel : public EgObserverCustom
 {
 public:
     static const int theSlideTicks = 30;
-    // The ID of a direct child that takes no part in keyboard navigation.
-    static const unsigned theNoNavigation = 0xFFFFFFFFu;
 
     RenaiWidgetModalPanel(const CEGUI::String& layoutFile, int panelId);
     // Destroys the layout's windows: their subscriptions point here.
@@ -89,8 +87,6 @@ public:
 protected:
     // The window at path below the root; fatal, naming the path, when the layout lacks it.
     CEGUI::Window* Child(const char* path) const;
-    // Every direct child leaves keyboard navigation; the derived panel then numbers its own.
-    void ClearNavigationIds();
     // The mute key is dead while one of the panel's edit boxes has the keyboard. Raised and
     // lowered once per panel, however the activation events pair up.
     void BlockToggleMute(bool block);
