@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -85,16 +86,6 @@ unsigned char Volume(const CEGUI::Slider* slider)
 {
     const float value = slider->getCurrentValue();
     return static_cast<unsigned char>(value < 0.0f ? 0 : value > 255.0f ? 255 : value);
-}
-
-void* StoredFlag(bool flag)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(flag ? 1 : 0));
-}
-
-bool IsStoredFlag(const CEGUI::Window* window)
-{
-    return window->getUserData() != nullptr;
 }
 
 }  // namespace
@@ -306,54 +297,48 @@ void RenaiWidgetSettings::LoadSetting()
 
 void RenaiWidgetSettings::BackupSetting()
 {
-    for (const VolumeRow& row : theVolumes)
-    {
-        CEGUI::Slider* slider = Slider(row.slider);
-        slider->setID(static_cast<unsigned>(slider->getCurrentValue()));
-    }
+    for (size_t i = 0; i < std::size(theVolumes); ++i)
+        myBackup.volumes[i] =
+            static_cast<unsigned>(Slider(theVolumes[i].slider)->getCurrentValue());
     for (const char* name : {"soundbgmcheckbox", "soundsfxcheckbox", "soundvoicecheckbox",
                              "soundmuteonlostfocus", "autoclickmode"})
-        Checkbox(name)->setUserData(StoredFlag(Checkbox(name)->isSelected()));
-    for (const char* label : {"labelresolution", "labelmode", "labelscrollspeed"})
+        myBackup.checked[name] = Checkbox(name)->isSelected();
+    CEGUI::RadioButton** radios[] = {&myBackup.resolution, &myBackup.mode, &myBackup.speed};
+    const char* labels[] = {"labelresolution", "labelmode", "labelscrollspeed"};
+    for (size_t group = 0; group < std::size(labels); ++group)
     {
-        CEGUI::Window* group = Control(label);
+        CEGUI::Window* window = Control(labels[group]);
         CEGUI::RadioButton* selected = nullptr;
-        for (size_t i = 0; i < group->getChildCount() && selected == nullptr; ++i)
+        for (size_t i = 0; i < window->getChildCount() && selected == nullptr; ++i)
         {
-            auto* radio = dynamic_cast<CEGUI::RadioButton*>(group->getChildAtIdx(i));
+            auto* radio = dynamic_cast<CEGUI::RadioButton*>(window->getChildAtIdx(i));
             if (radio != nullptr && radio->isSelected())
                 selected = radio;
         }
-        group->setUserData(selected);
+        *radios[group] = selected;
     }
 }
 
 void RenaiWidgetSettings::ResetSetting()
 {
     RenaiAudioManager* audio = Audio();
-    for (const VolumeRow& row : theVolumes)
+    for (size_t i = 0; i < std::size(theVolumes); ++i)
     {
+        const VolumeRow& row = theVolumes[i];
         CEGUI::Slider* slider = Slider(row.slider);
-        slider->setCurrentValue(static_cast<float>(slider->getID()));
+        slider->setCurrentValue(static_cast<float>(myBackup.volumes[i]));
         (audio->*row.setVolume)(Volume(slider));
         if (row.checkbox == nullptr)
             continue;
         CEGUI::ToggleButton* checkbox = Checkbox(row.checkbox);
-        checkbox->setSelected(IsStoredFlag(checkbox));
+        checkbox->setSelected(myBackup.checked[row.checkbox]);
         (audio->*row.setMute)(!checkbox->isSelected());
     }
-    CEGUI::ToggleButton* lostFocus = Checkbox("soundmuteonlostfocus");
-    lostFocus->setSelected(IsStoredFlag(lostFocus));
-
-    CEGUI::Window* display = Control("display");
-    for (size_t i = 0; i < display->getChildCount(); ++i)
-        if (auto* radio =
-                static_cast<CEGUI::RadioButton*>(display->getChildAtIdx(i)->getUserData()))
+    Checkbox("soundmuteonlostfocus")->setSelected(myBackup.checked["soundmuteonlostfocus"]);
+    for (CEGUI::RadioButton* radio : {myBackup.resolution, myBackup.mode, myBackup.speed})
+        if (radio != nullptr)
             radio->setSelected(true);
-    if (auto* radio = static_cast<CEGUI::RadioButton*>(Control("labelscrollspeed")->getUserData()))
-        radio->setSelected(true);
-    CEGUI::ToggleButton* autoClick = Checkbox("autoclickmode");
-    autoClick->setSelected(IsStoredFlag(autoClick));
+    Checkbox("autoclickmode")->setSelected(myBackup.checked["autoclickmode"]);
 }
 
 void RenaiWidgetSettings::SaveSetting()

@@ -74,4 +74,13 @@ private:
     CEGUI::Window* myWindow = nullptr;  // owned
     bool myRestartEnabled = false;
     std::map<std::string, bool> myVoiceSamples;  // name -> the panel holds a reference
+    // The settings as BackupSetting found them; ResetSetting puts them back.
+    struct Backup
+    {
+        unsigned volumes[4] = {};             // by volume row: BGM, SFX, voice, master
+        std::map<std::string, bool> checked;  // by check box name
+        CEGUI::RadioButton* resolution = nullptr;
+        CEGUI::RadioButton* mode = nullptr;
+        CEGUI::RadioButton* speed = nullptr;
+    } myBackup;
 };

@@ -150,6 +150,49 @@ TEST_F(SettingsTest, TheMusicSliderIsHeardLiveAndCancelPutsItBackWritingNothing)
     EXPECT_FALSE(EngineBusy());
 }
 
+TEST_F(SettingsTest, CancelPutsBackEveryControlAsItWasWhenShown)
+{
+    Config()->SetBool("AudioVoiceMuted", true);
+    Config()->SetBool("TextBoxScrollAuto", true);
+    myPanel->Show();
+    const char* const sliders[] = {"soundbgm", "soundsfx", "soundvoice", "soundmaster"};
+    const char* const checkboxes[] = {"soundbgmcheckbox", "soundsfxcheckbox", "soundvoicecheckbox",
+                                      "soundmuteonlostfocus", "autoclickmode"};
+    // Each group's radio as shown, and another one to pick before Cancel.
+    const char* const radios[][2] = {{"1024x768", "640x480"},
+                                     {"windowed", "fullscreen"},
+                                     {"scrollspeedmedium", "scrollspeedfast"}};
+    float values[4];
+    bool checked[5];
+    for (size_t i = 0; i < 4; ++i)
+        values[i] = Slider(sliders[i])->getCurrentValue();
+    for (size_t i = 0; i < 5; ++i)
+        checked[i] = Checkbox(checkboxes[i])->isSelected();
+    EXPECT_FALSE(checked[2]) << "the voice is muted";
+    EXPECT_TRUE(checked[4]);
+
+    for (size_t i = 0; i < 4; ++i)
+        Slider(sliders[i])->setCurrentValue(values[i] == 17.0f ? 18.0f : 17.0f);
+    for (size_t i = 0; i < 5; ++i)
+        Checkbox(checkboxes[i])->setSelected(!checked[i]);
+    for (const auto& radio : radios)
+    {
+        ASSERT_TRUE(Selected(radio[0])) << radio[0];
+        Select(radio[1]);
+    }
+    Click(Control("settingcancel"));
+
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(Slider(sliders[i])->getCurrentValue(), values[i]) << sliders[i];
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Checkbox(checkboxes[i])->isSelected(), checked[i]) << checkboxes[i];
+    for (const auto& radio : radios)
+        EXPECT_TRUE(Selected(radio[0])) << radio[0];
+    EXPECT_TRUE(Audio()->GetVolumeVoiceMute());
+    EXPECT_FALSE(Audio()->GetVolumeBGMMute());
+    TicksUntilClosed();
+}
+
 TEST_F(SettingsTest, SaveReadsRestartOnlyWhileTheDisplayDiffersFromTheStoredOne)
 {
     myPanel->Show();
