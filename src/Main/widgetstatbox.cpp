@@ -141,15 +141,7 @@ RenaiWidgetStatBox::RenaiWidgetStatBox(CEGUI::Window* mainWindow)
     myFatiguePanel->getChild("physical")->setID(kPhysicalId);
     myFatiguePanel->getChild("mental")->setID(kMentalId);
 
-    CEGUI::Window* weekday = myDatePanel->getChild("weekday");
-    for (int i = 0; i < 7; ++i)
-        weekday->setUserString(Decimal(i + 1), theWeekdays[i]);
-    CEGUI::Window* year = myDatePanel->getChild("year");
-    for (int i = 1; i <= 4; ++i)
-        year->setUserString(Decimal(i), "Year " + Decimal(i));
     rememberArea(myDatePanel);
-    for (size_t i = 0; i < myDatePanel->getChildCount(); ++i)
-        myDatePanel->getChildAtIdx(i)->setID(static_cast<unsigned>(i));
 
     // Three columns of skill bars.
     for (size_t i = 0; i < myStatPanel->getChildCount(); ++i)
@@ -268,7 +260,6 @@ void RenaiWidgetStatBox::BuildDateClone()
         text->setProperty("TextColours", page->getProperty("TextColours"));
         text->setProperty("HorzFormatting", page->getProperty("HorzFormatting"));
         text->setProperty("BackgroundEnabled", "false");
-        text->setID(page->getID());
         text->setVisible(page->isVisible());
     }
     rememberArea(myDateClone);
@@ -506,16 +497,17 @@ EgDate RenaiWidgetStatBox::ShownDay(EgDate date) const
 
 void RenaiWidgetStatBox::FillDate(EgDate shown)
 {
-    auto userText = [](CEGUI::Window* window, const std::string& key) {
-        setUserText(window, window->isUserStringDefined(key) ? window->getUserString(key)
-                                                             : CEGUI::String(key.c_str()));
-    };
     const int month = shown.month >= 1 && shown.month <= 12 ? shown.month : 0;
     setUserText(myDatePanel->getChild("month"), EgDate::theMonthNames[month]);
-    userText(myDatePanel->getChild("weekday"),
-             Decimal(Engine()->GetCalendar()->GetDayOfWeek(shown)));
+    // A weekday or year out of range shows as its number.
+    const int weekday = static_cast<int>(Engine()->GetCalendar()->GetDayOfWeek(shown));
+    setUserText(myDatePanel->getChild("weekday"), weekday >= 1 && weekday <= 7
+                                                      ? std::string(theWeekdays[weekday - 1])
+                                                      : Decimal(weekday));
     setUserText(myDatePanel->getChild("day"), Decimal(shown.day));
-    userText(myDatePanel->getChild("year"), Decimal(shown.year));
+    setUserText(myDatePanel->getChild("year"), shown.year >= 1 && shown.year <= 4
+                                                   ? "Year " + Decimal(shown.year)
+                                                   : Decimal(shown.year));
     myDatePanel->setID(static_cast<unsigned>(shown.day));
 }
 
@@ -535,8 +527,8 @@ void RenaiWidgetStatBox::SetDate(EgDate date)
     for (size_t i = 0; i < myDatePanel->getChildCount(); ++i)
     {
         CEGUI::Window* page = myDatePanel->getChildAtIdx(i);
-        if (myDateClone->isChild(page->getID()))
-            myDateClone->getChild(page->getID())->setText(page->getText());
+        if (myDateClone->isChild(page->getName()))
+            myDateClone->getChild(page->getName())->setText(page->getText());
     }
     myDateClone->setAlpha(1.0f);
     myDateClone->setVisible(true);
