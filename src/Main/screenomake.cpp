@@ -24,7 +24,6 @@ constexpr const char* theEntryFont = "Fontin-Regular-45";
 constexpr const char* theListFont = "Fontin-Regular-18";
 constexpr const char* theHighlight = "mapbg/highlite";
 constexpr const char* theNoHighlight = "tavoni/Null";
-constexpr const char* theDetailProperty = "detail";
 constexpr int theHomeFadeTicks = 30;
 constexpr int theSlideTicks = 22;
 constexpr int theRowFadeOutTicks = 14;
@@ -201,7 +200,7 @@ void RenaiScreenOmake::CreateList()
         row->setFont(theListFont);
         row->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, lineHeight)));
         setRelativeYPosition(row, -getRelativeHeight(row));
-        row->setUserString(theDetailProperty, "");
+        myRowDetails[row] = "";
         Subscribe(row, CEGUI::Window::EventMouseButtonDown, &RenaiScreenOmake::HandleList);
         Subscribe(row, CEGUI::Window::EventMouseWheel, &RenaiScreenOmake::HandleWheel);
         CEGUI::Window* badge = windows.createWindow(SkinType("/StaticImage"), "newBadge");
@@ -501,7 +500,6 @@ void RenaiScreenOmake::OpenCategory(int entry)
         myDetail->setText("");
         myDetailClone->setText("");
         setRelativePosition(myDetailClone, 0.0f, 0.0f);
-        myDetailClone->setID(0);
     }
     myNumEntries = static_cast<uint32_t>(GetIds(entry).size());
     UpdateOmake(entry, 0);
@@ -631,14 +629,13 @@ void RenaiScreenOmake::SetRow(int category, CEGUI::Window* row, int index)
     if (omake->counter <= 0)
     {
         setUserText(row, CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(omake->title)));
-        row->setUserString(theDetailProperty,
-                           CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(omake->resource)));
+        myRowDetails[row] = CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(omake->resource));
         badge->setVisible(omake->seen == 0);
     }
     else
     {
         row->setText("???");
-        row->setUserString(theDetailProperty, "");
+        myRowDetails[row] = "";
         badge->setVisible(false);
     }
 }
@@ -711,7 +708,7 @@ void RenaiScreenOmake::View(int category, int index)
     if (row == nullptr || !row->isVisible())
         return;
     // A locked entry does nothing at all: checked before music stops or a movie ejects.
-    const CEGUI::String detail = row->getUserString(theDetailProperty);
+    const CEGUI::String detail = myRowDetails[row];
     if (detail.empty())
         return;
     const std::string name = detail.c_str();

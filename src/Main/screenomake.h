@@ -12,6 +12,7 @@
 #include <CEGUI/String.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace CEGUI {
@@ -112,6 +113,8 @@ private:
     CEGUI::Window* mySidePanel = nullptr;
     CEGUI::Window* myCategories = nullptr;
     CEGUI::Window* myList = nullptr;
+    // By list row: the resource of the entry it shows; empty while the entry is locked.
+    std::map<const CEGUI::Window*, CEGUI::String> myRowDetails;
     CEGUI::Scrollbar* myScrollbar = nullptr;
     CEGUI::Window* myDisplay = nullptr;
     CEGUI::Window* myMovieFrame = nullptr;
