@@ -323,6 +323,25 @@ TEST_F(ChargenTest, TabWalksTheIdsSkippingAHiddenChildAndWrapping)
     EXPECT_EQ(Hovered(panel), "(none)");
 }
 
+TEST_F(ChargenTest, TabOnTheBirthdayPanelWalksItsShownButtonsAndNeverTheLists)
+{
+    RenaiWidgetCharGenBirthday& panel = Birthday();
+    Open(panel);
+    // The pointer off the panel: the walk starts at its first button.
+    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(5, 760);
+    for (const char* expected : {"buttonChoose", "buttonBack", "buttonNext", "buttonChoose"})
+    {
+        Key(panel, kTab);
+        EXPECT_EQ(Hovered(panel), expected);
+    }
+    panel.GetWindow()->getChild("buttonDone")->setVisible(true);
+    for (const char* expected : {"buttonBack", "buttonNext", "buttonDone", "buttonChoose"})
+    {
+        Key(panel, kTab);
+        EXPECT_EQ(Hovered(panel), expected);
+    }
+}
+
 TEST_F(ChargenTest, KeysDoNothingWithoutNavigationOrWhileDisabledAndAreConsumed)
 {
     RenaiWidgetCharGenName& panel = Name();
