@@ -212,7 +212,7 @@ CEGUI::Window* RenaiWidgetCharGenQuirks::RowLabel(int row) const
 bool RenaiWidgetCharGenQuirks::IsObtained(int id)
 {
     CEGUI::Window* cell = GetCell(static_cast<unsigned>(id));
-    return cell != nullptr && Shows(cell, "active");
+    return cell != nullptr && static_cast<unsigned>(id) < theQuirkCount && myHeld[id];
 }
 
 void RenaiWidgetCharGenQuirks::QuirkGrower(CEGUI::Window* quirk, float scale)
@@ -231,6 +231,7 @@ void RenaiWidgetCharGenQuirks::SetQuirk(CEGUI::Window* quirk, bool obtained, boo
     QuirkGrower(quirk, obtained && (available || label != nullptr) ? 1.0f : theSmall);
     if (label != nullptr)
         label->setText(quirk->getUserString("trait"));
+    myHeld[quirk->getID()] = obtained;
     Show(quirk, obtained ? "active" : available ? "deactive" : "disabled");
     CEGUI::Window* button = GetButton(quirk);
     if (button == nullptr)
@@ -282,6 +283,7 @@ bool RenaiWidgetCharGenQuirks::HandlePlusMinusQuirk(const CEGUI::EventArgs& args
         QuirkGrower(quirk, 1.0f);
         QuirkGrower(previous, theSmall);
         label->setText(quirk->getUserString("trait"));
+        myHeld[id] = true;
         Show(quirk, "active");
         Show(button, "deactiveglow");
         if (next != nullptr)
@@ -298,14 +300,16 @@ bool RenaiWidgetCharGenQuirks::HandlePlusMinusQuirk(const CEGUI::EventArgs& args
         QuirkGrower(quirk, theSmall);
         QuirkGrower(previous, 1.0f);
         label->setText(previous->getUserString("trait"));
+        myHeld[id] = false;
         Show(quirk, "deactive");
         Show(button, "activeglow");
         if (next != nullptr)
         {
             // Selling a level sells the one above it.
             QuirkGrower(next, theSmall);
-            if (Shows(next, "active"))
+            if (myHeld[id + 1])
                 points += GetCost(static_cast<int>(id + 1));
+            myHeld[id + 1] = false;
             Show(next, "disabled");
             GetButton(next)->setVisible(false);
         }

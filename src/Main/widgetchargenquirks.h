@@ -1,9 +1,8 @@
 // Character creation: quirks bought with the free points the stats panel shares. Twelve quirks
 // stand in four rows of three levels (level 0 free and always held); a level can be bought only
 // while the one before it is held, with the plus and minus arrows between them. The chart lives
-// in toolkit windows: a cell's ID is its quirk id, its user strings carry the quirk's texts and
-// images, and a quirk is held exactly when its cell shows its "active" image. Commit writes one
-// story variable per level-1 and level-2 quirk.
+// in toolkit windows: a cell's ID is its quirk id, and its user strings carry the quirk's texts
+// and images. Commit writes one story variable per level-1 and level-2 quirk.
 #pragma once
 
 #include "Main/widgetmodalpanel.h"
@@ -62,6 +61,8 @@ private:
     CEGUI::String myTraitCaption;
     CEGUI::String myCostCaption;
     CEGUI::String myEffectCaption;
+    // By quirk id: held; its cell shows its "active" image exactly then.
+    bool myHeld[theQuirkCount] = {};
     // By quirk id: granted by the story at the last Init, so its button stays hidden.
     bool myLocked[theQuirkCount] = {};
 };

@@ -528,6 +528,33 @@ TEST_F(QuirksTest, BuyingAndSellingMoveThePointsTheImagesAndTheLabel)
     panel.GotInput();
 }
 
+TEST_F(QuirksTest, WhatIsHeldFollowsEachBuyAndSellIntoTheCommit)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(40);
+    // Row 0 (Lazy, Determined, Ambitious) and Attentive: the arrow pressed, then what is held.
+    const struct
+    {
+        int arrow;
+        bool held[4];  // ids 0, 1, 2, 7
+    } steps[] = {
+        {1, {true, true, false, false}}, {2, {true, true, true, false}},
+        {7, {true, true, true, true}},   {1, {true, false, false, true}},
+        {1, {true, true, false, true}},  {7, {true, true, false, false}},
+    };
+    for (const auto& step : steps)
+    {
+        Buy(step.arrow);
+        int i = 0;
+        for (int id : {0, 1, 2, 7})
+            EXPECT_EQ(panel.IsObtained(id), step.held[i++])
+                << "arrow " << step.arrow << ", id " << id;
+    }
+    panel.CmdCustom(9, 3, 7);
+    EXPECT_EQ(Variable(kQuirkDetermined), 1);
+    EXPECT_EQ(Variable(kQuirkAmbitious), 0);
+    EXPECT_EQ(Variable(kQuirkAttentive), 0);
+}
+
 TEST_F(QuirksTest, AQuirkTheStoryGrantsIsLockedButTheNextCanBeBought)
 {
     SetVariable(kQuirkDetermined, 1);
