@@ -9,6 +9,7 @@
 #include "Main/screenmainmenu.h"
 #include "Main/skinmanager.h"
 #include "Main/storyids.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -27,7 +28,6 @@
 #include <ctime>
 
 namespace {
-constexpr unsigned theFirstButtonId = 0xFFFF;
 constexpr int theSlideTicks = 21;
 constexpr int theDimTicks = 42;
 constexpr float theDimAlpha = 0.7f;
@@ -130,21 +130,13 @@ void SetAngelVariable(int16_t value)
         variable->value = value;
 }
 
-void Fire(CEGUI::Window* window, const CEGUI::String& event)
+// A silent press, as the toolkit reports a release with no button: only the click sound.
+void PressSilently(CEGUI::Window* window)
 {
     CEGUI::MouseEventArgs args(window);
     args.position = Gui().getMouseCursor().getPosition();
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
-// A press as the toolkit reports a released button: a real one with the left button, a silent
-// one (only the click sound) with no button.
-void Press(CEGUI::Window* window, bool real)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Gui().getMouseCursor().getPosition();
-    args.button = real ? CEGUI::LeftButton : CEGUI::NoButton;
-    args.clickCount = real ? 1 : theNoButtonClicks;
+    args.button = CEGUI::NoButton;
+    args.clickCount = theNoButtonClicks;
     window->fireEvent(CEGUI::Window::EventMouseButtonUp, args, CEGUI::Window::EventNamespace);
 }
 
@@ -224,7 +216,8 @@ std::string RenaiOrdinal(int number)
     return std::to_string(number) + suffix;
 }
 
-RenaiScreenFile::RenaiScreenFile() : RenaiScreen("layouts/file.layout", "saveload")
+RenaiScreenFile::RenaiScreenFile()
+    : RenaiScreen("layouts/file.layout", "saveload"), myFrame(myWindow)
 {
     Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiScreenFile::HandleKey);
     Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
@@ -260,14 +253,16 @@ RenaiScreenFile::RenaiScreenFile() : RenaiScreen("layouts/file.layout", "saveloa
     Child(myFileWindow, "labelfile")->setEnabled(false);
     CreateList();
     myWindow->addChild(myTextBox.GetWindow());
+    myFrame.SetFocusOrder(
+        {[this](const CEGUI::Window* w) { return TakesKeys(w); },
+         [this](CEGUI::Window* from, unsigned key) { return MoveKeys(from, key); },
+         [this](CEGUI::Window* w) { PressKey(w); }, true});
     Log()->Write(RENAI_LOG_INFO, "RenaiScreenFile initialized.");
 }
 
 RenaiScreenFile::~RenaiScreenFile()
 {
     ReleaseMuteBlock();
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
     Log()->Write(RENAI_LOG_INFO, "RenaiScreenFile deinitialized.");
 }
 
@@ -275,7 +270,7 @@ template <typename Args>
 void RenaiScreenFile::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                 bool (RenaiScreenFile::*handler)(const Args&))
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, CEGUI::Event::Subscriber(handler, this));
 }
 
 CEGUI::Window* RenaiScreenFile::Child(CEGUI::Window* parent, const char* path)
@@ -295,19 +290,16 @@ void RenaiScreenFile::CreateButtons(
     for (size_t i = 0; i < table.size(); ++i)
     {
         CEGUI::Window* button = Child(panel, table[i].first);
-        button->setID(theFirstButtonId + static_cast<unsigned>(i));
         Subscribe(button, CEGUI::Window::EventMouseButtonUp, table[i].second);
         Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
                   &RenaiScreenFile::HandleButtonEnter);
         Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
                   &RenaiScreenFile::HandleButtonLeave);
         Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
-        myConnections.push_back(button->subscribeEvent(
-            CEGUI::Window::EventMouseButtonUp,
-            CEGUI::Event::Subscriber(&RenaiAudioManager::HandleButtonDown, audio)));
-        myConnections.push_back(button->subscribeEvent(
-            CEGUI::Window::EventMouseEntersSurface,
-            CEGUI::Event::Subscriber(&RenaiAudioManager::HandleButtonMouseOver, audio)));
+        myFrame.Connect(button, CEGUI::Window::EventMouseButtonUp,
+                        &RenaiAudioManager::HandleButtonDown, audio);
+        myFrame.Connect(button, CEGUI::Window::EventMouseEntersSurface,
+                        &RenaiAudioManager::HandleButtonMouseOver, audio);
         rememberArea(button);
         buttons.push_back(button);
     }
@@ -377,9 +369,8 @@ void RenaiScreenFile::CreateList()
         Subscribe(row, CEGUI::Window::EventMouseButtonUp, &RenaiScreenFile::HandleClick);
         Subscribe(row, CEGUI::Window::EventMouseWheel, &RenaiScreenFile::HandleWheel);
         Subscribe(row, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
-        myConnections.push_back(row->subscribeEvent(
-            CEGUI::Window::EventMouseButtonUp,
-            CEGUI::Event::Subscriber(&RenaiAudioManager::HandleButtonDown, audio)));
+        myFrame.Connect(row, CEGUI::Window::EventMouseButtonUp,
+                        &RenaiAudioManager::HandleButtonDown, audio);
         myRows.push_back(row);
     }
 }
@@ -395,7 +386,7 @@ void RenaiScreenFile::Reset()
     myScrollbar->setScrollPosition(slot < 0 ? 0.0f : static_cast<float>(position));
     if (CEGUI::Window* selected = GetSelectedRow())
         dynamic_cast<CEGUI::RadioButton*>(selected)->setSelected(false);
-    myFileList->setID(NO_SELECTION);
+    myRememberedSlot = NO_SELECTION;
     HandleScroll(CEGUI::WindowEventArgs(myScrollbar));
     CEGUI::Window* row = slot >= 0 ? RowShowing(static_cast<unsigned>(slot)) : nullptr;
     if (row != nullptr)
@@ -478,7 +469,7 @@ void RenaiScreenFile::Hide()
     RenaiScreen::Hide();
     if (CEGUI::Window* row = GetSelectedRow())
         dynamic_cast<CEGUI::RadioButton*>(row)->setSelected(false);
-    Fire(myListButtons[0], CEGUI::Window::EventMouseLeavesSurface);
+    fireMouseEvent(myListButtons[0], CEGUI::Window::EventMouseLeavesSurface);
 }
 
 void RenaiScreenFile::FadeOutComplete()
@@ -537,13 +528,9 @@ const std::vector<CEGUI::Window*>* RenaiScreenFile::VisibleButtons() const
 
 bool RenaiScreenFile::IsPanelButton(const CEGUI::Window* window) const
 {
-    return window != nullptr && window->getID() >= theFirstButtonId &&
-           (window->getParent() == myFileWindow || window->getParent() == myOverview);
-}
-
-int RenaiScreenFile::ButtonIndex(const CEGUI::Window* window) const
-{
-    return static_cast<int>(window->getID() - theFirstButtonId);
+    return std::find(myListButtons.begin(), myListButtons.end(), window) != myListButtons.end() ||
+           std::find(myOverviewButtons.begin(), myOverviewButtons.end(), window) !=
+               myOverviewButtons.end();
 }
 
 bool RenaiScreenFile::HandleDetails(const CEGUI::EventArgs&)
@@ -591,22 +578,16 @@ void RenaiScreenFile::PaperdollTick(void* window, void*)
 bool RenaiScreenFile::HandleButtonEnter(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    RenaiWidgetMover* grower = Grow(button, theGrowFactor, theGrowTicks);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
-    Movers()->Add(grower, button, true);
-    SetHovering(button, true);
-    button->activate();
+    RenaiWidgetFrame::Grow(button, theGrowFactor, theGrowTicks, true, nullptr);
+    setButtonHover(button, true);
     return true;
 }
 
 bool RenaiScreenFile::HandleButtonLeave(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    RenaiWidgetMover* grower = Grow(button, 1.0f, theGrowTicks);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounce);
-    Movers()->Add(grower, button, true);
-    SetHovering(button, false);
-    button->deactivate();
+    RenaiWidgetFrame::Grow(button, 1.0f, theGrowTicks, true, nullptr);
+    setButtonHover(button, false);
     return true;
 }
 
@@ -684,7 +665,7 @@ unsigned RenaiScreenFile::GetSelectedSlot() const
 {
     if (CEGUI::Window* row = GetSelectedRow())
         return row->getID();
-    return myFileList->getID();
+    return myRememberedSlot;
 }
 
 void RenaiScreenFile::Say(const char* text)
@@ -804,7 +785,7 @@ void RenaiScreenFile::HandleTextBoxButton(void* data)
         SetListButtons(false);
         if (listShown)
         {
-            Fire(myListButtons[2], CEGUI::Window::EventMouseLeavesSurface);
+            fireMouseEvent(myListButtons[2], CEGUI::Window::EventMouseLeavesSurface);
         }
         else
         {
@@ -815,7 +796,7 @@ void RenaiScreenFile::HandleTextBoxButton(void* data)
             overview->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myOverview, nullptr);
             Movers()->Add(overview, nullptr, false);
             Angel()->SetPositionAbsolute(theDollStand, false);
-            Fire(myOverviewButtons[1], CEGUI::Window::EventMouseLeavesSurface);
+            fireMouseEvent(myOverviewButtons[1], CEGUI::Window::EventMouseLeavesSurface);
         }
         // With the autosave gone its row goes too; the list is no longer than its slots.
         if ((ShouldShowSlot0() ? LAST_SLOT + 1u : LAST_SLOT + 0u) != myNumSlots)
@@ -1004,12 +985,12 @@ bool RenaiScreenFile::HandleScroll(const CEGUI::EventArgs&)
     const float fraction = position - std::floor(position);
     for (int i = 0; i < NUM_ROWS; ++i)
         setRelativeYPosition(GetRow(i), (static_cast<float>(i) - fraction) * theRowHeight);
-    if (myKeyboardFocus != nullptr)
+    if (myFrame.GetKeyWindow() != nullptr)
     {
         for (CEGUI::Window* row : myRows)
             SetHovering(row, false);
     }
-    unsigned remembered = myFileList->getID();
+    unsigned remembered = myRememberedSlot;
     if (CEGUI::Window* selected = GetSelectedRow())
     {
         remembered = selected->getID();
@@ -1019,7 +1000,7 @@ bool RenaiScreenFile::HandleScroll(const CEGUI::EventArgs&)
     if (CEGUI::Window* row = RowShowing(remembered))
         static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
     else
-        myFileList->setID(remembered);
+        myRememberedSlot = remembered;
     return true;
 }
 
@@ -1097,143 +1078,133 @@ bool RenaiScreenFile::HandleKey(const CEGUI::EventArgs& args)
 {
     if (myTextBox.IsVisible())
         return true;
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     CEGUI::Window* focus = myWindow->getActiveChild();
     if (focus == nullptr)
         focus = Gui().getWindowContainingMouse();
     else if (!focus->isEffectiveVisible() || focus == myWindow || focus->getParent() == myScrollbar)
         focus = VisiblePanel();
-    myKeyboardFocus = focus;
-
-    CEGUI::Window* found = nullptr;
-    switch (key.scancode)
-    {
-    case RENAI_KEY_TAB:
-        if (myMode == RENAI_FILE_SAVE)
-        {
-            myMemo->activate();
-            if (focus != nullptr && focus->getID() >= theFirstButtonId)
-                Fire(focus, CEGUI::Window::EventMouseLeavesSurface);
-        }
-        break;
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (focus == myFileWindow || focus == myOverview ||
-            (focus != nullptr &&
-             (focus->getParent() == myFileList || focus->getParent() == myScrollbar)))
-        {
-            if (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE)
-                Press(myListButtons[3], true);
-        }
-        else if (focus != nullptr && !focus->isEffectiveDisabled())
-        {
-            // A disabled button is never pressed, from the keyboard either.
-            Press(focus, true);
-        }
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_DOWN:
-        if (myFileWindow->isVisible())
-        {
-            const bool up = key.scancode == RENAI_KEY_UP;
-            CEGUI::Window* selected = GetSelectedRow();
-            if (selected != nullptr)
-            {
-                const unsigned slot = selected->getID();
-                if (up && slot > 0)
-                {
-                    // The top slot of the list stays (the autosave is not listed while saving).
-                    const unsigned target = slot > FirstListedSlot() ? slot - 1 : slot;
-                    if (CEGUI::Window* row = RowShowing(target))
-                        static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
-                    myFileList->setID(target);
-                    Press(GetRow(0), false);
-                    const float position = myScrollbar->getScrollPosition();
-                    const bool fractional = position != std::floor(position);
-                    const int index = RowIndex(selected);
-                    if ((index == 0 || (index == 1 && fractional)) && position != 0.0f)
-                    {
-                        if (CEGUI::Window* now = GetSelectedRow())
-                            static_cast<CEGUI::RadioButton*>(now)->setSelected(false);
-                        ScrollTo(ListIndex(target));
-                    }
-                }
-                else if (!up)
-                {
-                    if (slot + 1 <= LAST_SLOT)
-                    {
-                        if (CEGUI::Window* row = RowShowing(slot + 1))
-                            static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
-                        else
-                            myFileList->setID(slot + 1);
-                        Press(GetRow(0), false);
-                    }
-                    if (RowIndex(selected) == NUM_ROWS - 1)
-                        ScrollTo(std::floor(myScrollbar->getScrollPosition() +
-                                            myScrollbar->getStepSize()));
-                }
-            }
-            else if (myFileList->getID() != NO_SELECTION)
-            {
-                // Only the slots the list shows: the autosave is no target while saving, nor
-                // once it is gone.
-                const unsigned first = FirstListedSlot();
-                unsigned target = std::clamp(myFileList->getID(), first, unsigned{LAST_SLOT});
-                if (up && target > first)
-                    --target;
-                else if (!up && target < LAST_SLOT)
-                    ++target;
-                myFileList->setID(target);
-                ScrollTo(ListIndex(target));
-                Press(GetRow(0), false);
-            }
-            if (CEGUI::Window* row = GetSelectedRow())
-                CheckFileSlot(row);
-        }
-        break;
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-    {
-        const std::vector<CEGUI::Window*>* buttons = VisibleButtons();
-        CEGUI::Window* from = nullptr;
-        if (buttons != nullptr)
-        {
-            for (CEGUI::Window* button : *buttons)
-            {
-                if (button == focus)
-                    from = focus;
-            }
-        }
-        found = key.scancode == RENAI_KEY_LEFT ? GetPrevActiveChild(from, 1)
-                                               : GetNextActiveChild(from, 1);
-        if (found != nullptr)
-        {
-            if (focus != nullptr)
-                Fire(focus, CEGUI::Window::EventMouseLeavesSurface);
-            Fire(found, CEGUI::Window::EventMouseEntersSurface);
-        }
-        break;
-    }
-    default:
-        myKeyboardFocus = nullptr;
-        break;
-    }
-    if (myKeyboardFocus != nullptr)
-    {
-        Gui().getMouseCursor().hide();
-        if (found != nullptr)
-            myKeyboardFocus = found;
-    }
+    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, focus);
     return true;
 }
 
-CEGUI::Window* RenaiScreenFile::GetNextActiveChild(CEGUI::Window* window, int step)
+bool RenaiScreenFile::TakesKeys(const CEGUI::Window* window) const
+{
+    if (window == myFileWindow || window == myOverview)
+        return true;
+    const CEGUI::Window* parent = window->getParent();
+    return parent == myFileWindow || parent == myOverview || parent == myFileList ||
+           parent == myScrollbar;
+}
+
+CEGUI::Window* RenaiScreenFile::MoveKeys(CEGUI::Window* from, unsigned key)
+{
+    switch (key)
+    {
+    case RENAI_KEY_TAB:
+        // Tab takes the keys into the memo; the hover stays in keyboard mode.
+        if (myMode == RENAI_FILE_SAVE)
+        {
+            myMemo->activate();
+            if (IsPanelButton(from))
+                fireMouseEvent(from, CEGUI::Window::EventMouseLeavesSurface);
+        }
+        return nullptr;
+    case RENAI_KEY_UP:
+    case RENAI_KEY_DOWN:
+        // Up and Down move the list's selection, not the hover.
+        if (myFileWindow->isVisible())
+            MoveSelection(key == RENAI_KEY_UP);
+        return nullptr;
+    case RENAI_KEY_LEFT:
+        return PreviousButton(from);
+    case RENAI_KEY_RIGHT:
+        return NextButton(from);
+    default:
+        return nullptr;
+    }
+}
+
+void RenaiScreenFile::PressKey(CEGUI::Window* window)
+{
+    // On a panel or the list, Return takes the selected slot.
+    if (window == myFileWindow || window == myOverview || window->getParent() == myFileList ||
+        window->getParent() == myScrollbar)
+    {
+        if (!myListButtons[3]->isDisabled() || myMode == RENAI_FILE_SAVE)
+            fireMouseEvent(myListButtons[3], CEGUI::Window::EventMouseButtonUp);
+    }
+    else
+    {
+        RenaiWidgetFrame::PressEnabled(window);
+    }
+}
+
+void RenaiScreenFile::MoveSelection(bool up)
+{
+    CEGUI::Window* selected = GetSelectedRow();
+    if (selected != nullptr)
+    {
+        const unsigned slot = selected->getID();
+        if (up && slot > 0)
+        {
+            // The top slot of the list stays (the autosave is not listed while saving).
+            const unsigned target = slot > FirstListedSlot() ? slot - 1 : slot;
+            if (CEGUI::Window* row = RowShowing(target))
+                static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
+            myRememberedSlot = target;
+            PressSilently(GetRow(0));
+            const float position = myScrollbar->getScrollPosition();
+            const bool fractional = position != std::floor(position);
+            const int index = RowIndex(selected);
+            if ((index == 0 || (index == 1 && fractional)) && position != 0.0f)
+            {
+                if (CEGUI::Window* now = GetSelectedRow())
+                    static_cast<CEGUI::RadioButton*>(now)->setSelected(false);
+                ScrollTo(ListIndex(target));
+            }
+        }
+        else if (!up)
+        {
+            if (slot + 1 <= LAST_SLOT)
+            {
+                if (CEGUI::Window* row = RowShowing(slot + 1))
+                    static_cast<CEGUI::RadioButton*>(row)->setSelected(true);
+                else
+                    myRememberedSlot = slot + 1;
+                PressSilently(GetRow(0));
+            }
+            if (RowIndex(selected) == NUM_ROWS - 1)
+                ScrollTo(std::floor(myScrollbar->getScrollPosition() + myScrollbar->getStepSize()));
+        }
+    }
+    else if (myRememberedSlot != NO_SELECTION)
+    {
+        // Only the slots the list shows: the autosave is no target while saving, nor
+        // once it is gone.
+        const unsigned first = FirstListedSlot();
+        unsigned target = std::clamp(myRememberedSlot, first, unsigned{LAST_SLOT});
+        if (up && target > first)
+            --target;
+        else if (!up && target < LAST_SLOT)
+            ++target;
+        myRememberedSlot = target;
+        ScrollTo(ListIndex(target));
+        PressSilently(GetRow(0));
+    }
+    if (CEGUI::Window* row = GetSelectedRow())
+        CheckFileSlot(row);
+}
+
+// Right: the next enabled button, from the last the first; from outside the buttons the first.
+CEGUI::Window* RenaiScreenFile::NextButton(CEGUI::Window* window) const
 {
     const std::vector<CEGUI::Window*>* buttons = VisibleButtons();
     if (buttons == nullptr)
         return nullptr;
     const int count = static_cast<int>(buttons->size());
-    const int start = window == nullptr ? 0 : (ButtonIndex(window) + step) % count;
+    const auto at = std::find(buttons->begin(), buttons->end(), window);
+    const int index = at == buttons->end() ? -1 : static_cast<int>(at - buttons->begin());
+    const int start = index < 0 ? 0 : (index + 1) % count;
     for (int i = start; i < count; ++i)
     {
         if (!(*buttons)[static_cast<size_t>(i)]->isDisabled())
@@ -1242,14 +1213,17 @@ CEGUI::Window* RenaiScreenFile::GetNextActiveChild(CEGUI::Window* window, int st
     return nullptr;
 }
 
-CEGUI::Window* RenaiScreenFile::GetPrevActiveChild(CEGUI::Window* window, int step)
+// Left: the button before when it is enabled, else the first enabled one after it; from the
+// first or from outside the buttons the last. Saving, a Left that would stay goes to the first.
+CEGUI::Window* RenaiScreenFile::PreviousButton(CEGUI::Window* window) const
 {
     const std::vector<CEGUI::Window*>* buttons = VisibleButtons();
     if (buttons == nullptr)
         return nullptr;
     const int count = static_cast<int>(buttons->size());
-    const int start =
-        window == nullptr || ButtonIndex(window) == 0 ? count - 1 : ButtonIndex(window) - step;
+    const auto at = std::find(buttons->begin(), buttons->end(), window);
+    const int index = at == buttons->end() ? -1 : static_cast<int>(at - buttons->begin());
+    const int start = index <= 0 ? count - 1 : index - 1;
     CEGUI::Window* result = nullptr;
     for (int i = std::max(start, 0); i < count && result == nullptr; ++i)
     {
@@ -1268,7 +1242,7 @@ bool RenaiScreenFile::HandleEnterKey(const CEGUI::EventArgs& args)
     {
     case RENAI_KEY_RETURN:
     case RENAI_KEY_ENTER:
-        Press(myListButtons[3], true);
+        fireMouseEvent(myListButtons[3], CEGUI::Window::EventMouseButtonUp);
         return true;
     case RENAI_KEY_UP:
     case RENAI_KEY_DOWN:
@@ -1315,18 +1289,7 @@ void RenaiScreenFile::ReleaseMuteBlock()
 
 bool RenaiScreenFile::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (myKeyboardFocus != nullptr)
-    {
-        CEGUI::Window* parent = myKeyboardFocus->getParent();
-        if (parent == myFileWindow || parent == myOverview)
-            Fire(myKeyboardFocus, CEGUI::Window::EventMouseLeavesSurface);
-        myKeyboardFocus = nullptr;
-        CEGUI::Window* hovered = Gui().getWindowContainingMouse();
-        if (hovered != nullptr &&
-            (hovered->getParent() == myFileWindow || hovered->getParent() == myOverview))
-            Fire(hovered, CEGUI::Window::EventMouseEntersSurface);
-    }
-    Gui().getMouseCursor().show();
+    myFrame.HandleMouseMove();
     return true;
 }
 

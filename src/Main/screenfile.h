@@ -7,10 +7,9 @@
 #pragma once
 
 #include "Main/screen.h"
+#include "Main/widgetframe.h"
 #include "Main/widgettextbox.h"
 #include "SaveFileMetaData/sfmetadata.h"
-
-#include <CEGUI/Event.h>
 
 #include <cstdint>
 #include <string>
@@ -87,8 +86,6 @@ public:
     bool HandleClick(const CEGUI::EventArgs& args);
     bool HandleEditCaptureGained(const CEGUI::EventArgs& args);
     bool HandleEditCaptureLost(const CEGUI::EventArgs& args);
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* window, int step);
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* window, int step);
     static void PaperdollTick(void* window, void* extra);
 
     // For tests and scripted input.
@@ -98,7 +95,7 @@ public:
     CEGUI::Window* GetFileList() const { return myFileList; }
     CEGUI::Window* GetMemo() const { return myMemo; }
     CEGUI::Scrollbar* GetScrollbar() const { return myScrollbar; }
-    CEGUI::Window* GetKeyboardFocus() const { return myKeyboardFocus; }
+    CEGUI::Window* GetKeyboardFocus() const { return myFrame.GetKeyWindow(); }
     unsigned GetNumSlots() const { return myNumSlots; }
     CEGUI::Window* GetRow(int index) const;
     CEGUI::Window* GetSelectedRow() const;
@@ -122,8 +119,15 @@ private:
     // The panel on screen: the list panel when visible, else the overview when visible, else null.
     CEGUI::Window* VisiblePanel() const;
     const std::vector<CEGUI::Window*>* VisibleButtons() const;
-    int ButtonIndex(const CEGUI::Window* window) const;
     bool IsPanelButton(const CEGUI::Window* window) const;
+    // The keys work on the panels and what is on them: the buttons, the list's rows and the
+    // scrollbar's parts.
+    bool TakesKeys(const CEGUI::Window* window) const;
+    CEGUI::Window* MoveKeys(CEGUI::Window* from, unsigned key);
+    void PressKey(CEGUI::Window* window);
+    void MoveSelection(bool up);
+    CEGUI::Window* NextButton(CEGUI::Window* window) const;
+    CEGUI::Window* PreviousButton(CEGUI::Window* window) const;
     CEGUI::Window* RowShowing(unsigned slot) const;
     int RowIndex(const CEGUI::Window* row) const;
     // The slot of the list's first row: 0 with the autosave row shown, else 1.
@@ -147,11 +151,12 @@ private:
     CEGUI::Scrollbar* myScrollbar = nullptr;
     unsigned myNumSlots = LAST_SLOT;
     RenaiWidgetTextBox myTextBox{false};
-    CEGUI::Window* myKeyboardFocus = nullptr;
+    // The slot the list remembers while no row shows it (scrolled away).
+    unsigned myRememberedSlot = NO_SELECTION;
 
     std::vector<CEGUI::Window*> myListButtons;
     std::vector<CEGUI::Window*> myOverviewButtons;
     std::vector<CEGUI::Window*> myRows;
     bool myMuteBlocked = false;
-    std::vector<CEGUI::Event::Connection> myConnections;
+    RenaiWidgetFrame myFrame;
 };

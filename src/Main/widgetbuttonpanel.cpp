@@ -2,6 +2,7 @@
 
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/screenfader.h"
 #include "Main/skinmanager.h"
@@ -39,14 +40,6 @@ constexpr int kFrames = 8;
 
 const char* const kSuppress = "Suppress Animation";
 const char* const kUnsuppress = "Unsuppress Animation";
-
-// Key codes of the toolkit.
-constexpr unsigned kKeyReturn = 28;
-constexpr unsigned kKeyEnter = 156;
-constexpr unsigned kKeyUp = 200;
-constexpr unsigned kKeyLeft = 203;
-constexpr unsigned kKeyRight = 205;
-constexpr unsigned kKeyDown = 208;
 
 RenaiEngine* Engine()
 {
@@ -102,13 +95,6 @@ std::string Decimal(long value)
     return text;
 }
 
-void FireMouse(CEGUI::Window* window, const CEGUI::String& event)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Context().getMouseCursor().getPosition();
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
 // The keyboard highlight shows as the pointer's hover does.
 void SetHovering(CEGUI::Window* window, bool hovering)
 {
@@ -133,6 +119,8 @@ struct RenaiWidgetButtonPanel::ButtonData
     CEGUI::Window* myCounter;
     SerdesActivity* myActivity;
     CEGUI::Window* myProgressBar;
+    SerdesVariable* myCheckVariable;  // the suppress-animation check box's; null without one
+    CEGUI::String myImageset;
 };
 
 RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
@@ -143,11 +131,10 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
     myLeftPanel = windows.createWindow("DefaultWindow", "leftPanel");
     for (CEGUI::Window* side : {myRightPanel, myLeftPanel})
     {
-        side->subscribeEvent(CEGUI::Window::EventKeyDown,
-                             CEGUI::Event::Subscriber(&RenaiWidgetButtonPanel::HandleKey, this));
-        side->subscribeEvent(
-            CEGUI::Window::EventMouseMove,
-            CEGUI::Event::Subscriber(&RenaiWidgetButtonPanel::HandleMouseMove, this));
+        myWidgetFrame.Connect(side, CEGUI::Window::EventKeyDown, &RenaiWidgetButtonPanel::HandleKey,
+                              this);
+        myWidgetFrame.Connect(side, CEGUI::Window::EventMouseMove,
+                              &RenaiWidgetButtonPanel::HandleMouseMove, this);
         side->setClippedByParent(false);
         // The sides cover the screen, and activating a button raises its side: the pointer beside
         // the buttons belongs to the windows below (the text box takes its clicks there).
@@ -156,16 +143,15 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
         mainWindow->addChild(side);
     }
     // Moves beside the buttons reach the screen, not the sides: they too end the keys' highlight.
-    myMainMouseMove = mainWindow->subscribeEvent(
-        CEGUI::Window::EventMouseMove,
-        CEGUI::Event::Subscriber(&RenaiWidgetButtonPanel::HandleScreenMouseMove, this));
+    myWidgetFrame.Connect(mainWindow, CEGUI::Window::EventMouseMove,
+                          &RenaiWidgetButtonPanel::HandleScreenMouseMove, this);
     setRelativeArea(myLeftPanel, 0.0f, 0.0f, 0.5f, 1.0f);
     setRelativeArea(myRightPanel, 0.5f, 0.0f, 0.5f, 1.0f);
 }
 
 RenaiWidgetButtonPanel::~RenaiWidgetButtonPanel()
 {
-    myMainMouseMove->disconnect();
+    myWidgetFrame.DisconnectAll();
     Reset();
     Movers()->RemoveByTag(this);
     CEGUI::WindowManager::getSingleton().destroyWindow(myLeftPanel);
@@ -196,11 +182,13 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
         log->Fatal("Could not create button.");
     RenaiEngine* engine = Engine();
 
+    SerdesVariable* checkVariable = nullptr;
     if (!rightSide)
     {
         RENAI_ASSERT(activity && "activity");
         if (SerdesVariable* check = engine->GetVariable(activity->checkVariable))
         {
+            checkVariable = check;
             CEGUI::Window* box = Create("/CheckboxActivitySuppressAnimation", name + "checkbox");
             if (box == nullptr)
                 log->Fatal("Could not create checkbox for button.");
@@ -208,7 +196,6 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
             const bool ticked = check->value != 0;
             box->setTooltipText(ticked ? kUnsuppress : kSuppress);
             static_cast<CEGUI::ToggleButton*>(box)->setSelected(ticked);
-            box->setUserData(check);
             box->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
                                 CEGUI::Event::Subscriber(
                                     &RenaiWidgetButtonPanel::HandleCheckboxSelectionChange, this));
@@ -227,7 +214,6 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
         counter->setProperty("FrameEnabled", "false");
         counter->setProperty("BackgroundEnabled", "false");
         counter->setProperty("TextColours", "tl:FFE5E5E5 tr:FFE5E5E5 bl:FFE5E5E5 br:FFE5E5E5");
-        counter->setUserData(button);
         counter->setMouseInputPropagationEnabled(true);
         counter->subscribeEvent(
             CEGUI::Window::EventMouseEntersSurface,
@@ -264,7 +250,6 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
             RENAI_ASSERT(progressBar && "progressBar");
             setRelativeArea(progressBar, 0.1f, 0.75f, 0.8f, 0.15f);
             progressBar->setAlpha(0.8f);
-            progressBar->setUserData(button);
             progressBar->setMouseInputPropagationEnabled(true);
             progressBar->subscribeEvent(
                 CEGUI::Window::EventMouseEntersSurface,
@@ -295,14 +280,14 @@ void RenaiWidgetButtonPanel::AddButton(const std::string& name, ButtonCallback c
                                       counterVariable,
                                       counter,
                                       activity,
-                                      progressBar};
-    button->setUserData(buttonData);
+                                      progressBar,
+                                      checkVariable,
+                                      imageset};
     if (progressBar != nullptr)
         RefreshProgressBar(buttonData);
 
     button->setID(order);
     button->setTooltipText(tooltip);
-    button->setUserString("imageset", imageset);
     SetImages(button, imageset + "/0", true);
     if (myCascadedIn)
         setRelativeSize(button, 0.0f, 0.0f);
@@ -388,7 +373,6 @@ void RenaiWidgetButtonPanel::DestroyButton(ButtonData* data)
     for (size_t i = 0; i < button->getChildCount(); ++i)
         button->getChildAtIdx(i)->removeAllEvents();
     data->mySide->removeChild(button);
-    button->setUserData(nullptr);
     delete data;
     if (myHovered == button)
         myHovered = nullptr;
@@ -449,9 +433,17 @@ CEGUI::Window* RenaiWidgetButtonPanel::GetButtonAt(bool rightSide, size_t index)
     return index < list.size() ? list[index]->myButton : nullptr;
 }
 
-RenaiWidgetButtonPanel::ButtonData* RenaiWidgetButtonPanel::Data(const CEGUI::Window* button)
+RenaiWidgetButtonPanel::ButtonData* RenaiWidgetButtonPanel::Data(const CEGUI::Window* button) const
 {
-    return button != nullptr ? static_cast<ButtonData*>(button->getUserData()) : nullptr;
+    for (const ButtonList* list : {&myLeftButtons, &myRightButtons})
+    {
+        for (ButtonData* data : *list)
+        {
+            if (data->myButton == button)
+                return data;
+        }
+    }
+    return nullptr;
 }
 
 bool RenaiWidgetButtonPanel::IsRight(const CEGUI::Window* button) const
@@ -772,17 +764,16 @@ bool RenaiWidgetButtonPanel::HandleLeave(const CEGUI::EventArgs& args)
     return true;
 }
 
+// A counter or progress bar stands on its button.
 bool RenaiWidgetButtonPanel::HandleChildEnter(const CEGUI::EventArgs& args)
 {
-    auto* button = static_cast<CEGUI::Window*>(
-        static_cast<const CEGUI::WindowEventArgs&>(args).window->getUserData());
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window->getParent();
     return HandleEnter(CEGUI::WindowEventArgs(button));
 }
 
 bool RenaiWidgetButtonPanel::HandleChildLeave(const CEGUI::EventArgs& args)
 {
-    auto* button = static_cast<CEGUI::Window*>(
-        static_cast<const CEGUI::WindowEventArgs&>(args).window->getUserData());
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window->getParent();
     return HandleLeave(CEGUI::WindowEventArgs(button));
 }
 
@@ -812,7 +803,8 @@ bool RenaiWidgetButtonPanel::HandleCheckboxSelectionChange(const CEGUI::EventArg
 {
     auto* box =
         static_cast<CEGUI::ToggleButton*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
-    auto* variable = static_cast<SerdesVariable*>(box->getUserData());
+    const ButtonData* data = Data(box->getParent());
+    SerdesVariable* variable = data != nullptr ? data->myCheckVariable : nullptr;
     RENAI_ASSERT(variable && "suppressAnimationVariable");
     const bool ticked = box->isSelected();
     variable->value = ticked ? 1 : 0;
@@ -834,8 +826,9 @@ void RenaiWidgetButtonPanel::Tick()
 void RenaiWidgetButtonPanel::SwapFrame()
 {
     myFrame = (myFrame + 1) % kFrames;
-    const CEGUI::String imageset = myHovered->getUserString("imageset");
-    SetImages(myHovered, imageset + "/" + Decimal(myFrame), false);
+    const ButtonData* data = Data(myHovered);
+    RENAI_ASSERT(data && "buttonData");
+    SetImages(myHovered, data->myImageset + "/" + Decimal(myFrame), false);
 }
 
 void RenaiWidgetButtonPanel::SetImages(CEGUI::Window* button, const CEGUI::String& image, bool all)
@@ -881,42 +874,32 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
         }
     }
     if (current == nullptr)
-        current = Context().getWindowContainingMouse();
+        current = windowContainingMouse();
     mySelected = current;
 
     CEGUI::Window* target = nullptr;
     const unsigned code = static_cast<unsigned>(key.scancode);
     switch (code)
     {
-    case kKeyReturn:
-    case kKeyEnter:
+    case RENAI_KEY_RETURN:
+    case RENAI_KEY_ENTER:
         if (current != nullptr && myCascadedIn && Movers()->IsEmpty())
-        {
-            CEGUI::MouseEventArgs up(current);
-            up.button = CEGUI::LeftButton;
-            up.position = Context().getMouseCursor().getPosition();
-            current->fireEvent(CEGUI::Window::EventMouseButtonUp, up,
-                               CEGUI::Window::EventNamespace);
-        }
+            fireMouseEvent(current, CEGUI::Window::EventMouseButtonUp);
         break;
-    case kKeyUp:
-    case kKeyLeft:
-    case kKeyRight:
-    case kKeyDown:
+    case RENAI_KEY_UP:
+    case RENAI_KEY_LEFT:
+    case RENAI_KEY_RIGHT:
+    case RENAI_KEY_DOWN:
     {
         CEGUI::Window* from = onPanel ? current : nullptr;
-        target = code == kKeyUp      ? GetUpActiveChild(from)
-                 : code == kKeyLeft  ? GetLeftActiveChild(from)
-                 : code == kKeyRight ? GetRightActiveChild(from)
-                                     : GetDownActiveChild(from);
+        target = code == RENAI_KEY_UP      ? GetUpActiveChild(from)
+                 : code == RENAI_KEY_LEFT  ? GetLeftActiveChild(from)
+                 : code == RENAI_KEY_RIGHT ? GetRightActiveChild(from)
+                                           : GetDownActiveChild(from);
         if (target != nullptr)
         {
-            if (current != nullptr)
-            {
-                SetHovering(current, false);
-                FireMouse(current, CEGUI::Window::EventMouseLeavesSurface);
-            }
-            FireMouse(target, CEGUI::Window::EventMouseEntersSurface);
+            SetHovering(current, false);
+            RenaiWidgetFrame::HoverMove(current, target);
             SetHovering(target, true);
         }
         break;
@@ -926,7 +909,7 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
         break;
     }
     if (mySelected != nullptr)
-        Context().getMouseCursor().hide();
+        showMouseCursor(false);
     if (target != nullptr)
         mySelected = target;
     return true;
@@ -936,10 +919,10 @@ bool RenaiWidgetButtonPanel::HandleMouseMove(const CEGUI::EventArgs&)
 {
     if (EndSelection())
     {
-        if (CEGUI::Window* under = Context().getWindowContainingMouse())
-            FireMouse(under, CEGUI::Window::EventMouseEntersSurface);
+        if (CEGUI::Window* under = windowContainingMouse())
+            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
     }
-    Context().getMouseCursor().show();
+    showMouseCursor(true);
     return true;
 }
 
@@ -957,7 +940,7 @@ bool RenaiWidgetButtonPanel::EndSelection()
     CEGUI::Window* selected = mySelected;
     mySelected = nullptr;
     SetHovering(selected, false);
-    FireMouse(selected, CEGUI::Window::EventMouseLeavesSurface);
+    fireMouseEvent(selected, CEGUI::Window::EventMouseLeavesSurface);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Main/busyhold.h"
+#include "Main/widgetframe.h"
 
 #include <CEGUI/Event.h>
 #include <CEGUI/String.h>
@@ -95,7 +96,7 @@ private:
     {
         return rightSide ? myRightButtons : myLeftButtons;
     }
-    static ButtonData* Data(const CEGUI::Window* button);
+    ButtonData* Data(const CEGUI::Window* button) const;
     bool IsRight(const CEGUI::Window* button) const;
     int GetButtonIndex(bool rightSide, const CEGUI::Window* button) const;
     void GetFinalPosition(CEGUI::Window* button, int index, float* x, float* y, bool* moved) const;
@@ -143,5 +144,5 @@ private:
     bool myWasDisabled = false;
     int myPendingReEnables = 0;
     RenaiBusyHold myCascadeBusy;  // held until the last cascade's re-enabling trigger
-    CEGUI::Event::Connection myMainMouseMove;
+    RenaiWidgetFrame myWidgetFrame;
 };

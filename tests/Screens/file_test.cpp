@@ -12,8 +12,10 @@
 #include "Main/screenfile.h"
 #include "Main/screenmanager.h"
 #include "Main/storyids.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpaperdoll.h"
+#include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "screensenv.h"
 
@@ -650,6 +652,33 @@ TEST_F(FileScreenTest, LeftAndRightFollowTheEnabledButtons)
         myScreen->Hide();
         Tick(20);
     }
+}
+
+TEST_F(FileScreenTest, AMouseMoveHandsTheKeysHoverBackToThePointer)
+{
+    WriteSave(1);
+    Open(kLoadGame);  // slot 1 selected: every button of the list enabled
+    Key(CEGUI::Key::Space);
+    Key(CEGUI::Key::ArrowRight);
+    Key(CEGUI::Key::ArrowRight);
+    ASSERT_EQ(myScreen->GetKeyboardFocus(), Button(DETAILS));
+    EXPECT_FALSE(isButtonHovering(Button(RETURN)));
+    EXPECT_TRUE(isButtonHovering(Button(DETAILS)));
+    EXPECT_FALSE(isMouseCursorVisible());
+    Tick(15);
+    const float width = getRememberedRelativeWidth(Button(DETAILS));
+    EXPECT_NEAR(getRelativeWidth(Button(DETAILS)), width * 1.2f, 1e-5f);
+
+    const CEGUI::Rectf area = Button(DELETE)->getUnclippedOuterRect().get();
+    Gui().injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+    EXPECT_EQ(myScreen->GetKeyboardFocus(), nullptr);
+    EXPECT_TRUE(isMouseCursorVisible());
+    EXPECT_FALSE(isButtonHovering(Button(DETAILS)));
+    EXPECT_TRUE(isButtonHovering(Button(DELETE)));
+    Tick(15);
+    EXPECT_NEAR(getRelativeWidth(Button(DETAILS)), width, 1e-5f);
+    EXPECT_NEAR(getRelativeWidth(Button(DELETE)), getRememberedRelativeWidth(Button(DELETE)) * 1.2f,
+                1e-5f);
 }
 
 TEST_F(FileScreenTest, DownAtTheBottomEdgeReachesANewSlotEverySecondPress)

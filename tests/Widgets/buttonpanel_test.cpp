@@ -380,6 +380,31 @@ TEST_F(ButtonPanelTest, CountersAndProgressBars)
     SetPlayerStat(kSportsSelector, 0);
 }
 
+// A counter or a bar covers part of its button: the pointer on it hovers the button.
+TEST_F(ButtonPanelTest, ThePointerOnACounterOrABarHoversItsButton)
+{
+    SerdesActivity counted = *Activity(kSportsActivity);
+    counted.display = 1;
+    counted.checkVariable = 0;
+    SerdesActivity bar = counted;
+    bar.display = 2;
+    Add("Counted", 0, false, &counted);
+    Add("Bar", 1, false, &bar);
+    myPanel->Show();
+    Settle();
+    for (const char* child : {"Countedcounter", "Barprogressbar"})
+    {
+        CEGUI::Window* button = myPanel->GetButton(child[0] == 'C' ? "Counted" : "Bar");
+        PointAt(button->getChild(child));
+        EXPECT_EQ(myPanel->GetHovered(), button) << child;
+        Settle();
+        EXPECT_NEAR(getRelativeWidth(button), 0.2f, 1e-5) << child;
+        Context().injectMousePosition(512, 20);
+        Settle();
+        EXPECT_NEAR(getRelativeWidth(button), 0.18f, 1e-5) << child;
+    }
+}
+
 TEST_F(ButtonPanelTest, TheCheckBoxWritesItsVariableAndSwapsItsTooltip)
 {
     SerdesActivity* study = Activity(kStudyActivity);
