@@ -25,6 +25,7 @@ public:
 
     static constexpr int theZoomTicks = 22;
     static constexpr int theSlideTicks = 22;
+    static constexpr int theBarGrowTicks = 10;
 
     // root: the main window's root; frame and body: names below root and below the frame.
     // collapsedSize: the body's size when zoomed out; openGap: the gap between the body's right
@@ -85,10 +86,20 @@ public:
     // key window.
     CEGUI::Window* CurrentKeyWindow(CEGUI::Window* fallback);
 
+    // The shared bar's hover, whichever frame holds the bar: Detail and Close grow while
+    // hovered, a mouse move over one takes the hover from the keys' window, and an arrow or
+    // Return takes it off the one hovered. One of the three frames connects it, for the bar is
+    // one.
+    void ConnectBarHover();
+
 private:
     static void ActivateKeyWindow(void* frame, void* extra);
     bool HandleDetail(const CEGUI::EventArgs& args);
     bool HandleClose(const CEGUI::EventArgs& args);
+    bool HandleBarEnter(const CEGUI::EventArgs& args);
+    bool HandleBarLeave(const CEGUI::EventArgs& args);
+    bool HandleBarMove(const CEGUI::EventArgs& args);
+    bool HandleBarKey(const CEGUI::EventArgs& args);
 
     CEGUI::Window* myBody;    // in the layout
     CEGUI::Window* myPopup;   // in the layout
