@@ -99,6 +99,7 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
     CEGUI::Window* frame = myFrame.GetFrame();
     Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetCalendar::HandleKey);
     Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
+    myFrame.ConnectMouseMove(&RenaiWidgetCalendar::HandleMouseMove, this);
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) {
         return IsDayButton(w) || IsPagingButton(w);
@@ -131,7 +132,6 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
     myPrev = myFrame.Find("calendar/prev");
     for (CEGUI::Window* button : {myNext, myPrev})
     {
-        Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
         Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
                   &RenaiWidgetCalendar::HandleCalendarEnters);
         Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,

@@ -117,7 +117,7 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
 {
     CEGUI::Window* frame = myFrame.GetFrame();
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetMap::HandleKey, this);
-    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
+    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsEntry(w) || IsPlace(w); };
     order.move = [this, column = RenaiWidgetFrame::ColumnMove(&myShownEntries)](
@@ -164,8 +164,7 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     rememberArea(myList);
     myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseButtonUp,
                     &RenaiWidgetMap::HandleMouseClick, this);
-    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove,
-                    this);
+    myFrame.ConnectMouseMove(&RenaiWidgetMap::HandleMouseMove, this);
     // The highlights and the avatar are pictures only: the map under them takes the mouse, and
     // its area tells when the mouse comes onto the town or leaves it (a jump out of the map may
     // bring no move over a point without a place first).
@@ -212,7 +211,7 @@ void RenaiWidgetMap::CreateLocationInfo(CEGUI::Window* place, int index)
                     &RenaiWidgetMap::HandleListEnters, this);
     myFrame.Connect(entry, CEGUI::Window::EventMouseLeavesSurface,
                     &RenaiWidgetMap::HandleListLeaves, this);
-    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
     myFrame.Connect(entry, CEGUI::ToggleButton::EventSelectStateChanged,
                     &RenaiWidgetMap::HandleListChanged, this);
     entry->setText(info.name);
@@ -673,26 +672,20 @@ bool RenaiWidgetMap::HandleKey(const CEGUI::EventArgs& args)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-bool RenaiWidgetMap::HandleResetMouse(const CEGUI::EventArgs&)
+bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs& args)
 {
-    myFrame.HandleMouseMove();
-    return true;
-}
-
-bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    const int id = GetMaskID(Gui().getMouseCursor().getPosition());
-    if (id != 0 && id != myHighlighted)
+    // Only a move over the town's picture lights its places.
+    if (static_cast<const CEGUI::WindowEventArgs&>(args).window == myMapWindow)
     {
-        if (myHighlighted != 0)
-            LocationLeaves(myHighlighted);
-        LocationEnters(id);
-        myHighlighted = id;
-    }
-    else if (id == 0 && myHighlighted != 0)
-    {
-        LocationLeaves(myHighlighted);
-        myHighlighted = 0;
+        const int id = GetMaskID(Gui().getMouseCursor().getPosition());
+        if (id != myHighlighted)
+        {
+            if (myHighlighted != 0)
+                LocationLeaves(myHighlighted);
+            if (id != 0)
+                LocationEnters(id);
+            myHighlighted = id;
+        }
     }
     myFrame.HandleMouseMove();
     return true;

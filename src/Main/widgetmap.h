@@ -89,7 +89,6 @@ private:
     static void DateWalkEndWindowCallback(void* map, void* extra);
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleResetMouse(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleMouseClick(const CEGUI::EventArgs& args);
     bool HandleMouseEnters(const CEGUI::EventArgs& args);

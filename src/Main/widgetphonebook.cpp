@@ -111,6 +111,7 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey, this);
     myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove,
                     this);
+    myFrame.ConnectMouseMove(&RenaiWidgetPhoneBook::HandleMouseMove, this);
     // The keys run over the contacts by slot; a move picks the contact it reaches.
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return ContactIndex(w) >= 0; };

@@ -9,6 +9,8 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <vector>
+
 namespace {
 
 RenaiWidgetMoverManager* Movers()
@@ -255,6 +257,23 @@ CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
     CEGUI::Window* active = myWindow->getActiveChild();
     myKeyWindow = (active != nullptr && active != myWindow) ? active : fallback;
     return myKeyWindow;
+}
+
+void RenaiWidgetPopupFrame::ConnectMouseMoveOf(CEGUI::Window* window,
+                                               const CEGUI::Event::Subscriber& subscriber)
+{
+    Connect(window, CEGUI::Window::EventMouseMove, subscriber);
+}
+
+std::vector<CEGUI::Window*> RenaiWidgetPopupFrame::BodyAndPopupWindows() const
+{
+    std::vector<CEGUI::Window*> windows = {myBody, myPopup};
+    for (size_t next = 0; next < windows.size(); ++next)
+    {
+        for (size_t i = 0; i < windows[next]->getChildCount(); ++i)
+            windows.push_back(windows[next]->getChildAtIdx(i));
+    }
+    return windows;
 }
 
 void RenaiWidgetPopupFrame::ConnectBarHover()

@@ -8,6 +8,7 @@
 #include "Main/widgetframe.h"
 
 #include <functional>
+#include <vector>
 
 struct RenaiRect
 {
@@ -86,6 +87,16 @@ public:
     // key window.
     CEGUI::Window* CurrentKeyWindow(CEGUI::Window* fallback);
 
+    // Subscribes a handler to mouse moves over the body and the popup and every window now in
+    // them: the frame lets the mouse through, and only the window under the mouse hears a move.
+    // For the widget's hand-back from the keys; windows it adds later subscribe themselves.
+    template <class T>
+    void ConnectMouseMove(bool (T::*handler)(const CEGUI::EventArgs&), T* object)
+    {
+        for (CEGUI::Window* window : BodyAndPopupWindows())
+            ConnectMouseMoveOf(window, CEGUI::Event::Subscriber(handler, object));
+    }
+
     // The shared bar's hover, whichever frame holds the bar: Detail and Close grow while
     // hovered, a mouse move over one takes the hover from the keys' window, and an arrow or
     // Return takes it off the one hovered. One of the three frames connects it, for the bar is
@@ -94,6 +105,10 @@ public:
 
 private:
     static void ActivateKeyWindow(void* frame, void* extra);
+    // The body, the popup and every window now below them.
+    std::vector<CEGUI::Window*> BodyAndPopupWindows() const;
+    // A subscriber of its own for each window: the connections free it when they end.
+    void ConnectMouseMoveOf(CEGUI::Window* window, const CEGUI::Event::Subscriber& subscriber);
     bool HandleDetail(const CEGUI::EventArgs& args);
     bool HandleClose(const CEGUI::EventArgs& args);
     bool HandleBarEnter(const CEGUI::EventArgs& args);
