@@ -86,11 +86,6 @@ void SetImage(CEGUI::Window* window, const char* property, const std::string& im
     window->setProperty(property, images.isDefined(name) ? name : "");
 }
 
-int Id(const CEGUI::Window* window)
-{
-    return static_cast<int>(window->getID());
-}
-
 CEGUI::Window* Sticker(const CEGUI::Window* button)
 {
     return button->getChildAtIdx(0);
@@ -104,6 +99,15 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
     CEGUI::Window* frame = myFrame.GetFrame();
     Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetCalendar::HandleKey);
     Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
+    myFrame.ConnectMouseMove(&RenaiWidgetCalendar::HandleMouseMove, this);
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) {
+        return IsDayButton(w) || IsPagingButton(w);
+    };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return MoveFrom(from, key); };
+    order.press = [this](CEGUI::Window* w) { Press(w); };
+    order.pressesAny = true;
+    myFrame.SetFocusOrder(std::move(order));
 
     myCalendarWindow = myFrame.GetBody();
     myDays = myFrame.Find("calendar/day");
@@ -122,17 +126,12 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
     for (CEGUI::Window* text : {myDate, myEvent, myPlace})
         rememberArea(text);
 
-    const char* const years[] = {"1st year", "2nd year", "3rd year", "4th year"};
-    for (int year = 1; year <= 4; ++year)
-        myYear->setUserString(std::to_string(year), years[year - 1]);
-
     Subscribe(myCalendarWindow, CEGUI::Window::EventMouseWheel,
               &RenaiWidgetCalendar::HandleCalendarWheel);
     myNext = myFrame.Find("calendar/next");
     myPrev = myFrame.Find("calendar/prev");
     for (CEGUI::Window* button : {myNext, myPrev})
     {
-        Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
         Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
                   &RenaiWidgetCalendar::HandleCalendarEnters);
         Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
@@ -207,7 +206,6 @@ void RenaiWidgetCalendar::CreateDayButtons()
             setRelativeSize(button, kCellWidth, kCellHeight);
             button->setAlwaysOnTop(true);
             button->setText(std::to_string(day));
-            button->setID(day);
             static_cast<CEGUI::RadioButton*>(button)->setGroupID(kDayGroup);
             // A click on the sticker counts as one on its day.
             Sticker(button)->setMousePassThroughEnabled(true);
@@ -294,13 +292,10 @@ void RenaiWidgetCalendar::SetDate(EgDate date)
     SerdesScalarToDate(date.GetScalar(), &year, &month, &day);
     myShownYear = year;
     myShownMonth = month;
-    myMonth->setID(month);
-    myYear->setID(year);
     day = std::min(day, DaysIn(month));
 
-    myYear->setText(myYear->isUserStringDefined(std::to_string(year))
-                        ? myYear->getUserString(std::to_string(year))
-                        : CEGUI::String(""));
+    const char* const years[] = {"1st year", "2nd year", "3rd year", "4th year"};
+    myYear->setText(year >= 1 && year <= 4 ? years[year - 1] : "");
     myMonth->setText(EgDate::theMonthNames[month]);
     Refresh();
     static_cast<CEGUI::RadioButton*>(DayOrNoSchool(day))->setSelected(true);
@@ -346,8 +341,8 @@ void RenaiWidgetCalendar::Refresh()
         const int cell = n - 1 + offset;
         button->setPosition(CEGUI::UVector2(CEGUI::UDim((cell % 7) * kCellWidth, 2),
                                             CEGUI::UDim((cell / 7) * kCellHeight, 2)));
-        button->setUserString("date", std::string(EgDate::theMonthNames[myShownMonth]) + " " +
-                                          EgDate::theDayNames[n]);
+        Day& info = myDayInfo[n - 1];
+        info.date = std::string(EgDate::theMonthNames[myShownMonth]) + " " + EgDate::theDayNames[n];
 
         const bool isPast = n <= past;
         CEGUI::Window* sticker = Sticker(button);
@@ -367,10 +362,10 @@ void RenaiWidgetCalendar::Refresh()
             button->setEnabled(!mySelection);
             button->setUserString("event", event->name != nullptr ? event->name : "");
             button->setUserString("place", location->name != nullptr ? location->name : "");
-            button->setUserString(
-                "bg", location->background != nullptr ? location->background : kUnknownBackground);
-            button->setUserData(location);
-            CreateStamp(button, STICKER_THUMBNAIL);
+            info.background =
+                location->background != nullptr ? location->background : kUnknownBackground;
+            info.location = location;
+            CreateStamp(button, STICKER_THUMBNAIL, info.background);
 
             int kind = STICKER_SPECIAL;
             std::string picture = "special";
@@ -391,16 +386,17 @@ void RenaiWidgetCalendar::Refresh()
                                                                             : "default";
             }
             sticker->setID(kind);
-            sticker->setUserString("bg", picture);
-            CreateStamp(sticker, kind);
+            info.stickerPicture = picture;
+            CreateStamp(sticker, kind, picture);
             sticker->setVisible(location->flag == 0);
         }
         else
         {
             button->setUserString("event", kUnknown);
             button->setUserString("place", kUnknown);
-            button->setUserString("bg", kUnknownBackground);
-            button->setUserData(nullptr);
+            info.background = kUnknownBackground;
+            info.stickerPicture.clear();
+            info.location = nullptr;
             button->setProperty("thumbnail", "");
             sticker->setID(0);
             sticker->setProperty("Image", "");
@@ -416,10 +412,8 @@ void RenaiWidgetCalendar::Refresh()
     }
 }
 
-void RenaiWidgetCalendar::CreateStamp(CEGUI::Window* window, int kind)
+void RenaiWidgetCalendar::CreateStamp(CEGUI::Window* window, int kind, const std::string& bg)
 {
-    const std::string bg =
-        window->isUserStringDefined("bg") ? window->getUserString("bg").c_str() : "";
     switch (kind)
     {
     case STICKER_THUMBNAIL:
@@ -445,24 +439,22 @@ void RenaiWidgetCalendar::CreateStamp(CEGUI::Window* window, int kind)
 void RenaiWidgetCalendar::SetPopup(int day)
 {
     CEGUI::Window* button = DayOrNoSchool(day);
-    mySnapshot->setUserString("bg", button->getUserString("bg"));
-    CreateStamp(mySnapshot, STICKER_SNAPSHOT);
-    CEGUI::Window* sticker = Sticker(button);
-    mySticker->setID(sticker->getID());
-    if (sticker->getID() != 0)
+    const Day& info = myDayInfo[day - 1];
+    CreateStamp(mySnapshot, STICKER_SNAPSHOT, info.background);
+    // The sticker's kind is its ID: what the day's button shows.
+    const int kind = static_cast<int>(Sticker(button)->getID());
+    if (kind != 0)
     {
-        mySticker->setUserString("bg", sticker->getUserString("bg"));
-        CreateStamp(mySticker, Id(sticker));
+        CreateStamp(mySticker, kind, info.stickerPicture);
         mySticker->show();
     }
     else
     {
         mySticker->hide();
     }
-    const auto* location = static_cast<const SerdesLocation*>(button->getUserData());
-    if (location != nullptr && location->flag != 0)
+    if (info.location != nullptr && info.location->flag != 0)
         mySticker->hide();
-    setUserText(myDate, button->getUserString("date"));
+    setUserText(myDate, info.date);
     setUserText(myEvent, button->getUserString("event"));
     setUserText(myPlace, button->getUserString("place"));
 }
@@ -488,6 +480,16 @@ CEGUI::Window* RenaiWidgetCalendar::SelectedDayButton() const
 bool RenaiWidgetCalendar::IsDayButton(const CEGUI::Window* window) const
 {
     return window != nullptr && window->getParent() == myDays;
+}
+
+int RenaiWidgetCalendar::DayOf(const CEGUI::Window* button) const
+{
+    for (int day = 1; day <= 31; ++day)
+    {
+        if (myDayButtons[0][day - 1] == button || myDayButtons[1][day - 1] == button)
+            return day;
+    }
+    return 0;
 }
 
 bool RenaiWidgetCalendar::IsPagingButton(const CEGUI::Window* window) const
@@ -550,137 +552,74 @@ void RenaiWidgetCalendar::PagePrev()
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-CEGUI::Window* RenaiWidgetCalendar::GetPrevActiveChild(CEGUI::Window* window, int step)
+CEGUI::Window* RenaiWidgetCalendar::MoveFrom(CEGUI::Window* from, unsigned key)
 {
-    if (!IsDayButton(window))
+    // From outside the grid and its paging buttons the keys start at the selected day.
+    const int day = IsDayButton(from) ? DayOf(from) : mySelectedDay;
+    switch (key)
+    {
+    case RENAI_KEY_UP:
+        if (IsPagingButton(from))
+            return nullptr;
+        if (day > 7)
+            return GetDayButton(day - 7);
+        {
+            // Out of the first week onto the paging button on its side; Down comes back here.
+            myDayLeftUpwards = day;
+            const int weekday = Weekday(EgDate(myShownYear, myShownMonth, day));
+            const bool early = weekday == 1 || weekday == 2 || weekday == 7;
+            CEGUI::Window* first = early ? myPrev : myNext;
+            CEGUI::Window* second = early ? myNext : myPrev;
+            return first->isDisabled() ? second : first;
+        }
+    case RENAI_KEY_DOWN:
+        if (IsPagingButton(from))
+        {
+            const int back = myDayLeftUpwards != 0 ? myDayLeftUpwards : 1;
+            myDayLeftUpwards = 0;
+            return DayOrNoSchool(std::min(back, 31));
+        }
+        return GetDayButton(day + 7);
+    case RENAI_KEY_LEFT:
+        if (from == myPrev)
+            fireMouseEvent(myPrev, CEGUI::Window::EventMouseButtonUp);
+        else if (from == myNext)
+            return myPrev->isDisabled() ? nullptr : myPrev;
+        else
+            return GetDayButton(day - 1);
         return nullptr;
-    const int day = Id(window);
-    CEGUI::Window* target = nullptr;
-    if (step < day)
-    {
-        target = myDayButtons[0][day - step - 1];
+    case RENAI_KEY_RIGHT:
+        if (from == myNext)
+            fireMouseEvent(myNext, CEGUI::Window::EventMouseButtonUp);
+        else if (from == myPrev)
+            return myNext->isDisabled() ? nullptr : myNext;
+        else
+            return GetDayButton(day + 1);
+        return nullptr;
+    default:
+        return nullptr;
     }
-    else if (step == 7)
-    {
-        myDays->setID(day);
-        const int weekday = Weekday(EgDate(myShownYear, myShownMonth, day));
-        const bool early = weekday == 1 || weekday == 2 || weekday == 7;
-        CEGUI::Window* first = early ? myPrev : myNext;
-        CEGUI::Window* second = early ? myNext : myPrev;
-        target = first->isDisabled() ? second : first;
-    }
-    if (target != nullptr && !target->isVisible() && IsDayButton(target))
-        target = myDayButtons[1][Id(target) - 1];
-    return target;
 }
 
-CEGUI::Window* RenaiWidgetCalendar::GetNextActiveChild(CEGUI::Window* window, int step)
+void RenaiWidgetCalendar::Press(CEGUI::Window* window)
 {
-    CEGUI::Window* target = nullptr;
-    if (window != nullptr && window->getParent() == myCalendarWindow)
-    {
-        const int day = Id(myDays) != 0 ? Id(myDays) : 1;
-        target = myDayButtons[0][std::min(day, 31) - 1];
-        myDays->setID(0);
-    }
-    else if (IsDayButton(window))
-    {
-        const int day = Id(window) + step;
-        if (day <= DaysIn(myShownMonth))
-            target = myDayButtons[0][day - 1];
-    }
-    if (target != nullptr && !target->isVisible())
-        target = myDayButtons[1][Id(target) - 1];
-    return target;
-}
-
-void RenaiWidgetCalendar::Click(CEGUI::Window* window, int clickCount)
-{
-    fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp, clickCount);
+    // In selection mode there is no card to toggle: Return picks the day, the selected one
+    // (tomorrow, preselected) too. Otherwise Return on the selected day toggles its card.
+    const bool selectedDay = !mySelection && IsDayButton(window) &&
+                             static_cast<CEGUI::RadioButton*>(window)->isSelected();
+    fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp, selectedDay ? 2 : 1);
 }
 
 bool RenaiWidgetCalendar::HandleKey(const CEGUI::EventArgs& args)
 {
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
-    CEGUI::Window* current = myFrame.CurrentKeyWindow(windowContainingMouse());
-    if (!isNavigationKey(key))
-    {
-        myFrame.SetKeyWindow(nullptr);
-        return true;
-    }
-    CEGUI::Window* target = nullptr;
-    auto dayOrSelected = [this](CEGUI::Window* window) {
-        return IsDayButton(window) ? window : SelectedDayButton();
-    };
-    switch (key)
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (current != nullptr)
-        {
-            // In selection mode there is no card to toggle: Return picks the day, the selected
-            // one (tomorrow, preselected) too.
-            const bool selectedDay = !mySelection && IsDayButton(current) &&
-                                     static_cast<CEGUI::RadioButton*>(current)->isSelected();
-            Click(current, selectedDay ? 2 : 1);
-        }
-        break;
-    case RENAI_KEY_UP:
-        if (!IsPagingButton(current))
-        {
-            target = GetPrevActiveChild(dayOrSelected(current), 7);
-            RenaiWidgetPopupFrame::HoverMove(current, target);
-        }
-        break;
-    case RENAI_KEY_DOWN:
-        target = GetNextActiveChild(IsPagingButton(current) ? current : dayOrSelected(current), 7);
-        RenaiWidgetPopupFrame::HoverMove(current, target);
-        break;
-    case RENAI_KEY_LEFT:
-        if (current == myPrev)
-            Click(myPrev, 1);
-        else if (current == myNext)
-            target = myPrev->isDisabled() ? nullptr : myPrev;
-        else
-            target = GetPrevActiveChild(dayOrSelected(current), 1);
-        if (target != nullptr)
-            RenaiWidgetPopupFrame::HoverMove(current, target);
-        break;
-    case RENAI_KEY_RIGHT:
-        if (current == myNext)
-            Click(myNext, 1);
-        else if (current == myPrev)
-            target = myNext->isDisabled() ? nullptr : myNext;
-        else
-            target = GetNextActiveChild(dayOrSelected(current), 1);
-        if (target != nullptr)
-            RenaiWidgetPopupFrame::HoverMove(current, target);
-        break;
-    default:
-        break;
-    }
-    if (myFrame.GetKeyWindow() != nullptr)
-    {
-        showMouseCursor(false);
-        if (target != nullptr)
-            myFrame.SetKeyWindow(target);
-    }
+    myFrame.HandleKey(key, myFrame.CurrentKeyWindow(windowContainingMouse()));
     return true;
 }
 
 bool RenaiWidgetCalendar::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    CEGUI::Window* key = myFrame.GetKeyWindow();
-    if (key != nullptr)
-    {
-        if (key->getParent() == myDays || key->getParent() == myCalendarWindow)
-            fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
-        myFrame.SetKeyWindow(nullptr);
-        CEGUI::Window* under = windowContainingMouse();
-        if (IsDayButton(under))
-            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
-    }
-    showMouseCursor(true);
+    myFrame.HandleMouseMove();
     return true;
 }
 
@@ -694,7 +633,7 @@ bool RenaiWidgetCalendar::HandleCalendarClick(const CEGUI::EventArgs& args)
     // Return on a day that cannot be picked reaches here too; a real click never does.
     if (button->isDisabled())
         return true;
-    const int day = Id(button);
+    const int day = DayOf(button);
     if (mouse.clickCount == 2)
     {
         TogglePopup();

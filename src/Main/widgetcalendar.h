@@ -14,7 +14,10 @@
 #include <CEGUI/Event.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+struct SerdesLocation;
 
 constexpr uint32_t RENAI_SELECTED_DATE_VARIABLE = story::kSelectedDate;
 
@@ -71,20 +74,23 @@ private:
     void CreateDayButtons();
     void Refresh();
     void SetPopup(int day);
-    static void CreateStamp(CEGUI::Window* window, int kind);
+    static void CreateStamp(CEGUI::Window* window, int kind, const std::string& bg);
     bool IsDayButton(const CEGUI::Window* window) const;
+    // The day (1..31) of a day button, 0 for another window.
+    int DayOf(const CEGUI::Window* button) const;
     bool IsPagingButton(const CEGUI::Window* window) const;
     CEGUI::Window* SelectedDayButton() const;
     CEGUI::Window* DayOrNoSchool(int day) const;
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* window, int step);
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* window, int step);
+    // The grid's focus order: where an arrow moves the keys from a day or paging button (from
+    // null: the selected day); Left on Prev and Right on Next page instead.
+    CEGUI::Window* MoveFrom(CEGUI::Window* from, unsigned key);
+    void Press(CEGUI::Window* window);
     bool HasSelectableDay() const;
     void ShowPopup();
     void HidePopup();
     void TogglePopup();
     void PageNext();
     void PagePrev();
-    void Click(CEGUI::Window* window, int clickCount);
 
     bool HandleKey(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
@@ -96,18 +102,29 @@ private:
     bool HandleCalendarWheel(const CEGUI::EventArgs& args);
 
     RenaiWidgetPopupFrame myFrame;
-    CEGUI::Window* myCalendarWindow;  // the body, in the layout
-    CEGUI::Window* myDays;            // in the layout; its ID remembers the day left upwards
-    CEGUI::Window* myMonth;           // in the layout
-    CEGUI::Window* myYear;            // in the layout
-    CEGUI::Window* myPrev;            // in the layout
-    CEGUI::Window* myNext;            // in the layout
-    CEGUI::Window* mySnapshot;        // in the layout
-    CEGUI::Window* mySticker;         // in the layout
-    CEGUI::Window* myDate;            // in the layout
-    CEGUI::Window* myEvent;           // in the layout
-    CEGUI::Window* myPlace;           // in the layout
+    CEGUI::Window* myCalendarWindow;          // the body, in the layout
+    CEGUI::Window* myDays;                    // in the layout
+    CEGUI::Window* myMonth;                   // in the layout
+    CEGUI::Window* myYear;                    // in the layout
+    CEGUI::Window* myPrev;                    // in the layout
+    CEGUI::Window* myNext;                    // in the layout
+    CEGUI::Window* mySnapshot;                // in the layout
+    CEGUI::Window* mySticker;                 // in the layout
+    CEGUI::Window* myDate;                    // in the layout
+    CEGUI::Window* myEvent;                   // in the layout
+    CEGUI::Window* myPlace;                   // in the layout
     CEGUI::Window* myDayButtons[2][31] = {};  // [0] school, [1] no school; children of myDays
+    // What the shown month's day n shows besides its button's look, at n - 1. The event's and
+    // place's names stay in the button's user strings "event" and "place".
+    struct Day
+    {
+        std::string date;
+        std::string background;      // the place's picture
+        std::string stickerPicture;  // the sticker's picture, by the sticker's kind
+        const SerdesLocation* location = nullptr;
+    };
+    Day myDayInfo[31];
+    int myDayLeftUpwards = 0;  // the day the keys left the grid from upwards; 0: none
     bool mySelection = false;
     int mySelectedDay = 1;
     int myShownYear = 1;

@@ -101,15 +101,18 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
     CEGUI::Window* from = TakesPart(current) ? current : nullptr;
     if (isReturnKey(key))
     {
-        if (from != nullptr && myFocus.press)
-            myFocus.press(from);
+        CEGUI::Window* pressed = myFocus.pressesAny ? current : from;
+        if (pressed != nullptr && myFocus.press)
+            myFocus.press(pressed);
     }
     else if (isNavigationKey(key) || (key == RENAI_KEY_TAB && myFocus.tabWalks))
     {
         CEGUI::Window* next = myFocus.move ? myFocus.move(from, key) : nullptr;
         if (next != nullptr)
         {
-            HoverMove(current, next);
+            HoverMove(current, myFocus.moveClicks ? nullptr : next);
+            if (myFocus.moveClicks)
+                fireMouseEvent(next, CEGUI::Window::EventMouseButtonUp);
             if (key == RENAI_KEY_TAB)
                 next->activate();
             myKeyWindow = next;
@@ -129,7 +132,9 @@ void RenaiWidgetFrame::HandleMouseMove()
     {
         EndKeyboard();
         CEGUI::Window* under = windowContainingMouse();
-        if (TakesPart(under))
+        if (myFocus.handBack)
+            myFocus.handBack(under);
+        else if (TakesPart(under))
             fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
     }
     showMouseCursor(true);

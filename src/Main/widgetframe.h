@@ -44,6 +44,14 @@ public:
         std::function<void(CEGUI::Window*)> press;
         // Tab walks the order as well, and activates the window it reaches.
         bool tabWalks = false;
+        // Return presses the window that has the keys even when it is outside the order.
+        bool pressesAny = false;
+        // A move clicks the window it reaches (after the one it left loses the hover) in place
+        // of hovering it.
+        bool moveClicks = false;
+        // What a mouse move ending keyboard mode gives the window under the mouse (may be null);
+        // unset, a mouse-enter when it takes part.
+        std::function<void(CEGUI::Window*)> handBack;
     };
 
     // window: the widget's own window, below which Find looks; may follow with SetWindow.

@@ -92,11 +92,6 @@ RenaiWidgetMoverManager* Movers()
     return RenaiWidgetMoverManager::GetSingleton();
 }
 
-int Id(const CEGUI::Window* window)
-{
-    return window != nullptr ? static_cast<int>(window->getID()) : 0;
-}
-
 bool Unlocked(int id)
 {
     const uint32_t variable = story::kMapUnlocks[id - 1];
@@ -111,13 +106,48 @@ CEGUI::GUIContext& Gui()
     return CEGUI::System::getSingleton().getDefaultGUIContext();
 }
 
+const Place& Info(int id)
+{
+    return id >= 1 && id <= RenaiWidgetMap::thePlaceCount ? kPlaces[id - 1] : kExtraPlace;
+}
+
 }  // namespace
 
 RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", "map", 0.0f, 0.01f)
 {
     CEGUI::Window* frame = myFrame.GetFrame();
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetMap::HandleKey, this);
-    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
+    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsEntry(w) || IsPlace(w); };
+    order.move = [this, column = RenaiWidgetFrame::ColumnMove(&myShownEntries)](
+                     CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        // Left and Right slide the card in and out; Up and Down run over the listed places.
+        if (key == RENAI_KEY_LEFT || key == RENAI_KEY_RIGHT)
+        {
+            if (myFrame.IsPopupOpen() == (key == RENAI_KEY_RIGHT) && CanTogglePopup())
+                myFrame.SlidePopup(key == RENAI_KEY_LEFT, false, false);
+            return nullptr;
+        }
+        return column(IsEntry(from) ? from : nullptr, key);
+    };
+    order.press = [this](CEGUI::Window* w) {
+        if (IsPlace(w))
+            LocationClick(w);
+        else
+            fireMouseEvent(w, CEGUI::Window::EventMouseButtonUp);
+    };
+    // Back from the keys, the place under the mouse lights up as its entry does.
+    order.handBack = [this](CEGUI::Window* under) {
+        if (IsEntry(under))
+            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
+        else if (under == myMapWindow)
+        {
+            if (const int id = GetMaskID(Gui().getMouseCursor().getPosition()))
+                LocationEnters(id);
+        }
+    };
+    myFrame.SetFocusOrder(std::move(order));
     myMapWindow = myFrame.GetBody();
     myList = myFrame.Find("map/list");
     myLocale = myFrame.Find("map/locale");
@@ -134,8 +164,7 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     rememberArea(myList);
     myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseButtonUp,
                     &RenaiWidgetMap::HandleMouseClick, this);
-    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove,
-                    this);
+    myFrame.ConnectMouseMove(&RenaiWidgetMap::HandleMouseMove, this);
     // The highlights and the avatar are pictures only: the map under them takes the mouse, and
     // its area tells when the mouse comes onto the town or leaves it (a jump out of the map may
     // bring no move over a point without a place first).
@@ -148,7 +177,6 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     for (size_t i = 0; i < myLocale->getChildCount(); ++i)
     {
         CEGUI::Window* place = myLocale->getChildAtIdx(i);
-        place->setID(static_cast<unsigned>(i));
         place->setAlpha(0.0f);
         place->setMousePassThroughEnabled(true);
         CreateLocationInfo(place, static_cast<int>(i));
@@ -183,21 +211,15 @@ void RenaiWidgetMap::CreateLocationInfo(CEGUI::Window* place, int index)
                     &RenaiWidgetMap::HandleListEnters, this);
     myFrame.Connect(entry, CEGUI::Window::EventMouseLeavesSurface,
                     &RenaiWidgetMap::HandleListLeaves, this);
-    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleResetMouse, this);
+    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
     myFrame.Connect(entry, CEGUI::ToggleButton::EventSelectStateChanged,
                     &RenaiWidgetMap::HandleListChanged, this);
-    for (CEGUI::Window* window : {place, entry})
-    {
-        window->setUserString("name", info.name);
-        window->setUserString("thumbnail", info.thumbnail);
-        window->setUserString("detail", info.detail);
-        window->setID(id);
-    }
     entry->setText(info.name);
     entry->setName(info.name);
     myList->addChild(entry);
     myPlaces.push_back(place);
     myEntries.push_back(entry);
+    myIds.push_back(id);
 }
 
 void RenaiWidgetMap::LoadMask()
@@ -227,22 +249,32 @@ void RenaiWidgetMap::LoadMask()
 
 CEGUI::Window* RenaiWidgetMap::GetPlace(int id) const
 {
-    for (CEGUI::Window* place : myPlaces)
+    for (size_t i = 0; i < myIds.size(); ++i)
     {
-        if (Id(place) == id)
-            return place;
+        if (myIds[i] == id)
+            return myPlaces[i];
     }
     return nullptr;
 }
 
 CEGUI::Window* RenaiWidgetMap::GetEntry(int id) const
 {
-    for (CEGUI::Window* entry : myEntries)
+    for (size_t i = 0; i < myIds.size(); ++i)
     {
-        if (Id(entry) == id)
-            return entry;
+        if (myIds[i] == id)
+            return myEntries[i];
     }
     return nullptr;
+}
+
+int RenaiWidgetMap::IdOf(const CEGUI::Window* window) const
+{
+    for (size_t i = 0; i < myIds.size(); ++i)
+    {
+        if (myPlaces[i] == window || myEntries[i] == window)
+            return myIds[i];
+    }
+    return 0;
 }
 
 bool RenaiWidgetMap::IsEntry(const CEGUI::Window* window) const
@@ -258,11 +290,12 @@ bool RenaiWidgetMap::IsPlace(const CEGUI::Window* window) const
 void RenaiWidgetMap::UpdateLocation()
 {
     int shown = 0;
+    myShownEntries.clear();
     for (size_t i = 0; i < myEntries.size(); ++i)
     {
         CEGUI::Window* entry = myEntries[i];
         CEGUI::Window* place = myPlaces[i];
-        const int id = Id(entry);
+        const int id = myIds[i];
         bool show = false;
         if (id < 1 || id > thePlaceCount)
             Log()->Write(RENAI_LOG_INFO, "Invalid ID.");
@@ -275,6 +308,7 @@ void RenaiWidgetMap::UpdateLocation()
             entry->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 0),
                                                CEGUI::UDim(shown * entry->getHeight().d_scale, 0)));
             ++shown;
+            myShownEntries.push_back(entry);
         }
     }
     for (CEGUI::Window* entry : myEntries)
@@ -406,11 +440,11 @@ void RenaiWidgetMap::Show(CloseCallback closeCallback, void* data)
     SetTownPopup();
     myFrame.ParkPopup();
     myFrame.GetPopup()->hide();
-    if (Id(myMapWindow) != 0)
+    if (myHighlighted != 0)
     {
-        if (CEGUI::Window* place = GetPlace(Id(myMapWindow)))
+        if (CEGUI::Window* place = GetPlace(myHighlighted))
             place->setAlpha(0.0f);
-        myMapWindow->setID(0);
+        myHighlighted = 0;
     }
     Log()->Write(RENAI_LOG_INFO, "Map shown.");
 }
@@ -432,10 +466,10 @@ void RenaiWidgetMap::Hide()
         fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
         myFrame.SetKeyWindow(nullptr);
     }
-    if (Id(myMapWindow) != 0)
+    if (myHighlighted != 0)
     {
-        LocationLeaves(Id(myMapWindow));
-        myMapWindow->setID(0);
+        LocationLeaves(myHighlighted);
+        myHighlighted = 0;
     }
     // Closed without a pick: nothing is written and the script goes on.
     mySelection = false;
@@ -476,13 +510,14 @@ void RenaiWidgetMap::Notify(const CEGUI::EventArgs& args)
 // ---------------------------------------------------------------------------------------------
 // Popup
 
-void RenaiWidgetMap::SetPopup(CEGUI::Window* entry)
+void RenaiWidgetMap::SetPopup(int id)
 {
-    setUserText(myLocation, entry->getUserString("name"));
-    const std::string image = std::string("bgthumbs/") + entry->getUserString("thumbnail").c_str();
+    const Place& info = Info(id);
+    setUserText(myLocation, info.name);
+    const std::string image = std::string("bgthumbs/") + info.thumbnail;
     mySnapshot->setProperty("Image",
                             CEGUI::ImageManager::getSingleton().isDefined(image) ? image : "");
-    setUserText(myDescription, entry->getUserString("detail"));
+    setUserText(myDescription, info.detail);
 }
 
 bool RenaiWidgetMap::CanTogglePopup() const
@@ -552,8 +587,7 @@ void RenaiWidgetMap::Walk(int to, int from, bool dateWalk)
     Movers()->Add(walk, myAvatarWindow, true);
     myWalkMover = walk;
     myHideAvatarOnArrival = dateWalk;
-    myList->setID(Id(myAvatarWindow));
-    myAvatarWindow->setUserData(walk);
+    myWalkFrom = myPicked;
     myAvatarWindow->show();
 }
 
@@ -561,7 +595,6 @@ void RenaiWidgetMap::AvatarMoveDone(void* map, void*)
 {
     auto* self = static_cast<RenaiWidgetMap*>(map);
     self->myDirection = 0;
-    self->myAvatarWindow->setUserData(nullptr);
     if (self->myHideAvatarOnArrival)
         self->myAvatarWindow->hide();
     if (self->myDateWalk)
@@ -589,7 +622,7 @@ void RenaiWidgetMap::Tick()
 {
     if (myAvatarWindow->isVisible())
     {
-        const unsigned period = myAvatarWindow->getUserData() != nullptr ? 15 : 45;
+        const unsigned period = myWalkMover != nullptr ? 15 : 45;
         if (myTicks % period == 0)
         {
             ShowAvatarFrame();
@@ -601,7 +634,7 @@ void RenaiWidgetMap::Tick()
 
 void RenaiWidgetMap::LocationClick(CEGUI::Window* window)
 {
-    const int id = Id(window);
+    const int id = IdOf(window);
     if (id < 1 || id > thePlaceCount)
         return;
     if (mySelection)
@@ -622,142 +655,39 @@ void RenaiWidgetMap::LocationClick(CEGUI::Window* window)
     static_cast<CEGUI::RadioButton*>(entry)->setSelected(true);
     entry->setFont("Fontin-Regular-14");
     entry->setProperty("SelectedNormalColour", entry->getProperty("SelectedHoverColour"));
-    SetPopup(entry);
-    Walk(id, Id(myList), false);
+    SetPopup(id);
+    Walk(id, myWalkFrom, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-CEGUI::Window* RenaiWidgetMap::GetPrevActiveChild(CEGUI::Window* entry) const
-{
-    const int count = static_cast<int>(myEntries.size());
-    const int limit = (entry != nullptr && Id(entry) > 1) ? std::min(Id(entry) - 1, count) : count;
-    for (int i = limit; i-- > 0;)
-    {
-        if (myEntries[i]->isVisible())
-            return myEntries[i];
-    }
-    // From the first visible entry up: round to the last one.
-    for (int i = count; i-- > limit;)
-    {
-        if (myEntries[i]->isVisible())
-            return myEntries[i];
-    }
-    return nullptr;
-}
-
-CEGUI::Window* RenaiWidgetMap::GetNextActiveChild(CEGUI::Window* entry) const
-{
-    const int count = static_cast<int>(myEntries.size());
-    const int start = (entry != nullptr && Id(entry) < count) ? Id(entry) : 0;
-    for (int i = start; i < count; ++i)
-    {
-        if (myEntries[i]->isVisible())
-            return myEntries[i];
-    }
-    // From the last visible entry down: round to the first one.
-    for (int i = 0; i < start; ++i)
-    {
-        if (myEntries[i]->isVisible())
-            return myEntries[i];
-    }
-    return nullptr;
-}
-
 bool RenaiWidgetMap::HandleKey(const CEGUI::EventArgs& args)
 {
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
-    CEGUI::Window* current = myFrame.CurrentKeyWindow(windowContainingMouse());
-    if (!isNavigationKey(key))
-    {
-        myFrame.SetKeyWindow(nullptr);
-        return true;
-    }
-    CEGUI::Window* entry = IsEntry(current) ? current : nullptr;
-    CEGUI::Window* target = nullptr;
-    switch (key)
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (IsPlace(current))
-            LocationClick(current);
-        else if (entry != nullptr)
-            fireMouseEvent(entry, CEGUI::Window::EventMouseButtonUp);
-        break;
-    case RENAI_KEY_UP:
-        target = GetPrevActiveChild(entry);
-        break;
-    case RENAI_KEY_DOWN:
-        target = GetNextActiveChild(entry);
-        break;
-    case RENAI_KEY_LEFT:
-        if (!myFrame.IsPopupOpen() && CanTogglePopup())
-            myFrame.SlidePopup(true, false, false);
-        break;
-    case RENAI_KEY_RIGHT:
-        if (myFrame.IsPopupOpen() && CanTogglePopup())
-            myFrame.SlidePopup(false, false, false);
-        break;
-    default:
-        break;
-    }
-    if (target != nullptr)
-        RenaiWidgetPopupFrame::HoverMove(current, target);
-    if (myFrame.GetKeyWindow() != nullptr)
-    {
-        showMouseCursor(false);
-        if (target != nullptr)
-            myFrame.SetKeyWindow(target);
-    }
+    myFrame.HandleKey(key, myFrame.CurrentKeyWindow(windowContainingMouse()));
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-bool RenaiWidgetMap::HandleResetMouse(const CEGUI::EventArgs&)
+bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs& args)
 {
-    if (myFrame.GetKeyWindow() != nullptr)
+    // Only a move over the town's picture lights its places.
+    if (static_cast<const CEGUI::WindowEventArgs&>(args).window == myMapWindow)
     {
-        myFrame.SetKeyWindow(nullptr);
-        CEGUI::Window* active = myList->getActiveChild();
-        if (active != nullptr && active != myList)
-            fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
-        CEGUI::Window* under = windowContainingMouse();
-        if (IsEntry(under))
-            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
-        showMouseCursor(true);
+        const int id = GetMaskID(Gui().getMouseCursor().getPosition());
+        if (id != myHighlighted)
+        {
+            if (myHighlighted != 0)
+                LocationLeaves(myHighlighted);
+            if (id != 0)
+                LocationEnters(id);
+            myHighlighted = id;
+        }
     }
-    return true;
-}
-
-bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    const int id = GetMaskID(Gui().getMouseCursor().getPosition());
-    const int highlighted = Id(myMapWindow);
-    if (id != 0 && id != highlighted)
-    {
-        if (highlighted != 0)
-            LocationLeaves(highlighted);
-        LocationEnters(id);
-        myMapWindow->setID(id);
-    }
-    else if (id == 0 && highlighted != 0)
-    {
-        LocationLeaves(highlighted);
-        myMapWindow->setID(0);
-    }
-    if (myFrame.GetKeyWindow() != nullptr)
-    {
-        myFrame.SetKeyWindow(nullptr);
-        CEGUI::Window* active = myList->getActiveChild();
-        if (active != nullptr && active != myList)
-            fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
-        if (id != 0)
-            LocationEnters(id);
-        showMouseCursor(true);
-    }
+    myFrame.HandleMouseMove();
     return true;
 }
 
@@ -783,7 +713,7 @@ bool RenaiWidgetMap::HandleMouseEnters(const CEGUI::EventArgs&)
     if (id != 0)
     {
         LocationEnters(id);
-        myMapWindow->setID(id);
+        myHighlighted = id;
     }
     return true;
 }
@@ -793,7 +723,7 @@ bool RenaiWidgetMap::HandleMouseLeaves(const CEGUI::EventArgs&)
     for (CEGUI::Window* place : myPlaces)
     {
         if (place->getAlpha() != 0.0f)
-            LocationLeaves(Id(place));
+            LocationLeaves(IdOf(place));
     }
     return true;
 }
@@ -817,7 +747,7 @@ bool RenaiWidgetMap::HandleListEnters(const CEGUI::EventArgs& args)
         audio->PlayUISample(kHoverSample);
     setButtonHover(entry, true);
     entry->setFont("Fontin-Regular-14");
-    Fade(GetPlace(Id(entry)), 1.0f, 3);
+    Fade(GetPlace(IdOf(entry)), 1.0f, 3);
     return true;
 }
 
@@ -826,7 +756,7 @@ bool RenaiWidgetMap::HandleListLeaves(const CEGUI::EventArgs& args)
     CEGUI::Window* entry = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     setButtonHover(entry, false);
     entry->setFont("Fontin-Regular-12");
-    Fade(GetPlace(Id(entry)), 0.0f, 3);
+    Fade(GetPlace(IdOf(entry)), 0.0f, 3);
     return true;
 }
 
@@ -834,8 +764,8 @@ bool RenaiWidgetMap::HandleListChanged(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* entry = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     if (static_cast<CEGUI::RadioButton*>(entry)->isSelected())
-        myAvatarWindow->setID(Id(entry));
+        myPicked = IdOf(entry);
     else
-        myList->setID(Id(entry));
+        myWalkFrom = IdOf(entry);
     return true;
 }

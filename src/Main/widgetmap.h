@@ -73,14 +73,14 @@ private:
     void LocationEnters(int id);
     void LocationLeaves(int id);
     void Fade(CEGUI::Window* place, float alpha, int speed);
-    void SetPopup(CEGUI::Window* entry);
+    void SetPopup(int id);
     void SetTownPopup();
     CEGUI::Vector2f PlaceCentre(int id) const;
     void ShowAvatarFrame();
     bool IsEntry(const CEGUI::Window* window) const;
     bool IsPlace(const CEGUI::Window* window) const;
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* entry) const;
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* entry) const;
+    // The place id (1..12, or the extra one) of a place window or list entry; 0 for another.
+    int IdOf(const CEGUI::Window* window) const;
     bool CanTogglePopup() const;
     void TogglePopup();
 
@@ -89,7 +89,6 @@ private:
     static void DateWalkEndWindowCallback(void* map, void* extra);
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleResetMouse(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleMouseClick(const CEGUI::EventArgs& args);
     bool HandleMouseEnters(const CEGUI::EventArgs& args);
@@ -100,16 +99,21 @@ private:
     bool HandleListChanged(const CEGUI::EventArgs& args);
 
     RenaiWidgetPopupFrame myFrame;
-    CEGUI::Window* myMapWindow;     // the body, in the layout; its ID is the highlighted place
-    CEGUI::Window* myLocale;        // in the layout: the places' highlight windows
-    CEGUI::Window* myList;          // in the layout; its ID is the start of the next walk
-    CEGUI::Window* myAvatarWindow;  // in the layout; its ID is the place picked last
-    CEGUI::Window* myLocation;      // in the layout
-    CEGUI::Window* mySnapshot;      // in the layout
-    CEGUI::Window* myDescription;   // in the layout
-    std::vector<CEGUI::Window*> myPlaces;   // children of myLocale, in place order
-    std::vector<CEGUI::Window*> myEntries;  // children of myList, in the same order
-    std::vector<uint8_t> myMask;            // RGBA, top row first
+    CEGUI::Window* myMapWindow;                  // the body, in the layout
+    CEGUI::Window* myLocale;                     // in the layout: the places' highlight windows
+    CEGUI::Window* myList;                       // in the layout
+    CEGUI::Window* myAvatarWindow;               // in the layout
+    CEGUI::Window* myLocation;                   // in the layout
+    CEGUI::Window* mySnapshot;                   // in the layout
+    CEGUI::Window* myDescription;                // in the layout
+    std::vector<CEGUI::Window*> myPlaces;        // children of myLocale, in place order
+    std::vector<CEGUI::Window*> myEntries;       // children of myList, in the same order
+    std::vector<int> myIds;                      // their place ids, in the same order
+    std::vector<CEGUI::Window*> myShownEntries;  // the listed entries, top first: the keys' column
+    int myHighlighted = 0;                       // the place lit under the mouse
+    int myWalkFrom = 0;                          // where the next walk starts
+    int myPicked = 0;                            // the place picked last
+    std::vector<uint8_t> myMask;                 // RGBA, top row first
     int myMaskWidth = 0;
     int myMaskHeight = 0;
     bool mySelection = false;

@@ -46,7 +46,6 @@ constexpr int kRingFrames = 8;
 constexpr int kFadeTicks = 22;
 constexpr int kSlideTicks = 22;
 constexpr int kWaitTicks = 100;
-constexpr int kBarGrowTicks = 10;
 constexpr const char* kPlayerCard = "Who should I call?";
 // The thumbnail the book zooms from, in fractions of the frame.
 constexpr RenaiRect kThumbnail{0.888671875f, 0.27509293f, 0.1005859375f, 0.18959108f};
@@ -112,6 +111,22 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey, this);
     myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove,
                     this);
+    myFrame.ConnectMouseMove(&RenaiWidgetPhoneBook::HandleMouseMove, this);
+    // The keys run over the contacts by slot; a move picks the contact it reaches.
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return ContactIndex(w) >= 0; };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return MoveFrom(from, key); };
+    order.press = [this](CEGUI::Window* w) { Press(w); };
+    order.pressesAny = true;
+    order.moveClicks = true;
+    // Back from the keys, a window under the mouse outside the book takes them next.
+    order.handBack = [this](CEGUI::Window* under) {
+        if (ContactIndex(under) >= 0)
+            setButtonHover(under, true);
+        else if (under != nullptr)
+            under->activate();
+    };
+    myFrame.SetFocusOrder(std::move(order));
     myBookWindow = myFrame.GetBody();
     rememberArea(myBookWindow);
     rememberArea(myFrame.GetPopup());
@@ -125,18 +140,7 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
                     &RenaiWidgetPhoneBook::HandleDialLeaves, this);
     myDialUp = myFrame.Find("popup/dialup");
     myIcon = myFrame.Find("popup/dialup/icon");
-    for (CEGUI::Window* button : {myFrame.GetDetailButton(), myFrame.GetCloseButton()})
-    {
-        myFrame.Connect(button, CEGUI::Window::EventMouseEntersSurface,
-                        &RenaiWidgetPhoneBook::HandleButtonEnter, this);
-        myFrame.Connect(button, CEGUI::Window::EventMouseLeavesSurface,
-                        &RenaiWidgetPhoneBook::HandleButtonLeave, this);
-        myFrame.Connect(button, CEGUI::Window::EventMouseMove,
-                        &RenaiWidgetPhoneBook::HandleButtonMove, this);
-        myFrame.Connect(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleButtonKey,
-                        this);
-        rememberArea(button);
-    }
+    myFrame.ConnectBarHover();
     myFrame.ConnectBar(
         [this] {
             if (myFrame.IsPopupOpen())
@@ -176,9 +180,6 @@ void RenaiWidgetPhoneBook::CreateContacts()
                         &RenaiWidgetPhoneBook::HandleNameEnters, this);
         myFrame.Connect(contact, CEGUI::Window::EventMouseLeavesSurface,
                         &RenaiWidgetPhoneBook::HandleNameLeaves, this);
-        contact->setID(story::kPhoneBook[i].character);
-        contact->setUserString("detail", kContacts[i].detail);
-        contact->setUserString("phonebook", kContacts[i].imageset);
         const std::string normal = ImageName(kContacts[i].imageset, "1");
         const std::string lit = ImageName(kContacts[i].imageset, "4");
         contact->setProperty("NormalImage", normal);
@@ -262,24 +263,55 @@ CEGUI::Window* RenaiWidgetPhoneBook::ContactInSlot(int slot) const
     return nullptr;
 }
 
-CEGUI::Window* RenaiWidgetPhoneBook::GetNextActiveChild(CEGUI::Window* contact, int step) const
+CEGUI::Window* RenaiWidgetPhoneBook::MoveFrom(CEGUI::Window* contact, unsigned key) const
 {
+    // Slots 1-5 are the left column, 6-10 the right; Up and Down wrap round the whole book.
     if (myContactCount == 0)
         return nullptr;
-    int slot = contact != nullptr ? GetSlot(contact) + step : 1;
-    if (slot != myContactCount)
-        slot %= myContactCount;
-    return ContactInSlot(slot);
+    const int slot = GetSlot(contact);
+    int to = 0;
+    switch (key)
+    {
+    case RENAI_KEY_UP:
+        to = contact != nullptr ? slot - 1 : myContactCount;
+        break;
+    case RENAI_KEY_DOWN:
+        to = contact != nullptr ? slot + 1 : 1;
+        break;
+    case RENAI_KEY_LEFT:
+        if (contact == nullptr)
+            to = 1;
+        else if (slot > kSlotsPerColumn)
+            to = slot - kSlotsPerColumn;
+        break;
+    case RENAI_KEY_RIGHT:
+        if (contact == nullptr)
+            to = 1;
+        else if (slot + kSlotsPerColumn <= myContactCount)
+            to = slot + kSlotsPerColumn;
+        break;
+    default:
+        return nullptr;
+    }
+    if (to < 1 && key == RENAI_KEY_UP)
+        to += myContactCount;
+    else if (to > myContactCount)
+        to %= myContactCount;
+    return ContactInSlot(to);
 }
 
-CEGUI::Window* RenaiWidgetPhoneBook::GetPrevActiveChild(CEGUI::Window* contact, int step) const
+void RenaiWidgetPhoneBook::Press(CEGUI::Window* window)
 {
-    if (myContactCount == 0)
-        return nullptr;
-    int slot = contact != nullptr ? GetSlot(contact) - step : myContactCount;
-    if (slot < 1)
-        slot += myContactCount;
-    return ContactInSlot(slot);
+    // Return on the book opens the card; on a contact it picks her and, with the card open,
+    // calls her.
+    if (window == myBookWindow && !myFrame.IsPopupOpen())
+    {
+        ShowPopup();
+        return;
+    }
+    fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp);
+    if (ContactIndex(window) >= 0 && myFrame.IsPopupOpen())
+        fireMouseEvent(myCall, CEGUI::Window::EventMouseButtonUp);
 }
 
 void RenaiWidgetPhoneBook::SetPopup(uint32_t characterId, const CEGUI::String& text)
@@ -302,7 +334,7 @@ void RenaiWidgetPhoneBook::SetPopup(uint32_t characterId, const CEGUI::String& t
     }
     else
     {
-        myDialUp->setUserString("avatar", first);
+        myCallAvatar = first;
         snapshot->setProperty("Image", ImageName("phonebook", first));
     }
 }
@@ -338,12 +370,8 @@ void RenaiWidgetPhoneBook::Hide()
     Movers()->RemoveByTag(this);
     myRinging = false;
     myFrame.Minimize(true, myPlayerInitiated);
-    CEGUI::Window* key = myFrame.GetKeyWindow();
-    if (ContactIndex(key) >= 0)
-    {
-        fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
-        myFrame.SetKeyWindow(nullptr);
-    }
+    if (ContactIndex(myFrame.GetKeyWindow()) >= 0)
+        myFrame.EndKeyboard();
     RenaiWidgetModal::Hide();
     Log()->Write(RENAI_LOG_INFO, "Phonebook hidden.");
 }
@@ -427,8 +455,7 @@ void RenaiWidgetPhoneBook::PhoneDialing(void* book, void*)
     auto* self = static_cast<RenaiWidgetPhoneBook*>(book);
     self->myRinging = false;
     findWindow(self->myDialUp, "status")->setText("Connected to:");
-    self->myIcon->setProperty(
-        "Image", ImageName("calendarbg", self->myDialUp->getUserString("avatar").c_str()));
+    self->myIcon->setProperty("Image", ImageName("calendarbg", self->myCallAvatar));
     for (auto [window, y] :
          {std::pair{self->myBookWindow, -0.15f}, std::pair{self->myFrame.GetPopup(), -0.12f}})
     {
@@ -438,7 +465,7 @@ void RenaiWidgetPhoneBook::PhoneDialing(void* book, void*)
         Movers()->Add(slide, nullptr, false);
     }
     if (self->myPlayerInitiated &&
-        Engine()->ExecuteEvent(self->myDialUp->getID(), self->myIcon->getID(), true, false) != 0)
+        Engine()->ExecuteEvent(self->myCallCharacter, self->myCallEvent, true, false) != 0)
         Log()->Fatal("Could not execute event.");
 }
 
@@ -451,9 +478,9 @@ void RenaiWidgetPhoneBook::Dial(int scriptIndex, bool incoming)
     myFrame.GetFrame()->setEnabled(false);
     const int index = IndexOfScript(scriptIndex);
     const uint32_t character = story::kPhoneBook[index].character;
-    myDialUp->setID(character);
-    myIcon->setID(story::kPhoneBook[index].callEvent);
-    SetPopup(character, myContacts[index]->getUserString("detail"));
+    myCallCharacter = character;
+    myCallEvent = story::kPhoneBook[index].callEvent;
+    SetPopup(character, kContacts[index].detail);
     SetStatus(1);
     myIcon->setProperty("Image", ImageName("phonebook", "dialing0"));
     myDialUp->setAlpha(1.0f);
@@ -508,81 +535,16 @@ bool RenaiWidgetPhoneBook::HandleKey(const CEGUI::EventArgs& args)
         return true;
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     CEGUI::Window* current = myFrame.CurrentKeyWindow(myBookWindow);
-    if (!isNavigationKey(key))
-    {
-        myFrame.SetKeyWindow(nullptr);
-        return true;
-    }
-    CEGUI::Window* contact = ContactIndex(current) >= 0 ? current : nullptr;
-    CEGUI::Window* target = nullptr;
-    switch (key)
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (current == myBookWindow && !myFrame.IsPopupOpen())
-        {
-            ShowPopup();
-        }
-        else if (current != nullptr)
-        {
-            fireMouseEvent(current, CEGUI::Window::EventMouseButtonUp);
-            if (contact != nullptr && myFrame.IsPopupOpen())
-                fireMouseEvent(myCall, CEGUI::Window::EventMouseButtonUp);
-        }
-        break;
-    case RENAI_KEY_UP:
-        target = GetPrevActiveChild(contact, 1);
-        break;
-    case RENAI_KEY_DOWN:
-        target = GetNextActiveChild(contact, 1);
-        break;
-    case RENAI_KEY_LEFT:
-        if (contact == nullptr)
-            target = GetNextActiveChild(nullptr, 1);
-        else if (GetSlot(contact) > kSlotsPerColumn)
-            target = GetPrevActiveChild(contact, kSlotsPerColumn);
-        break;
-    case RENAI_KEY_RIGHT:
-        if (contact == nullptr)
-            target = GetNextActiveChild(nullptr, 1);
-        else if (GetSlot(contact) + kSlotsPerColumn <= myContactCount)
-            target = GetNextActiveChild(contact, kSlotsPerColumn);
-        break;
-    default:
-        break;
-    }
-    if (target != nullptr)
-    {
-        if (current != nullptr)
-            fireMouseEvent(current, CEGUI::Window::EventMouseLeavesSurface);
-        fireMouseEvent(target, CEGUI::Window::EventMouseButtonUp);
-    }
-    if (myFrame.GetKeyWindow() != nullptr)
-    {
-        showMouseCursor(false);
-        if (contact != nullptr)
-            setButtonHover(contact, false);
-        if (target != nullptr)
-            myFrame.SetKeyWindow(target);
-    }
+    myFrame.HandleKey(key, current);
+    // The contact the keys were on shows unlit afterwards, whether they moved or not.
+    if (isNavigationKey(key) && ContactIndex(current) >= 0)
+        setButtonHover(current, false);
     return true;
 }
 
 bool RenaiWidgetPhoneBook::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    CEGUI::Window* key = myFrame.GetKeyWindow();
-    if (key != nullptr)
-    {
-        if (ContactIndex(key) >= 0)
-            fireMouseEvent(key, CEGUI::Window::EventMouseLeavesSurface);
-        myFrame.SetKeyWindow(nullptr);
-        CEGUI::Window* under = windowContainingMouse();
-        if (ContactIndex(under) >= 0)
-            setButtonHover(under, true);
-        else if (under != nullptr)
-            under->activate();
-    }
-    showMouseCursor(true);
+    myFrame.HandleMouseMove();
     return true;
 }
 
@@ -595,9 +557,9 @@ bool RenaiWidgetPhoneBook::HandleNameClick(const CEGUI::EventArgs& args)
     const int index = ContactIndex(contact);
     if (index < 0 || myFrame.GetFrame()->isDisabled())
         return true;
-    myDialUp->setID(story::kPhoneBook[index].character);
-    myIcon->setID(story::kPhoneBook[index].callEvent);
-    SetPopup(story::kPhoneBook[index].character, contact->getUserString("detail"));
+    myCallCharacter = story::kPhoneBook[index].character;
+    myCallEvent = story::kPhoneBook[index].callEvent;
+    SetPopup(myCallCharacter, kContacts[index].detail);
     myCall->show();
     setButtonHover(contact, true);
     if (!myFrame.IsPopupOpen() && !myFrame.IsPopupMoving())
@@ -641,45 +603,4 @@ bool RenaiWidgetPhoneBook::HandleDialLeaves(const CEGUI::EventArgs&)
     myCall->setProperty("NormalImage", ImageName("phonebook", "phonedial0"));
     myCall->deactivate();
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The shared bar's hover, whichever widget holds the bar
-
-bool RenaiWidgetPhoneBook::HandleButtonEnter(const CEGUI::EventArgs& args)
-{
-    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    RenaiWidgetFrame::Grow(button, 1.2f, kBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
-    setButtonHover(button, true);
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleButtonLeave(const CEGUI::EventArgs& args)
-{
-    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    RenaiWidgetFrame::Grow(button, 1.0f, kBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
-    setButtonHover(button, false);
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleButtonMove(const CEGUI::EventArgs& args)
-{
-    if (isMouseCursorVisible())
-        return true;
-    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    CEGUI::Window* owner = myFrame.GetBar()->getParent();
-    CEGUI::Window* active = owner != nullptr ? owner->getActiveChild() : nullptr;
-    if (active != nullptr && active != owner)
-        fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
-    fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
-    showMouseCursor(true);
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleButtonKey(const CEGUI::EventArgs& args)
-{
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
-    if (isNavigationKey(key.scancode) && isButtonHovering(key.window))
-        fireMouseEvent(key.window, CEGUI::Window::EventMouseLeavesSurface);
-    return false;  // the key travels on
 }

@@ -10,6 +10,7 @@
 #include <CEGUI/Event.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class RenaiWidgetPhoneBook : public RenaiWidgetModal
@@ -51,8 +52,10 @@ private:
     void SetPopup(uint32_t characterId, const CEGUI::String& text);
     int ContactIndex(const CEGUI::Window* window) const;
     CEGUI::Window* ContactInSlot(int slot) const;
-    CEGUI::Window* GetPrevActiveChild(CEGUI::Window* contact, int step) const;
-    CEGUI::Window* GetNextActiveChild(CEGUI::Window* contact, int step) const;
+    // The book's focus order: the contact an arrow reaches from one (from null: the first or
+    // last slot), and Return on the book or a contact.
+    CEGUI::Window* MoveFrom(CEGUI::Window* contact, unsigned key) const;
+    void Press(CEGUI::Window* window);
     void ShowPopup();
     void HidePopup();
     void StartRinging();
@@ -70,20 +73,19 @@ private:
     bool HandleDial(const CEGUI::EventArgs& args);
     bool HandleDialEnters(const CEGUI::EventArgs& args);
     bool HandleDialLeaves(const CEGUI::EventArgs& args);
-    bool HandleButtonEnter(const CEGUI::EventArgs& args);
-    bool HandleButtonLeave(const CEGUI::EventArgs& args);
-    bool HandleButtonMove(const CEGUI::EventArgs& args);
-    bool HandleButtonKey(const CEGUI::EventArgs& args);
 
     RenaiWidgetPopupFrame myFrame;
-    CEGUI::Window* myBookWindow;  // the body, in the layout
-    CEGUI::Window* myInfo;        // in the layout
-    CEGUI::Window* myDialUp;      // in the layout; its ID is the character being called
-    CEGUI::Window* myCall;        // in the layout
-    CEGUI::Window* myIcon;        // in the layout; its ID is the call event
+    CEGUI::Window* myBookWindow;                      // the body, in the layout
+    CEGUI::Window* myInfo;                            // in the layout
+    CEGUI::Window* myDialUp;                          // in the layout
+    CEGUI::Window* myCall;                            // in the layout
+    CEGUI::Window* myIcon;                            // in the layout
     CEGUI::Window* myContacts[theContactCount] = {};  // children of myBookWindow, table order
     int mySlots[theContactCount] = {};                // 0: not in the book
     int myContactCount = 0;
+    uint32_t myCallCharacter = 0;  // the one being called
+    uint32_t myCallEvent = 0;      // her call event, run when a player's call connects
+    std::string myCallAvatar;      // her picture once connected
     bool myPlayerInitiated = false;
     bool myIncoming = false;
     bool myRinging = false;

@@ -4,9 +4,12 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
+#include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
+
+#include <vector>
 
 namespace {
 
@@ -254,4 +257,73 @@ CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
     CEGUI::Window* active = myWindow->getActiveChild();
     myKeyWindow = (active != nullptr && active != myWindow) ? active : fallback;
     return myKeyWindow;
+}
+
+void RenaiWidgetPopupFrame::ConnectMouseMoveOf(CEGUI::Window* window,
+                                               const CEGUI::Event::Subscriber& subscriber)
+{
+    Connect(window, CEGUI::Window::EventMouseMove, subscriber);
+}
+
+std::vector<CEGUI::Window*> RenaiWidgetPopupFrame::BodyAndPopupWindows() const
+{
+    std::vector<CEGUI::Window*> windows = {myBody, myPopup};
+    for (size_t next = 0; next < windows.size(); ++next)
+    {
+        for (size_t i = 0; i < windows[next]->getChildCount(); ++i)
+            windows.push_back(windows[next]->getChildAtIdx(i));
+    }
+    return windows;
+}
+
+void RenaiWidgetPopupFrame::ConnectBarHover()
+{
+    for (CEGUI::Window* button : {myDetail, myClose})
+    {
+        Connect(button, CEGUI::Window::EventMouseEntersSurface,
+                &RenaiWidgetPopupFrame::HandleBarEnter, this);
+        Connect(button, CEGUI::Window::EventMouseLeavesSurface,
+                &RenaiWidgetPopupFrame::HandleBarLeave, this);
+        Connect(button, CEGUI::Window::EventMouseMove, &RenaiWidgetPopupFrame::HandleBarMove, this);
+        Connect(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPopupFrame::HandleBarKey, this);
+        rememberArea(button);
+    }
+}
+
+bool RenaiWidgetPopupFrame::HandleBarEnter(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    Grow(button, 1.2f, theBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
+    setButtonHover(button, true);
+    return true;
+}
+
+bool RenaiWidgetPopupFrame::HandleBarLeave(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    Grow(button, 1.0f, theBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
+    setButtonHover(button, false);
+    return true;
+}
+
+bool RenaiWidgetPopupFrame::HandleBarMove(const CEGUI::EventArgs& args)
+{
+    if (isMouseCursorVisible())
+        return true;
+    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
+    CEGUI::Window* owner = myBar->getParent();
+    CEGUI::Window* active = owner != nullptr ? owner->getActiveChild() : nullptr;
+    if (active != nullptr && active != owner)
+        fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
+    fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+    showMouseCursor(true);
+    return true;
+}
+
+bool RenaiWidgetPopupFrame::HandleBarKey(const CEGUI::EventArgs& args)
+{
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    if (isNavigationKey(key.scancode) && isButtonHovering(key.window))
+        fireMouseEvent(key.window, CEGUI::Window::EventMouseLeavesSurface);
+    return false;  // the key travels on
 }

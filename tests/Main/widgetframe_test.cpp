@@ -158,6 +158,40 @@ TEST_F(WidgetFrameTest, AMouseMoveHandsTheHoverBackOnceAndShowsTheCursor)
     EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
 }
 
+// The pop-ups' protocol: Return presses whatever has the keys, a move clicks the window it
+// reaches, and a mouse move hands the keys back the widget's way.
+TEST_F(WidgetFrameTest, OptionsPressAnyWindowClickWhereAMoveArrivesAndHandBackTheWidgetsWay)
+{
+    RenaiWidgetFrame::FocusOrder order = Column(false);
+    order.pressesAny = true;
+    order.moveClicks = true;
+    order.handBack = [this](CEGUI::Window*) { myEvents.push_back("hand back"); };
+    myFrame.SetFocusOrder(std::move(order));
+    for (CEGUI::Window* item : myItems)
+    {
+        myFrame.Connect(
+            item, CEGUI::Window::EventMouseButtonUp,
+            CEGUI::Event::Subscriber([this](const CEGUI::EventArgs& args) {
+                myEvents.push_back("click " +
+                                   Name(static_cast<const CEGUI::WindowEventArgs&>(args).window));
+                return true;
+            }));
+    }
+
+    myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
+    EXPECT_EQ(Take(), (Events{"press outside"}));
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    EXPECT_EQ(Take(), (Events{"leave a", "click b"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), myItems[1]);
+    EXPECT_FALSE(isMouseCursorVisible());
+    myFrame.HandleMouseMove();
+    EXPECT_EQ(Take(), (Events{"leave b", "hand back"}));
+    EXPECT_TRUE(isMouseCursorVisible());
+    // Out of keyboard mode a move hands nothing back.
+    myFrame.HandleMouseMove();
+    EXPECT_EQ(Take(), Events{});
+}
+
 }  // namespace
 
 namespace {

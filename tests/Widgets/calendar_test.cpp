@@ -437,4 +437,29 @@ TEST_F(CalendarTest, DetailAndCloseActOnlyWhileOpen)
     EXPECT_EQ(closes, 1);
 }
 
+// The frame lets the mouse through: after the keys, a move over the calendar's background or
+// its card, away from any button, still shows the cursor and ends keyboard mode.
+TEST_F(CalendarTest, AfterTheKeysAMoveOverTheBackgroundOrTheCardShowsTheCursor)
+{
+    Today(EgDate(1, 6, 10));
+    Open();
+    Click(myCalendar->GetFrame().GetDetailButton());
+    TickMovers(kSettle);
+    ASSERT_TRUE(myCalendar->GetFrame().IsPopupOpen());
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    for (const char* path : {"calendar", "popup/date"})
+    {
+        SCOPED_TRACE(path);
+        gui.injectMousePosition(5, 5);
+        Key(RENAI_KEY_RIGHT);
+        ASSERT_NE(Current(), nullptr);
+        ASSERT_FALSE(isMouseCursorVisible());
+        const CEGUI::Rectf area =
+            findWindow(myCalendar->GetFrame().GetFrame(), path)->getUnclippedOuterRect().get();
+        gui.injectMousePosition(area.left() + 3, area.top() + 3);
+        EXPECT_TRUE(isMouseCursorVisible());
+        EXPECT_EQ(Current(), nullptr);
+    }
+}
+
 }  // namespace

@@ -300,4 +300,39 @@ TEST_F(MapTest, ArrowsRunOverTheListedPlacesAndTheCardWaitsForTheWalk)
     EXPECT_EQ(ToStd(findWindow(myMap->GetFrame().GetPopup(), "location")->getText()), "School");
 }
 
+// The map opened by the keys (the panel hid the cursor): a mouse move over it, the picture or
+// the list, shows the cursor. After the keys, a move over a place lights it again.
+TEST_F(MapTest, AMouseMoveShowsTheCursorAndAfterTheKeysLightsThePlaceUnderIt)
+{
+    Unlock({kSchool, kHome});
+    Open();
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    const CEGUI::Vector2f school = Centre(myMap->GetPlace(kSchool));
+    const CEGUI::Vector2f entry = Centre(myMap->GetEntry(kHome));
+    for (const CEGUI::Vector2f& at : {school, entry})
+    {
+        showMouseCursor(false);
+        gui.injectMousePosition(at.d_x, at.d_y);
+        EXPECT_TRUE(isMouseCursorVisible()) << at.d_x;
+    }
+
+    gui.injectMousePosition(school.d_x, school.d_y);
+    Step(kSettle);
+    ASSERT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
+    // Home, school, and round to home: the keys take the light off the school.
+    for (int i = 0; i < 3; ++i)
+        Key(RENAI_KEY_DOWN);
+    ASSERT_EQ(myMap->GetFrame().GetKeyWindow(), myMap->GetEntry(kHome));
+    Step(kSettle);
+    EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
+    EXPECT_FALSE(isMouseCursorVisible());
+    gui.injectMousePosition(school.d_x + 1, school.d_y);
+    Step(kSettle);
+    EXPECT_TRUE(isMouseCursorVisible());
+    EXPECT_EQ(myMap->GetFrame().GetKeyWindow(), nullptr);
+    EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
+    EXPECT_NEAR(myMap->GetPlace(kHome)->getAlpha(), 0.0f, 1e-4);
+    EXPECT_FALSE(isButtonHovering(myMap->GetEntry(kHome)));
+}
+
 }  // namespace

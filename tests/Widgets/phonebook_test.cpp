@@ -228,4 +228,26 @@ TEST_F(PhoneBookTest, ArrowsMoveBySlotAndChooseTheContact)
     EXPECT_EQ(Text("info/detail"), "Who should I call?");
 }
 
+// The frame lets the mouse through: after the keys, a move over the book's background or the
+// card, away from any contact, still shows the cursor and ends keyboard mode.
+TEST_F(PhoneBookTest, AfterTheKeysAMoveOverTheBookOrTheCardShowsTheCursor)
+{
+    Slots({1, 2});
+    Open();
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    for (CEGUI::Window* window : {myBook->GetFrame().GetBody(), myBook->GetFrame().GetPopup()})
+    {
+        SCOPED_TRACE(ToStd(window->getName()));
+        gui.injectMousePosition(5, 5);
+        Key(RENAI_KEY_DOWN);
+        Step(kSettle);
+        ASSERT_NE(Current(), nullptr);
+        ASSERT_FALSE(isMouseCursorVisible());
+        const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+        gui.injectMousePosition(area.left() + 3, area.top() + 3);
+        EXPECT_TRUE(isMouseCursorVisible());
+        EXPECT_EQ(Current(), nullptr);
+    }
+}
+
 }  // namespace
