@@ -31,6 +31,7 @@
 #include "Settings/folders.h"
 #include "Toolkit/framechange.h"
 #include "Toolkit/frameclip.h"
+#include "Toolkit/framerenderer.h"
 #include "Toolkit/toolkit.h"
 #include "Utilities/assertion.h"
 #include "Utilities/memoryusage.h"
@@ -478,9 +479,8 @@ int RenaiClient::InitGameState()
         log->Write(RENAI_LOG_INFO, "Initializing CEGUI.");
         SetProgressTextMinor("OpenGL renderer");
         SetProgressBar(20);
-        myRenderer = &CEGUI::OpenGLRenderer::create(
-            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())),
-            CEGUI::OpenGLRenderer::TTT_NONE);
+        myRenderer = &RenaiFrameRenderer::Create(
+            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())));
 
         SetProgressTextMinor("Base graphics engine");
         SetProgressBar(23);

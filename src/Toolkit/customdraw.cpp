@@ -1,6 +1,7 @@
 #include "Toolkit/customdraw.h"
 
 #include "Toolkit/framechange.h"
+#include "Toolkit/frameclip.h"
 
 #include <CEGUI/RendererModules/OpenGL/GL.h>
 #include <CEGUI/GeometryBuffer.h>
@@ -23,7 +24,8 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glDisable(GL_SCISSOR_TEST);
+    // Not the window's clip: a frame drawn by areas keeps its own.
+    RenaiScissorToFrameClip();
     // The toolkit leaves its vertex arrays on; a draw of ours starts from none.
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -1,7 +1,7 @@
-// Drawing a frame only inside one area of the window. The toolkit's renderer sets a scissor box
-// of its own for every batch and turns the test on and off; while a clip is set, every box asked
-// for is cut to the clip and turning the test off keeps the clip. A draw whose box is cut to
-// nothing is not made at all: the toolkit's windows outside the clip cost nothing.
+// Drawing a frame only inside one area of the window. The client sets the clip around a pass of
+// the scene: its own draws go through GL's scissor, set here; the toolkit's go through the frame
+// renderer (framerenderer.h), which cuts each of its buffers to the clip and leaves out those cut
+// to nothing.
 #pragma once
 
 #include "Toolkit/framechange.h"
@@ -10,6 +10,12 @@
 void RenaiSetFrameClip(int x, int y, int w, int h, int windowHeight);
 void RenaiClearFrameClip();
 bool RenaiHasFrameClip();
+// The clip as GL's scissor box: left, bottom, right and top in GL's window coordinates. False
+// when no clip is set.
+bool RenaiFrameClipBox(int box[4]);
+// For a draw of ours among the toolkit's, which may have left any scissor: the scissor is the
+// clip while one is set, and off otherwise.
+void RenaiScissorToFrameClip();
 // Whether anything drawn in that area (pixels from the window's top left) can show: it meets the
 // clip, or no clip is set.
 bool RenaiFrameClipMeets(const RenaiFrameArea& area);

@@ -1,7 +1,9 @@
 // Pixel tests on the OpenGL renderer (Xvfb + Mesa): custom draws in window order, texture
-// read-back and power-of-two textures. The GL context comes from SDL2 directly; frames are drawn
+// read-back, power-of-two textures and frames drawn by area. The GL context comes from SDL2 directly; frames are drawn
 // into a framebuffer object, so other windows on the shared display cannot hide pixels.
 #include "Toolkit/customdraw.h"
+#include "Toolkit/frameclip.h"
+#include "Toolkit/framerenderer.h"
 #include "Toolkit/texture.h"
 #include "Toolkit/toolkit.h"
 
@@ -65,8 +67,7 @@ protected:
         myLog = (std::filesystem::temp_directory_path() /
                  ("bq-render-" + std::to_string(getpid()) + ".log"))
                     .string();
-        myRenderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(theSize, theSize),
-                                                    CEGUI::OpenGLRenderer::TTT_NONE);
+        myRenderer = &RenaiFrameRenderer::Create(CEGUI::Sizef(theSize, theSize));
         glGenRenderbuffers(1, &myColourBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, myColourBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theSize, theSize);
@@ -218,3 +219,105 @@ TEST_F(RenderTest, SizedTexturesArePowersOfTwo)
 }
 
 }  // namespace
+
+using Rgb = std::array<int, 3>;
+constexpr Rgb theRed{255, 0, 0};
+constexpr Rgb theBlack{0, 0, 0};
+
+// One buffer of the toolkit's with a red quad over the whole window, drawn as the toolkit draws
+// its queue; under a frame clip of 32, 32, 48 x 48 when framed.
+TEST_F(RenderTest, AFrameDrawnByAreaKeepsTheToolkitsBuffersInsideIt)
+{
+    CEGUI::Texture& white = myRenderer->createTexture("white", CEGUI::Sizef(1, 1));
+    const uint32_t texel = 0xffffffff;
+    white.loadFromMemory(&texel, CEGUI::Sizef(1, 1), CEGUI::Texture::PF_RGBA);
+    const auto draw = [&](bool clipped, const CEGUI::Rectf& clip, bool framed) {
+        CEGUI::GeometryBuffer& buffer = myRenderer->createGeometryBuffer();
+        buffer.setActiveTexture(&white);
+        buffer.setClippingRegion(clip);
+        buffer.setClippingActive(clipped);
+        const CEGUI::Colour red(1, 0, 0, 1);
+        const float corners[6][2] = {{0, 0}, {theSize, 0},       {theSize, theSize},
+                                     {0, 0}, {theSize, theSize}, {0, theSize}};
+        CEGUI::Vertex quad[6];
+        for (int i = 0; i < 6; ++i)
+        {
+            quad[i].position = CEGUI::Vector3f(corners[i][0], corners[i][1], 0);
+            quad[i].tex_coords = CEGUI::Vector2f(0, 0);
+            quad[i].colour_val = red;
+        }
+        buffer.appendGeometry(quad, 6);
+        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (framed)
+            RenaiSetFrameClip(32, 32, 48, 48, theSize);
+        myRenderer->beginRendering();
+        myRenderer->getDefaultRenderTarget().activate();
+        buffer.draw();
+        myRenderer->getDefaultRenderTarget().deactivate();
+        myRenderer->endRendering();
+        if (framed)
+            RenaiClearFrameClip();
+        myRenderer->destroyGeometryBuffer(buffer);
+    };
+    const CEGUI::Rectf window(0, 0, theSize, theSize);
+    struct Case
+    {
+        const char* what;
+        bool clipped;
+        CEGUI::Rectf clip;
+        std::vector<std::pair<CEGUI::Vector2f, Rgb>> pixels;
+    };
+    const Case cases[] = {
+        {"clipped to the window: cut to the frame",
+         true,
+         window,
+         {{{32, 32}, theRed},
+          {{79, 79}, theRed},
+          {{31, 50}, theBlack},
+          {{80, 50}, theBlack},
+          {{50, 31}, theBlack},
+          {{50, 80}, theBlack}}},
+        {"not clipped: inside the frame all the same",
+         false,
+         window,
+         {{{32, 32}, theRed}, {{79, 79}, theRed}, {{10, 10}, theBlack}, {{100, 100}, theBlack}}},
+        {"partly inside: what both clips share",
+         true,
+         CEGUI::Rectf(0, 0, 56, 56),
+         {{{32, 32}, theRed}, {{55, 55}, theRed}, {{20, 20}, theBlack}, {{60, 60}, theBlack}}},
+        {"outside the frame: nothing",
+         true,
+         CEGUI::Rectf(90, 90, theSize, theSize),
+         {{{100, 100}, theBlack}, {{50, 50}, theBlack}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        draw(c.clipped, c.clip, true);
+        for (const auto& [at, colour] : c.pixels)
+            EXPECT_EQ(Pixel(static_cast<int>(at.d_x), static_cast<int>(at.d_y)), colour)
+                << at.d_x << ", " << at.d_y;
+    }
+    // A whole frame draws as the toolkit's own renderer.
+    draw(true, CEGUI::Rectf(0, 0, 56, 56), false);
+    EXPECT_EQ(Pixel(0, 0), theRed);
+    EXPECT_EQ(Pixel(55, 55), theRed);
+    EXPECT_EQ(Pixel(56, 56), theBlack);
+    myRenderer->destroyTexture(white);
+}
+
+TEST_F(RenderTest, ACustomDrawInAFrameDrawnByAreaStaysInsideIt)
+{
+    Square red{1, 0, 0};
+    AddSquare(red, "red", 10, 10);
+    Frame();
+    glClear(GL_COLOR_BUFFER_BIT);
+    RenaiSetFrameClip(32, 32, 48, 48, theSize);
+    CEGUI::System::getSingleton().renderAllGUIContexts();
+    RenaiClearFrameClip();
+    EXPECT_EQ(Pixel(40, 40), theRed);
+    EXPECT_EQ(Pixel(73, 73), theRed);
+    EXPECT_EQ(Pixel(20, 20), theBlack);  // the square's, outside the frame
+}
