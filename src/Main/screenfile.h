@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Main/screen.h"
-#include "Main/widgettextbox.h"
+#include "Main/widgetmessagebox.h"
 #include "SaveFileMetaData/sfmetadata.h"
 
 #include <CEGUI/Event.h>
@@ -92,7 +92,7 @@ public:
     static void PaperdollTick(void* window, void* extra);
 
     // For tests and scripted input.
-    RenaiWidgetTextBox& GetTextBox() { return myTextBox; }
+    RenaiWidgetMessageBox& GetTextBox() { return myTextBox; }
     CEGUI::Window* GetFileWindow() const { return myFileWindow; }
     CEGUI::Window* GetOverview() const { return myOverview; }
     CEGUI::Window* GetFileList() const { return myFileList; }
@@ -146,7 +146,7 @@ private:
     CEGUI::Window* myOverview = nullptr;
     CEGUI::Scrollbar* myScrollbar = nullptr;
     unsigned myNumSlots = LAST_SLOT;
-    RenaiWidgetTextBox myTextBox{false};
+    RenaiWidgetMessageBox myTextBox;
     CEGUI::Window* myKeyboardFocus = nullptr;
 
     std::vector<CEGUI::Window*> myListButtons;
