@@ -237,6 +237,7 @@ int theTimerCount = 0;  // names the clock textures apart
 RenaiWidgetTextBox::RenaiWidgetTextBox()
 {
     myWindow = loadLayout();
+    myFrame.SetWindow(myWindow);
     Subscribe(myWindow, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
     Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetTextBox::HandleMouseMove);
 
@@ -313,8 +314,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
     myExtrasObserver.Deregister();
     myTextObserver.Deregister();
     // The windows may outlive the box: nothing of theirs may call it any more.
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
+    myFrame.DisconnectAll();
     if (RenaiWidgetMoverManager* movers = Movers())
     {
         movers->RemoveByTag(&myAutoAdvanceMoverTrigger);
@@ -344,7 +344,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
 void RenaiWidgetTextBox::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                    Handler handler)
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, handler, this);
 }
 
 void RenaiWidgetTextBox::CreatePanicTimer()
@@ -402,8 +402,6 @@ void RenaiWidgetTextBox::CreateOption(int id)
     Subscribe(option, CEGUI::Window::EventTextChanged,
               &RenaiWidgetTextBox::HandleOptionTextChanged);
     Subscribe(option, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleOptionAlpha);
-    option->setID(static_cast<unsigned>(id));
-    icon->setID(static_cast<unsigned>(id));
     myOptionWindows[id] = option;
 }
 
@@ -429,7 +427,6 @@ void RenaiWidgetTextBox::CreateButtonStrip()
     for (int i = 0; i < 3; ++i)
     {
         CEGUI::Window* button = createSkinWindow("StaticImage");
-        button->setID(static_cast<unsigned>(i));
         button->setClippedByParent(false);
         setRelativeArea(button, 0.0f, i * (h + g) + g, 1.0f, h);
         Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
@@ -438,9 +435,6 @@ void RenaiWidgetTextBox::CreateButtonStrip()
                   &RenaiWidgetTextBox::HandleButtonLeaves);
         Subscribe(button, CEGUI::Window::EventMouseButtonUp, clicks[i]);
         button->setTooltipText(theStripButtons[i].tooltip);
-        for (const auto& state : theStripButtons[i].states)
-            if (state[0] != nullptr)
-                button->setUserString(state[0], state[1]);
         if (kiosk)
         {
             button->setEnabled(false);
@@ -449,7 +443,7 @@ void RenaiWidgetTextBox::CreateButtonStrip()
         myButtonStrip->addChild(button);
         myStripButtons[i] = button;
     }
-    SetButtonImage(myStripButtons[STRIP_LOG], "off");
+    SetStripImage(STRIP_LOG, "off");
     myButtonStrip->setAlpha(0.0f);
     rememberArea(myButtonStrip);
 }
@@ -469,7 +463,6 @@ void RenaiWidgetTextBox::CreateLog()
     const float panelHeight = getRelativeHeight(myPanel);
     setRelativeArea(frame, getRelativeXPosition(myPanel),
                     (1.0f - (panelHeight + 0.6f + 0.058f)) * 0.5f, getRelativeWidth(myPanel), 0.6f);
-    frame->setUserData(myStripButtons[STRIP_LOG]);
     Subscribe(frame->getCloseButton(), CEGUI::Window::EventMouseButtonUp,
               &RenaiWidgetTextBox::HandleLogClick);
 
@@ -511,7 +504,7 @@ void RenaiWidgetTextBox::Show()
     composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myWindow, nullptr);
     composite->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, myPanel, nullptr);
     Movers()->Add(composite, myPanel, true);
-    myButtonStrip->setUserData(myStripButtons[0]);
+    myLastStripButton = myStripButtons[0];
     myWindow->setEnabled(true);
 }
 
@@ -533,11 +526,10 @@ void RenaiWidgetTextBox::MoverDone(void* textBox, void*)
         box->myWindow->hide();
         box->myLogWindow->hide();
         box->myLogWindow->setAlpha(theLogAlpha);
-        box->SetButtonImage(box->myStripButtons[STRIP_LOG], "off");
+        box->SetStripImage(STRIP_LOG, "off");
         return;
     }
-    auto* remembered = static_cast<CEGUI::Window*>(box->myPanel->getUserData());
-    (remembered != nullptr ? remembered : box->myPanel)->activate();
+    (box->myLastInPanel != nullptr ? box->myLastInPanel : box->myPanel)->activate();
 }
 
 void RenaiWidgetTextBox::FadeIn(int ticks)
@@ -641,7 +633,7 @@ void RenaiWidgetTextBox::Clear()
         option->setAlpha(1.0f);
         option->setEnabled(true);
     }
-    myOptions->setID(0);
+    myOptionCount = 0;
     myChoiceOpen = false;
     myTimedChoice = nullptr;
     myOptionLines = 0;
@@ -681,12 +673,12 @@ void RenaiWidgetTextBox::Notify(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetTextBox::IsMultipleChoice() const
 {
-    return myOptions->getID() > 1;
+    return myOptionCount > 1;
 }
 
 int RenaiWidgetTextBox::VisibleOptionCount() const
 {
-    return static_cast<int>(myOptions->getID());
+    return myOptionCount;
 }
 
 CEGUI::Window* RenaiWidgetTextBox::GetOption(int option) const
@@ -787,8 +779,8 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
         if (getRelativeYPosition(myPanel) < 1.0f)
             setRelativeYPosition(myPanel, 1.0f + myHiddenMargin);
         myPanel->setAlpha(1.0f);
-        myButtonStrip->setUserData(myStripButtons[0]);
-        myPanel->setUserData(myPanel);
+        myLastStripButton = myStripButtons[0];
+        myLastInPanel = myPanel;
         myWindow->show();
         SlideIn(2.0f);
     }
@@ -888,17 +880,19 @@ void RenaiWidgetTextBox::Tick()
     }
     else if (myIdle->isVisible() && myTickCount % 5 == 0)
     {
-        animateIdle(myIdle, myFrame);
+        animateIdle(myIdle, myAnimationFrame);
     }
     else if (myTimerTicksLeft != 0)
     {
         CEGUI::Window* icon = myPanicTimer->getChildAtIdx(0);
         if (myTickCount % 32 == 0)
         {
-            myFrame = (myFrame + 1) % 2;
+            myAnimationFrame = (myAnimationFrame + 1) % 2;
             const float ratio = static_cast<float>(myTimerTicksLeft) /
                                 static_cast<float>(std::max(1u, myTimerTicksTotal));
-            const unsigned face = ratio > 0.7f ? myFrame : ratio > 0.3f ? myFrame + 2 : myFrame + 4;
+            const unsigned face = ratio > 0.7f   ? myAnimationFrame
+                                  : ratio > 0.3f ? myAnimationFrame + 2
+                                                 : myAnimationFrame + 4;
             if (icon != nullptr)
                 setImage(icon, "statbox/Player" + CEGUI::PropertyHelper<unsigned>::toString(face));
         }
@@ -990,8 +984,7 @@ void RenaiWidgetTextBox::SendClick(CEGUI::Window* target, int button)
 void RenaiWidgetTextBox::ResizeWindow()
 {
     const float rootHeight = myWindow->getPixelSize().d_height;
-    const int visible =
-        myOverflow != nullptr ? static_cast<int>(myOverflow->getID()) : VisibleOptionCount();
+    const int visible = myOverflow != nullptr ? OptionIndex(myOverflow) : VisibleOptionCount();
     for (int id = visible; id < TEXTBOX_MAX_LINE_COUNT; ++id)
         myOptionWindows[id]->hide();
     const float optionSpacing = lineSpacing(myOptions);
@@ -1113,7 +1106,7 @@ void RenaiWidgetTextBox::HaveDialogue()
     }
     RENAI_ASSERT(option);
     myOptions->setEnabled(true);
-    myOptions->setID(static_cast<unsigned>(option));
+    myOptionCount = option;
     myChoiceOpen = true;
     if (option == 1)
     {
@@ -1221,17 +1214,15 @@ void RenaiWidgetTextBox::OptionMode()
                                                               static_cast<int>((r + 1) * slice),
                                                               false));
         }
-        myChatBubble->setID(static_cast<unsigned>(mySurvivor));
         composite->RegisterEndCallback(&RenaiWidgetTextBox::ExpireChoice, this, nullptr);
 
         setRelativeYPosition(myPanicTimer, (1.0f - getRelativeHeight(myPanicTimer)) * 0.5f);
         Movers()->Add(new RenaiWidgetMoverFader(myPanicTimer, 1.0f, kFadeTicks, 0, false),
                       myPanicTimer, true);
         composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myPanicTimer, nullptr);
-        myFrame = 0;
+        myAnimationFrame = 0;
         myTimerTicksTotal = static_cast<uint32_t>(composite->NumTicksUntilDone());
         myTimerTicksLeft = myTimerTicksTotal;
-        myPanicTimer->setID(myTimerTicksTotal);
         // A full green disk that empties and turns red over the whole time.
         auto* disk = static_cast<RenaiWidgetPartialDisk*>(myPanicTimer);
         disk->SetStart(360.0f);
@@ -1293,6 +1284,21 @@ bool RenaiWidgetTextBox::IsOption(const CEGUI::Window* window) const
     return window != nullptr && window->getParent() == myOptions;
 }
 
+int RenaiWidgetTextBox::OptionIndex(const CEGUI::Window* window) const
+{
+    if (window != nullptr && !IsOption(window))
+        window = window->getParent();
+    const auto at = std::find(std::begin(myOptionWindows), std::end(myOptionWindows), window);
+    return at != std::end(myOptionWindows) ? static_cast<int>(at - std::begin(myOptionWindows))
+                                           : -1;
+}
+
+int RenaiWidgetTextBox::StripIndex(const CEGUI::Window* window) const
+{
+    const auto at = std::find(std::begin(myStripButtons), std::end(myStripButtons), window);
+    return at != std::end(myStripButtons) ? static_cast<int>(at - std::begin(myStripButtons)) : -1;
+}
+
 bool RenaiWidgetTextBox::IsStripButton(const CEGUI::Window* window) const
 {
     return window != nullptr && window->getParent() == myButtonStrip;
@@ -1311,14 +1317,14 @@ void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text)
         SendEnters(window);
 }
 
-void RenaiWidgetTextBox::SetOptionData(int option, void* data)
+void RenaiWidgetTextBox::SetOptionData(int option, SerdesListNodeDialogueEntry_t* data)
 {
     CEGUI::Window* window = GetOption(option);
     if (window == nullptr)
     {
         RenaiLogger::GetSingleton()->Fatal("Invalid option to set data of.");
     }
-    window->setUserData(data);
+    myOptionEntries[option] = data;
 }
 
 bool RenaiWidgetTextBox::HandleOptionTextChanged(const CEGUI::EventArgs& args)
@@ -1329,7 +1335,7 @@ bool RenaiWidgetTextBox::HandleOptionTextChanged(const CEGUI::EventArgs& args)
         option->hide();
         return true;
     }
-    if (!placeOption(myOptionWindows, static_cast<int>(option->getID()), myConsole, myOptionLines,
+    if (!placeOption(myOptionWindows, OptionIndex(option), myConsole, myOptionLines,
                      TEXTBOX_MAX_LINE_COUNT, myLineHeight, myOptionSpacing))
     {
         option->hide();
@@ -1359,7 +1365,7 @@ bool RenaiWidgetTextBox::HandleOptionEnters(const CEGUI::EventArgs& args)
     {
         setOptionLook(option, true);
     }
-    myPanel->setUserData(option);
+    myLastInPanel = option;
     return true;
 }
 
@@ -1417,7 +1423,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
     myIdle->hide();
     if (!myAutoAdvance)
         PlayTextChoiceSound();
-    auto* entry = static_cast<SerdesListNodeDialogueEntry_t*>(option->getUserData());
+    SerdesListNodeDialogueEntry_t* entry = myOptionEntries[OptionIndex(option)];
     Engine()->ChooseDialogueEntry(thePlayerId, entry);
     if (VisibleOptionCount() >= 2)
     {
@@ -1454,7 +1460,7 @@ CEGUI::Window* RenaiWidgetTextBox::NextSibling(CEGUI::Window* window, bool forwa
     const int count = options ? TEXTBOX_MAX_LINE_COUNT : 3;
     const auto sibling = [&](int id) { return options ? myOptionWindows[id] : myStripButtons[id]; };
     const auto visible = [&](int id) { return sibling(id)->isVisible(); };
-    const int id = static_cast<int>(window->getID());
+    const int id = options ? OptionIndex(window) : StripIndex(window);
     if (forward)
     {
         const int start = (id + 1) % count;
@@ -1537,7 +1543,7 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
     case RENAI_KEY_LEFT:
         if (IsStripButton(w))
         {
-            target = static_cast<CEGUI::Window*>(myPanel->getUserData());
+            target = myLastInPanel;
             if (myChatBubble->isVisible() && target != nullptr && IsOption(target) &&
                 !target->isVisible())
                 for (CEGUI::Window* option : myOptionWindows)
@@ -1552,7 +1558,7 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
         }
         else if (key.scancode == RENAI_KEY_RIGHT)
         {
-            target = static_cast<CEGUI::Window*>(myButtonStrip->getUserData());
+            target = myLastStripButton;
             if (target == nullptr)
                 target = myStripButtons[0];
             HoverTo(w, target);
@@ -1590,10 +1596,11 @@ bool RenaiWidgetTextBox::HandleMouseMove(const CEGUI::EventArgs&)
 // ---------------------------------------------------------------------------------------------
 // Strip, log and reading settings
 
-void RenaiWidgetTextBox::SetButtonImage(CEGUI::Window* button, const CEGUI::String& state)
+void RenaiWidgetTextBox::SetStripImage(int strip, const char* state)
 {
-    if (button != nullptr && button->isUserStringDefined(state))
-        setImage(button, "textbox/" + button->getUserString(state));
+    for (const auto& image : theStripButtons[strip].states)
+        if (image[0] != nullptr && std::strcmp(image[0], state) == 0)
+            setImage(myStripButtons[strip], CEGUI::String("textbox/") + image[1]);
 }
 
 void RenaiWidgetTextBox::SetScrollSpeed(int level)
@@ -1601,13 +1608,13 @@ void RenaiWidgetTextBox::SetScrollSpeed(int level)
     level = checkedSpeedLevel(level);
     myScrollSpeed = kSpeeds[level].speed;
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", level);
-    SetButtonImage(myStripButtons[STRIP_SPEED], kSpeeds[level].name);
+    SetStripImage(STRIP_SPEED, kSpeeds[level].name);
 }
 
 void RenaiWidgetTextBox::SetAutoAdvanceMode(bool on)
 {
     myAutoAdvance = on;
-    SetButtonImage(myStripButtons[STRIP_AUTO], on ? "on" : "off");
+    SetStripImage(STRIP_AUTO, on ? "on" : "off");
     if (on && myIdle->isEffectiveVisible())
     {
         myAutoAdvanceButton = theLeftButton;
@@ -1630,7 +1637,7 @@ bool RenaiWidgetTextBox::HandleButtonEnters(const CEGUI::EventArgs& args)
     grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
     grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, button, nullptr);
     Movers()->Add(grower, button, true);
-    myButtonStrip->setUserData(button);
+    myLastStripButton = button;
     return true;
 }
 
@@ -1659,7 +1666,7 @@ void RenaiWidgetTextBox::ShowLog(bool show)
         composite->AddMover(new RenaiWidgetMoverFader(myLogWindow, 0.0f, theLogFadeTicks, 0, true));
         composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myLogWindow, nullptr);
         Movers()->Add(composite, myLogWindow, true);
-        SetButtonImage(myStripButtons[STRIP_LOG], "off");
+        SetStripImage(STRIP_LOG, "off");
         return;
     }
     if (myTyped.charsLeft > 0.0f)
@@ -1683,7 +1690,7 @@ void RenaiWidgetTextBox::ShowLog(bool show)
     composite->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, myStripButtons[STRIP_LOG],
                                    nullptr);
     Movers()->Add(composite, myLogWindow, true);
-    SetButtonImage(myStripButtons[STRIP_LOG], "on");
+    SetStripImage(STRIP_LOG, "on");
     SetAutoAdvanceMode(false);
 }
 

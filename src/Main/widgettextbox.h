@@ -14,6 +14,7 @@
 #include "Main/observerregistration.h"
 #include "Main/observers.h"
 #include "Main/textboxparts.h"
+#include "Main/widgetframe.h"
 
 #include <CEGUI/Event.h>
 #include <CEGUI/String.h>
@@ -109,6 +110,8 @@ public:
     float GetCharsLeft() const { return myTyped.charsLeft; }
     float GetScrollSpeed() const { return myScrollSpeed; }
     unsigned GetTimerTicksLeft() const { return myTimerTicksLeft; }
+    // The option the current timed choice leaves.
+    int GetSurvivor() const { return mySurvivor; }
 
 private:
     typedef bool (RenaiWidgetTextBox::*Handler)(const CEGUI::EventArgs&);
@@ -117,7 +120,7 @@ private:
     void Subscribe(CEGUI::Window* window, const CEGUI::String& event, Handler handler);
     void CreateOption(int id);
     void SetOptionText(int option, const std::string& text);
-    void SetOptionData(int option, void* data);
+    void SetOptionData(int option, SerdesListNodeDialogueEntry_t* data);
     void CreateButtonStrip();
     void CreateLog();
     void CreatePanicTimer();
@@ -135,7 +138,8 @@ private:
     void RiseChatBubble();
     void HideChatBubble();
     void FadeOutClock();
-    void SetButtonImage(CEGUI::Window* button, const CEGUI::String& state);
+    // The strip button's image for its state ("on", "off", or a speed's name).
+    void SetStripImage(int strip, const char* state);
     void ScheduleAutoAdvance(CEGUI::Window* window, int ticks);
     void CancelAutoAdvance();
     int VisibleOptionCount() const;
@@ -146,6 +150,9 @@ private:
     void HoverTo(CEGUI::Window* from, CEGUI::Window* to);
     void SendClick(CEGUI::Window* target, int button);
     bool IsOption(const CEGUI::Window* window) const;
+    // The option the window is, or the option whose icon it is; -1 for neither.
+    int OptionIndex(const CEGUI::Window* window) const;
+    int StripIndex(const CEGUI::Window* window) const;
     bool IsStripButton(const CEGUI::Window* window) const;
 
     bool HandleClick(const CEGUI::EventArgs& args);
@@ -189,13 +196,17 @@ private:
     CEGUI::Window* myFirstOptionIcon = nullptr;
     CEGUI::Window* myPanicTimer = nullptr;  // created here
     CEGUI::Window* myOptionWindows[TEXTBOX_MAX_LINE_COUNT] = {};
+    SerdesListNodeDialogueEntry_t* myOptionEntries[TEXTBOX_MAX_LINE_COUNT] = {};  // the engine's
     CEGUI::Window* myStripButtons[3] = {};
+    CEGUI::Window* myLastStripButton = nullptr;  // where Right takes the keys in the strip
+    CEGUI::Window* myLastInPanel = nullptr;      // where Left takes them back, and the focus goes
     int myAutoAdvanceButton = 0;
     CEGUI::String myLogText;
     RenaiWidgetMoverTrigger* myAutoAdvanceMoverTrigger = nullptr;  // owned by the mover manager
     RenaiWidgetMover* myTimedChoice = nullptr;                     // owned by the mover manager
     CEGUI::Window* myHovered = nullptr;
     CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
+    int myOptionCount = 0;                // options of the current choice
     int myOptionLines = 0;                // formatted lines the options take
     int mySurvivor = 0;                   // the option a timed choice leaves
     bool myChoiceOpen = false;            // a choice is shown and not yet committed
@@ -206,7 +217,7 @@ private:
     float myLineHeight = 0.0f;
     float myOptionSpacing = 0.0f;
     uint32_t myTickCount = 0;
-    uint32_t myFrame = 1;
+    uint32_t myAnimationFrame = 1;  // of the idle mark, or of the clock's face
     uint32_t myTimerTicksLeft = 0;
     uint32_t myTimerTicksTotal = 0;
     bool myFaded = false;
@@ -217,7 +228,7 @@ private:
     float myVoiceRate = 0.0f;
     textbox::TypedLine myTyped;  // the current line, typing or typed
     textbox::PanelBorder myBorder;
-    std::vector<CEGUI::Event::Connection> myConnections;
+    RenaiWidgetFrame myFrame;  // the subscriptions
 
     // Last, so no notification arrives once the members above are gone.
     RenaiObserverRegistration<EgObserverEvent> myEventObserver;

@@ -759,7 +759,7 @@ TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
     EXPECT_EQ(VisibleOptions(), 2);
     Step(100);  // 335
     EXPECT_EQ(VisibleOptions(), 1);
-    const int survivor = static_cast<int>(Box().GetChatBubble()->getID());
+    const int survivor = Box().GetSurvivor();
     const std::string text = ToStd(Box().GetOption(survivor)->getText());
     EXPECT_TRUE(Box().GetOption(survivor)->isVisible());
     Settle();
