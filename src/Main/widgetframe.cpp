@@ -129,6 +129,8 @@ void RenaiWidgetFrame::HandleMouseMove()
     {
         EndKeyboard();
         CEGUI::Window* under = windowContainingMouse();
+        if (myFocus.partOf)
+            under = myFocus.partOf(under);
         if (TakesPart(under))
             fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
     }

@@ -222,12 +222,6 @@ void SendEnters(CEGUI::Window* window)
         fireMouse(window, CEGUI::Window::EventMouseEntersSurface, theNoButton);
 }
 
-void SendLeaves(CEGUI::Window* window)
-{
-    if (window != nullptr)
-        fireMouse(window, CEGUI::Window::EventMouseLeavesSurface, theNoButton);
-}
-
 int theTimerCount = 0;  // names the clock textures apart
 }  // namespace
 
@@ -296,6 +290,15 @@ RenaiWidgetTextBox::RenaiWidgetTextBox()
         Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
         Subscribe(myPanel, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
     }
+
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsOption(w) || IsStripButton(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return KeyMove(from, key); };
+    order.press = [this](CEGUI::Window* w) { Press(w); };
+    order.partOf = [this](CEGUI::Window* w) {
+        return w != nullptr && !IsOption(w) && IsOption(w->getParent()) ? w->getParent() : w;
+    };
+    myFrame.SetFocusOrder(std::move(order));
 
     RenaiConfig* config = RenaiConfig::GetSingleton();
     SetScrollSpeed(config->DoesIntExist("TextBoxScrollSpeed") ? config->GetInt("TextBoxScrollSpeed")
@@ -1156,7 +1159,7 @@ void RenaiWidgetTextBox::ChatBubbleRisen(void* textBox, void*)
 {
     auto* box = static_cast<RenaiWidgetTextBox*>(textBox);
     CEGUI::Window* under = Context().getWindowContainingMouse();
-    if (under != nullptr && box->IsOption(under) && box->myHovered == nullptr)
+    if (under != nullptr && box->IsOption(under) && box->myFrame.GetKeyWindow() == nullptr)
         SendEnters(under);
 }
 
@@ -1245,7 +1248,7 @@ void RenaiWidgetTextBox::OptionMode()
         const float size = lineSpacing(myOptions);
         myFirstOptionIcon->setSize(CEGUI::USize(CEGUI::UDim(0, size), CEGUI::UDim(0, size)));
         myFirstOptionIcon->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -size), CEGUI::UDim(0, 0)));
-        if (myHovered != nullptr)
+        if (myFrame.GetKeyWindow() != nullptr)
             SendEnters(myFirstOptionIcon);
     }
     else
@@ -1446,14 +1449,6 @@ CEGUI::Window* RenaiWidgetTextBox::DeepestActive() const
     return active == myWindow ? nullptr : active;
 }
 
-void RenaiWidgetTextBox::HoverTo(CEGUI::Window* from, CEGUI::Window* to)
-{
-    if (to == nullptr || Movers()->IsMoving(to))
-        return;
-    SendLeaves(from);
-    SendEnters(to);
-}
-
 CEGUI::Window* RenaiWidgetTextBox::NextSibling(CEGUI::Window* window, bool forward) const
 {
     const bool options = IsOption(window);
@@ -1498,98 +1493,78 @@ CEGUI::Window* RenaiWidgetTextBox::FirstVisibleOption(bool first) const
     return nullptr;
 }
 
+CEGUI::Window* RenaiWidgetTextBox::KeyMove(CEGUI::Window* from, unsigned key) const
+{
+    CEGUI::Window* target = nullptr;
+    if (key == RENAI_KEY_UP || key == RENAI_KEY_DOWN)
+    {
+        if (from != nullptr)
+            target = NextSibling(from, key == RENAI_KEY_DOWN);
+        else if (myChoiceOpen && VisibleOptionCount() >= 2)
+            // The pointer led until now (the automatic click took the lines, or the mouse did):
+            // the keys start on the first option, or on the last one going up.
+            target = FirstVisibleOption(key == RENAI_KEY_DOWN);
+    }
+    else if (IsStripButton(from))
+    {
+        // Left or Right back from the strip: to the option the keys left, or the panel.
+        target = myLastInPanel;
+        if (myChatBubble->isVisible() && target != nullptr && IsOption(target) &&
+            !target->isVisible())
+            target = FirstVisibleOption(true);
+        if (target == nullptr)
+            target = myPanel;
+    }
+    else if (key == RENAI_KEY_RIGHT)
+    {
+        target = myLastStripButton != nullptr ? myLastStripButton : myStripButtons[0];
+    }
+    // A window still growing or fading keeps its look: the hover stays.
+    return target != nullptr && !Movers()->IsMoving(target) ? target : nullptr;
+}
+
+void RenaiWidgetTextBox::Press(CEGUI::Window* window)
+{
+    CEGUI::Window* target = window;
+    if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
+        target == myOptions)
+        target = myPanel;
+    // A lone entry is committed by the box itself, as its automatic click does.
+    if (!Movers()->IsMoving(target))
+        SendClick(target,
+                  VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
+}
+
 bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
 {
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     CEGUI::Window* w = DeepestActive();
     if (w == myButtonStrip)
         w = myPanel;
     if (w == nullptr)
         w = Context().getWindowContainingMouse();
-    myHovered = w;
-    CEGUI::Window* target = nullptr;
-    switch (static_cast<int>(key.scancode))
+    const bool outside = !myFrame.TakesPart(w);
+    // Away from the options and the strip, Return clicks the panel (or what has the keys).
+    if (isReturnKey(key) && outside)
+        Press(w);
+    // Up or Down from outside starts on an option; what had the keys loses no hover.
+    const bool starts = outside && (key == RENAI_KEY_UP || key == RENAI_KEY_DOWN);
+    myFrame.HandleKey(key, starts ? nullptr : w);
+    if (starts && myFrame.GetKeyWindow() == nullptr && w != nullptr)
     {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        target = w;
-        if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
-            target == myOptions)
-            target = myPanel;
-        if (!Movers()->IsMoving(target))
-            SendClick(target,
-                      VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_DOWN:
-        if (IsOption(w) || IsStripButton(w))
-        {
-            target = NextSibling(w, key.scancode == RENAI_KEY_DOWN);
-            HoverTo(w, target);
-        }
-        else if (myChoiceOpen && VisibleOptionCount() >= 2)
-        {
-            // The pointer led until now (the automatic click took the lines, or the mouse did):
-            // the keys start on the first option, or on the last one going up.
-            target = FirstVisibleOption(key.scancode == CEGUI::Key::ArrowDown);
-            if (target != nullptr && !Movers()->IsMoving(target))
-            {
-                SendEnters(target);
-                myHovered = target;
-            }
-        }
-        break;
-    case RENAI_KEY_RIGHT:
-    case RENAI_KEY_LEFT:
-        if (IsStripButton(w))
-        {
-            target = myLastInPanel;
-            if (myChatBubble->isVisible() && target != nullptr && IsOption(target) &&
-                !target->isVisible())
-                for (CEGUI::Window* option : myOptionWindows)
-                    if (option->isVisible())
-                    {
-                        target = option;
-                        break;
-                    }
-            if (target == nullptr)
-                target = myPanel;
-            HoverTo(w, target);
-        }
-        else if (key.scancode == RENAI_KEY_RIGHT)
-        {
-            target = myLastStripButton;
-            if (target == nullptr)
-                target = myStripButtons[0];
-            HoverTo(w, target);
-        }
-        break;
-    default:
-        myHovered = nullptr;
-        break;
-    }
-    if (myHovered != nullptr)
-    {
-        Context().getMouseCursor().hide();
-        if (target != nullptr)
-            myHovered = target;
+        myFrame.SetKeyWindow(w);
+        showMouseCursor(false);
     }
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (IsOption(myHovered) || IsStripButton(myHovered))
-    {
-        SendLeaves(myHovered);
-        myHovered = nullptr;
-        CEGUI::Window* under = Context().getWindowContainingMouse();
-        if (under != nullptr && !IsOption(under) && IsOption(under->getParent()))
-            under = under->getParent();
-        if (IsOption(under) || IsStripButton(under))
-            SendEnters(under);
-    }
-    Context().getMouseCursor().show();
+    // The hover goes back to the mouse only from an option or a strip button the keys moved to.
+    if (myFrame.TakesPart(myFrame.GetKeyWindow()))
+        myFrame.HandleMouseMove();
+    else
+        showMouseCursor(true);
     return false;
 }
 

@@ -147,7 +147,9 @@ private:
     // The first visible option, or the last one.
     CEGUI::Window* FirstVisibleOption(bool first) const;
     CEGUI::Window* DeepestActive() const;
-    void HoverTo(CEGUI::Window* from, CEGUI::Window* to);
+    // The focus order's move and press for the keys.
+    CEGUI::Window* KeyMove(CEGUI::Window* from, unsigned key) const;
+    void Press(CEGUI::Window* window);
     void SendClick(CEGUI::Window* target, int button);
     bool IsOption(const CEGUI::Window* window) const;
     // The option the window is, or the option whose icon it is; -1 for neither.
@@ -204,7 +206,6 @@ private:
     CEGUI::String myLogText;
     RenaiWidgetMoverTrigger* myAutoAdvanceMoverTrigger = nullptr;  // owned by the mover manager
     RenaiWidgetMover* myTimedChoice = nullptr;                     // owned by the mover manager
-    CEGUI::Window* myHovered = nullptr;
     CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
     int myOptionCount = 0;                // options of the current choice
     int myOptionLines = 0;                // formatted lines the options take
@@ -228,7 +229,7 @@ private:
     float myVoiceRate = 0.0f;
     textbox::TypedLine myTyped;  // the current line, typing or typed
     textbox::PanelBorder myBorder;
-    RenaiWidgetFrame myFrame;  // the subscriptions
+    RenaiWidgetFrame myFrame;  // the subscriptions, and the window the keys hover
 
     // Last, so no notification arrives once the members above are gone.
     RenaiObserverRegistration<EgObserverEvent> myEventObserver;

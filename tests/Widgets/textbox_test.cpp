@@ -742,6 +742,45 @@ TEST_F(TextBoxTest, DownAndReturnTakeAChoiceWithTheAutomaticClickOnOrOff)
     }
 }
 
+// After the keys took the hover, a move of the mouse hands it back to the option under the
+// pointer, resting on the option's text or on its info icon.
+TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIcon)
+{
+    const auto highlighted = [this](int option) {
+        return ToStd(Box().GetOption(option)->getProperty("TextColours")).find("FF880000") !=
+               std::string::npos;
+    };
+    for (bool onIcon : {false, true})
+    {
+        SCOPED_TRACE(onIcon ? "on the icon" : "on the text");
+        if (myBox)
+            Renew();
+        Context().injectMousePosition(512, 20);
+        Context().getMouseCursor().show();
+        OfferThreeChoices();
+        Settle();
+        CEGUI::Window* first = Box().GetOption(0);
+        CEGUI::Window* under = onIcon ? first->getChild("icon") : first;
+        const CEGUI::Rectf area = under->getUnclippedOuterRect().get();
+        const float x = area.getPosition().d_x + area.getWidth() / 2;
+        const float y = area.getPosition().d_y + area.getHeight() / 2;
+        Context().injectMousePosition(x, y);
+        ASSERT_TRUE(highlighted(0)) << "the pointer's own hover";
+
+        SendKey(Box(), CEGUI::Key::ArrowDown);
+        EXPECT_TRUE(highlighted(1));
+        EXPECT_FALSE(highlighted(0));
+        EXPECT_FALSE(Context().getMouseCursor().isVisible());
+
+        // A move within the same window: the toolkit sends no new enter.
+        Context().injectMousePosition(x + 1, y);
+        EXPECT_TRUE(highlighted(0));
+        EXPECT_FALSE(highlighted(1));
+        EXPECT_TRUE(Context().getMouseCursor().isVisible());
+        RenaiWidgetMoverManager::GetSingleton()->Clear();
+    }
+}
+
 TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
 {
     SetVariable(kPanicTime, 300);
