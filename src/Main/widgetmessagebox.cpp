@@ -89,7 +89,7 @@ RenaiWidgetMessageBox::RenaiWidgetMessageBox()
 
     // Up and Down alternate between the first two options; Return clicks the one hovered.
     RenaiWidgetFrame::FocusOrder order;
-    order.takesPart = [this](const CEGUI::Window* w) { return OptionIndex(w) >= 0; };
+    order.takesPart = [this](const CEGUI::Window* w) { return IsOption(w); };
     order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
         if (key == RENAI_KEY_UP)
             return IsOption(from) && from != myOptionWindows[0] ? myOptionWindows[0]
@@ -102,6 +102,10 @@ RenaiWidgetMessageBox::RenaiWidgetMessageBox()
         CEGUI::Window* target = w->isEffectiveVisible() ? w : myPanel;
         if (!Movers()->IsMoving(target))
             SendClick(target);
+    };
+    order.partOf = [this](CEGUI::Window* w) {
+        const int index = OptionIndex(w);
+        return index >= 0 ? myOptionWindows[index] : w;
     };
     myFrame.SetFocusOrder(std::move(order));
 
@@ -423,7 +427,11 @@ bool RenaiWidgetMessageBox::HandleKeyDown(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetMessageBox::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    myFrame.HandleMouseMove();
+    // The hover goes back to the mouse only from an option the keys moved to.
+    if (myFrame.TakesPart(myFrame.GetKeyWindow()))
+        myFrame.HandleMouseMove();
+    else
+        showMouseCursor(true);
     return false;
 }
 
