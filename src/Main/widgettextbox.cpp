@@ -1606,12 +1606,7 @@ void RenaiWidgetTextBox::SetAutoAdvanceMode(bool on)
 bool RenaiWidgetTextBox::HandleButtonEnters(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* button = eventWindow(args);
-    const CEGUI::Sizef size = getRememberedRelativeSize(button);
-    auto* grower =
-        new RenaiWidgetMoverGrower(button, size.d_width * 1.2f, size.d_height * 1.2f, 12, 0, true);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
-    grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, button, nullptr);
-    Movers()->Add(grower, button, true);
+    RenaiWidgetFrame::Grow(button, 1.2f, 12, true, &RenaiWidgetMover::ActivateWindow);
     myLastStripButton = button;
     return true;
 }
