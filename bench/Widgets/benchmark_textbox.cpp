@@ -43,7 +43,7 @@ void BM_RevealTick(benchmark::State& state)
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 2);
     RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", false);
     {
-        RenaiWidgetTextBox box(true);
+        RenaiWidgetTextBox box;
         root->addChild(box.GetWindow());
         const std::string line = LongLine();
         for (auto _ : state)

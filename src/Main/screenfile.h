@@ -8,7 +8,7 @@
 
 #include "Main/screen.h"
 #include "Main/widgetframe.h"
-#include "Main/widgettextbox.h"
+#include "Main/widgetmessagebox.h"
 #include "SaveFileMetaData/sfmetadata.h"
 
 #include <cstdint>
@@ -89,7 +89,7 @@ public:
     static void PaperdollTick(void* window, void* extra);
 
     // For tests and scripted input.
-    RenaiWidgetTextBox& GetTextBox() { return myTextBox; }
+    RenaiWidgetMessageBox& GetTextBox() { return myTextBox; }
     CEGUI::Window* GetFileWindow() const { return myFileWindow; }
     CEGUI::Window* GetOverview() const { return myOverview; }
     CEGUI::Window* GetFileList() const { return myFileList; }
@@ -150,7 +150,7 @@ private:
     CEGUI::Window* myOverview = nullptr;
     CEGUI::Scrollbar* myScrollbar = nullptr;
     unsigned myNumSlots = LAST_SLOT;
-    RenaiWidgetTextBox myTextBox{false};
+    RenaiWidgetMessageBox myTextBox;
     // The slot the list remembers while no row shows it (scrolled away).
     unsigned myRememberedSlot = NO_SELECTION;
 

@@ -186,7 +186,7 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
       myFrontDecals(SERDES_ORI_FRONT),
       myBackDecals(SERDES_ORI_BACK),
       myStatBox(myWindow),
-      myTextBox(true),
+      myTextBox(),
       myWaitBox(true),
       myMap(myWindow),
       myCalendar(myWindow),

@@ -132,6 +132,8 @@ void RenaiWidgetFrame::HandleMouseMove()
     {
         EndKeyboard();
         CEGUI::Window* under = windowContainingMouse();
+        if (myFocus.partOf)
+            under = myFocus.partOf(under);
         if (myFocus.handBack)
             myFocus.handBack(under);
         else if (TakesPart(under))

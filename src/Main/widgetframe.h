@@ -42,6 +42,9 @@ public:
         std::function<bool(const CEGUI::Window*)> takesPart;
         std::function<CEGUI::Window*(CEGUI::Window* from, unsigned key)> move;
         std::function<void(CEGUI::Window*)> press;
+        // The window of the order a window under the mouse stands for (an option for its icon);
+        // without it, the window itself.
+        std::function<CEGUI::Window*(CEGUI::Window*)> partOf;
         // Tab walks the order as well, and activates the window it reaches.
         bool tabWalks = false;
         // Return presses the window that has the keys even when it is outside the order.

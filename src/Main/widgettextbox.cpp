@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace textbox;
+
 namespace {
 // The image of the main box's black-out overlay (coloured black).
 const char* const theOverlayImage = "sunsigns/aquarius";
@@ -55,13 +57,9 @@ constexpr uint32_t thePanicTimeVariable = story::kPanicTime;
 constexpr int theLeftButton = CEGUI::LeftButton;
 constexpr int theNoButton = CEGUI::NoButton;
 constexpr int theAutoAdvanceTicks = 30;
-constexpr int theFadeTicks = 25;
 constexpr int theLogFadeTicks = 6;
 constexpr float theLogAlpha = 0.8f;
-constexpr float theBottomGap = 0.026f;
 
-constexpr uint32_t theNormalColour = 0xFF550000;
-constexpr uint32_t theHoverColour = 0xFF880000;
 constexpr uint32_t thePrefixColour[] = {0x00, 0x77, 0x00};
 
 enum PrefixRule
@@ -103,15 +101,6 @@ const Speaker theSpeakers[] = {
     {theRenaId, nullptr, true, theRegular, 0xFF000000, PREFIX_KNOWN},
 };
 const Speaker theUnknownSpeaker = {0, "default", true, theRegular, 0xFF000000, PREFIX_KNOWN};
-
-// Reading speeds in characters per tick, with the name of each level's button image.
-struct SpeedLevel
-{
-    float speed;
-    const char* name;
-};
-const SpeedLevel theSpeeds[] = {
-    {0.25f, "slow"}, {0.5f, "med"}, {1.0f, "fast"}, {10000.0f, "instant"}};
 
 // The side strip: tooltip and the images per state.
 struct StripButton
@@ -204,54 +193,6 @@ SerdesCharacter* Character(uint32_t id)
     return Engine() != nullptr ? Engine()->GetCharacter(id) : nullptr;
 }
 
-// The prefix in the prefix colour, then the text in the window's own; without a prefix the text
-// alone, so no escape is left at the end of a line.
-CEGUI::String Coloured(const CEGUI::String& prefix, const CEGUI::String& text)
-{
-    if (prefix.empty())
-        return text;
-    CEGUI::String result = "\\C007700" + prefix;
-    if (!text.empty())
-        result += "\\c" + text;
-    return result;
-}
-
-CEGUI::String ColourText(uint32_t argb)
-{
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", argb);
-    return CEGUI::String("tl:") + hex + " tr:" + hex + " bl:" + hex + " br:" + hex;
-}
-
-void SetTextColour(CEGUI::Window* window, uint32_t argb)
-{
-    window->setProperty("TextColours", ColourText(argb));
-}
-
-void SetImage(CEGUI::Window* window, const CEGUI::String& image)
-{
-    window->setProperty("Image", image);
-}
-
-// An option's text colour and info icon, hovered or not.
-void SetOptionLook(CEGUI::Window* option, bool hovered)
-{
-    SetTextColour(option, hovered ? theHoverColour : theNormalColour);
-    SetImage(option->getChild("icon"), hovered ? "chargen/InfoHover" : "chargen/InfoNormal");
-}
-
-// Lines the text takes word-wrapped left-aligned in the window's width with font.
-int FormattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
-                       const CEGUI::Font* font)
-{
-    if (text.empty() || font == nullptr)
-        return 0;
-    CEGUI::RenderedString rendered = window->getRenderedStringParser().parse(text, font, nullptr);
-    CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString> wrapper(rendered);
-    wrapper.format(window, window->getPixelSize());
-    return static_cast<int>(wrapper.getFormattedLineCount());
-}
-
 // The longest start of line that takes at most maxLines after prefix in the window, ending in
 // "..." when cut. A player's name of hundreds of bytes can make a line of the story far longer
 // than its writer saw.
@@ -259,14 +200,14 @@ CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
                        const CEGUI::String& line, int maxLines)
 {
     const CEGUI::Font* font = window->getFont();
-    if (FormattedLineCount(window, prefix + line, font) <= maxLines)
+    if (formattedLineCount(window, prefix + line, font) <= maxLines)
         return line;
     const CEGUI::String ellipsis = "...";
     size_t fits = 0, tooLong = line.length();
     while (tooLong - fits > 1)
     {
         const size_t middle = fits + (tooLong - fits) / 2;
-        if (FormattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
+        if (formattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
             maxLines)
             fits = middle;
         else
@@ -275,62 +216,10 @@ CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
     return line.substr(0, fits) + ellipsis;
 }
 
-// Position in pixels within the parent (the toolkit's pixel positions are on the screen).
-float LocalPixelX(const CEGUI::Window* window)
-{
-    return CEGUI::CoordConverter::asAbsolute(window->getXPosition(),
-                                             window->getParentPixelSize().d_width);
-}
-
-float LocalPixelY(const CEGUI::Window* window)
-{
-    return CEGUI::CoordConverter::asAbsolute(window->getYPosition(),
-                                             window->getParentPixelSize().d_height);
-}
-
-float LineSpacing(const CEGUI::Window* window)
-{
-    const CEGUI::Font* font = window->getFont();
-    return font != nullptr ? font->getLineSpacing() : 0.0f;
-}
-
-void EnableMousePropagation(CEGUI::Window* window)
-{
-    window->setMouseInputPropagationEnabled(true);
-    for (size_t i = 0; i < window->getChildCount(); ++i)
-        EnableMousePropagation(window->getChildAtIdx(i));
-}
-
-CEGUI::Window* CreateWindow(const CEGUI::String& type)
-{
-    return CEGUI::WindowManager::getSingleton().createWindow(
-        RenaiSkinManager::GetSingleton()->mySkinName + "/" + type.c_str());
-}
-
-void FireMouse(CEGUI::Window* window, const CEGUI::String& event, int button)
-{
-    CEGUI::MouseEventArgs args(window);
-    args.position = Context().getMouseCursor().getPosition();
-    args.button = static_cast<CEGUI::MouseButton>(button);
-    args.clickCount = 1;
-    window->fireEvent(event, args, CEGUI::Window::EventNamespace);
-}
-
 void SendEnters(CEGUI::Window* window)
 {
     if (window != nullptr)
-        FireMouse(window, CEGUI::Window::EventMouseEntersSurface, theNoButton);
-}
-
-void SendLeaves(CEGUI::Window* window)
-{
-    if (window != nullptr)
-        FireMouse(window, CEGUI::Window::EventMouseLeavesSurface, theNoButton);
-}
-
-CEGUI::Window* EventWindow(const CEGUI::EventArgs& args)
-{
-    return static_cast<const CEGUI::WindowEventArgs&>(args).window;
+        fireMouse(window, CEGUI::Window::EventMouseEntersSurface, theNoButton);
 }
 
 int theTimerCount = 0;  // names the clock textures apart
@@ -339,22 +228,10 @@ int theTimerCount = 0;  // names the clock textures apart
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
+RenaiWidgetTextBox::RenaiWidgetTextBox()
 {
-    RenaiLogger* log = RenaiLogger::GetSingleton();
-    const std::string file =
-        "./datafiles/" + RenaiSkinManager::GetSingleton()->mySkinName + "/layouts/textBox.layout";
-    try
-    {
-        myWindow = CEGUI::WindowManager::getSingleton().loadLayoutFromFile(file, "");
-    }
-    catch (const CEGUI::Exception& e)
-    {
-        log->Quit("Could not load %s: %s", file.c_str(), e.getMessage().c_str());
-    }
-    RENAI_ASSERT(myWindow);
-    // Clicks on the console, the indicator and the frame reach the panel.
-    EnableMousePropagation(myWindow);
+    myWindow = loadLayout();
+    myFrame.SetWindow(myWindow);
     Subscribe(myWindow, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
     Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetTextBox::HandleMouseMove);
 
@@ -369,46 +246,29 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
     RENAI_ASSERT(myOptions && myAvatar);
 
     CreatePanicTimer();
-    myOptionSpacing = 0.5f * LineSpacing(myOptions);
+    myOptionSpacing = 0.5f * lineSpacing(myOptions);
     for (int id = 0; id < TEXTBOX_MAX_LINE_COUNT; ++id)
         CreateOption(id);
     myFirstOptionIcon = myOptionWindows[0]->getChild("icon");
 
-    const float rootHeight = myWindow->getPixelSize().d_height;
     myConsoleHeight = myConsole->getPixelSize().d_height;
     myRestingY = getRelativeYPosition(myPanel);
     myPanelHeight = getRelativeHeight(myPanel);
 
     // The avatar is centred in the margin left of the console, about one and a half lines high.
-    const float lineSpacing = LineSpacing(myConsole);
+    const float spacing = lineSpacing(myConsole);
     const float consoleWidth = myConsole->getPixelSize().d_width;
-    myAvatar->setSize(
-        CEGUI::USize(CEGUI::UDim(0, 1.4f * lineSpacing), CEGUI::UDim(0, 1.4f * lineSpacing)));
-    const float consoleLeft = LocalPixelX(myConsole);
+    myAvatar->setSize(CEGUI::USize(CEGUI::UDim(0, 1.4f * spacing), CEGUI::UDim(0, 1.4f * spacing)));
+    const float consoleLeft = localPixelX(myConsole);
     const float avatarLeft =
         -0.5f * (consoleLeft / consoleWidth + getRelativeWidth(myAvatar)) * consoleWidth;
     myAvatar->setPosition(
-        CEGUI::UVector2(CEGUI::UDim(0, avatarLeft), CEGUI::UDim(0, -0.2f * lineSpacing)));
-    myConsole->setYPosition(CEGUI::UDim(0, LocalPixelY(myConsole)));
+        CEGUI::UVector2(CEGUI::UDim(0, avatarLeft), CEGUI::UDim(0, -0.2f * spacing)));
+    myConsole->setYPosition(CEGUI::UDim(0, localPixelY(myConsole)));
     myIdle->setHeight(CEGUI::UDim(0, myIdle->getPixelSize().d_height));
     myPanicTimer->setHeight(CEGUI::UDim(0, myPanicTimer->getPixelSize().d_height));
 
-    // Frame parts keep their pixel sizes; the bottom ones remember their distance to the bottom.
-    if (CEGUI::Window* border = findWindow(myPanel, "border"))
-    {
-        const float borderHeight = border->getPixelSize().d_height;
-        for (size_t i = 0; i < border->getChildCount(); ++i)
-        {
-            CEGUI::Window* part = border->getChildAtIdx(i);
-            const float top = LocalPixelY(part);
-            part->setHeight(CEGUI::UDim(0, part->getPixelSize().d_height));
-            if (i < 2)
-                part->setYPosition(CEGUI::UDim(0, top));
-            else
-                part->setID(static_cast<unsigned>(std::max(0.0f, borderHeight - top)));
-        }
-    }
-    (void)rootHeight;
+    myBorder.Fix(myPanel);
 
     Subscribe(myPanel, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
     Subscribe(myPanel, CEGUI::Window::EventMouseMove, &RenaiWidgetTextBox::HandleMouseMove);
@@ -416,9 +276,8 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
     Subscribe(myPanel, CEGUI::Element::EventMoved, &RenaiWidgetTextBox::HandlePanelMoved);
     Subscribe(myPanel, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandlePanelAlpha);
 
-    if (myMain)
     {
-        myWindow->setProperty("ImageColours", ColourText(0xFF000000));
+        myWindow->setProperty("ImageColours", colourText(0xFF000000));
         ShowOverlayImage();
         Subscribe(myWindow, CEGUI::Window::EventShown, &RenaiWidgetTextBox::HandleRootShown);
         Subscribe(myWindow, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleRootAlpha);
@@ -431,12 +290,15 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
         Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
         Subscribe(myPanel, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
     }
-    else
-    {
-        myButtonStrip = myOptions;
-        Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleMessageKeyDown);
-        Subscribe(myPanel, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleMessageKeyDown);
-    }
+
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsOption(w) || IsStripButton(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return KeyMove(from, key); };
+    order.press = [this](CEGUI::Window* w) { Press(w); };
+    order.partOf = [this](CEGUI::Window* w) {
+        return w != nullptr && !IsOption(w) && IsOption(w->getParent()) ? w->getParent() : w;
+    };
+    myFrame.SetFocusOrder(std::move(order));
 
     RenaiConfig* config = RenaiConfig::GetSingleton();
     SetScrollSpeed(config->DoesIntExist("TextBoxScrollSpeed") ? config->GetInt("TextBoxScrollSpeed")
@@ -446,7 +308,7 @@ RenaiWidgetTextBox::RenaiWidgetTextBox(bool main) : myMain(main)
     // The geometry that follows the panel's size, for the size it was loaded with.
     HandlePanelSized(CEGUI::WindowEventArgs(myPanel));
     myWindow->hide();
-    log->Write(RENAI_LOG_INFO, "RenaiWidgetTextBox initialized.");
+    RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetTextBox initialized.");
 }
 
 RenaiWidgetTextBox::~RenaiWidgetTextBox()
@@ -455,8 +317,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
     myExtrasObserver.Deregister();
     myTextObserver.Deregister();
     // The windows may outlive the box: nothing of theirs may call it any more.
-    for (CEGUI::Event::Connection& connection : myConnections)
-        connection->disconnect();
+    myFrame.DisconnectAll();
     if (RenaiWidgetMoverManager* movers = Movers())
     {
         movers->RemoveByTag(&myAutoAdvanceMoverTrigger);
@@ -486,7 +347,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
 void RenaiWidgetTextBox::Subscribe(CEGUI::Window* window, const CEGUI::String& event,
                                    Handler handler)
 {
-    myConnections.push_back(window->subscribeEvent(event, CEGUI::Event::Subscriber(handler, this)));
+    myFrame.Connect(window, event, handler, this);
 }
 
 void RenaiWidgetTextBox::CreatePanicTimer()
@@ -518,64 +379,38 @@ void RenaiWidgetTextBox::CreatePanicTimer()
     myPanicTimer->hide();
     myPanicTimer->setAlpha(0.0f);
     myPanel->addChild(myPanicTimer);
-    if (myMain)
     {
-        CEGUI::Window* icon = CreateWindow("StaticImage");
+        CEGUI::Window* icon = createSkinWindow("StaticImage");
         icon->setName("icon");
         icon->setClippedByParent(false);
         setRelativeArea(icon, 0.09f, -0.46f, 0.82f, 1.64f);
-        SetImage(icon, "phonebook/Player");
+        setImage(icon, "phonebook/Player");
         myPanicTimer->addChild(icon);
     }
 }
 
 void RenaiWidgetTextBox::CreateOption(int id)
 {
-    if (myOptionWindows[id] != nullptr)
-        return;
-    CEGUI::Window* option = CreateWindow("StaticText");
-    const auto subscribe = [this](CEGUI::Window* window) {
-        Subscribe(window, CEGUI::Window::EventMouseButtonUp,
+    CEGUI::Window* option = createOption(myOptions);
+    CEGUI::Window* icon = option->getChild("icon");
+    for (CEGUI::Window* target : {option, icon})
+    {
+        Subscribe(target, CEGUI::Window::EventMouseButtonUp,
                   &RenaiWidgetTextBox::HandleOptionClick);
-        Subscribe(window, CEGUI::Window::EventMouseEntersSurface,
+        Subscribe(target, CEGUI::Window::EventMouseEntersSurface,
                   &RenaiWidgetTextBox::HandleOptionEnters);
-        Subscribe(window, CEGUI::Window::EventMouseLeavesSurface,
+        Subscribe(target, CEGUI::Window::EventMouseLeavesSurface,
                   &RenaiWidgetTextBox::HandleOptionLeaves);
-    };
-    subscribe(option);
+    }
     Subscribe(option, CEGUI::Window::EventTextChanged,
               &RenaiWidgetTextBox::HandleOptionTextChanged);
     Subscribe(option, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleOptionAlpha);
-    option->hide();
-    option->setID(static_cast<unsigned>(id));
-    setRelativeWidth(option, 1.0f);
-    option->setFont(myOptions->getFont());
-    SetTextColour(option, theNormalColour);
-    option->setProperty("VertFormatting", "TopAligned");
-    option->setProperty("HorzFormatting", "WordWrapLeftAligned");
-    option->setMouseInputPropagationEnabled(true);
-
-    CEGUI::Window* icon = CreateWindow("StaticImage");
-    icon->setName("icon");
-    subscribe(icon);
-    icon->setID(static_cast<unsigned>(id));
-    icon->setProperty("BackgroundEnabled", "false");
-    icon->setProperty("FrameEnabled", "false");
-    icon->setClippedByParent(false);
-    SetImage(icon, "chargen/InfoNormal");
-    const float size = LineSpacing(myOptions);
-    icon->setSize(CEGUI::USize(CEGUI::UDim(0, size), CEGUI::UDim(0, size)));
-    icon->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -size), CEGUI::UDim(0, 0)));
-    icon->setMouseInputPropagationEnabled(true);
-
-    option->addChild(icon);
-    myOptions->addChild(option);
     myOptionWindows[id] = option;
 }
 
 void RenaiWidgetTextBox::CreateButtonStrip()
 {
-    myButtonStrip = CreateWindow("StaticImage");
+    myButtonStrip = createSkinWindow("StaticImage");
     myButtonStrip->setInheritsAlpha(false);
     myButtonStrip->setAlwaysOnTop(true);
     myButtonStrip->setSize(CEGUI::USize(CEGUI::UDim(0.03f, 0), CEGUI::UDim(0.14f, 0)));
@@ -594,8 +429,7 @@ void RenaiWidgetTextBox::CreateButtonStrip()
                                &RenaiWidgetTextBox::HandleAutoClick};
     for (int i = 0; i < 3; ++i)
     {
-        CEGUI::Window* button = CreateWindow("StaticImage");
-        button->setID(static_cast<unsigned>(i));
+        CEGUI::Window* button = createSkinWindow("StaticImage");
         button->setClippedByParent(false);
         setRelativeArea(button, 0.0f, i * (h + g) + g, 1.0f, h);
         Subscribe(button, CEGUI::Window::EventMouseEntersSurface,
@@ -604,9 +438,6 @@ void RenaiWidgetTextBox::CreateButtonStrip()
                   &RenaiWidgetTextBox::HandleButtonLeaves);
         Subscribe(button, CEGUI::Window::EventMouseButtonUp, clicks[i]);
         button->setTooltipText(theStripButtons[i].tooltip);
-        for (const auto& state : theStripButtons[i].states)
-            if (state[0] != nullptr)
-                button->setUserString(state[0], state[1]);
         if (kiosk)
         {
             button->setEnabled(false);
@@ -615,14 +446,14 @@ void RenaiWidgetTextBox::CreateButtonStrip()
         myButtonStrip->addChild(button);
         myStripButtons[i] = button;
     }
-    SetButtonImage(myStripButtons[STRIP_LOG], "off");
+    SetStripImage(STRIP_LOG, "off");
     myButtonStrip->setAlpha(0.0f);
     rememberArea(myButtonStrip);
 }
 
 void RenaiWidgetTextBox::CreateLog()
 {
-    myLogWindow = CreateWindow("FrameWindow");
+    myLogWindow = createSkinWindow("FrameWindow");
     auto* frame = static_cast<CEGUI::FrameWindow*>(myLogWindow);
     frame->setRiseOnClickEnabled(false);
     frame->setInheritsAlpha(false);
@@ -635,12 +466,11 @@ void RenaiWidgetTextBox::CreateLog()
     const float panelHeight = getRelativeHeight(myPanel);
     setRelativeArea(frame, getRelativeXPosition(myPanel),
                     (1.0f - (panelHeight + 0.6f + 0.058f)) * 0.5f, getRelativeWidth(myPanel), 0.6f);
-    frame->setUserData(myStripButtons[STRIP_LOG]);
     Subscribe(frame->getCloseButton(), CEGUI::Window::EventMouseButtonUp,
               &RenaiWidgetTextBox::HandleLogClick);
 
     // A scrolling text window rather than an edit box, so the entries show their colours.
-    myLogTextArea = CreateWindow("ScrolledStaticText");
+    myLogTextArea = createSkinWindow("ScrolledStaticText");
     myLogTextArea->setName("text");
     myLogTextArea->setFont("DejaVuSans-Regular-12");
     myLogTextArea->setProperty("VertFormatting", "TopAligned");
@@ -673,12 +503,11 @@ void RenaiWidgetTextBox::Show()
         return;
     setRelativeHeight(myPanel, myPanelHeight);
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    composite->AddMover(new RenaiWidgetMoverFader(myPanel, 1.0f, theFadeTicks, 0, false));
+    composite->AddMover(new RenaiWidgetMoverFader(myPanel, 1.0f, kFadeTicks, 0, false));
     composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myWindow, nullptr);
     composite->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, myPanel, nullptr);
     Movers()->Add(composite, myPanel, true);
-    if (myMain)
-        myButtonStrip->setUserData(myStripButtons[0]);
+    myLastStripButton = myStripButtons[0];
     myWindow->setEnabled(true);
 }
 
@@ -686,10 +515,8 @@ void RenaiWidgetTextBox::Hide()
 {
     if (!myPanel->isEffectiveVisible())
         return;
-    if (!myMain && IsOption(myHovered))
-        SendLeaves(myHovered);
     auto* composite = new RenaiWidgetMoverComposite(0, true);
-    composite->AddMover(new RenaiWidgetMoverFader(myPanel, 0.0f, theFadeTicks, 0, false));
+    composite->AddMover(new RenaiWidgetMoverFader(myPanel, 0.0f, kFadeTicks, 0, false));
     composite->RegisterEndCallback(&RenaiWidgetTextBox::MoverDone, this, nullptr);
     Movers()->Add(composite, myPanel, true);
 }
@@ -700,20 +527,12 @@ void RenaiWidgetTextBox::MoverDone(void* textBox, void*)
     if (box->myPanel->getAlpha() == 0.0f && box->myWindow->getAlpha() == 0.0f)
     {
         box->myWindow->hide();
-        if (box->myMain)
-        {
-            box->myLogWindow->hide();
-            box->myLogWindow->setAlpha(theLogAlpha);
-            box->SetButtonImage(box->myStripButtons[STRIP_LOG], "off");
-        }
-        else
-        {
-            box->myWindow->deactivate();
-        }
+        box->myLogWindow->hide();
+        box->myLogWindow->setAlpha(theLogAlpha);
+        box->SetStripImage(STRIP_LOG, "off");
         return;
     }
-    auto* remembered = static_cast<CEGUI::Window*>(box->myPanel->getUserData());
-    (remembered != nullptr ? remembered : box->myPanel)->activate();
+    (box->myLastInPanel != nullptr ? box->myLastInPanel : box->myPanel)->activate();
 }
 
 void RenaiWidgetTextBox::FadeIn(int ticks)
@@ -764,12 +583,12 @@ void RenaiWidgetTextBox::SlideWindow(float x, float y, float speed)
 
 void RenaiWidgetTextBox::SlideOut(float speed)
 {
-    myRestingY = Movers()->IsMoving(myPanel) ? 1.0f - (getRelativeHeight(myPanel) + theBottomGap)
+    myRestingY = Movers()->IsMoving(myPanel) ? 1.0f - (getRelativeHeight(myPanel) + kBottomGap)
                                              : getRelativeYPosition(myPanel);
     myWindow->setEnabled(false);
     const float h = VisibleOptionCount() < 2 ? myHiddenMargin : getRelativeHeight(myChatBubble);
     SlideWindow(getRelativeXPosition(myPanel), 1.0f + h, speed);
-    if (myLogWindow != nullptr && myLogWindow->isVisible() && myWindow->isVisible())
+    if (myLogWindow->isVisible() && myWindow->isVisible())
     {
         auto* mover = new RenaiWidgetMoverLinearCorner(
             myLogWindow, getRelativeXPosition(myLogWindow), -getRelativeHeight(myLogWindow),
@@ -785,9 +604,9 @@ void RenaiWidgetTextBox::SlideIn(float speed)
     moveToBackKeepingKeys(myPanel);
     myWindow->setEnabled(true);
     if (myRestingY > 1.0f)
-        myRestingY = 1.0f - (getRelativeHeight(myPanel) + theBottomGap);
+        myRestingY = 1.0f - (getRelativeHeight(myPanel) + kBottomGap);
     SlideWindow(getRelativeXPosition(myPanel), myRestingY, speed);
-    if (myLogWindow != nullptr && myLogWindow->isVisible() && myWindow->isVisible())
+    if (myLogWindow->isVisible() && myWindow->isVisible())
     {
         auto* mover = new RenaiWidgetMoverLinearCorner(
             myLogWindow, getRelativeXPosition(myLogWindow),
@@ -817,7 +636,7 @@ void RenaiWidgetTextBox::Clear()
         option->setAlpha(1.0f);
         option->setEnabled(true);
     }
-    myOptions->setID(0);
+    myOptionCount = 0;
     myChoiceOpen = false;
     myTimedChoice = nullptr;
     myOptionLines = 0;
@@ -843,7 +662,7 @@ void RenaiWidgetTextBox::Reset()
     if (myTimedChoice != nullptr)
         Movers()->RemoveByTag(myOptions);
     // A line still typing would otherwise come back on the next tick.
-    myCharsLeft = 0.0f;
+    myTyped.charsLeft = 0.0f;
     myTimerTicksLeft = 0;
     Clear();
     myWindow->setAlpha(0.0f);
@@ -857,12 +676,12 @@ void RenaiWidgetTextBox::Notify(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetTextBox::IsMultipleChoice() const
 {
-    return myOptions->getID() > 1;
+    return myOptionCount > 1;
 }
 
 int RenaiWidgetTextBox::VisibleOptionCount() const
 {
-    return static_cast<int>(myOptions->getID());
+    return myOptionCount;
 }
 
 CEGUI::Window* RenaiWidgetTextBox::GetOption(int option) const
@@ -898,12 +717,10 @@ void RenaiWidgetTextBox::ReleaseLines(bool all)
 void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName, const char* text,
                                     const char* voice)
 {
-    if (!myMain)
-        return;
     StopVoice();
     HoldLine();
     CEGUI::String raw = FromUtf8(text);
-    const int line = FormattedLineCount(myConsole, raw, myConsole->getFont());
+    const int line = formattedLineCount(myConsole, raw, myConsole->getFont());
     RENAI_ASSERT(line <= TEXTBOX_MAX_LINE_COUNT);
 
     Clear();
@@ -925,65 +742,64 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     CEGUI::String avatar = speaker->avatar != nullptr ? speaker->avatar : "default";
     if (speaker->avatar == nullptr && character != nullptr && character->firstName != nullptr)
         avatar = FromUtf8(character->firstName);
-    SetImage(myAvatar, "textbox/" + avatar);
+    setImage(myAvatar, "textbox/" + avatar);
     myAvatar->setVisible(speaker->avatarShown);
     myConsole->setFont(speaker->font);
-    SetTextColour(myConsole, speaker->colour);
+    setTextColour(myConsole, speaker->colour);
     const CEGUI::String fallback = FromUtf8(fallbackName) + ": ";
     switch (speaker->prefix)
     {
     case PREFIX_FALLBACK:
-        myPrefix = fallback;
+        myTyped.prefix = fallback;
         break;
     case PREFIX_NONE:
-        myPrefix.clear();
+        myTyped.prefix.clear();
         break;
     case PREFIX_KNOWN:
         if (character == nullptr)
-            myPrefix = fallback;
+            myTyped.prefix = fallback;
         else if (character->stats.hasMet != 0)
-            myPrefix = FromUtf8(character->firstName) + ": ";
+            myTyped.prefix = FromUtf8(character->firstName) + ": ";
         else
-            myPrefix = "?????: ";
+            myTyped.prefix = "?????: ";
         break;
     }
     if (speakerId == thePlayerId)
         raw = "(" + raw + ")";
     // Counted with the names in: in the box, and in the narrower bubble a choice shows it in.
-    myLine =
-        FitLines(myConsole, myPrefix, ExpandPlayerName(raw, speakerId), TEXTBOX_MAX_LINE_COUNT);
-    myLine =
-        FitLines(findWindow(myChatBubble, "chattext"), myPrefix, myLine, TEXTBOX_MAX_LINE_COUNT);
+    myTyped.line = FitLines(myConsole, myTyped.prefix, ExpandPlayerName(raw, speakerId),
+                            TEXTBOX_MAX_LINE_COUNT);
+    myTyped.line = FitLines(findWindow(myChatBubble, "chattext"), myTyped.prefix, myTyped.line,
+                            TEXTBOX_MAX_LINE_COUNT);
 
-    myConsole->setText(myPrefix + myLine);
+    myConsole->setText(myTyped.prefix + myTyped.line);
     ResizeWindow();
-    myConsole->setText(Coloured(myPrefix, myLine.substr(0, 1)));
-    AppendStringToLog(Coloured(myPrefix, myLine));
+    myConsole->setText(coloured(myTyped.prefix, myTyped.line.substr(0, 1)));
+    AppendStringToLog(coloured(myTyped.prefix, myTyped.line));
 
     if (!myPanel->isEffectiveVisible() || myPanel->getAlpha() == 0.0f)
     {
         if (getRelativeYPosition(myPanel) < 1.0f)
             setRelativeYPosition(myPanel, 1.0f + myHiddenMargin);
         myPanel->setAlpha(1.0f);
-        myButtonStrip->setUserData(myStripButtons[0]);
-        myPanel->setUserData(myPanel);
+        myLastStripButton = myStripButtons[0];
+        myLastInPanel = myPanel;
         myWindow->show();
         SlideIn(2.0f);
     }
 
-    myCharsLeft = static_cast<float>(myLine.length());
-    myRevealed = CEGUI::String::npos;
-    myWordEnd = CEGUI::String::npos;
+    myTyped.Start();
     myVoiceSync = voice != nullptr && voice[0] != '\0' && IsVoiceAudible();
     if (myVoiceSync)
     {
         const double seconds = DfAudioGetLength(voice);
         // A voice without length shows the whole line on the next tick.
-        myVoiceRate =
-            seconds > 0.0 ? static_cast<float>(myCharsLeft / (seconds * 50.0) * 1.75) : 10000.0f;
+        myVoiceRate = seconds > 0.0
+                          ? static_cast<float>(myTyped.charsLeft / (seconds * 50.0) * 1.75)
+                          : 10000.0f;
     }
     // An empty line has nothing to type: it waits for its click at once.
-    if (myCharsLeft == 0.0f)
+    if (myTyped.charsLeft == 0.0f)
         CompleteText(true);
 }
 
@@ -1043,48 +859,15 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
 
 void RenaiWidgetTextBox::UpdateText()
 {
-    myCharsLeft -= myVoiceSync ? myVoiceRate : myScrollSpeed;
-    if (myCharsLeft <= 0.0f)
-    {
+    if (!myTyped.Advance(myConsole, myVoiceSync ? myVoiceRate : myScrollSpeed))
         CompleteText(true);
-        return;
-    }
-    const size_t k = static_cast<size_t>(static_cast<float>(myLine.length()) - myCharsLeft);
-    // Nothing new to show: at slow speeds most ticks reveal no character.
-    if (k == myRevealed)
-        return;
-    myRevealed = k;
-    CEGUI::String shown = myLine.substr(0, k);
-    const CEGUI::String rest = CEGUI::TextUtils::getNextWord(myLine, k);
-    // A word about to wrap is typed on the next line from its first letter.
-    if (!rest.empty() && rest[0] != ' ')
-    {
-        const CEGUI::Font* font = myConsole->getFont();
-        // The whole word's line count stays the same while the word is typed.
-        const size_t wordEnd = k + rest.length();
-        if (wordEnd != myWordEnd)
-        {
-            myWordEnd = wordEnd;
-            myWordLines = FormattedLineCount(myConsole, myPrefix + myLine.substr(0, wordEnd), font);
-        }
-        const int before = FormattedLineCount(myConsole, myPrefix + shown, font);
-        const size_t space = shown.rfind(' ');
-        if (myWordLines > before && space != CEGUI::String::npos && font != nullptr)
-        {
-            const float width = RenaiTextExtent(*font, rest);
-            const float spaceWidth = RenaiTextExtent(*font, " ");
-            if (spaceWidth > 0.0f)
-                shown.insert(space, static_cast<size_t>(std::ceil(width / spaceWidth)), ' ');
-        }
-    }
-    myConsole->setText(Coloured(myPrefix, shown));
 }
 
 void RenaiWidgetTextBox::CompleteText(bool arm)
 {
-    myCharsLeft = 0.0f;
+    myTyped.charsLeft = 0.0f;
     myIdle->show();
-    myConsole->setText(Coloured(myPrefix, myLine));
+    myConsole->setText(coloured(myTyped.prefix, myTyped.line));
     if (arm)
     {
         myAutoAdvanceButton = theLeftButton;
@@ -1094,36 +877,30 @@ void RenaiWidgetTextBox::CompleteText(bool arm)
 
 void RenaiWidgetTextBox::Tick()
 {
-    if (IsVisible() && myCharsLeft > 0.0f)
+    if (IsVisible() && myTyped.charsLeft > 0.0f)
     {
         UpdateText();
     }
     else if (myIdle->isVisible() && myTickCount % 5 == 0)
     {
-        myFrame = (myFrame + 1) % 18;
-        if (myFrame + 1 <= 7)
-        {
-            const CEGUI::String current = myIdle->getProperty("Image");
-            const size_t slash = current.find('/');
-            const CEGUI::String imageset =
-                slash != CEGUI::String::npos ? current.substr(0, slash) : CEGUI::String("idle");
-            SetImage(myIdle, imageset + "/" + CEGUI::PropertyHelper<int>::toString(myFrame + 1));
-        }
+        animateIdle(myIdle, myAnimationFrame);
     }
     else if (myTimerTicksLeft != 0)
     {
-        CEGUI::Window* icon = myMain ? myPanicTimer->getChildAtIdx(0) : nullptr;
+        CEGUI::Window* icon = myPanicTimer->getChildAtIdx(0);
         if (myTickCount % 32 == 0)
         {
-            myFrame = (myFrame + 1) % 2;
+            myAnimationFrame = (myAnimationFrame + 1) % 2;
             const float ratio = static_cast<float>(myTimerTicksLeft) /
                                 static_cast<float>(std::max(1u, myTimerTicksTotal));
-            const unsigned face = ratio > 0.7f ? myFrame : ratio > 0.3f ? myFrame + 2 : myFrame + 4;
+            const unsigned face = ratio > 0.7f   ? myAnimationFrame
+                                  : ratio > 0.3f ? myAnimationFrame + 2
+                                                 : myAnimationFrame + 4;
             if (icon != nullptr)
-                SetImage(icon, "statbox/Player" + CEGUI::PropertyHelper<unsigned>::toString(face));
+                setImage(icon, "statbox/Player" + CEGUI::PropertyHelper<unsigned>::toString(face));
         }
         if (--myTimerTicksLeft == 0 && icon != nullptr)
-            SetImage(icon, "statbox/TimeUp");
+            setImage(icon, "statbox/TimeUp");
     }
     ++myTickCount;
 }
@@ -1132,7 +909,7 @@ bool RenaiWidgetTextBox::HandleClick(const CEGUI::EventArgs& args)
 {
     if (static_cast<const CEGUI::MouseEventArgs&>(args).button != CEGUI::LeftButton)
         return true;
-    if (myCharsLeft > 0.0f)
+    if (myTyped.charsLeft > 0.0f)
     {
         CompleteText(false);
     }
@@ -1150,11 +927,9 @@ bool RenaiWidgetTextBox::HandleClick(const CEGUI::EventArgs& args)
             // said in one step cannot leave the script held with nothing left to click.
             ReleaseLines(true);
             CancelAutoAdvance();
-            if (!myMain && myClickCallback != nullptr)
-                myClickCallback(myClickData, nullptr);
         }
     }
-    if (myMain && DeepestActive() != myStripButtons[STRIP_AUTO])
+    if (DeepestActive() != myStripButtons[STRIP_AUTO])
         myPanel->activate();
     return true;
 }
@@ -1164,7 +939,7 @@ bool RenaiWidgetTextBox::HandleClick(const CEGUI::EventArgs& args)
 
 void RenaiWidgetTextBox::ScheduleAutoAdvance(CEGUI::Window* window, int ticks)
 {
-    if (!myMain || !myAutoAdvance)
+    if (!myAutoAdvance)
         return;
     if (myAutoAdvanceMoverTrigger != nullptr && Movers()->IsMoving(&myAutoAdvanceMoverTrigger))
         return;
@@ -1176,7 +951,7 @@ void RenaiWidgetTextBox::ScheduleAutoAdvance(CEGUI::Window* window, int ticks)
 
 void RenaiWidgetTextBox::CancelAutoAdvance()
 {
-    if (!myMain || myAutoAdvanceMoverTrigger == nullptr)
+    if (myAutoAdvanceMoverTrigger == nullptr)
         return;
     myAutoAdvanceMoverTrigger = nullptr;
     Movers()->RemoveByTag(&myAutoAdvanceMoverTrigger);
@@ -1203,7 +978,7 @@ void RenaiWidgetTextBox::AutoAdvanceCallback(CEGUI::Window* window, void* textBo
 
 void RenaiWidgetTextBox::SendClick(CEGUI::Window* target, int button)
 {
-    FireMouse(target, CEGUI::Window::EventMouseButtonUp, button);
+    fireMouse(target, CEGUI::Window::EventMouseButtonUp, button);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1212,19 +987,18 @@ void RenaiWidgetTextBox::SendClick(CEGUI::Window* target, int button)
 void RenaiWidgetTextBox::ResizeWindow()
 {
     const float rootHeight = myWindow->getPixelSize().d_height;
-    const int visible =
-        myOverflow != nullptr ? static_cast<int>(myOverflow->getID()) : VisibleOptionCount();
+    const int visible = myOverflow != nullptr ? OptionIndex(myOverflow) : VisibleOptionCount();
     for (int id = visible; id < TEXTBOX_MAX_LINE_COUNT; ++id)
         myOptionWindows[id]->hide();
-    const float optionSpacing = LineSpacing(myOptions);
+    const float optionSpacing = lineSpacing(myOptions);
     const float optionsHeight = static_cast<float>(myOptionLines) * optionSpacing +
                                 static_cast<float>(visible) * myOptionSpacing;
     const CEGUI::String& text = myConsole->getText();
     const float textHeight =
         text.empty()
             ? 0.0f
-            : static_cast<float>(FormattedLineCount(myConsole, text, myConsole->getFont())) *
-                      LineSpacing(myConsole) +
+            : static_cast<float>(formattedLineCount(myConsole, text, myConsole->getFont())) *
+                      lineSpacing(myConsole) +
                   myOptionSpacing;
     const float need = textHeight + optionsHeight;
     if (need > myConsoleHeight)
@@ -1249,7 +1023,7 @@ void RenaiWidgetTextBox::ResizeWindow()
     for (int id = 0; id < visible; ++id)
     {
         CEGUI::Window* option = myOptionWindows[id];
-        const int lines = FormattedLineCount(option, option->getText(), option->getFont());
+        const int lines = formattedLineCount(option, option->getText(), option->getFont());
         const CEGUI::UDim height(static_cast<float>(lines) * myLineHeight, myOptionSpacing);
         option->setHeight(height);
         option->setYPosition(top);
@@ -1263,35 +1037,24 @@ bool RenaiWidgetTextBox::HandlePanelSized(const CEGUI::EventArgs&)
         return true;
     const float consolePixels = myConsole->getPixelSize().d_height;
     if (consolePixels > 0.0f)
-        myLineHeight = LineSpacing(myOptions) / consolePixels;
-    myRestingY = 1.0f - (getRelativeHeight(myPanel) + theBottomGap);
+        myLineHeight = lineSpacing(myOptions) / consolePixels;
+    myRestingY = 1.0f - (getRelativeHeight(myPanel) + kBottomGap);
     if (getRelativeYPosition(myPanel) < 1.0f)
         setRelativeYPosition(myPanel, myRestingY);
-    const float panelPixels = myPanel->getPixelSize().d_height;
-    if (panelPixels > 0.0f)
-    {
-        const float consoleTop = LocalPixelY(myConsole) / panelPixels;
-        const float consoleHeight = consolePixels / panelPixels;
-        const float idleHeight = myIdle->getPixelSize().d_height / panelPixels;
-        setRelativeYPosition(myIdle, (consoleTop + consoleHeight - idleHeight + 1.0f) * 0.5f);
-    }
-    if (CEGUI::Window* border = findWindow(myPanel, "border"))
-        for (const char* name : {"bottomLeft", "bottomRight"})
-            if (CEGUI::Window* part = findWindow(border, name))
-                part->setYPosition(CEGUI::UDim(0, panelPixels - static_cast<float>(part->getID())));
+    myBorder.Follow(myPanel, myConsole, myIdle);
     return true;
 }
 
 bool RenaiWidgetTextBox::HandlePanelMoved(const CEGUI::EventArgs&)
 {
-    if (myMain && myButtonStrip != nullptr)
+    if (myButtonStrip != nullptr)
         myButtonStrip->setYPosition(myPanel->getYPosition());
     return true;
 }
 
 bool RenaiWidgetTextBox::HandlePanelAlpha(const CEGUI::EventArgs&)
 {
-    if (myMain && myButtonStrip != nullptr && myButtonStrip->getParent() == myWindow)
+    if (myButtonStrip != nullptr && myButtonStrip->getParent() == myWindow)
     {
         myButtonStrip->setAlpha(myPanel->getAlpha());
         if (myLogWindow != nullptr)
@@ -1307,7 +1070,7 @@ void RenaiWidgetTextBox::ShowOverlayImage()
     const bool shown = myWindow->getAlpha() > 0.0f;
     const CEGUI::String image = shown ? theOverlayImage : "";
     if (myWindow->getProperty("Image") != image)
-        SetImage(myWindow, image);
+        setImage(myWindow, image);
 }
 
 bool RenaiWidgetTextBox::HandleRootAlpha(const CEGUI::EventArgs&)
@@ -1346,7 +1109,7 @@ void RenaiWidgetTextBox::HaveDialogue()
     }
     RENAI_ASSERT(option);
     myOptions->setEnabled(true);
-    myOptions->setID(static_cast<unsigned>(option));
+    myOptionCount = option;
     myChoiceOpen = true;
     if (option == 1)
     {
@@ -1358,17 +1121,17 @@ void RenaiWidgetTextBox::HaveDialogue()
     else
     {
         CEGUI::Window* chatText = findWindow(myChatBubble, "chattext");
-        const CEGUI::String text = myPrefix + myLine;
+        const CEGUI::String text = myTyped.prefix + myTyped.line;
         const float height =
-            static_cast<float>(FormattedLineCount(chatText, text, chatText->getFont())) *
-                LineSpacing(chatText) +
+            static_cast<float>(formattedLineCount(chatText, text, chatText->getFont())) *
+                lineSpacing(chatText) +
             myOptionSpacing;
         myChatBubble->setHeight(CEGUI::UDim(0, height));
         myChatBubble->setYPosition(CEGUI::UDim(0, 0));
         myAvatar->show();
         myAvatar->getParent()->removeChild(myAvatar);
         chatText->addChild(myAvatar);
-        chatText->setText(Coloured(myPrefix, myLine));
+        chatText->setText(coloured(myTyped.prefix, myTyped.line));
         RiseChatBubble();
     }
     OptionMode();
@@ -1385,8 +1148,8 @@ void RenaiWidgetTextBox::RiseChatBubble()
     auto* composite = new RenaiWidgetMoverComposite(0, true);
     composite->AddMover(
         new RenaiWidgetMoverLinearCorner(myChatBubble, getRelativeXPosition(myChatBubble), target,
-                                         theFadeTicks, 0, true, true, nullptr, false));
-    composite->AddMover(new RenaiWidgetMoverFader(border, 0.9f, theFadeTicks, 0, true));
+                                         kFadeTicks, 0, true, true, nullptr, false));
+    composite->AddMover(new RenaiWidgetMoverFader(border, 0.9f, kFadeTicks, 0, true));
     composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myChatBubble, nullptr);
     composite->RegisterEndCallback(&RenaiWidgetTextBox::ChatBubbleRisen, this, nullptr);
     Movers()->Add(composite, myChatBubble, true);
@@ -1396,20 +1159,20 @@ void RenaiWidgetTextBox::ChatBubbleRisen(void* textBox, void*)
 {
     auto* box = static_cast<RenaiWidgetTextBox*>(textBox);
     CEGUI::Window* under = Context().getWindowContainingMouse();
-    if (under != nullptr && box->IsOption(under) && box->myHovered == nullptr)
+    if (under != nullptr && box->IsOption(under) && box->myFrame.GetKeyWindow() == nullptr)
         SendEnters(under);
 }
 
 void RenaiWidgetTextBox::HideChatBubble()
 {
-    auto* fader = new RenaiWidgetMoverFader(myChatBubble, 0.0f, theFadeTicks, 0, false);
+    auto* fader = new RenaiWidgetMoverFader(myChatBubble, 0.0f, kFadeTicks, 0, false);
     fader->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myChatBubble, nullptr);
     Movers()->Add(fader, myChatBubble, true);
 }
 
 void RenaiWidgetTextBox::FadeOutClock()
 {
-    auto* fader = new RenaiWidgetMoverFader(myPanicTimer, 0.0f, theFadeTicks, 0, false);
+    auto* fader = new RenaiWidgetMoverFader(myPanicTimer, 0.0f, kFadeTicks, 0, false);
     fader->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myPanicTimer, nullptr);
     Movers()->Add(fader, myPanicTimer, true);
 }
@@ -1420,7 +1183,7 @@ void RenaiWidgetTextBox::OptionMode()
     ResizeWindow();
     myOptions->setAlpha(0.1f);
     auto* composite = new RenaiWidgetMoverComposite(0, false);
-    composite->AddMover(new RenaiWidgetMoverFader(myOptions, 1.0f, theFadeTicks, 0, true));
+    composite->AddMover(new RenaiWidgetMoverFader(myOptions, 1.0f, kFadeTicks, 0, true));
 
     float slice = static_cast<float>(ReadVariable(thePanicTimeVariable)) / static_cast<float>(n);
     if (myAttentive != 0)
@@ -1450,21 +1213,19 @@ void RenaiWidgetTextBox::OptionMode()
             if (r == n)
                 mySurvivor = i;
             else
-                composite->AddMover(
-                    new RenaiWidgetMoverFader(myOptionWindows[i], 0.0f, theFadeTicks,
-                                              static_cast<int>((r + 1) * slice), false));
+                composite->AddMover(new RenaiWidgetMoverFader(myOptionWindows[i], 0.0f, kFadeTicks,
+                                                              static_cast<int>((r + 1) * slice),
+                                                              false));
         }
-        myChatBubble->setID(static_cast<unsigned>(mySurvivor));
         composite->RegisterEndCallback(&RenaiWidgetTextBox::ExpireChoice, this, nullptr);
 
         setRelativeYPosition(myPanicTimer, (1.0f - getRelativeHeight(myPanicTimer)) * 0.5f);
-        Movers()->Add(new RenaiWidgetMoverFader(myPanicTimer, 1.0f, theFadeTicks, 0, false),
+        Movers()->Add(new RenaiWidgetMoverFader(myPanicTimer, 1.0f, kFadeTicks, 0, false),
                       myPanicTimer, true);
         composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, myPanicTimer, nullptr);
-        myFrame = 0;
+        myAnimationFrame = 0;
         myTimerTicksTotal = static_cast<uint32_t>(composite->NumTicksUntilDone());
         myTimerTicksLeft = myTimerTicksTotal;
-        myPanicTimer->setID(myTimerTicksTotal);
         // A full green disk that empties and turns red over the whole time.
         auto* disk = static_cast<RenaiWidgetPartialDisk*>(myPanicTimer);
         disk->SetStart(360.0f);
@@ -1483,18 +1244,18 @@ void RenaiWidgetTextBox::OptionMode()
 
     if (n >= 2)
     {
-        SetImage(myFirstOptionIcon, "chargen/InfoNormal");
-        const float size = LineSpacing(myOptions);
+        setImage(myFirstOptionIcon, "chargen/InfoNormal");
+        const float size = lineSpacing(myOptions);
         myFirstOptionIcon->setSize(CEGUI::USize(CEGUI::UDim(0, size), CEGUI::UDim(0, size)));
         myFirstOptionIcon->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -size), CEGUI::UDim(0, 0)));
-        if (myHovered != nullptr)
+        if (myFrame.GetKeyWindow() != nullptr)
             SendEnters(myFirstOptionIcon);
     }
     else
     {
         myOptionWindows[0]->setEnabled(false);
-        SetImage(myFirstOptionIcon, "textbox/Player");
-        const CEGUI::Vector2f at(LocalPixelX(myAvatar), LocalPixelY(myAvatar));
+        setImage(myFirstOptionIcon, "textbox/Player");
+        const CEGUI::Vector2f at(localPixelX(myAvatar), localPixelY(myAvatar));
         const CEGUI::Sizef size = myAvatar->getPixelSize();
         myFirstOptionIcon->setPosition(
             CEGUI::UVector2(CEGUI::UDim(0, at.d_x), CEGUI::UDim(0, at.d_y)));
@@ -1526,9 +1287,24 @@ bool RenaiWidgetTextBox::IsOption(const CEGUI::Window* window) const
     return window != nullptr && window->getParent() == myOptions;
 }
 
+int RenaiWidgetTextBox::OptionIndex(const CEGUI::Window* window) const
+{
+    if (window != nullptr && !IsOption(window))
+        window = window->getParent();
+    const auto at = std::find(std::begin(myOptionWindows), std::end(myOptionWindows), window);
+    return at != std::end(myOptionWindows) ? static_cast<int>(at - std::begin(myOptionWindows))
+                                           : -1;
+}
+
+int RenaiWidgetTextBox::StripIndex(const CEGUI::Window* window) const
+{
+    const auto at = std::find(std::begin(myStripButtons), std::end(myStripButtons), window);
+    return at != std::end(myStripButtons) ? static_cast<int>(at - std::begin(myStripButtons)) : -1;
+}
+
 bool RenaiWidgetTextBox::IsStripButton(const CEGUI::Window* window) const
 {
-    return myMain && window != nullptr && window->getParent() == myButtonStrip;
+    return window != nullptr && window->getParent() == myButtonStrip;
 }
 
 void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text)
@@ -1544,88 +1320,67 @@ void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text)
         SendEnters(window);
 }
 
-void RenaiWidgetTextBox::SetOptionData(int option, void* data)
+void RenaiWidgetTextBox::SetOptionData(int option, SerdesListNodeDialogueEntry_t* data)
 {
     CEGUI::Window* window = GetOption(option);
     if (window == nullptr)
     {
         RenaiLogger::GetSingleton()->Fatal("Invalid option to set data of.");
     }
-    window->setUserData(data);
+    myOptionEntries[option] = data;
 }
 
 bool RenaiWidgetTextBox::HandleOptionTextChanged(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* option = EventWindow(args);
+    CEGUI::Window* option = eventWindow(args);
     if (myOverflow != nullptr)
     {
         option->hide();
         return true;
     }
-    const int lines = FormattedLineCount(option, option->getText(), option->getFont());
-    const int total = lines + myOptionLines;
-    if (total > TEXTBOX_MAX_LINE_COUNT)
+    if (!placeOption(myOptionWindows, OptionIndex(option), myConsole, myOptionLines,
+                     TEXTBOX_MAX_LINE_COUNT, myLineHeight, myOptionSpacing))
     {
         option->hide();
         myOverflow = option;
-        return true;
-    }
-    myOptionLines = total;
-    const CEGUI::UDim height(static_cast<float>(lines) * myLineHeight, myOptionSpacing);
-    option->setHeight(height);
-    const int id = static_cast<int>(option->getID());
-    if (id > 0)
-    {
-        CEGUI::Window* previous = myOptionWindows[id - 1];
-        option->setYPosition(previous->getYPosition() + previous->getHeight());
-    }
-    else
-    {
-        const float consolePixels = myConsole->getPixelSize().d_height;
-        const float top = consolePixels > 0.0f
-                              ? static_cast<float>(FormattedLineCount(
-                                    myConsole, myConsole->getText(), myConsole->getFont())) *
-                                    LineSpacing(myConsole) / consolePixels
-                              : 0.0f;
-        option->setYPosition(CEGUI::UDim(top, top != 0.0f ? myOptionSpacing : 0.0f));
     }
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleOptionAlpha(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* option = EventWindow(args);
+    CEGUI::Window* option = eventWindow(args);
     if (option->getAlpha() == 0.0f)
     {
         option->hide();
-        SetOptionLook(option, false);
+        setOptionLook(option, false);
     }
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleOptionEnters(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* option = EventWindow(args);
+    CEGUI::Window* option = eventWindow(args);
     if (!IsOption(option))
         option = option->getParent();
     option->activate();
     if (VisibleOptionCount() >= 2)
     {
-        SetOptionLook(option, true);
+        setOptionLook(option, true);
     }
-    myPanel->setUserData(option);
+    myLastInPanel = option;
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleOptionLeaves(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* option = EventWindow(args);
+    CEGUI::Window* option = eventWindow(args);
     if (!IsOption(option))
         option = option->getParent();
     option->deactivate();
     if (VisibleOptionCount() >= 2)
     {
-        SetOptionLook(option, false);
+        setOptionLook(option, false);
     }
     return true;
 }
@@ -1638,13 +1393,6 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
         option = option->getParent();
     if (mouse.button == CEGUI::LeftButton)
     {
-        if (!myMain)
-        {
-            if (myButtonCallback != nullptr)
-                myButtonCallback(myButtonData, option->getUserData());
-            ReleaseLines(false);
-            return true;
-        }
         if (!myChoiceOpen || Engine()->IsBusy())
             return true;
         myTimerTicksLeft = 0;
@@ -1657,7 +1405,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
         }
         option->setInheritsAlpha(false);
         auto* composite = new RenaiWidgetMoverComposite(0, true);
-        composite->AddMover(new RenaiWidgetMoverFader(myOptions, 0.01f, theFadeTicks, 0, true));
+        composite->AddMover(new RenaiWidgetMoverFader(myOptions, 0.01f, kFadeTicks, 0, true));
         auto* blinker = new RenaiWidgetMoverBlinker(option, 2, 30, 0, true);
         blinker->RegisterEndCallback(&RenaiWidgetTextBox::BlinkDone, option, this);
         composite->AddMover(blinker);
@@ -1669,7 +1417,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
             FadeOutClock();
         return true;
     }
-    if (mouse.button != CEGUI::NoButton || !myMain || !myChoiceOpen)
+    if (mouse.button != CEGUI::NoButton || !myChoiceOpen)
         return true;
 
     // The commit, sent by the box itself; it is the choice's only one. Return (and its repeats)
@@ -1678,16 +1426,16 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
     myIdle->hide();
     if (!myAutoAdvance)
         PlayTextChoiceSound();
-    auto* entry = static_cast<SerdesListNodeDialogueEntry_t*>(option->getUserData());
+    SerdesListNodeDialogueEntry_t* entry = myOptionEntries[OptionIndex(option)];
     Engine()->ChooseDialogueEntry(thePlayerId, entry);
     if (VisibleOptionCount() >= 2)
     {
-        SetOptionLook(option, false);
+        setOptionLook(option, false);
     }
     option->setInheritsAlpha(true);
     SerdesCharacter* player = Character(thePlayerId);
     RENAI_ASSERT(player);
-    AppendStringToLog(Coloured(FromUtf8(player->firstName) + ": ", option->getText()));
+    AppendStringToLog(coloured(FromUtf8(player->firstName) + ": ", option->getText()));
     CancelAutoAdvance();
     return true;
 }
@@ -1701,21 +1449,13 @@ CEGUI::Window* RenaiWidgetTextBox::DeepestActive() const
     return active == myWindow ? nullptr : active;
 }
 
-void RenaiWidgetTextBox::HoverTo(CEGUI::Window* from, CEGUI::Window* to)
-{
-    if (to == nullptr || Movers()->IsMoving(to))
-        return;
-    SendLeaves(from);
-    SendEnters(to);
-}
-
 CEGUI::Window* RenaiWidgetTextBox::NextSibling(CEGUI::Window* window, bool forward) const
 {
     const bool options = IsOption(window);
     const int count = options ? TEXTBOX_MAX_LINE_COUNT : 3;
     const auto sibling = [&](int id) { return options ? myOptionWindows[id] : myStripButtons[id]; };
     const auto visible = [&](int id) { return sibling(id)->isVisible(); };
-    const int id = static_cast<int>(window->getID());
+    const int id = options ? OptionIndex(window) : StripIndex(window);
     if (forward)
     {
         const int start = (id + 1) % count;
@@ -1753,207 +1493,127 @@ CEGUI::Window* RenaiWidgetTextBox::FirstVisibleOption(bool first) const
     return nullptr;
 }
 
+CEGUI::Window* RenaiWidgetTextBox::KeyMove(CEGUI::Window* from, unsigned key) const
+{
+    CEGUI::Window* target = nullptr;
+    if (key == RENAI_KEY_UP || key == RENAI_KEY_DOWN)
+    {
+        if (from != nullptr)
+            target = NextSibling(from, key == RENAI_KEY_DOWN);
+        else if (myChoiceOpen && VisibleOptionCount() >= 2)
+            // The pointer led until now (the automatic click took the lines, or the mouse did):
+            // the keys start on the first option, or on the last one going up.
+            target = FirstVisibleOption(key == RENAI_KEY_DOWN);
+    }
+    else if (IsStripButton(from))
+    {
+        // Left or Right back from the strip: to the option the keys left, or the panel.
+        target = myLastInPanel;
+        if (myChatBubble->isVisible() && target != nullptr && IsOption(target) &&
+            !target->isVisible())
+            target = FirstVisibleOption(true);
+        if (target == nullptr)
+            target = myPanel;
+    }
+    else if (key == RENAI_KEY_RIGHT)
+    {
+        target = myLastStripButton != nullptr ? myLastStripButton : myStripButtons[0];
+    }
+    // A window still growing or fading keeps its look: the hover stays.
+    return target != nullptr && !Movers()->IsMoving(target) ? target : nullptr;
+}
+
+void RenaiWidgetTextBox::Press(CEGUI::Window* window)
+{
+    CEGUI::Window* target = window;
+    if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
+        target == myOptions)
+        target = myPanel;
+    // A lone entry is committed by the box itself, as its automatic click does.
+    if (!Movers()->IsMoving(target))
+        SendClick(target,
+                  VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
+}
+
 bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
 {
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     CEGUI::Window* w = DeepestActive();
     if (w == myButtonStrip)
         w = myPanel;
     if (w == nullptr)
         w = Context().getWindowContainingMouse();
-    myHovered = w;
-    CEGUI::Window* target = nullptr;
-    switch (static_cast<int>(key.scancode))
+    const bool outside = !myFrame.TakesPart(w);
+    // Away from the options and the strip, Return clicks the panel (or what has the keys).
+    if (isReturnKey(key) && outside)
+        Press(w);
+    // Up or Down from outside starts on an option; what had the keys loses no hover.
+    const bool starts = outside && (key == RENAI_KEY_UP || key == RENAI_KEY_DOWN);
+    myFrame.HandleKey(key, starts ? nullptr : w);
+    if (starts && myFrame.GetKeyWindow() == nullptr && w != nullptr)
     {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        target = w;
-        if (target == nullptr || !target->isEffectiveVisible() || target == myButtonStrip ||
-            target == myOptions)
-            target = myPanel;
-        if (!Movers()->IsMoving(target))
-            SendClick(target,
-                      VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_DOWN:
-        if (IsOption(w) || IsStripButton(w))
-        {
-            target = NextSibling(w, key.scancode == RENAI_KEY_DOWN);
-            HoverTo(w, target);
-        }
-        else if (myChoiceOpen && VisibleOptionCount() >= 2)
-        {
-            // The pointer led until now (the automatic click took the lines, or the mouse did):
-            // the keys start on the first option, or on the last one going up.
-            target = FirstVisibleOption(key.scancode == CEGUI::Key::ArrowDown);
-            if (target != nullptr && !Movers()->IsMoving(target))
-            {
-                SendEnters(target);
-                myHovered = target;
-            }
-        }
-        break;
-    case RENAI_KEY_RIGHT:
-    case RENAI_KEY_LEFT:
-        if (IsStripButton(w))
-        {
-            target = static_cast<CEGUI::Window*>(myPanel->getUserData());
-            if (myChatBubble->isVisible() && target != nullptr && IsOption(target) &&
-                !target->isVisible())
-                for (CEGUI::Window* option : myOptionWindows)
-                    if (option->isVisible())
-                    {
-                        target = option;
-                        break;
-                    }
-            if (target == nullptr)
-                target = myPanel;
-            HoverTo(w, target);
-        }
-        else if (key.scancode == RENAI_KEY_RIGHT)
-        {
-            target = static_cast<CEGUI::Window*>(myButtonStrip->getUserData());
-            if (target == nullptr)
-                target = myStripButtons[0];
-            HoverTo(w, target);
-        }
-        break;
-    default:
-        myHovered = nullptr;
-        break;
-    }
-    if (myHovered != nullptr)
-    {
-        Context().getMouseCursor().hide();
-        if (target != nullptr)
-            myHovered = target;
-    }
-    return true;
-}
-
-bool RenaiWidgetTextBox::HandleMessageKeyDown(const CEGUI::EventArgs& args)
-{
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
-    CEGUI::Window* w = DeepestActive();
-    if (w == nullptr)
-        w = Context().getWindowContainingMouse();
-    myHovered = w;
-    CEGUI::Window* target = nullptr;
-    switch (static_cast<int>(key.scancode))
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        target = w;
-        if (target == nullptr || !target->isEffectiveVisible() || target == myOptions)
-            target = myPanel;
-        if (!Movers()->IsMoving(target))
-            SendClick(target, theLeftButton);
-        break;
-    case RENAI_KEY_UP:
-        target = IsOption(w) && w->getID() != 0 ? myOptionWindows[0] : myOptionWindows[1];
-        SendLeaves(w);
-        SendEnters(target);
-        break;
-    case RENAI_KEY_DOWN:
-        target = w == myOptionWindows[0] ? myOptionWindows[1] : myOptionWindows[0];
-        SendLeaves(w);
-        SendEnters(target);
-        break;
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-        break;
-    default:
-        myHovered = nullptr;
-        break;
-    }
-    if (myHovered != nullptr)
-    {
-        Context().getMouseCursor().hide();
-        if (target != nullptr)
-            myHovered = target;
+        myFrame.SetKeyWindow(w);
+        showMouseCursor(false);
     }
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (IsOption(myHovered) || IsStripButton(myHovered))
-    {
-        SendLeaves(myHovered);
-        myHovered = nullptr;
-        CEGUI::Window* under = Context().getWindowContainingMouse();
-        if (under != nullptr && !IsOption(under) && IsOption(under->getParent()))
-            under = under->getParent();
-        if (IsOption(under) || IsStripButton(under))
-            SendEnters(under);
-    }
-    Context().getMouseCursor().show();
+    // The hover goes back to the mouse only from an option or a strip button the keys moved to.
+    if (myFrame.TakesPart(myFrame.GetKeyWindow()))
+        myFrame.HandleMouseMove();
+    else
+        showMouseCursor(true);
     return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Strip, log and reading settings
 
-void RenaiWidgetTextBox::SetButtonImage(CEGUI::Window* button, const CEGUI::String& state)
+void RenaiWidgetTextBox::SetStripImage(int strip, const char* state)
 {
-    if (button != nullptr && button->isUserStringDefined(state))
-        SetImage(button, "textbox/" + button->getUserString(state));
+    for (const auto& image : theStripButtons[strip].states)
+        if (image[0] != nullptr && std::strcmp(image[0], state) == 0)
+            setImage(myStripButtons[strip], CEGUI::String("textbox/") + image[1]);
 }
 
 void RenaiWidgetTextBox::SetScrollSpeed(int level)
 {
-    if (level < 0 || level > 3)
-    {
-        // Stored back as 0 below, so a bad value is reported once.
-        RenaiLogger::GetSingleton()->Write(
-            RENAI_LOG_WARNING,
-            "Setting TextBoxScrollSpeed = %d is not a text speed (0 to 3); using 0 instead.",
-            level);
-        level = 0;
-    }
-    myScrollSpeed = theSpeeds[level].speed;
+    level = checkedSpeedLevel(level);
+    myScrollSpeed = kSpeeds[level].speed;
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", level);
-    if (myMain)
-        SetButtonImage(myStripButtons[STRIP_SPEED], theSpeeds[level].name);
+    SetStripImage(STRIP_SPEED, kSpeeds[level].name);
 }
 
 void RenaiWidgetTextBox::SetAutoAdvanceMode(bool on)
 {
     myAutoAdvance = on;
-    if (myMain)
+    SetStripImage(STRIP_AUTO, on ? "on" : "off");
+    if (on && myIdle->isEffectiveVisible())
     {
-        SetButtonImage(myStripButtons[STRIP_AUTO], on ? "on" : "off");
-        if (on && myIdle->isEffectiveVisible())
-        {
-            myAutoAdvanceButton = theLeftButton;
-            ScheduleAutoAdvance(myPanel, theAutoAdvanceTicks);
-        }
-        else if (!on && myAutoAdvanceMoverTrigger != nullptr)
-        {
-            myAutoAdvanceMoverTrigger = nullptr;
-            Movers()->RemoveByTag(&myAutoAdvanceMoverTrigger);
-        }
+        myAutoAdvanceButton = theLeftButton;
+        ScheduleAutoAdvance(myPanel, theAutoAdvanceTicks);
+    }
+    else if (!on && myAutoAdvanceMoverTrigger != nullptr)
+    {
+        myAutoAdvanceMoverTrigger = nullptr;
+        Movers()->RemoveByTag(&myAutoAdvanceMoverTrigger);
     }
     RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", on);
 }
 
 bool RenaiWidgetTextBox::HandleButtonEnters(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* button = EventWindow(args);
-    const CEGUI::Sizef size = getRememberedRelativeSize(button);
-    auto* grower =
-        new RenaiWidgetMoverGrower(button, size.d_width * 1.2f, size.d_height * 1.2f, 12, 0, true);
-    grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
-    grower->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, button, nullptr);
-    Movers()->Add(grower, button, true);
-    myButtonStrip->setUserData(button);
+    CEGUI::Window* button = eventWindow(args);
+    RenaiWidgetFrame::Grow(button, 1.2f, 12, true, &RenaiWidgetMover::ActivateWindow);
+    myLastStripButton = button;
     return true;
 }
 
 bool RenaiWidgetTextBox::HandleButtonLeaves(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* button = EventWindow(args);
+    CEGUI::Window* button = eventWindow(args);
     const CEGUI::Sizef size = getRememberedRelativeSize(button);
     auto* grower = new RenaiWidgetMoverGrower(button, size.d_width, size.d_height, 12, 0, true);
     grower->SetEasingFunction(&RenaiWidgetMover::EasingFunctionInOutQuinticEndBounceExtreme);
@@ -1976,10 +1636,10 @@ void RenaiWidgetTextBox::ShowLog(bool show)
         composite->AddMover(new RenaiWidgetMoverFader(myLogWindow, 0.0f, theLogFadeTicks, 0, true));
         composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myLogWindow, nullptr);
         Movers()->Add(composite, myLogWindow, true);
-        SetButtonImage(myStripButtons[STRIP_LOG], "off");
+        SetStripImage(STRIP_LOG, "off");
         return;
     }
-    if (myCharsLeft > 0.0f)
+    if (myTyped.charsLeft > 0.0f)
         CompleteText(false);
     CEGUI::Window* phoneBook = myWindow->getParent() != nullptr
                                    ? findWindow(myWindow->getParent(), "phonebookFrame")
@@ -2000,18 +1660,18 @@ void RenaiWidgetTextBox::ShowLog(bool show)
     composite->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, myStripButtons[STRIP_LOG],
                                    nullptr);
     Movers()->Add(composite, myLogWindow, true);
-    SetButtonImage(myStripButtons[STRIP_LOG], "on");
+    SetStripImage(STRIP_LOG, "on");
     SetAutoAdvanceMode(false);
 }
 
 bool RenaiWidgetTextBox::HandleSpeedClick(const CEGUI::EventArgs&)
 {
     int next = 1;
-    if (myScrollSpeed == theSpeeds[3].speed)
+    if (myScrollSpeed == kSpeeds[3].speed)
         next = 0;
-    else if (myScrollSpeed == theSpeeds[2].speed)
+    else if (myScrollSpeed == kSpeeds[2].speed)
         next = 3;
-    else if (myScrollSpeed == theSpeeds[1].speed)
+    else if (myScrollSpeed == kSpeeds[1].speed)
         next = 2;
     SetScrollSpeed(next);
     return true;
@@ -2057,48 +1717,4 @@ void RenaiWidgetTextBox::EventEnd(uint32_t)
 void RenaiWidgetTextBox::GameSessionBegin()
 {
     ApplyStoredSettings();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Message box
-
-void RenaiWidgetTextBox::SetClickCallback(void* data, Callback fn)
-{
-    myClickData = data;
-    myClickCallback = fn;
-}
-
-void RenaiWidgetTextBox::SetButtonCallback(void* data, Callback fn)
-{
-    myButtonData = data;
-    myButtonCallback = fn;
-}
-
-void RenaiWidgetTextBox::SetText(const std::string& text)
-{
-    StopVoice();
-    myVoiceSync = false;
-    myOptionLines = 0;
-    myOverflow = nullptr;
-    myPrefix.clear();
-    myLine = FromUtf8(text.c_str());
-    myCharsLeft = static_cast<float>(myLine.length());
-    myRevealed = CEGUI::String::npos;
-    myWordEnd = CEGUI::String::npos;
-    HoldLine();
-    if (myCharsLeft == 0.0f)
-        CompleteText(true);
-}
-
-void RenaiWidgetTextBox::ShowOptions(int count)
-{
-    for (CEGUI::Window* option : myOptionWindows)
-        option->hide();
-    if (myMain || count <= 0)
-        return;
-    myCharsLeft = 0.0f;
-    myOptions->setID(static_cast<unsigned>(count));
-    myConsole->setText(myLine);
-    StopVoice();
-    myIdle->hide();
 }

@@ -1,25 +1,9 @@
-// The dialogue box. The main box (owned by the game screen) is registered with the engine: it
+// The dialogue box, owned by the game screen and registered with the engine: it
 // types out said lines with the speaker's avatar, font and name, waits for a click (or clicks by
 // itself in auto mode), offers dialogue choices, runs timed choices against a clock, keeps the
 // conversation log of the event and the two reading settings, and doubles as the screen's
 // black-out overlay. Each said line holds one busy count on the script until it is dismissed.
-//
-// The message box (main false) is driven by its owner instead and never hears from the engine:
-//
-//     box.SetClickCallback(screen, &Screen::OnNoticeClicked);  // fn(data, null)
-//     box.SetButtonCallback(screen, &Screen::OnAnswer);        // fn(data, option's data)
-//     box.Show();
-//     box.SetText("Overwrite this file?");  // typed out; holds the script until answered
-//     box.ShowOptions(2);                   // ends the typing at once
-//     box.SetOptionText(0, "Yes");
-//     box.SetOptionText(1, "No");
-//     box.SetOptionData(0, &yes);
-//     box.SetOptionData(1, &no);
-//     ... box.Tick() every tick; box.Hide() when done.
-//
-// A notice (SetText without options) completes on the first click and answers on the second;
-// every SetText must be answered before the next, or the script stays held. Keys: Return or
-// keypad Enter clicks, Up and Down move between options 0 and 1.
+// The message box of other screens is a class of its own (widgetmessagebox.h) on the same layout.
 //
 // The layout's windows belong to the toolkit: the owner adds GetWindow() under its own tree and
 // destroys them with it. Main thread only.
@@ -29,6 +13,8 @@
 #include "Main/busyhold.h"
 #include "Main/observerregistration.h"
 #include "Main/observers.h"
+#include "Main/textboxparts.h"
+#include "Main/widgetframe.h"
 
 #include <CEGUI/Event.h>
 #include <CEGUI/String.h>
@@ -45,17 +31,12 @@ class RenaiWidgetMover;
 class RenaiWidgetMoverTrigger;
 struct SerdesListNodeDialogueEntry_t;
 
-// The most formatted lines a said line may take, and the most options.
-constexpr int TEXTBOX_MAX_LINE_COUNT = 12;
-
 class RenaiWidgetTextBox : public EgObserverEvent,
                            public EgObserverText,
                            public RenaiObserverEngineExtras
 {
 public:
-    typedef void (*Callback)(void* data, void* extra);
-
-    explicit RenaiWidgetTextBox(bool main);
+    RenaiWidgetTextBox();
     virtual ~RenaiWidgetTextBox();
     RenaiWidgetTextBox(const RenaiWidgetTextBox&) = delete;
     RenaiWidgetTextBox& operator=(const RenaiWidgetTextBox&) = delete;
@@ -64,7 +45,7 @@ public:
 
     void Show();
     void Hide();
-    // The black-out overlay (main box): off or on, at once for 0 ticks.
+    // The black-out overlay: off or on, at once for 0 ticks.
     void FadeIn(int ticks);
     void FadeOut(int ticks);
     bool IsFaded() const { return myFaded; }
@@ -89,15 +70,7 @@ public:
     void SetStringToLog(const CEGUI::String& text);
     const CEGUI::String& GetLogText() const { return myLogText; }
 
-    // Message box.
-    void SetClickCallback(void* data, Callback fn);
-    void SetButtonCallback(void* data, Callback fn);
-    void SetText(const std::string& text);
-    void ShowOptions(int count);
-    void SetOptionText(int option, const std::string& text);
-    void SetOptionData(int option, void* data);
-
-    // Engine observer faces (main box).
+    // Engine observer faces.
     void EventBegin(uint32_t) override {}
     void EventPreCleanup(uint32_t eventId) override;
     void EventEnd(uint32_t eventId) override;
@@ -134,9 +107,11 @@ public:
     CEGUI::Window* GetLogWindow() const { return myLogWindow; }
     CEGUI::Window* GetPanicTimer() const { return myPanicTimer; }
     int GetPendingLines() const { return static_cast<int>(myPendingLines.size()); }
-    float GetCharsLeft() const { return myCharsLeft; }
+    float GetCharsLeft() const { return myTyped.charsLeft; }
     float GetScrollSpeed() const { return myScrollSpeed; }
     unsigned GetTimerTicksLeft() const { return myTimerTicksLeft; }
+    // The option the current timed choice leaves.
+    int GetSurvivor() const { return mySurvivor; }
 
 private:
     typedef bool (RenaiWidgetTextBox::*Handler)(const CEGUI::EventArgs&);
@@ -144,6 +119,8 @@ private:
     // Subscribes a handler of this box; every subscription ends with the box.
     void Subscribe(CEGUI::Window* window, const CEGUI::String& event, Handler handler);
     void CreateOption(int id);
+    void SetOptionText(int option, const std::string& text);
+    void SetOptionData(int option, SerdesListNodeDialogueEntry_t* data);
     void CreateButtonStrip();
     void CreateLog();
     void CreatePanicTimer();
@@ -161,7 +138,8 @@ private:
     void RiseChatBubble();
     void HideChatBubble();
     void FadeOutClock();
-    void SetButtonImage(CEGUI::Window* button, const CEGUI::String& state);
+    // The strip button's image for its state ("on", "off", or a speed's name).
+    void SetStripImage(int strip, const char* state);
     void ScheduleAutoAdvance(CEGUI::Window* window, int ticks);
     void CancelAutoAdvance();
     int VisibleOptionCount() const;
@@ -169,15 +147,19 @@ private:
     // The first visible option, or the last one.
     CEGUI::Window* FirstVisibleOption(bool first) const;
     CEGUI::Window* DeepestActive() const;
-    void HoverTo(CEGUI::Window* from, CEGUI::Window* to);
+    // The focus order's move and press for the keys.
+    CEGUI::Window* KeyMove(CEGUI::Window* from, unsigned key) const;
+    void Press(CEGUI::Window* window);
     void SendClick(CEGUI::Window* target, int button);
     bool IsOption(const CEGUI::Window* window) const;
+    // The option the window is, or the option whose icon it is; -1 for neither.
+    int OptionIndex(const CEGUI::Window* window) const;
+    int StripIndex(const CEGUI::Window* window) const;
     bool IsStripButton(const CEGUI::Window* window) const;
 
     bool HandleClick(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleKeyDown(const CEGUI::EventArgs& args);
-    bool HandleMessageKeyDown(const CEGUI::EventArgs& args);
     bool HandlePanelSized(const CEGUI::EventArgs& args);
     bool HandlePanelMoved(const CEGUI::EventArgs& args);
     bool HandlePanelAlpha(const CEGUI::EventArgs& args);
@@ -206,8 +188,8 @@ private:
     CEGUI::Window* myWindow = nullptr;  // the layout's root; owned by the toolkit, as are all below
     CEGUI::Window* myPanel = nullptr;
     CEGUI::Window* myOptions = nullptr;
-    CEGUI::Window* myButtonStrip = nullptr;  // the message box: the option container
-    CEGUI::Window* myLogWindow = nullptr;    // null in the message box
+    CEGUI::Window* myButtonStrip = nullptr;
+    CEGUI::Window* myLogWindow = nullptr;
     CEGUI::Window* myLogTextArea = nullptr;
     CEGUI::Window* myConsole = nullptr;
     CEGUI::Window* myChatBubble = nullptr;
@@ -216,13 +198,16 @@ private:
     CEGUI::Window* myFirstOptionIcon = nullptr;
     CEGUI::Window* myPanicTimer = nullptr;  // created here
     CEGUI::Window* myOptionWindows[TEXTBOX_MAX_LINE_COUNT] = {};
+    SerdesListNodeDialogueEntry_t* myOptionEntries[TEXTBOX_MAX_LINE_COUNT] = {};  // the engine's
     CEGUI::Window* myStripButtons[3] = {};
+    CEGUI::Window* myLastStripButton = nullptr;  // where Right takes the keys in the strip
+    CEGUI::Window* myLastInPanel = nullptr;      // where Left takes them back, and the focus goes
     int myAutoAdvanceButton = 0;
     CEGUI::String myLogText;
     RenaiWidgetMoverTrigger* myAutoAdvanceMoverTrigger = nullptr;  // owned by the mover manager
     RenaiWidgetMover* myTimedChoice = nullptr;                     // owned by the mover manager
-    CEGUI::Window* myHovered = nullptr;
     CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
+    int myOptionCount = 0;                // options of the current choice
     int myOptionLines = 0;                // formatted lines the options take
     int mySurvivor = 0;                   // the option a timed choice leaves
     bool myChoiceOpen = false;            // a choice is shown and not yet committed
@@ -233,27 +218,18 @@ private:
     float myLineHeight = 0.0f;
     float myOptionSpacing = 0.0f;
     uint32_t myTickCount = 0;
-    uint32_t myFrame = 1;
+    uint32_t myAnimationFrame = 1;  // of the idle mark, or of the clock's face
     uint32_t myTimerTicksLeft = 0;
     uint32_t myTimerTicksTotal = 0;
-    bool myMain;
-    float myCharsLeft = 0.0f;
     bool myFaded = false;
-    Callback myClickCallback = nullptr;
-    void* myClickData = nullptr;
-    Callback myButtonCallback = nullptr;
-    void* myButtonData = nullptr;
     std::vector<RenaiBusyHold> myPendingLines;  // one per line shown and not yet clicked away
     bool myAutoAdvance = false;
     float myScrollSpeed = 0.25f;
     bool myVoiceSync = false;
     float myVoiceRate = 0.0f;
-    CEGUI::String myPrefix;                   // the speaker's name prefix
-    CEGUI::String myLine;                     // the whole current line
-    size_t myRevealed = CEGUI::String::npos;  // characters of the line the console shows
-    size_t myWordEnd = CEGUI::String::npos;   // end of the word being typed
-    int myWordLines = 0;                      // lines of the line up to myWordEnd
-    std::vector<CEGUI::Event::Connection> myConnections;
+    textbox::TypedLine myTyped;  // the current line, typing or typed
+    textbox::PanelBorder myBorder;
+    RenaiWidgetFrame myFrame;  // the subscriptions, and the window the keys hover
 
     // Last, so no notification arrives once the members above are gone.
     RenaiObserverRegistration<EgObserverEvent> myEventObserver;

@@ -214,7 +214,7 @@ protected:
         }
     }
 
-    RenaiWidgetTextBox& Box() { return myScreen->GetTextBox(); }
+    RenaiWidgetMessageBox& Box() { return myScreen->GetTextBox(); }
     CEGUI::Window* Button(int index) { return myScreen->GetListButton(index); }
     CEGUI::Window* Row(int index) { return myScreen->GetRow(index); }
     CEGUI::Window* Field(int row, const char* name)

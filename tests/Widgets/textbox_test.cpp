@@ -9,6 +9,7 @@
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
 #include "Main/widgetpaperdoll.h"
+#include "Main/widgetmessagebox.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpartialdisk.h"
 #include "Main/widgettextbox.h"
@@ -61,7 +62,9 @@ std::string PlayerLast()
     return Character(kPlayer)->lastName;
 }
 
-class TextBoxTest : public WidgetTest
+// A box under the root at the fastest reading speed, ticked as its screen ticks it.
+template <class BoxType>
+class BoxTest : public WidgetTest
 {
 protected:
     void SetUp() override
@@ -69,9 +72,6 @@ protected:
         WidgetTest::SetUp();
         RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 3);
         RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", false);
-        SetVariable(kPanicTime, 0);
-        SetVariable(kAttentive, 0);
-        SetVariable(kFocused, 0);
     }
 
     void TearDown() override
@@ -80,17 +80,17 @@ protected:
         WidgetTest::TearDown();
     }
 
-    RenaiWidgetTextBox& Box(bool main = true)
+    BoxType& Box()
     {
         if (!myBox)
         {
-            myBox = std::make_unique<RenaiWidgetTextBox>(main);
+            myBox = std::make_unique<BoxType>();
             Root()->addChild(myBox->GetWindow());
         }
         return *myBox;
     }
 
-    // One tick as the game screen runs it: its widgets, then the movers.
+    // One tick as the screen runs it: its widgets, then the movers.
     void Step(int n = 1)
     {
         for (int i = 0; i < n; ++i)
@@ -112,6 +112,22 @@ protected:
         ASSERT_FALSE(busy());
     }
 
+    std::string ConsoleText() { return ToStd(myBox->GetConsole()->getText()); }
+
+    std::unique_ptr<BoxType> myBox;
+};
+
+class TextBoxTest : public BoxTest<RenaiWidgetTextBox>
+{
+protected:
+    void SetUp() override
+    {
+        BoxTest::SetUp();
+        SetVariable(kPanicTime, 0);
+        SetVariable(kAttentive, 0);
+        SetVariable(kFocused, 0);
+    }
+
     // A new box in place of the current one.
     void Renew()
     {
@@ -120,8 +136,6 @@ protected:
         Root()->removeChild(window);
         CEGUI::WindowManager::getSingleton().destroyWindow(window);
     }
-
-    std::string ConsoleText() { return ToStd(myBox->GetConsole()->getText()); }
 
     // A dialogue of the sample story's first school day made current.
     void OfferDialogue(int dialogueId)
@@ -215,8 +229,6 @@ protected:
             n += Box().GetOption(i)->isVisible() ? 1 : 0;
         return n;
     }
-
-    std::unique_ptr<RenaiWidgetTextBox> myBox;
 };
 
 TEST_F(TextBoxTest, EachSaidLineHoldsTheScriptUntilTheVisibleLineIsDismissed)
@@ -730,6 +742,45 @@ TEST_F(TextBoxTest, DownAndReturnTakeAChoiceWithTheAutomaticClickOnOrOff)
     }
 }
 
+// After the keys took the hover, a move of the mouse hands it back to the option under the
+// pointer, resting on the option's text or on its info icon.
+TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIcon)
+{
+    const auto highlighted = [this](int option) {
+        return ToStd(Box().GetOption(option)->getProperty("TextColours")).find("FF880000") !=
+               std::string::npos;
+    };
+    for (bool onIcon : {false, true})
+    {
+        SCOPED_TRACE(onIcon ? "on the icon" : "on the text");
+        if (myBox)
+            Renew();
+        Context().injectMousePosition(512, 20);
+        Context().getMouseCursor().show();
+        OfferThreeChoices();
+        Settle();
+        CEGUI::Window* first = Box().GetOption(0);
+        CEGUI::Window* under = onIcon ? first->getChild("icon") : first;
+        const CEGUI::Rectf area = under->getUnclippedOuterRect().get();
+        const float x = area.getPosition().d_x + area.getWidth() / 2;
+        const float y = area.getPosition().d_y + area.getHeight() / 2;
+        Context().injectMousePosition(x, y);
+        ASSERT_TRUE(highlighted(0)) << "the pointer's own hover";
+
+        SendKey(Box(), CEGUI::Key::ArrowDown);
+        EXPECT_TRUE(highlighted(1));
+        EXPECT_FALSE(highlighted(0));
+        EXPECT_FALSE(Context().getMouseCursor().isVisible());
+
+        // A move within the same window: the toolkit sends no new enter.
+        Context().injectMousePosition(x + 1, y);
+        EXPECT_TRUE(highlighted(0));
+        EXPECT_FALSE(highlighted(1));
+        EXPECT_TRUE(Context().getMouseCursor().isVisible());
+        RenaiWidgetMoverManager::GetSingleton()->Clear();
+    }
+}
+
 TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
 {
     SetVariable(kPanicTime, 300);
@@ -747,7 +798,7 @@ TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
     EXPECT_EQ(VisibleOptions(), 2);
     Step(100);  // 335
     EXPECT_EQ(VisibleOptions(), 1);
-    const int survivor = static_cast<int>(Box().GetChatBubble()->getID());
+    const int survivor = Box().GetSurvivor();
     const std::string text = ToStd(Box().GetOption(survivor)->getText());
     EXPECT_TRUE(Box().GetOption(survivor)->isVisible());
     Settle();
@@ -792,7 +843,7 @@ TEST_F(TextBoxTest, ClockLengthsAndUntimedChoices)
     Settle();
 }
 
-class MessageBoxTest : public TextBoxTest
+class MessageBoxTest : public BoxTest<RenaiWidgetMessageBox>
 {
 protected:
     static void OnClick(void* data, void* extra)
@@ -808,9 +859,9 @@ protected:
         self->myExtra = extra;
     }
 
-    RenaiWidgetTextBox& Message()
+    RenaiWidgetMessageBox& Message()
     {
-        RenaiWidgetTextBox& box = Box(false);
+        RenaiWidgetMessageBox& box = Box();
         box.SetClickCallback(this, &OnClick);
         box.SetButtonCallback(this, &OnButton);
         return box;
@@ -837,7 +888,7 @@ protected:
 TEST_F(MessageBoxTest, ASlowNoticeCompletesOnTheFirstClickAndAnswersOnTheSecond)
 {
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
-    RenaiWidgetTextBox& box = Message();
+    RenaiWidgetMessageBox& box = Message();
     box.Show();
     box.SetText("Your game was saved.");
     Step(30);  // the box has faded in; the text is still typing
@@ -851,15 +902,13 @@ TEST_F(MessageBoxTest, ASlowNoticeCompletesOnTheFirstClickAndAnswersOnTheSecond)
     EXPECT_EQ(myExtra, nullptr);
     EXPECT_FALSE(EngineBusy());
     EXPECT_FALSE(box.GetAvatar()->isVisible());
-    EXPECT_EQ(box.GetLogWindow(), nullptr);
-    box.CmdSayText(kAngel, "Angel", "Never shown here.", "");
     EXPECT_EQ(box.GetPendingLines(), 0);
 }
 
 TEST_F(MessageBoxTest, AQuestionAnswersWithTheChosenOptionsData)
 {
     int yes = 0, no = 0;
-    RenaiWidgetTextBox& box = Message();
+    RenaiWidgetMessageBox& box = Message();
     box.Show();
     box.SetText("Overwrite this file?");
     box.ShowOptions(2);
