@@ -253,10 +253,12 @@ RenaiScreenFile::RenaiScreenFile()
     Child(myFileWindow, "labelfile")->setEnabled(false);
     CreateList();
     myWindow->addChild(myTextBox.GetWindow());
-    myFrame.SetFocusOrder(
-        {[this](const CEGUI::Window* w) { return TakesKeys(w); },
-         [this](CEGUI::Window* from, unsigned key) { return MoveKeys(from, key); },
-         [this](CEGUI::Window* w) { PressKey(w); }, true});
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return TakesKeys(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return MoveKeys(from, key); };
+    order.press = [this](CEGUI::Window* w) { PressKey(w); };
+    order.tabWalks = true;
+    myFrame.SetFocusOrder(std::move(order));
     Log()->Write(RENAI_LOG_INFO, "RenaiScreenFile initialized.");
 }
 
