@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""tools/measure/measure.py: the scenario's settings are the ones the game runs with."""
+"""tools/measure/measure.py: the scenario's settings are the ones the game runs with, and its CPU
+figures count what the threads used."""
 import importlib.util
 import os
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,6 +61,34 @@ class IgnoredSettingsTest(unittest.TestCase):
                "understood (first: line 40); kept but ignored.\n")
         self.assertIn("line 40", measure.ignored_settings(log))
         self.assertIsNone(measure.ignored_settings("[info] RenaiConfig initialized.\n"))
+
+
+class CpuTest(unittest.TestCase):
+    def test_threads_that_begin_or_end_in_the_window_never_take_from_the_others(self):
+        # The main thread used 4 ms, a thread that ended had 5 s before the window, a new one 2 ms.
+        before = {"1": 1.0, "2": 5.0}
+        after = {"1": 1.004, "3": 0.002}
+        self.assertAlmostEqual(measure.cpu_used(before, after), 0.006)
+
+    def test_a_thread_still_running_counts_what_it_used(self):
+        spun, stop = threading.Event(), threading.Event()
+        began = measure.cpu_snapshot(os.getpid())
+
+        def spin():
+            end = time.thread_time() + 0.03
+            while time.thread_time() < end:
+                pass
+            spun.set()
+            stop.wait()
+
+        worker = threading.Thread(target=spin)
+        worker.start()
+        spun.wait()
+        used = measure.cpu_used(began, measure.cpu_snapshot(os.getpid()))
+        stop.set()
+        worker.join()
+        self.assertGreaterEqual(used, 0.03)
+        self.assertLess(used, 5.0)
 
 
 if __name__ == "__main__":

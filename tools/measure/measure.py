@@ -16,7 +16,6 @@ import sys
 import tempfile
 import time
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 POLL = 0.01
 
 MENU_READY = "wait log 1500 Showing screen: layouts/entry.layout\nwait idle 300\nfocus\n"
@@ -89,10 +88,23 @@ SCENARIOS = {
 }
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+def cpu_snapshot(pid):
+    """On-CPU time of each of the process's threads, in seconds, from the scheduler's nanosecond
+    counts: /proc's clock ticks (10 ms) are too coarse for an idle figure of 0.010 core."""
+    snapshot = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                snapshot[task] = int(f.read().split()[0]) / 1e9
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return snapshot
+
+
+def cpu_used(before, after):
+    """Seconds on the CPU between two snapshots: threads that began meanwhile count whole, and a
+    thread that ended meanwhile counts nothing (its last count went with it)."""
+    return sum(seconds - before.get(task, 0.0) for task, seconds in after.items())
 
 
 def wakeups(pid):
@@ -281,8 +293,8 @@ def run_once(args, scenario, profile, folder):
             for window in list(pending):
                 name, marker, offset, _ = window
                 if marker in seen and now >= seen[marker] + offset:
-                    open_windows[name] = (window, now, cpu_seconds(game.pid),
-                                          cpu_seconds(display.process.pid), wakeups(game.pid),
+                    open_windows[name] = (window, now, cpu_snapshot(game.pid),
+                                          cpu_snapshot(display.process.pid), wakeups(game.pid),
                                           damage.totals())
                     pending.remove(window)
             for name, (window, began, cpu, xcpu, wake, drawn) in list(open_windows.items()):
@@ -290,9 +302,9 @@ def run_once(args, scenario, profile, folder):
                 done = (now >= began + end) if isinstance(end, float) else end in seen
                 if done:
                     span = now - began
-                    results[name + ": game CPU (cores)"] = (cpu_seconds(game.pid) - cpu) / span
-                    results[name + ": X server CPU (cores)"] = (
-                        cpu_seconds(display.process.pid) - xcpu) / span
+                    results[name + ": game CPU (cores)"] = cpu_used(cpu, cpu_snapshot(game.pid)) / span
+                    results[name + ": X server CPU (cores)"] = cpu_used(
+                        xcpu, cpu_snapshot(display.process.pid)) / span
                     results[name + ": game wake-ups per second"] = (wakeups(game.pid) - wake) / span
                     frames, wholes, pixels = [b - a for a, b in zip(drawn, damage.totals())]
                     results[name + ": frames copied to the window per second"] = frames / span
@@ -364,14 +376,15 @@ def run_floor(program, quads, folder):
         process = subprocess.Popen([program, str(quads), "6"], env=env)
         time.sleep(1.0)
         began = time.monotonic()
-        cpu, xcpu, wake = (cpu_seconds(process.pid), cpu_seconds(display.process.pid),
+        cpu, xcpu, wake = (cpu_snapshot(process.pid), cpu_snapshot(display.process.pid),
                            wakeups(process.pid))
         time.sleep(4.0)
         span = time.monotonic() - began
         label = f"bare GL frame, clear and {quads} full-screen quads"
         results = {
-            f"{label}: CPU (cores)": (cpu_seconds(process.pid) - cpu) / span,
-            f"{label}: X server CPU (cores)": (cpu_seconds(display.process.pid) - xcpu) / span,
+            f"{label}: CPU (cores)": cpu_used(cpu, cpu_snapshot(process.pid)) / span,
+            f"{label}: X server CPU (cores)": cpu_used(
+                xcpu, cpu_snapshot(display.process.pid)) / span,
             f"{label}: wake-ups per second": (wakeups(process.pid) - wake) / span,
         }
         process.wait(timeout=30)
