@@ -147,6 +147,35 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
                           &RenaiWidgetButtonPanel::HandleScreenMouseMove, this);
     setRelativeArea(myLeftPanel, 0.0f, 0.0f, 0.5f, 1.0f);
     setRelativeArea(myRightPanel, 0.5f, 0.0f, 0.5f, 1.0f);
+
+    RenaiWidgetFrame::FocusOrder order;
+    // A key moves from a side's active button only: one still growing under the pointer is not
+    // chosen yet.
+    order.takesPart = [this](const CEGUI::Window* w) {
+        CEGUI::Window* side = w->getParent();
+        return (side == myLeftPanel || side == myRightPanel) && side->getActiveChild() == w;
+    };
+    order.move = [this](CEGUI::Window* from, unsigned key) {
+        return key == RENAI_KEY_UP      ? GetUpActiveChild(from)
+               : key == RENAI_KEY_LEFT  ? GetLeftActiveChild(from)
+               : key == RENAI_KEY_RIGHT ? GetRightActiveChild(from)
+                                        : GetDownActiveChild(from);
+    };
+    // Return clicks whatever has the keys, once the buttons stand still.
+    order.pressesAny = true;
+    order.press = [this](CEGUI::Window* w) {
+        if (myCascadedIn && Movers()->IsEmpty())
+            fireMouseEvent(w, CEGUI::Window::EventMouseButtonUp);
+    };
+    // The enter and leave handlers also serve the counters, whose hover must not change the
+    // button's look; the keys set it themselves.
+    order.look = &SetHovering;
+    order.leavesAny = true;
+    order.handBack = [](CEGUI::Window* under) {
+        if (under != nullptr)
+            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
+    };
+    myWidgetFrame.SetFocusOrder(std::move(order));
 }
 
 RenaiWidgetButtonPanel::~RenaiWidgetButtonPanel()
@@ -331,8 +360,8 @@ void RenaiWidgetButtonPanel::RemoveButton(const std::string& name)
     RENAI_ASSERT(data && "buttonData");
     if (myHovered == button)
         myHovered = nullptr;
-    if (mySelected == button)
-        mySelected = nullptr;
+    if (myWidgetFrame.GetKeyWindow() == button)
+        myWidgetFrame.SetKeyWindow(nullptr);
     if (!myCascadedIn)
     {
         ButtonRemoveDoneCallback(data, nullptr);
@@ -376,8 +405,8 @@ void RenaiWidgetButtonPanel::DestroyButton(ButtonData* data)
     delete data;
     if (myHovered == button)
         myHovered = nullptr;
-    if (mySelected == button)
-        mySelected = nullptr;
+    if (myWidgetFrame.GetKeyWindow() == button)
+        myWidgetFrame.SetKeyWindow(nullptr);
     CEGUI::WindowManager::getSingleton().destroyWindow(button);
 }
 
@@ -406,7 +435,7 @@ void RenaiWidgetButtonPanel::Reset()
         for (ButtonData* data : buttons)
             DestroyButton(data);
     }
-    mySelected = nullptr;
+    myWidgetFrame.SetKeyWindow(nullptr);
     myHovered = nullptr;
     myTickCount = 0;
     myFrame = 0;
@@ -859,89 +888,33 @@ void RenaiWidgetButtonPanel::Notify(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
 {
-    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     // The toolkit answers the window itself when none of its children is active.
     CEGUI::Window* current = nullptr;
-    bool onPanel = false;
     for (CEGUI::Window* side : {myLeftPanel, myRightPanel})
     {
         CEGUI::Window* active = side->getActiveChild();
         if (active != nullptr && active != side)
         {
             current = active;
-            onPanel = active->getParent() == side;
             break;
         }
     }
-    if (current == nullptr)
-        current = windowContainingMouse();
-    mySelected = current;
-
-    CEGUI::Window* target = nullptr;
-    const unsigned code = static_cast<unsigned>(key.scancode);
-    switch (code)
-    {
-    case RENAI_KEY_RETURN:
-    case RENAI_KEY_ENTER:
-        if (current != nullptr && myCascadedIn && Movers()->IsEmpty())
-            fireMouseEvent(current, CEGUI::Window::EventMouseButtonUp);
-        break;
-    case RENAI_KEY_UP:
-    case RENAI_KEY_LEFT:
-    case RENAI_KEY_RIGHT:
-    case RENAI_KEY_DOWN:
-    {
-        CEGUI::Window* from = onPanel ? current : nullptr;
-        target = code == RENAI_KEY_UP      ? GetUpActiveChild(from)
-                 : code == RENAI_KEY_LEFT  ? GetLeftActiveChild(from)
-                 : code == RENAI_KEY_RIGHT ? GetRightActiveChild(from)
-                                           : GetDownActiveChild(from);
-        if (target != nullptr)
-        {
-            SetHovering(current, false);
-            RenaiWidgetFrame::HoverMove(current, target);
-            SetHovering(target, true);
-        }
-        break;
-    }
-    default:
-        mySelected = nullptr;
-        break;
-    }
-    if (mySelected != nullptr)
-        showMouseCursor(false);
-    if (target != nullptr)
-        mySelected = target;
+    myWidgetFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
+                            current != nullptr ? current : windowContainingMouse());
     return true;
 }
 
 bool RenaiWidgetButtonPanel::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    if (EndSelection())
-    {
-        if (CEGUI::Window* under = windowContainingMouse())
-            fireMouseEvent(under, CEGUI::Window::EventMouseEntersSurface);
-    }
-    showMouseCursor(true);
+    myWidgetFrame.HandleMouseMove();
     return true;
 }
 
 bool RenaiWidgetButtonPanel::HandleScreenMouseMove(const CEGUI::EventArgs&)
 {
     // No button is under the pointer here; the screen shows the cursor again.
-    EndSelection();
+    myWidgetFrame.EndKeyboard();
     return false;
-}
-
-bool RenaiWidgetButtonPanel::EndSelection()
-{
-    if (mySelected == nullptr)
-        return false;
-    CEGUI::Window* selected = mySelected;
-    mySelected = nullptr;
-    SetHovering(selected, false);
-    fireMouseEvent(selected, CEGUI::Window::EventMouseLeavesSurface);
-    return true;
 }
 
 CEGUI::Window* RenaiWidgetButtonPanel::GetUpActiveChild(CEGUI::Window* current) const

@@ -77,7 +77,7 @@ public:
     // The button at index of a side (sorted by order); null outside the side.
     CEGUI::Window* GetButtonAt(bool rightSide, size_t index) const;
     CEGUI::Window* GetSide(bool rightSide) const { return rightSide ? myRightPanel : myLeftPanel; }
-    CEGUI::Window* GetSelected() const { return mySelected; }
+    CEGUI::Window* GetSelected() const { return myWidgetFrame.GetKeyWindow(); }
     CEGUI::Window* GetHovered() const { return myHovered; }
     int GetFrame() const { return myFrame; }
 
@@ -124,8 +124,6 @@ private:
     bool HandleKey(const CEGUI::EventArgs& args);
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleScreenMouseMove(const CEGUI::EventArgs& args);
-    // Ends the keys' highlight; false when there was none.
-    bool EndSelection();
 
     static void ClearMoverFromButtonDataMoverCallback(void* buttonData, void* window);
     static void ButtonRemoveDoneCallback(void* buttonData, void*);
@@ -136,7 +134,6 @@ private:
     ButtonList myRightButtons;    // owned, sorted by order
     ButtonList myLeftButtons;     // owned, sorted by order
     CEGUI::Window* myHovered = nullptr;
-    CEGUI::Window* mySelected = nullptr;
     int myFrame = 0;
     bool myCascadedIn = false;
     bool myShown = false;

@@ -110,9 +110,13 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
         CEGUI::Window* next = myFocus.move ? myFocus.move(from, key) : nullptr;
         if (next != nullptr)
         {
+            if (myFocus.look)
+                myFocus.look(current, false);
             HoverMove(current, myFocus.moveClicks ? nullptr : next);
             if (myFocus.moveClicks)
                 fireMouseEvent(next, CEGUI::Window::EventMouseButtonUp);
+            else if (myFocus.look)
+                myFocus.look(next, true);
             if (key == RENAI_KEY_TAB)
                 next->activate();
             myKeyWindow = next;
@@ -144,8 +148,12 @@ void RenaiWidgetFrame::HandleMouseMove()
 
 void RenaiWidgetFrame::EndKeyboard()
 {
-    if (TakesPart(myKeyWindow))
+    if (myKeyWindow != nullptr && (myFocus.leavesAny || TakesPart(myKeyWindow)))
+    {
+        if (myFocus.look)
+            myFocus.look(myKeyWindow, false);
         fireMouseEvent(myKeyWindow, CEGUI::Window::EventMouseLeavesSurface);
+    }
     myKeyWindow = nullptr;
 }
 

@@ -55,6 +55,13 @@ public:
         // What a mouse move ending keyboard mode gives the window under the mouse (may be null);
         // unset, a mouse-enter when it takes part.
         std::function<void(CEGUI::Window*)> handBack;
+        // Sets the hover look of a window the keys move the hover off (false, before its leave)
+        // or onto (true, after its enter), for a widget whose enter and leave handlers leave the
+        // look alone; may get null.
+        std::function<void(CEGUI::Window*, bool)> look;
+        // Ending keyboard mode takes the hover off the key window even when it is outside the
+        // order (a window that takes part only once active, or whatever had the keys).
+        bool leavesAny = false;
     };
 
     // window: the widget's own window, below which Find looks; may follow with SetWindow.

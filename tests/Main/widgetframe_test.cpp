@@ -192,6 +192,32 @@ TEST_F(WidgetFrameTest, OptionsPressAnyWindowClickWhereAMoveArrivesAndHandBackTh
     EXPECT_EQ(Take(), Events{});
 }
 
+// The button panel's protocol: the keys set the hover look around the leave and the enter, and
+// ending keyboard mode takes the hover off whatever had the keys, in the order or not.
+TEST_F(WidgetFrameTest, OptionsSetTheLookAroundAKeyMoveAndEndKeyboardModeOnAnyWindow)
+{
+    RenaiWidgetFrame::FocusOrder order = Column(false);
+    order.look = [this](CEGUI::Window* w, bool hovering) {
+        myEvents.push_back((hovering ? "look on " : "look off ") + Name(w));
+    };
+    order.leavesAny = true;
+    myFrame.SetFocusOrder(std::move(order));
+    myFrame.Connect(
+        myOutside, CEGUI::Window::EventMouseLeavesSurface,
+        CEGUI::Event::Subscriber([this](const CEGUI::EventArgs& args) { return Left(args); }));
+
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    EXPECT_EQ(Take(), (Events{"look off a", "leave a", "enter b", "look on b"}));
+    myFrame.HandleMouseMove();
+    EXPECT_EQ(Take(), (Events{"look off b", "leave b"}));
+    // Return outside the order presses nothing but leaves the keys there.
+    myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
+    EXPECT_EQ(Take(), Events{});
+    myFrame.EndKeyboard();
+    EXPECT_EQ(Take(), (Events{"look off outside", "leave outside"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+}
+
 }  // namespace
 
 namespace {

@@ -603,6 +603,37 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     EXPECT_EQ(myClicks, 1);
 }
 
+// A button counts as chosen by the keys only once its growth has made it active; the pointer
+// moving before then still takes the highlight back.
+TEST_F(ButtonPanelTest, AMouseMoveWhileTheHighlightStillGrowsTakesItBack)
+{
+    CEGUI::KeyEventArgs down(myMain);
+    down.scancode = CEGUI::Key::ArrowDown;
+    for (const bool overAButton : {false, true})
+    {
+        SCOPED_TRACE(overAButton ? "over a button" : "beside the buttons");
+        myPanel.reset();
+        myPanel = std::make_unique<RenaiWidgetButtonPanel>(myMain);
+        Fill(false, 2);
+        myPanel->Show();
+        Settle();
+        CEGUI::Window* first = myPanel->GetButton("L0");
+        Context().injectMousePosition(512, 20);
+        myPanel->Notify(down);
+        TickMovers(3);
+        ASSERT_EQ(myPanel->GetSelected(), first);
+        ASSERT_FALSE(first->isActive());
+        if (overAButton)
+            PointAt(myPanel->GetButton("L1"));
+        else
+            Context().injectMousePosition(500, 30);
+        EXPECT_EQ(myPanel->GetSelected(), nullptr);
+        Settle();
+        EXPECT_FALSE(isButtonHovering(first));
+        EXPECT_NEAR(getRelativeWidth(first), 0.18f, 1e-5);
+    }
+}
+
 TEST_F(ButtonPanelTest, AnUnknownDisplayKindIsAStoryDataFault)
 {
     SerdesActivity odd = myPlain;
