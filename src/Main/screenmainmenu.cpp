@@ -109,9 +109,11 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
             ->subscribeEvent(CEGUI::Window::EventMouseButtonUp, Subscriber(entry.handler, this));
     }
 
-    myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return BelongsToContainer(w); },
-                           RenaiWidgetFrame::ColumnMove(&myKeyOrder),
-                           &RenaiWidgetFrame::PressEnabled});
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return BelongsToContainer(w); };
+    order.move = RenaiWidgetFrame::ColumnMove(&myKeyOrder);
+    order.press = &RenaiWidgetFrame::PressEnabled;
+    myFrame.SetFocusOrder(std::move(order));
 
     // The badge covers part of the gallery button and would take its hover away.
     myNewBadge = Child(myOmakeButton, "newBadge");

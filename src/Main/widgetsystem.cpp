@@ -78,9 +78,11 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     }
     myMenu->subscribeEvent(CEGUI::Window::EventMouseMove,
                            Event::Subscriber(&Self::HandleMouseMove, this));
-    myFrame.SetFocusOrder({[this](const CEGUI::Window* w) { return IsMenuItem(w); },
-                           RenaiWidgetFrame::ColumnMove(&myItems),
-                           &RenaiWidgetFrame::PressEnabled});
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return IsMenuItem(w); };
+    order.move = RenaiWidgetFrame::ColumnMove(&myItems);
+    order.press = &RenaiWidgetFrame::PressEnabled;
+    myFrame.SetFocusOrder(std::move(order));
 
     myLayoutX = getRelativeXPosition(myWindow);
     myLayoutY = getRelativeYPosition(myWindow);
