@@ -206,8 +206,8 @@ void BM_MakeYuiDoll(benchmark::State& state)
     {
         for (const std::string& name : theDollNames)
         {
-            DfBitmap bitmap = DfFindPaperdollBitmap(index, 0, name.c_str());
-            bytes += 4.0 * DfBitmapGetWidth(bitmap) * DfBitmapGetHeight(bitmap);
+            const DfPackedPicture picture = DfFindPaperdollPicture(index, 0, name.c_str());
+            bytes += 4.0 * picture.width * picture.height;
         }
         DfPaperdollUnload(index, 0);
     }

@@ -6,11 +6,14 @@
 #include "Utilities/assertion.h"
 #include "buildsettings.h"
 
+#include <allegro/internal/aintern.h>
 #include <loadpng.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,8 @@ namespace {
 
 constexpr const char* kMainDatafile = "datafiles/media/tavoni.dat";
 constexpr int kPngType = DAT_ID('P', 'N', 'G', ' ');
+// A doll picture packed by the layer; never a type read from a file (see PackPicture).
+constexpr int kPackedType = DAT_ID('B', 'Q', 'P', 'K');
 constexpr int kVirtualVoices = 256;  // Allegro's number of virtual voices
 
 struct DfFolderChoice
@@ -61,6 +66,56 @@ void DfLoadTrampoline(DATAFILE* object)
 {
     if (theLoadCallback)
         theLoadCallback(DfFromDatafile(object), theLoadUser);
+}
+
+// The packed form of a doll picture: this header, then the zlib bytes. One block of Allegro's
+// allocator, which frees it with the datafile as it frees data of a type it does not know.
+struct PackedBlock
+{
+    int width;
+    int height;
+    int depth;
+    std::size_t size;
+    std::uint8_t bytes[1];
+};
+
+// Replaces a decoded picture of 3 or 4 bytes a pixel by its packed form; called for each object
+// as a doll datafile is read. An object of the packed type in the file itself becomes plain data:
+// only blocks made here are read as packed.
+void PackPicture(DATAFILE* object)
+{
+    if (object->type == kPackedType)
+    {
+        object->type = DAT_DATA;
+        return;
+    }
+    if (!DfIsBitmapObject(object) || object->dat == nullptr)
+        return;
+    BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
+    const int depth = bitmap_color_depth(bitmap) / 8;
+    if ((depth != 3 && depth != 4) || bitmap->w < 1 || bitmap->h < 1)
+        return;
+    const uLong bytes = static_cast<uLong>(bitmap->w) * bitmap->h * depth;
+    uLongf size = compressBound(bytes);
+    auto* block = static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + size));
+    if (block == nullptr)
+        return;
+    // The fastest level: the game unpacks a picture whenever it comes back on screen.
+    if (compress2(block->bytes, &size, bitmap->line[0], bytes, 1) != Z_OK)
+    {
+        _AL_FREE(block);
+        return;
+    }
+    if (void* smaller = _AL_REALLOC(block, offsetof(PackedBlock, bytes) + size))
+        block = static_cast<PackedBlock*>(smaller);
+    block->width = bitmap->w;
+    block->height = bitmap->h;
+    block->depth = depth;
+    block->size = size;
+    destroy_bitmap(bitmap);
+    object->dat = block;
+    object->type = kPackedType;
+    object->size = static_cast<long>(offsetof(PackedBlock, bytes) + size);
 }
 
 void DfShutdownLibrary()
@@ -360,7 +415,7 @@ int DfPaperdollLoad(int character, int outfit)
         DfLock lock(DfLoadMutex());
         DfPasswordScope password;
         if (DfCheckDatafile(path, DfCheckKind::Needed))
-            loaded = load_datafile(path);
+            loaded = load_datafile_callback(path, PackPicture);
     }
     if (!loaded)
     {
@@ -383,14 +438,30 @@ int DfPaperdollIsLoaded(int character, int outfit)
     return DfCheckedSlot(character, outfit) ? -1 : 0;
 }
 
-DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name)
+DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* name)
 {
     DATAFILE* slot = DfCheckedSlot(character, outfit);
     RENAI_ASSERT(slot);
     RENAI_ASSERT(name);
     DATAFILE* object = find_datafile_object(slot, name);
-    RENAI_ASSERT(DfIsBitmapObject(object));
-    return reinterpret_cast<DfBitmap>(object->dat);
+    RENAI_ASSERT(object && (object->type == kPackedType || DfIsBitmapObject(object)));
+    DfPackedPicture picture;
+    if (object->type != kPackedType)
+    {
+        // Left unpacked at load: a depth the game does not draw, or no memory to pack it.
+        BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
+        picture.width = bitmap->w;
+        picture.height = bitmap->h;
+        picture.depth = bitmap_color_depth(bitmap) / 8;
+        return picture;
+    }
+    const auto* block = static_cast<const PackedBlock*>(object->dat);
+    picture.width = block->width;
+    picture.height = block->height;
+    picture.depth = block->depth;
+    picture.bytes = block->bytes;
+    picture.size = block->size;
+    return picture;
 }
 
 DfObject* DfFindObject(const char* name)

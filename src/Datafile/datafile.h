@@ -49,7 +49,19 @@ float DfPaperdollGetScaleY();
 int DfPaperdollLoad(int character, int outfit);
 void DfPaperdollUnload(int character, int outfit);
 int DfPaperdollIsLoaded(int character, int outfit);
-DfBitmap DfFindPaperdollBitmap(int character, int outfit, const char* name);
+// A paper-doll picture as a loaded slot holds it: each picture is packed (zlib, rows contiguous,
+// 3 or 4 bytes a pixel) as the datafile is read, so a doll's frames never all sit in memory
+// unpacked. The bytes belong to the slot until it is unloaded; null when the picture could not be
+// packed (a depth other than 3 or 4 bytes, or no memory).
+struct DfPackedPicture
+{
+    int width = 0;
+    int height = 0;
+    int depth = 0;  // bytes per pixel
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+};
+DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* name);
 
 // Lookup: the main datafile, then the level-of-detail cache; an unknown name is fatal.
 DfObject* DfFindObject(const char* name);

@@ -325,6 +325,20 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
     return 1;
 }
 
+int RenaiImage::LoadImagePacked(const DfPackedPicture& picture)
+{
+    // A picture the layer left unpacked has no bytes: its depth is the fault to report.
+    if (picture.depth != 3 && picture.depth != 4)
+        RenaiLogger::GetSingleton()->Fatal("Could not load image, invalid bit depth.");
+    CheckPixels(picture.bytes, picture.width, picture.height, picture.depth);
+    EmptyImages();
+    myPacked.assign(picture.bytes, picture.bytes + picture.size);
+    myPackedDepth = picture.depth;
+    myWidth = picture.width;
+    myHeight = picture.height;
+    return 1;
+}
+
 void RenaiReleaseIdlePictures(int frames)
 {
     ++theFrameCount;

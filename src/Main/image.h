@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+struct DfPackedPicture;
+
 class RenaiImagePane
 {
 public:
@@ -75,6 +77,8 @@ public:
     // first drawn, and lets the texture go again once it has not been drawn for a while (see
     // RenaiReleaseIdlePictures). For the many pictures of which few show at a time. 1 on success.
     int LoadImagePacked(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
+    // A picture the datafile layer packed already: its bytes are copied as they are.
+    int LoadImagePacked(const DfPackedPicture& picture);
     // Whether the picture is a texture now.
     bool IsUploaded() const { return !myPanes.empty(); }
     // The datafile bitmap of that name. 1 on success.

@@ -26,6 +26,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 #include <cstdint>
 #include <cstdlib>
@@ -313,8 +314,6 @@ void RenaiScreenMainWindow::Show()
     // The keys reach the screen only through an active window: a game entered by the keys alone
     // takes the arrows at once, as the menu did.
     Root()->activate();
-    DfLodLoad(kRoomDay);
-    DfLodLoad(kRoomNight);
     AddRoomSouvenirs();
     CmdDrawBackground("");
     HideWidgets();
@@ -348,11 +347,10 @@ void RenaiScreenMainWindow::Show()
 
 void RenaiScreenMainWindow::Hide()
 {
-    DfLodFree(kRoomDay);
-    DfLodFree(kRoomNight);
     for (const char* name : mySouvenirsLoaded)
         DfLodFree(name);
     mySouvenirsLoaded.clear();
+    mySouvenirsEarned.clear();
     RenaiScreen::Hide();
 }
 
@@ -446,29 +444,56 @@ void RenaiScreenMainWindow::Tick()
 
 void RenaiScreenMainWindow::AddRoomSouvenirs()
 {
-    DfBitmap day = DfFindBitmap(kRoomDay);
-    DfBitmap night = DfFindBitmap(kRoomNight);
-    RENAI_ASSERT(day && night);
-    for (const Souvenir& souvenir : theSouvenirs)
+    for (size_t i = 0; i < std::size(theSouvenirs); ++i)
     {
+        const Souvenir& souvenir = theSouvenirs[i];
         SerdesVariable* variable = Engine()->GetVariable(souvenir.variable);
         RENAI_ASSERT(variable && "variable");
         if (variable->value == 0)
             continue;
-        const int x = static_cast<int>(std::lround(DfGetBitmapScaleX() * souvenir.x));
-        const int y = static_cast<int>(std::lround(DfGetBitmapScaleY() * souvenir.y));
         DfLodLoad(souvenir.day);
         DfLodLoad(souvenir.night);
         mySouvenirsLoaded.push_back(souvenir.day);
         mySouvenirsLoaded.push_back(souvenir.night);
-        DfBitmap dayImage = DfFindBitmap(souvenir.day);
-        DfBitmap nightImage = DfFindBitmap(souvenir.night);
-        RENAI_ASSERT(dayImage && nightImage);
-        DfBitmapBlit(day, x, y, dayImage, 0, 0, DfBitmapGetWidth(dayImage),
-                     DfBitmapGetHeight(dayImage));
-        DfBitmapBlit(night, x, y, nightImage, 0, 0, DfBitmapGetWidth(nightImage),
-                     DfBitmapGetHeight(nightImage));
+        RENAI_ASSERT(DfFindBitmap(souvenir.day) && DfFindBitmap(souvenir.night));
+        mySouvenirsEarned.push_back(i);
     }
+}
+
+bool RenaiScreenMainWindow::LoadRoom(const std::string& name)
+{
+    const bool night = name == kRoomNight;
+    if (!night && name != kRoomDay)
+        return false;
+    DfLodLoad(name.c_str());
+    DfBitmap room = DfFindBitmap(name.c_str());
+    RENAI_ASSERT(room);
+    for (size_t i : mySouvenirsEarned)
+    {
+        const Souvenir& souvenir = theSouvenirs[i];
+        const int x = static_cast<int>(std::lround(DfGetBitmapScaleX() * souvenir.x));
+        const int y = static_cast<int>(std::lround(DfGetBitmapScaleY() * souvenir.y));
+        DfBitmap picture = DfFindBitmap(night ? souvenir.night : souvenir.day);
+        DfBitmapBlit(room, x, y, picture, 0, 0, DfBitmapGetWidth(picture),
+                     DfBitmapGetHeight(picture));
+    }
+    return true;
+}
+
+void RenaiScreenMainWindow::SetBackground(const std::string& name)
+{
+    const bool room = LoadRoom(name);
+    RenaiScreen::SetBackground(name);
+    if (room)
+        DfLodFree(name.c_str());
+}
+
+void RenaiScreenMainWindow::CrossfadeBackground(const std::string& name, int delay, int duration)
+{
+    const bool room = LoadRoom(name);
+    RenaiScreen::CrossfadeBackground(name, delay, duration);
+    if (room)
+        DfLodFree(name.c_str());
 }
 
 void RenaiScreenMainWindow::HideWidgets()

@@ -74,6 +74,10 @@ public:
     void HandleKeyUp(int key) override;
     void HandleMouseDown(int button) override;
     void Tick() override;
+    // A room is read into memory only while it becomes the background: once it is a texture
+    // its pixels are not needed, and the two rooms would take several MB for the session.
+    void SetBackground(const std::string& name) override;
+    void CrossfadeBackground(const std::string& name, int delay, int duration) override;
 
     void CmdGoto(SerdesCharacter*, int) override {}
     void CmdEndGame() override;
@@ -121,7 +125,11 @@ public:
     void CmdDisableActivity(uint32_t activityId) override;
     void ActivityResult() override;
 
+    // Loads the pictures of the souvenirs earned so far; the rooms show them from then on.
     void AddRoomSouvenirs();
+    // A room (day or night) into the cache with the earned souvenirs drawn in; false for any
+    // other name. The caller frees it once it is a texture.
+    bool LoadRoom(const std::string& name);
     void HideWidgets();
     void DoPeriodEnd(bool runProcedure);
     void ToggleInterface();
@@ -248,6 +256,8 @@ private:
     bool myKeepButtons = false;
     // The souvenir pictures this showing loaded into the cache; freed when the screen hides.
     std::vector<const char*> mySouvenirsLoaded;
+    // The souvenirs earned when the screen was shown, by index.
+    std::vector<size_t> mySouvenirsEarned;
     ActivityData myActivityData[7];
     RenaiWidgetActivityToken myEventToken;
     // A pause (timed or untimed) and an open pop-up each hold the script once; a second one of

@@ -12,21 +12,20 @@ void RenaiSetPaperDollNameObserver(RenaiPaperDollNameObserver observer)
     theNameObserver = observer;
 }
 
-DfBitmapTag* RenaiFindPaperDollBitmap(std::uint32_t characterId, int outfit, const char* name)
+DfPackedPicture RenaiFindPaperDollPicture(std::uint32_t characterId, int outfit, const char* name)
 {
     if (theNameObserver != nullptr)
         theNameObserver(name);
-    return DfFindPaperdollBitmap(
+    return DfFindPaperdollPicture(
         RenaiPaperDollManager::GetPaperdollDatafileIndexFromId(characterId), outfit, name);
 }
 
 void RenaiLoadPaperDollPicture(RenaiImage& image, std::uint32_t characterId, int outfit,
                                const char* name)
 {
-    DfBitmap bitmap = RenaiFindPaperDollBitmap(characterId, outfit, name);
-    // A doll has many frames and shows few at a time: they become textures when drawn.
-    image.LoadImagePacked(DfBitmapGetData(bitmap), DfBitmapGetWidth(bitmap),
-                          DfBitmapGetHeight(bitmap), DfBitmapGetDepth(bitmap));
+    // A doll has many frames and shows few at a time: they stay packed and become textures
+    // when drawn.
+    image.LoadImagePacked(RenaiFindPaperDollPicture(characterId, outfit, name));
 }
 
 void RenaiWidgetPaperDollExpressionFrameSingle::SetImage(std::uint32_t characterId, int outfit,

@@ -60,8 +60,8 @@ private:
 
 // The doll pictures by name from the character's loaded data file for the outfit; every doll
 // picture is found here, so tests can follow the names asked for.
-struct DfBitmapTag;
-DfBitmapTag* RenaiFindPaperDollBitmap(std::uint32_t characterId, int outfit, const char* name);
+struct DfPackedPicture;
+DfPackedPicture RenaiFindPaperDollPicture(std::uint32_t characterId, int outfit, const char* name);
 // Loads that picture into the image.
 void RenaiLoadPaperDollPicture(RenaiImage& image, std::uint32_t characterId, int outfit,
                                const char* name);

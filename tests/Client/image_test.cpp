@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <tuple>
 #include <utility>
@@ -149,15 +150,24 @@ TEST_F(ImageTest, ReloadAndDestructionFreeTheTextures)
 
 // A packed picture is no texture until drawn, draws the pixels it was given, lets the texture go
 // once it has not been drawn for the frames given, and comes back the same when drawn again; a
-// draw that is only recorded makes no texture. Split into panes or whole.
+// draw that is only recorded makes no texture. Split into panes or whole; packed here or by the
+// datafile layer (a doll's pictures).
 TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
 {
-    for (const bool npot : {true, false})
+    for (const auto& [npot, byTheLayer] : {std::pair{true, false}, {false, false}, {false, true}})
     {
         RenaiGraphicsCaps::GetSingleton()->myNpotTextures = npot;
         RenaiImage image;
         const std::vector<uint8_t> pixels = Gradient(200, 150);
-        ASSERT_EQ(image.LoadImagePacked(pixels.data(), 200, 150, 3), 1);
+        if (byTheLayer)
+        {
+            std::vector<uint8_t> packed(compressBound(pixels.size()));
+            uLongf size = packed.size();
+            ASSERT_EQ(compress(packed.data(), &size, pixels.data(), pixels.size()), Z_OK);
+            ASSERT_EQ(image.LoadImagePacked(DfPackedPicture{200, 150, 3, packed.data(), size}), 1);
+        }
+        else
+            ASSERT_EQ(image.LoadImagePacked(pixels.data(), 200, 150, 3), 1);
         EXPECT_EQ(image.myWidth, 200);
         EXPECT_FALSE(image.IsUploaded());
         const int before = RenaiCountUploadedPictures();

@@ -5,10 +5,12 @@
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -284,8 +286,20 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
     ASSERT_EQ(DfPaperdollLoad(3, 1), 0);  // high/0301.dat
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
-    DfBitmap face = DfFindPaperdollBitmap(3, 1, "FACE_TGA");
-    EXPECT_EQ(DfBitmapGetData(face)[0], 255);
+    // The slot keeps its pictures packed; unpacked, one is the picture the file was made from
+    // (the main datafile holds the same picture).
+    const DfPackedPicture face = DfFindPaperdollPicture(3, 1, "FACE_TGA");
+    DfBitmap same = DfFindBitmap("PIC32_TGA");
+    ASSERT_NE(face.bytes, nullptr);
+    ASSERT_EQ(face.depth, 4);
+    ASSERT_EQ(face.width, DfBitmapGetWidth(same));
+    ASSERT_EQ(face.height, DfBitmapGetHeight(same));
+    std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
+    uLongf size = pixels.size();
+    ASSERT_EQ(uncompress(pixels.data(), &size, face.bytes, face.size), Z_OK);
+    ASSERT_EQ(size, pixels.size());
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), size), 0);
     DfPaperdollUnload(3, 1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     DfPaperdollUnload(3, 1);  // already empty: nothing happens
@@ -302,7 +316,7 @@ TEST_F(DfDeathTest, BrokenInvariantsAreFatal)
     EXPECT_DEATH(DfFindRawData("PIC32_TGA", nullptr), "failed assertion");
     EXPECT_DEATH(DfPaperdollLoad(64, 0), "failed assertion");
     EXPECT_DEATH(DfPaperdollIsLoaded(0, 3), "failed assertion");
-    EXPECT_DEATH(DfFindPaperdollBitmap(3, 1, "FACE_TGA"), "failed assertion `slot'");
+    EXPECT_DEATH(DfFindPaperdollPicture(3, 1, "FACE_TGA"), "failed assertion `slot'");
     EXPECT_DEATH(DfBitmapGetWidth(nullptr), "failed assertion `bitmap'");
 }
 

@@ -256,14 +256,19 @@ TEST_F(MainWindowTest, AnEarnedSouvenirIsDrawnIntoBothRoomsOncePerSession)
     SetVariable(kAliceSouvenir, 1);
     const int x = static_cast<int>(std::lround(DfGetBitmapScaleX() * 516));
     const int y = static_cast<int>(std::lround(DfGetBitmapScaleY() * 366));
+    const char* rooms[2] = {"BACKGROUNDROOM_PNG", "BACKGROUNDROOMNIGHT_PNG"};
+    // The screen reads a room only while it becomes the background; held here, the cache keeps
+    // the picture it drew the souvenirs into.
+    for (const char* room : rooms)
+        ASSERT_EQ(DfLodLoad(room), 0) << room;
     std::vector<uint8_t> first[2];
     for (int session = 0; session < 2; ++session)
     {
         Show();
-        const char* rooms[2] = {"BACKGROUNDROOM_PNG", "BACKGROUNDROOMNIGHT_PNG"};
         const char* souvenirs[2] = {"ROOMSOUVENIRALICE_PNG", "ROOMNIGHTSOUVENIRALICE_PNG"};
         for (int i = 0; i < 2; ++i)
         {
+            myScreen->CmdRestoreBackground(i == 1);
             DfBitmap room = DfFindBitmap(rooms[i]);
             DfBitmap souvenir = DfFindBitmap(souvenirs[i]);
             ASSERT_TRUE(room && souvenir);
@@ -297,12 +302,45 @@ TEST_F(MainWindowTest, AnEarnedSouvenirIsDrawnIntoBothRoomsOncePerSession)
         for (const char* name : souvenirs)
             EXPECT_EQ(DfLodFind(name), nullptr) << name << " after showing " << session + 1;
     }
+    for (const char* room : rooms)
+        DfLodFree(room);
     // A night restore shows the night room.
     Show();
     myScreen->CmdRestoreBackground(true);
     EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOMNIGHT_PNG");
     myScreen->CmdRestoreBackground(false);
     EXPECT_EQ(myScreen->GetBackgroundName(), "BACKGROUNDROOM_PNG");
+}
+
+TEST_F(MainWindowTest, ARoomIsInMemoryOnlyWhileItBecomesTheBackground)
+{
+    SetVariable(kAliceSouvenir, 1);
+    Show();
+    const char* rooms[2] = {"BACKGROUNDROOM_PNG", "BACKGROUNDROOMNIGHT_PNG"};
+    const auto inMemory = [&] {
+        return DfLodFind(rooms[0]) != nullptr || DfLodFind(rooms[1]) != nullptr;
+    };
+    EXPECT_FALSE(inMemory()) << "after showing";
+    // Each way a room becomes the background: a restore, by name, a crossfade by name.
+    for (int way = 0; way < 3; ++way)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (way == 0)
+                myScreen->CmdRestoreBackground(i == 1);
+            else if (way == 1)
+                myScreen->CmdDrawBackground(rooms[i]);
+            else
+                myScreen->CrossfadeBackground(rooms[i], 0, 10);
+            RenaiBackground* background = myScreen->GetBackground();
+            const RenaiImage* shown = way == 2 ? background->myNextImage : background->myImage;
+            ASSERT_NE(shown, nullptr) << rooms[i] << " way " << way;
+            EXPECT_EQ(myScreen->GetBackgroundName(), rooms[i]);
+            EXPECT_GE(shown->myWidth, 2);
+            EXPECT_FALSE(inMemory()) << rooms[i] << " way " << way;
+            SettleGame(myScreen);
+        }
+    }
 }
 
 // ---- the event road and the week strip ----
