@@ -16,14 +16,19 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr const char* kMainDatafile = "datafiles/media/tavoni.dat";
+// Pictures of the main datafile read only while they become a background (see LeaveOnDisk).
+constexpr const char* kReadWhenShown[] = {"MAINMENU_PNG"};
 constexpr int kPngType = DAT_ID('P', 'N', 'G', ' ');
 // A doll picture packed by the layer; never a type read from a file (see PackPicture).
 constexpr int kPackedType = DAT_ID('B', 'Q', 'P', 'K');
+// A main datafile picture left on disk at load; never a type read from a file (see LeaveOnDisk).
+constexpr int kOnDiskType = DAT_ID('B', 'Q', 'O', 'D');
 constexpr int kVirtualVoices = 256;  // Allegro's number of virtual voices
 
 struct DfFolderChoice
@@ -62,8 +67,27 @@ void* theLoadUser = nullptr;
 
 std::atomic<DfLogFunction> theLogFunction{nullptr};
 
+// The title picture is a texture once shown and the game never reads its pixels again; kept in
+// the main datafile it would take 2.4 MB for the whole session. Such a picture is dropped as the
+// datafile is read and read again through the cache (DfLodLoad) when it is needed.
+void LeaveOnDisk(DATAFILE* object)
+{
+    if (object->type == kOnDiskType)
+    {
+        object->type = DAT_DATA;
+        return;
+    }
+    if (!DfIsBitmapObject(object) || !DfIsReadWhenShown(get_datafile_property(object, DAT_NAME)))
+        return;
+    destroy_bitmap(static_cast<BITMAP*>(object->dat));
+    object->dat = nullptr;
+    object->type = kOnDiskType;
+    object->size = 0;
+}
+
 void DfLoadTrampoline(DATAFILE* object)
 {
+    LeaveOnDisk(object);
     if (theLoadCallback)
         theLoadCallback(DfFromDatafile(object), theLoadUser);
 }
@@ -263,6 +287,21 @@ void DfLog(int level, const char* format, ...)
                      : level == 1 ? "WARNING: "
                                   : "LOG: ",
                      text);
+}
+
+bool DfIsReadWhenShown(const char* name)
+{
+    for (const char* shown : kReadWhenShown)
+        if (name != nullptr && std::strcmp(name, shown) == 0)
+            return true;
+    return false;
+}
+
+DATAFILE* DfReadFromMain(const char* name)
+{
+    if (!DfCheckDatafile(kMainDatafile, DfCheckKind::Needed))
+        return nullptr;
+    return load_datafile_object(kMainDatafile, name);
 }
 
 bool DfIsBitmapObject(const DATAFILE* object)
@@ -468,7 +507,8 @@ DfObject* DfFindObject(const char* name)
 {
     RENAI_ASSERT(name);
     if (DATAFILE* main = theDataFile.load())
-        if (DATAFILE* object = find_datafile_object(main, name))
+        if (DATAFILE* object = find_datafile_object(main, name);
+            object && object->type != kOnDiskType)
             return DfFromDatafile(object);
     DfObject* cached = DfLodFind(name);
     if (cached == nullptr)
@@ -487,7 +527,8 @@ bool DfHasObject(const char* name)
     if (name == nullptr)
         return false;
     if (DATAFILE* main = theDataFile.load())
-        if (find_datafile_object(main, name) != nullptr)
+        if (DATAFILE* object = find_datafile_object(main, name);
+            object && object->type != kOnDiskType)
             return true;
     return DfLodFind(name) != nullptr;
 }

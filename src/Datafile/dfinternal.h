@@ -50,6 +50,11 @@ inline DfObject* DfFromDatafile(DATAFILE* object)
 }
 
 bool DfIsBitmapObject(const DATAFILE* object);
+// Whether the main datafile leaves the picture of that name on disk at load (the title picture).
+bool DfIsReadWhenShown(const char* name);
+// One such picture read from the main datafile; null when it cannot be. Caller holds
+// DfLoadMutex() and a DfPasswordScope.
+DATAFILE* DfReadFromMain(const char* name);
 
 // Whether the game can go on without the datafile: a needed one that fails its check is an error
 // (level 0), a cache file a warning, and its resources are then left out.

@@ -47,7 +47,7 @@ DATAFILE* ReadFromCacheFiles(const char* objectName)
         if (DATAFILE* object = load_datafile_object(file, objectName))
             return object;
     }
-    return nullptr;
+    return DfIsReadWhenShown(objectName) ? DfReadFromMain(objectName) : nullptr;
 }
 
 // Single precision, truncated, clamped; the factor 0.3 darkens the picture. Alpha is kept.

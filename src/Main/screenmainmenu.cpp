@@ -1,5 +1,8 @@
 #include "Main/screenmainmenu.h"
 
+#include "Datafile/lod.h"
+
+#include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"
@@ -30,6 +33,7 @@ constexpr int theFirstSlot = 0;
 constexpr int theLastSlot = 50;
 constexpr int theSettingsFadeTicks = 22;
 constexpr float theButtonGap = 0.2f;
+constexpr const char* theTitlePicture = "MAINMENU_PNG";
 RenaiLogger* Log()
 {
     return RenaiLogger::GetSingleton();
@@ -167,7 +171,10 @@ void RenaiScreenMainMenu::Show()
 {
     if (RenaiEngine::GetSingleton()->LoadDefaultVolatiles() != 0)
         Log()->Quit("Could not read the story data %s.", RenaiEngine::VolatilesPath());
-    SetBackground("MAINMENU_PNG");
+    // The title picture is read only while it becomes the background: a texture from then on.
+    DfLodLoad(theTitlePicture);
+    SetBackground(theTitlePicture);
+    DfLodFree(theTitlePicture);
     myFrame.SetKeyWindow(nullptr);
 
     if (mySettingsWindow == nullptr)

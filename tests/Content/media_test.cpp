@@ -65,7 +65,7 @@ protected:
     // neither has it.
     static DATAFILE* Find(const std::string& name)
     {
-        if (theMainNames->count(name) == 0 && DfLodLoad(name.c_str()) != 0)
+        if (!DfHasObject(name.c_str()) && DfLodLoad(name.c_str()) != 0)
             return nullptr;
         return reinterpret_cast<DATAFILE*>(DfFindObject(name.c_str()));
     }

@@ -5,6 +5,8 @@
 #include "Main/audiomanager.h"
 #include "Engine/egcalendar.h"
 #include "Main/engine.h"
+#include "Main/image.h"
+#include "Main/background.h"
 #include "Main/logger.h"
 #include "Main/savefile.h"
 #include "Main/screenfader.h"
@@ -190,6 +192,24 @@ TEST_F(MenuTest, TheBadgeShowsAnUnlockedUnseenEntryUntilTheShowAfterItIsSeen)
     myMenu->Show();
     EXPECT_FALSE(badge->isVisible()) << "a locked entry is never new, seen or not";
     myMenu->Hide();
+}
+
+TEST_F(MenuTest, TheTitlePictureIsInMemoryOnlyWhileItBecomesTheBackground)
+{
+    EXPECT_FALSE(DfHasObject("MAINMENU_PNG")) << "the datafile leaves it on disk";
+    for (int show = 0; show < 2; ++show)
+    {
+        SCOPED_TRACE(show);
+        myMenu->Show();
+        const RenaiImage* picture = myMenu->GetBackground()->myImage;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->IsUploaded());
+        EXPECT_EQ(picture->myWidth, 1024);
+        EXPECT_EQ(picture->myHeight, 768);
+        EXPECT_FALSE(DfHasObject("MAINMENU_PNG")) << "freed once it is a texture";
+        myMenu->Hide();
+        EXPECT_EQ(myMenu->GetBackground()->myImage, nullptr);
+    }
 }
 
 TEST_F(MenuTest, AKeyChoosingAButtonHidesTheCursorAndTheMouseBringsItBack)
