@@ -360,7 +360,9 @@ void RenaiWidgetButtonPanel::RemoveButton(const std::string& name)
     RENAI_ASSERT(data && "buttonData");
     if (myHovered == button)
         myHovered = nullptr;
-    if (myWidgetFrame.GetKeyWindow() == button)
+    // The keys may sit on the button or on its counter, bar or check box.
+    if (CEGUI::Window* key = myWidgetFrame.GetKeyWindow();
+        key == button || (key != nullptr && key->isAncestor(button)))
         myWidgetFrame.SetKeyWindow(nullptr);
     if (!myCascadedIn)
     {
@@ -405,7 +407,9 @@ void RenaiWidgetButtonPanel::DestroyButton(ButtonData* data)
     delete data;
     if (myHovered == button)
         myHovered = nullptr;
-    if (myWidgetFrame.GetKeyWindow() == button)
+    // The keys may sit on the button or on its counter, bar or check box.
+    if (CEGUI::Window* key = myWidgetFrame.GetKeyWindow();
+        key == button || (key != nullptr && key->isAncestor(button)))
         myWidgetFrame.SetKeyWindow(nullptr);
     CEGUI::WindowManager::getSingleton().destroyWindow(button);
 }

@@ -405,6 +405,31 @@ TEST_F(ButtonPanelTest, ThePointerOnACounterOrABarHoversItsButton)
     }
 }
 
+// A key while the pointer is on a growing button's counter gives the keys to the counter; the
+// button's removal takes them back, so the next mouse move touches no window that is gone.
+TEST_F(ButtonPanelTest, RemovingAButtonWhoseCounterHasTheKeysLeavesNoKeyWindowBehind)
+{
+    SerdesActivity counted = *Activity(kSportsActivity);
+    counted.display = 1;
+    counted.checkVariable = 0;
+    Add("Counted", 0, false, &counted);
+    Fill(true, 1);
+    myPanel->Show();
+    Settle();
+    CEGUI::Window* button = myPanel->GetButton("Counted");
+    PointAt(button->getChild("Countedcounter"));
+    CEGUI::KeyEventArgs args(myMain);
+    args.scancode = CEGUI::Key::Return;
+    myPanel->Notify(args);
+    myPanel->RemoveButton("Counted");
+    Settle();
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+    ASSERT_EQ(myPanel->GetButton("Counted"), nullptr);
+    Context().injectMousePosition(512, 20);
+    Settle();
+    EXPECT_EQ(myPanel->GetButtonCount(true), 1u);
+}
+
 TEST_F(ButtonPanelTest, TheCheckBoxWritesItsVariableAndSwapsItsTooltip)
 {
     SerdesActivity* study = Activity(kStudyActivity);
