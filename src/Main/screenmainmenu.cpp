@@ -1,8 +1,6 @@
 #include "Main/screenmainmenu.h"
 
 #include "Datafile/lod.h"
-
-#include "Datafile/lod.h"
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"

@@ -472,11 +472,6 @@ CEGUI::Window* RenaiWidgetCalendar::GetDayButton(int day) const
     return DayOrNoSchool(day);
 }
 
-CEGUI::Window* RenaiWidgetCalendar::SelectedDayButton() const
-{
-    return DayOrNoSchool(mySelectedDay);
-}
-
 bool RenaiWidgetCalendar::IsDayButton(const CEGUI::Window* window) const
 {
     return window != nullptr && window->getParent() == myDays;

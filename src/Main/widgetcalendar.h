@@ -79,7 +79,6 @@ private:
     // The day (1..31) of a day button, 0 for another window.
     int DayOf(const CEGUI::Window* button) const;
     bool IsPagingButton(const CEGUI::Window* window) const;
-    CEGUI::Window* SelectedDayButton() const;
     CEGUI::Window* DayOrNoSchool(int day) const;
     // The grid's focus order: where an arrow moves the keys from a day or paging button (from
     // null: the selected day); Left on Prev and Right on Next page instead.

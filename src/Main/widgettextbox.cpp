@@ -276,20 +276,18 @@ RenaiWidgetTextBox::RenaiWidgetTextBox()
     Subscribe(myPanel, CEGUI::Element::EventMoved, &RenaiWidgetTextBox::HandlePanelMoved);
     Subscribe(myPanel, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandlePanelAlpha);
 
-    {
-        myWindow->setProperty("ImageColours", colourText(0xFF000000));
-        ShowOverlayImage();
-        Subscribe(myWindow, CEGUI::Window::EventShown, &RenaiWidgetTextBox::HandleRootShown);
-        Subscribe(myWindow, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleRootAlpha);
-        myEventObserver.Register(this);
-        myExtrasObserver.Register(this);
-        myTextObserver.Register(this);
-        myPanel->setAlpha(0.0f);
-        CreateButtonStrip();
-        CreateLog();
-        Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
-        Subscribe(myPanel, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
-    }
+    myWindow->setProperty("ImageColours", colourText(0xFF000000));
+    ShowOverlayImage();
+    Subscribe(myWindow, CEGUI::Window::EventShown, &RenaiWidgetTextBox::HandleRootShown);
+    Subscribe(myWindow, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandleRootAlpha);
+    myEventObserver.Register(this);
+    myExtrasObserver.Register(this);
+    myTextObserver.Register(this);
+    myPanel->setAlpha(0.0f);
+    CreateButtonStrip();
+    CreateLog();
+    Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
+    Subscribe(myPanel, CEGUI::Window::EventKeyDown, &RenaiWidgetTextBox::HandleKeyDown);
 
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsOption(w) || IsStripButton(w); };
