@@ -530,7 +530,7 @@ bool DfHasObject(const char* name)
         if (DATAFILE* object = find_datafile_object(main, name);
             object && object->type != kOnDiskType)
             return true;
-    return DfLodFind(name) != nullptr;
+    return DfLodHas(name);
 }
 
 DfBitmap DfFindBitmap(const char* name)

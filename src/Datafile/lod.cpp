@@ -16,7 +16,8 @@ namespace {
 struct DfResource
 {
     int count;         // outstanding loads
-    DATAFILE* object;  // owned: one object as load_datafile_object returns it
+    DATAFILE* object;  // owned: one object as load_datafile_object returns it; null once
+                       // released, read again when next found
 };
 
 constexpr const char kSepiaPrefix[] = "SEPIA:";
@@ -76,6 +77,22 @@ bool SepiaTint(DATAFILE* object)
     return true;
 }
 
+// NAME read from the cache files, tinted when it asks for sepia; null when it cannot be.
+DATAFILE* ReadEntry(const char* name)
+{
+    const bool sepia = std::strncmp(name, kSepiaPrefix, kSepiaPrefixLength) == 0;
+    DATAFILE* object = ReadFromCacheFiles(sepia ? name + kSepiaPrefixLength : name);
+    if (!object)
+        return nullptr;
+    if (sepia && !SepiaTint(object))
+    {
+        DfLog(1, "Cannot tint \"%s\": not a 32-bit picture.", name);
+        unload_datafile_object(object);
+        return nullptr;
+    }
+    return object;
+}
+
 }  // namespace
 
 int DfLodLoad(const char* name)
@@ -90,16 +107,9 @@ int DfLodLoad(const char* name)
         }
     }
 
-    const bool sepia = std::strncmp(name, kSepiaPrefix, kSepiaPrefixLength) == 0;
-    DATAFILE* object = ReadFromCacheFiles(sepia ? name + kSepiaPrefixLength : name);
+    DATAFILE* object = ReadEntry(name);
     if (!object)
         return -1;
-    if (sepia && !SepiaTint(object))
-    {
-        DfLog(1, "Cannot tint \"%s\": not a 32-bit picture.", name);
-        unload_datafile_object(object);
-        return -1;
-    }
 
     DATAFILE* duplicate = nullptr;
     {
@@ -139,9 +149,64 @@ void DfLodFree(const char* name)
 DfObject* DfLodFind(const char* name)
 {
     RENAI_ASSERT(name);
+    {
+        DfLock lock(LodMapMutex());
+        auto it = theLodMap.find(name);
+        if (it == theLodMap.end())
+            return nullptr;
+        if (it->second.object)
+            return DfFromDatafile(it->second.object);
+    }
+    // Released once it became a texture and wanted again: read it for this use.
+    DATAFILE* object = ReadEntry(name);
+    DATAFILE* unused = object;
+    DfObject* found = nullptr;
+    {
+        DfLock lock(LodMapMutex());
+        if (auto it = theLodMap.find(name); it != theLodMap.end())
+        {
+            if (!it->second.object)
+            {
+                it->second.object = object;
+                unused = nullptr;
+            }
+            if (it->second.object)
+                found = DfFromDatafile(it->second.object);
+        }
+    }
+    if (unused)
+        unload_datafile_object(unused);
+    return found;
+}
+
+bool DfLodHas(const char* name)
+{
+    RENAI_ASSERT(name);
+    DfLock lock(LodMapMutex());
+    return theLodMap.find(name) != theLodMap.end();
+}
+
+bool DfLodHoldsPixels(const char* name)
+{
+    RENAI_ASSERT(name);
     DfLock lock(LodMapMutex());
     auto it = theLodMap.find(name);
-    return it == theLodMap.end() ? nullptr : DfFromDatafile(it->second.object);
+    return it != theLodMap.end() && it->second.object != nullptr;
+}
+
+void DfLodRelease(const char* name)
+{
+    RENAI_ASSERT(name);
+    DATAFILE* released = nullptr;
+    {
+        DfLock lock(LodMapMutex());
+        auto it = theLodMap.find(name);
+        if (it == theLodMap.end() || !it->second.object || !DfIsBitmapObject(it->second.object))
+            return;
+        released = it->second.object;
+        it->second.object = nullptr;
+    }
+    unload_datafile_object(released);
 }
 
 void DfLodRefInc(const char* name)
@@ -160,5 +225,6 @@ void DfLodFreeAll()
         entries.swap(theLodMap);
     }
     for (auto& [name, resource] : entries)
-        unload_datafile_object(resource.object);
+        if (resource.object)
+            unload_datafile_object(resource.object);
 }

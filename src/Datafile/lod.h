@@ -10,4 +10,11 @@ int DfLodLoad(const char* name);
 void DfLodFree(const char* name);
 DfObject* DfLodFind(const char* name);
 void DfLodRefInc(const char* name);
+// Whether NAME is an entry, without reading a released one again.
+bool DfLodHas(const char* name);
+// Whether NAME is an entry whose object is in memory.
+bool DfLodHoldsPixels(const char* name);
+// A picture that has been made a texture: its pixels go now and the entry stays counted;
+// DfLodFind reads it again if it is wanted before the last free. Anything else is kept.
+void DfLodRelease(const char* name);
 void DfLodFreeAll();

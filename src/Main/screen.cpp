@@ -1,5 +1,7 @@
 #include "Main/screen.h"
 
+#include "Datafile/lod.h"
+
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/clientrandom.h"
@@ -318,6 +320,18 @@ void RenaiScreen::SetTiledBackground(const std::string& name)
 
 void RenaiScreen::SetBackground(const std::string& name)
 {
+    LoadBackground(name, false);
+}
+
+void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int duration)
+{
+    LoadCrossfade(name, delay, duration, false);
+}
+
+// Once the picture is a texture, a copy read ahead for the event only waits for the event's end:
+// its pixels go, and a later use reads it again. A screen that drew into its picture keeps it.
+void RenaiScreen::LoadBackground(const std::string& name, bool keepPicture)
+{
     myBackgroundName = name;
     myBackgroundIsTiled = false;
     if (name.empty())
@@ -327,14 +341,18 @@ void RenaiScreen::SetBackground(const std::string& name)
     }
     if (!myBackground.LoadImage(name))
         RenaiLogger::GetSingleton()->Fatal("Could not load background image.");
+    if (!keepPicture)
+        DfLodRelease(name.c_str());
 }
 
-void RenaiScreen::CrossfadeBackground(const std::string& name, int delay, int duration)
+void RenaiScreen::LoadCrossfade(const std::string& name, int delay, int duration, bool keepPicture)
 {
     RENAI_ASSERT(!myBackgroundIsTiled);
     myBackgroundName = name;
     if (!myBackground.CrossfadeImage(name, delay, duration))
         RenaiLogger::GetSingleton()->Fatal("Could not load background image.");
+    if (!keepPicture)
+        DfLodRelease(name.c_str());
 }
 
 RenaiBackground* RenaiScreen::GetBackground()

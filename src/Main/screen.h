@@ -57,6 +57,8 @@ public:
     virtual void SetTiledBackground(const std::string& name);
     virtual void SetBackground(const std::string& name);
     virtual void CrossfadeBackground(const std::string& name, int delay, int duration);
+    void LoadBackground(const std::string& name, bool keepPicture);
+    void LoadCrossfade(const std::string& name, int delay, int duration, bool keepPicture);
     // Never null; callers check whether it holds a picture.
     virtual RenaiBackground* GetBackground();
 

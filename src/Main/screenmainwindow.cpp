@@ -483,7 +483,8 @@ bool RenaiScreenMainWindow::LoadRoom(const std::string& name)
 void RenaiScreenMainWindow::SetBackground(const std::string& name)
 {
     const bool room = LoadRoom(name);
-    RenaiScreen::SetBackground(name);
+    // A room carries the souvenirs drawn into it; the screen frees its own read below.
+    LoadBackground(name, room);
     if (room)
         DfLodFree(name.c_str());
 }
@@ -491,7 +492,7 @@ void RenaiScreenMainWindow::SetBackground(const std::string& name)
 void RenaiScreenMainWindow::CrossfadeBackground(const std::string& name, int delay, int duration)
 {
     const bool room = LoadRoom(name);
-    RenaiScreen::CrossfadeBackground(name, delay, duration);
+    LoadCrossfade(name, delay, duration, room);
     if (room)
         DfLodFree(name.c_str());
 }

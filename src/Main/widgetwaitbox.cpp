@@ -175,14 +175,14 @@ void RenaiWidgetWaitBox::Tick()
 void RenaiWidgetWaitBox::CmdLoadResource(const char* name)
 {
     const std::string twin = Twin(name);
-    if (DfLodFind(name) != nullptr)
+    if (DfLodHas(name))
     {
         // The twin keeps pace with its voice, so a later free cannot unload lip data that the
         // voice still needs.
         DfLodRefInc(name);
         if (twin.empty())
             return;
-        if (DfLodFind(twin.c_str()) != nullptr)
+        if (DfLodHas(twin.c_str()))
             DfLodRefInc(twin.c_str());
         else
             Queue({twin});

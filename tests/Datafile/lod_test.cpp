@@ -88,6 +88,49 @@ TEST_F(DfLodTest, SepiaIsASeparateTintedEntry)
     EXPECT_EQ(DfBitmapGetData(DfFindBitmap("PIC32_TGA"))[1], 0);
 }
 
+// A picture made a texture gives its pixels back and stays counted; wanted again before its
+// last free, it is read (and tinted) again.
+TEST_F(DfLodTest, AReleasedPictureIsReadAgainWhenWanted)
+{
+    const char* name = "SEPIA:PIC32_TGA";
+    ASSERT_EQ(DfLodLoad(name), 0);
+    ASSERT_EQ(DfLodLoad(name), 0);
+    const DfBitmap before = DfFindBitmap(name);
+    const std::vector<std::uint8_t> pixels(DfBitmapGetData(before),
+                                           DfBitmapGetData(before) + 4 * 6);
+    DfLodRelease(name);
+    EXPECT_FALSE(DfLodHoldsPixels(name));
+    EXPECT_TRUE(DfLodHas(name));
+    EXPECT_TRUE(DfHasObject(name));
+    EXPECT_FALSE(DfLodHoldsPixels(name)) << "asking whether it is there reads nothing";
+    DfLodRelease(name);  // already released: nothing to do
+
+    const DfBitmap again = DfFindBitmap(name);
+    EXPECT_TRUE(DfLodHoldsPixels(name));
+    EXPECT_EQ(std::vector<std::uint8_t>(DfBitmapGetData(again), DfBitmapGetData(again) + 4 * 6),
+              pixels);
+    DfLodRelease(name);
+    DfLodFree(name);
+    EXPECT_TRUE(DfLodHas(name)) << "one load is still counted";
+    DfLodFree(name);
+    EXPECT_FALSE(DfLodHas(name));
+    EXPECT_EQ(DfLodFind(name), nullptr);
+
+    // Anything but a picture keeps its bytes; a name that is no entry is ignored.
+    ASSERT_EQ(DfLodLoad("ONLY2_BIN"), 0);
+    DfLodRelease("ONLY2_BIN");
+    EXPECT_TRUE(DfLodHoldsPixels("ONLY2_BIN"));
+    EXPECT_EQ(Bytes("ONLY2_BIN"), "lod2");
+    DfLodRelease("NOWHERE_BIN");
+    EXPECT_FALSE(DfLodHas("NOWHERE_BIN"));
+
+    // A released entry is emptied with the rest.
+    ASSERT_EQ(DfLodLoad(name), 0);
+    DfLodRelease(name);
+    DfUnloadMain();
+    EXPECT_FALSE(DfLodHas(name));
+}
+
 TEST_F(DfLodTest, SepiaOfANon32BitPictureIsRefused)
 {
     EXPECT_EQ(DfLodLoad("SEPIA:PIC24_BMP"), -1);

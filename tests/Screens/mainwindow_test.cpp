@@ -343,6 +343,37 @@ TEST_F(MainWindowTest, ARoomIsInMemoryOnlyWhileItBecomesTheBackground)
     }
 }
 
+// An event's picture, read ahead by the wait box, leaves memory once it is a texture; shown again
+// before the event frees it, it is read again.
+TEST_F(MainWindowTest, APreloadedPictureLeavesMemoryOnceItIsTheBackground)
+{
+    Show();
+    const char* picture = "BACKGROUNDCLASSROOM_PNG";
+    ASSERT_EQ(DfLodLoad(picture), 0);
+    ASSERT_TRUE(DfLodHoldsPixels(picture));
+    for (int way = 0; way < 2; ++way)
+    {
+        if (way == 0)
+            myScreen->CmdDrawBackground(picture);
+        else
+            myScreen->CrossfadeBackground(picture, 0, 10);
+        RenaiBackground* background = myScreen->GetBackground();
+        const RenaiImage* shown = way == 1 ? background->myNextImage : background->myImage;
+        ASSERT_NE(shown, nullptr) << way;
+        EXPECT_TRUE(shown->IsUploaded()) << way;
+        EXPECT_FALSE(DfLodHoldsPixels(picture)) << way;
+        // Wanted again: read back whole.
+        EXPECT_EQ(shown->myWidth, DfBitmapGetWidth(DfFindBitmap(picture))) << way;
+        EXPECT_TRUE(DfLodHoldsPixels(picture)) << way;
+        SettleGame(myScreen);
+    }
+    myScreen->CmdDrawBackground(picture);
+    EXPECT_FALSE(DfLodHoldsPixels(picture));
+    EXPECT_TRUE(DfLodHas(picture)) << "the wait box's load is still counted";
+    DfLodFree(picture);
+    EXPECT_FALSE(DfLodHas(picture));
+}
+
 // ---- the event road and the week strip ----
 
 TEST_F(MainWindowTest, EventBeginByType)
