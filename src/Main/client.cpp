@@ -32,6 +32,7 @@
 #include "Toolkit/framechange.h"
 #include "Toolkit/frameclip.h"
 #include "Toolkit/framerenderer.h"
+#include "Toolkit/font.h"
 #include "Toolkit/toolkit.h"
 #include "Utilities/assertion.h"
 #include "Utilities/memoryusage.h"
@@ -502,7 +503,7 @@ int RenaiClient::InitGameState()
             SetProgressTextMinor(group.minor);
             SetProgressBar(group.bar);
             for (const char* file : group.files)
-                CEGUI::FontManager::getSingleton().createFromFile(skinFolder + file, "");
+                RenaiCreateFont(skinFolder + file);
         }
         myFontsCreated = true;
 

@@ -10,6 +10,7 @@
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Toolkit/font.h"
 #include "Toolkit/toolkit.h"
 #include "storycrc.h"
 
@@ -69,7 +70,7 @@ bool StartScreensEnvironment()
     CEGUI::SchemeManager::getSingleton().createFromFile("./datafiles/tavoni/schemes/skin.scheme");
     for (const auto& font : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
         if (font.path().extension() == ".font")
-            CEGUI::FontManager::getSingleton().createFromFile(font.path().string());
+            RenaiCreateFont(font.path().string());
     RenaiSkinManager::GetSingleton()->mySkinName = "tavoni";
 
     if (DfInit(nullptr, 1) != 0 || DfLoadMain(nullptr, nullptr) != 0)

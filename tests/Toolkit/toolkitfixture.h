@@ -5,6 +5,7 @@
 
 #include "../Main/scratchfolder.h"
 #include "Main/resourceprovider.h"
+#include "Toolkit/font.h"
 #include "Toolkit/toolkit.h"
 
 #include <CEGUI/CEGUI.h>
@@ -53,8 +54,7 @@ protected:
 
     static CEGUI::Font& LoadFont(const char* name)
     {
-        return CEGUI::FontManager::getSingleton().createFromFile(
-            CEGUI::String("./datafiles/tavoni/fonts/") + name + ".font");
+        return RenaiCreateFont(CEGUI::String("./datafiles/tavoni/fonts/") + name + ".font");
     }
 
     CEGUI::Window* Create(const char* type, const char* name, CEGUI::Window* parent = nullptr)

@@ -9,6 +9,7 @@
 #include "Main/resourceprovider.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Toolkit/font.h"
 #include "Toolkit/toolkit.h"
 
 #include <CEGUI/CEGUI.h>
@@ -51,8 +52,7 @@ bool StartHeadlessGame()
     CEGUI::SchemeManager::getSingleton().createFromFile("./datafiles/tavoni/schemes/skin.scheme");
     for (const auto& entry : std::filesystem::directory_iterator("./datafiles/tavoni/fonts"))
         if (entry.path().extension() == ".font")
-            CEGUI::FontManager::getSingleton().createFromFile("./datafiles/tavoni/fonts/" +
-                                                              entry.path().filename().string());
+            RenaiCreateFont("./datafiles/tavoni/fonts/" + entry.path().filename().string());
 
     RenaiEngine* engine = RenaiEngine::get_instance().get();
     engine->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES, BQ_STORY_CRC_GLOBALS,
