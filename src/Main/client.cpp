@@ -480,8 +480,11 @@ int RenaiClient::InitGameState()
         log->Write(RENAI_LOG_INFO, "Initializing CEGUI.");
         SetProgressTextMinor("OpenGL renderer");
         SetProgressBar(20);
+        // Most of the skin's pictures belong to screens a game may never open: each is decoded
+        // and uploaded when first drawn.
         myRenderer = &RenaiFrameRenderer::Create(
-            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())));
+            CEGUI::Sizef(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())),
+            true);
 
         SetProgressTextMinor("Base graphics engine");
         SetProgressBar(23);

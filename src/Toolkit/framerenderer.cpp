@@ -1,10 +1,18 @@
 #include "Toolkit/framerenderer.h"
 
 #include "Toolkit/frameclip.h"
+#include "Toolkit/imagecodec.h"
+#include "Toolkit/targa.h"
 
 #include <CEGUI/RendererModules/OpenGL/GL.h>
 #include <CEGUI/RendererModules/OpenGL/GLGeometryBuffer.h>
+#include <CEGUI/RendererModules/OpenGL/Texture.h>
+#include <CEGUI/DataContainer.h>
+#include <CEGUI/Exceptions.h>
+#include <CEGUI/Logger.h>
 #include <CEGUI/RenderEffect.h>
+#include <CEGUI/ResourceProvider.h>
+#include <CEGUI/System.h>
 
 #include <algorithm>
 
@@ -16,10 +24,92 @@ struct ScissorBox
     bool IsEmpty() const { return right <= left || top <= bottom; }
 };
 
+// A texture made from a picture file that holds only the picture's size until first drawn. The
+// size, the area an image cuts from it and its texel scaling are what a loaded picture gives, so
+// layouts and images work the same before the picture is in.
+class FilePictureTexture : public CEGUI::OpenGLTexture
+{
+public:
+    FilePictureTexture(CEGUI::OpenGLRendererBase& owner, const CEGUI::String& name,
+                       const CEGUI::String& filename, const CEGUI::String& resourceGroup)
+        : OpenGLTexture(owner, name), myFilename(filename), myResourceGroup(resourceGroup)
+    {
+        // The whole file is checked as the start-up load checked it; a broken one still fails
+        // the imageset now.
+        CEGUI::ResourceProvider& provider = *CEGUI::System::getSingleton().getResourceProvider();
+        CEGUI::RawDataContainer file;
+        provider.loadRawDataContainer(filename, file, resourceGroup);
+        unsigned width = 0;
+        unsigned height = 0;
+        const bool read = TargaReadSize(file.getDataPtr(), file.getSize(), width, height);
+        provider.unloadRawDataContainer(file);
+        if (!read)
+            CEGUI_THROW(RendererException(CEGUI::String(RenaiImageCodec::theIdentifier) +
+                                          " failed to load image '" + filename + "'."));
+        const CEGUI::Sizef size(static_cast<float>(width), static_cast<float>(height));
+        d_size = d_owner.getAdjustedTextureSize(size);
+        d_dataSize = size;
+        updateCachedScaleValues();
+    }
+
+    void Load()
+    {
+        if (!myPending)
+            return;
+        myPending = false;
+        try
+        {
+            OpenGLTexture::loadFromFile(myFilename, myResourceGroup);
+            return;
+        }
+        catch (const CEGUI::Exception& e)
+        {
+            if (CEGUI::Logger* log = CEGUI::Logger::getSingletonPtr())
+                log->logEvent("Could not load the picture '" + myFilename + "' of texture '" +
+                                  getName() + "': " + e.getMessage() + " It draws nothing.",
+                              CEGUI::Errors);
+        }
+        // One transparent texel: every image of the picture keeps its size and draws nothing.
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, d_ogltexture);
+        const GLubyte clear[4] = {0, 0, 0, 0};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    }
+
+    // A picture given explicitly replaces the one still waiting.
+    void loadFromFile(const CEGUI::String& filename, const CEGUI::String& resourceGroup) override
+    {
+        myPending = false;
+        OpenGLTexture::loadFromFile(filename, resourceGroup);
+    }
+
+    void loadFromMemory(const void* buffer, const CEGUI::Sizef& size, PixelFormat format) override
+    {
+        myPending = false;
+        OpenGLTexture::loadFromMemory(buffer, size, format);
+    }
+
+private:
+    const CEGUI::String myFilename;
+    const CEGUI::String myResourceGroup;
+    bool myPending = true;
+};
+
 class FrameGeometryBuffer : public CEGUI::OpenGLGeometryBuffer
 {
 public:
     explicit FrameGeometryBuffer(CEGUI::OpenGLRenderer& owner) : OpenGLGeometryBuffer(owner) {}
+
+    // Every draw of an image names its texture here before it adds its vertices; the texture
+    // already active was loaded when it became so (a glyph after another asks nothing).
+    void setActiveTexture(CEGUI::Texture* texture) override
+    {
+        if (texture != nullptr && texture != d_activeTexture)
+            RenaiLoadPendingPicture(*texture);
+        OpenGLGeometryBuffer::setActiveTexture(texture);
+    }
 
     void draw() const override
     {
@@ -85,16 +175,39 @@ public:
 };
 }  // namespace
 
-RenaiFrameRenderer& RenaiFrameRenderer::Create(const CEGUI::Sizef& displaySize)
+RenaiFrameRenderer& RenaiFrameRenderer::Create(const CEGUI::Sizef& displaySize,
+                                               bool deferFilePictures)
 {
-    return *new RenaiFrameRenderer(displaySize);
+    return *new RenaiFrameRenderer(displaySize, deferFilePictures);
 }
 
-RenaiFrameRenderer::RenaiFrameRenderer(const CEGUI::Sizef& displaySize)
-    : OpenGLRenderer(displaySize, TTT_NONE)
+RenaiFrameRenderer::RenaiFrameRenderer(const CEGUI::Sizef& displaySize, bool deferFilePictures)
+    : OpenGLRenderer(displaySize, TTT_NONE), myDeferFilePictures(deferFilePictures)
 {}
+
+CEGUI::Texture& RenaiFrameRenderer::createTexture(const CEGUI::String& name,
+                                                  const CEGUI::String& filename,
+                                                  const CEGUI::String& resourceGroup)
+{
+    if (!myDeferFilePictures)
+        return OpenGLRendererBase::createTexture(name, filename, resourceGroup);
+    if (d_textures.find(name) != d_textures.end())
+        CEGUI_THROW(
+            CEGUI::AlreadyExistsException("A texture named '" + name + "' already exists."));
+    auto* texture = new FilePictureTexture(*this, name, filename, resourceGroup);
+    d_textures[name] = texture;
+    logTextureCreation(name);
+    return *texture;
+}
 
 CEGUI::OpenGLGeometryBufferBase* RenaiFrameRenderer::createGeometryBuffer_impl()
 {
     return new FrameGeometryBuffer(*this);
+}
+
+void RenaiLoadPendingPicture(const CEGUI::Texture& texture)
+{
+    // Only ever made by the renderer, never const itself.
+    if (const auto* picture = dynamic_cast<const FilePictureTexture*>(&texture))
+        const_cast<FilePictureTexture*>(picture)->Load();
 }

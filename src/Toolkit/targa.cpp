@@ -29,31 +29,29 @@ void ConvertPixel(const uint8_t* in, unsigned bytesPerPixel, uint8_t* out)
 
 }  // namespace
 
-bool TargaDecode(const uint8_t* data, std::size_t size, TargaImage& out)
+bool TargaReadSize(const uint8_t* data, std::size_t size, unsigned& width, unsigned& height)
 {
-    out = TargaImage();
+    width = height = 0;
     if (data == nullptr || size < theHeaderSize)
     {
         return false;
     }
     const unsigned idLength = data[0];
     const uint8_t type = data[2];
-    const unsigned width = data[12] | (data[13] << 8);
-    const unsigned height = data[14] | (data[15] << 8);
+    const unsigned fileWidth = data[12] | (data[13] << 8);
+    const unsigned fileHeight = data[14] | (data[15] << 8);
     const unsigned bits = data[16];
     if (bits != 16 && bits != 24 && bits != 32)
     {
         return false;
     }
-    if (width == 0 || height == 0)
+    if (fileWidth == 0 || fileHeight == 0)
     {
         return false;
     }
     const unsigned bytesPerPixel = bits / 8;
-    const unsigned channels = bits == 32 ? 4 : 3;
-    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
-
-    std::size_t pos = theHeaderSize + idLength;
+    const std::size_t pixelCount = static_cast<std::size_t>(fileWidth) * fileHeight;
+    const std::size_t pos = theHeaderSize + idLength;
     // The data must be able to describe every pixel before anything is allocated: raw pixels one
     // by one, run-length packets at most 128 pixels each.
     const std::size_t needed = type == theTypeRle ? (pixelCount + 127) / 128 * (1 + bytesPerPixel)
@@ -62,6 +60,25 @@ bool TargaDecode(const uint8_t* data, std::size_t size, TargaImage& out)
     {
         return false;
     }
+    width = fileWidth;
+    height = fileHeight;
+    return true;
+}
+
+bool TargaDecode(const uint8_t* data, std::size_t size, TargaImage& out)
+{
+    out = TargaImage();
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!TargaReadSize(data, size, width, height))
+    {
+        return false;
+    }
+    const uint8_t type = data[2];
+    const unsigned bytesPerPixel = data[16] / 8u;
+    const unsigned channels = bytesPerPixel == 4 ? 4 : 3;
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
+    std::size_t pos = theHeaderSize + data[0];
     std::vector<uint8_t> decoded(pixelCount * channels);
     std::size_t done = 0;
     if (type == theTypeRle)

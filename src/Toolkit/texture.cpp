@@ -1,5 +1,7 @@
 #include "Toolkit/texture.h"
 
+#include "Toolkit/framerenderer.h"
+
 #include <CEGUI/RendererModules/OpenGL/Texture.h>
 #include <CEGUI/Renderer.h>
 #include <CEGUI/Size.h>
@@ -29,6 +31,7 @@ CEGUI::Texture& createTexture(CEGUI::Renderer& renderer, const CEGUI::String& na
 
 unsigned OpenGLTextureName(const CEGUI::Texture& texture)
 {
+    RenaiLoadPendingPicture(texture);
     const auto* gl = dynamic_cast<const CEGUI::OpenGLTexture*>(&texture);
     return gl != nullptr ? gl->getOpenGLTexture() : 0u;
 }
@@ -46,6 +49,7 @@ const std::vector<uint8_t>& RenaiTextureBuffer::getBuffer()
         return myPixels;
     }
     myPixels.assign(static_cast<std::size_t>(myWidth) * myHeight * 4, 0);
+    RenaiLoadPendingPicture(myTexture);
     if (const auto* gl = dynamic_cast<const CEGUI::OpenGLTexture*>(&myTexture))
     {
         GLint previous = 0;

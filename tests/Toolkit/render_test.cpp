@@ -1,6 +1,7 @@
 // Pixel tests on the OpenGL renderer (Xvfb + Mesa): custom draws in window order, texture
 // read-back, power-of-two textures and frames drawn by area. The GL context comes from SDL2 directly; frames are drawn
 // into a framebuffer object, so other windows on the shared display cannot hide pixels.
+#include "glsurface.h"
 #include "Toolkit/customdraw.h"
 #include "Toolkit/frameclip.h"
 #include "Toolkit/framerenderer.h"
@@ -9,7 +10,6 @@
 
 #include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
 #include <CEGUI/CEGUI.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -55,28 +55,12 @@ class RenderTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        myWindow = SDL_CreateWindow("render test", 0, 0, theSize, theSize,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(myWindow, nullptr) << SDL_GetError();
-        myContext = SDL_GL_CreateContext(myWindow);
-        ASSERT_NE(myContext, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(myGL.Open("render test", theSize));
         myLog = (std::filesystem::temp_directory_path() /
                  ("bq-render-" + std::to_string(getpid()) + ".log"))
                     .string();
         myRenderer = &RenaiFrameRenderer::Create(CEGUI::Sizef(theSize, theSize));
-        glGenRenderbuffers(1, &myColourBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, myColourBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theSize, theSize);
-        glGenFramebuffers(1, &myFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  myColourBuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
-                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theSize));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.c_str());
     }
@@ -88,20 +72,10 @@ protected:
             RenaiToolkitStop();
             delete myProvider;
             CEGUI::OpenGLRenderer::destroy(*myRenderer);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &myFramebuffer);
-            glDeleteRenderbuffers(1, &myColourBuffer);
+            myTarget.Delete();
             std::remove(myLog.c_str());
         }
-        if (myContext)
-        {
-            SDL_GL_DeleteContext(myContext);
-        }
-        if (myWindow)
-        {
-            SDL_DestroyWindow(myWindow);
-        }
-        SDL_Quit();
+        myGL.Close();
     }
 
     void SetUp() override
@@ -135,7 +109,7 @@ protected:
 
     static void Frame()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, myTarget.framebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         CEGUI::System::getSingleton().renderAllGUIContexts();
@@ -149,10 +123,8 @@ protected:
         return {rgba[0], rgba[1], rgba[2]};
     }
 
-    static inline SDL_Window* myWindow = nullptr;
-    static inline SDL_GLContext myContext = nullptr;
-    static inline GLuint myFramebuffer = 0;
-    static inline GLuint myColourBuffer = 0;
+    static inline TestGLWindow myGL;
+    static inline TestFramebuffer myTarget;
     static inline CEGUI::OpenGLRenderer* myRenderer = nullptr;
     static inline CEGUI::ResourceProvider* myProvider = nullptr;
     static inline std::string myLog;
@@ -247,7 +219,7 @@ TEST_F(RenderTest, AFrameDrawnByAreaKeepsTheToolkitsBuffersInsideIt)
             quad[i].colour_val = red;
         }
         buffer.appendGeometry(quad, 6);
-        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, myTarget.framebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         if (framed)

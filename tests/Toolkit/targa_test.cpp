@@ -83,33 +83,50 @@ TEST(TargaTest, DecodesToRgbTopRowFirst)
         EXPECT_EQ(image.pixels, c.pixels);
         EXPECT_EQ(image.pixels.size(),
                   static_cast<std::size_t>(image.width) * image.height * image.channels);
+        unsigned width = 0, height = 0;
+        EXPECT_TRUE(TargaReadSize(c.file.data(), c.file.size(), width, height));
+        EXPECT_EQ(width, image.width);
+        EXPECT_EQ(height, image.height);
     }
 }
 
+// The size alone is read where the whole file could still decode: the checks that need no
+// decoding fail both, a broken run-length packet only the decode.
 TEST(TargaTest, RejectsOtherDepthsAndShortData)
 {
-    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
-        {"8 bits per pixel", Tga(2, 1, 1, 8, {1})},
-        {"zero width", Tga(2, 0, 1, 24, {})},
-        {"header cut short", {0, 0, 2, 0, 0}},
-        {"uncompressed data cut short", Tga(2, 2, 2, 24, {1, 2, 3, 4, 5, 6})},
-        {"identification field longer than the file",
-         Tga(2, 1, 1, 24, {}, std::vector<uint8_t>(3, 0))},
-        {"RLE data cut short", Tga(10, 4, 1, 32, {0x83})},
-        {"RLE raw packet cut short", Tga(10, 4, 1, 24, {0x03, 1, 2, 3})},
-        {"RLE run past the last pixel", Tga(10, 2, 1, 24, {0x83, 1, 2, 3})},
-        {"huge size with little data", Tga(2, 65535, 65535, 32, {1, 2, 3, 4})},
-        {"huge RLE size with little data", Tga(10, 65535, 65535, 32, {0xFF, 1, 2, 3, 4})},
-    };
-    for (const auto& [what, file] : cases)
+    struct RejectCase
     {
-        SCOPED_TRACE(what);
+        const char* what;
+        std::vector<uint8_t> file;
+        bool sizeReads;
+    };
+    const std::vector<RejectCase> cases = {
+        {"8 bits per pixel", Tga(2, 1, 1, 8, {1}), false},
+        {"zero width", Tga(2, 0, 1, 24, {}), false},
+        {"header cut short", {0, 0, 2, 0, 0}, false},
+        {"uncompressed data cut short", Tga(2, 2, 2, 24, {1, 2, 3, 4, 5, 6}), false},
+        {"identification field longer than the file",
+         Tga(2, 1, 1, 24, {}, std::vector<uint8_t>(3, 0)), false},
+        {"RLE data cut short", Tga(10, 4, 1, 32, {0x83}), false},
+        {"RLE raw packet cut short", Tga(10, 4, 1, 24, {0x03, 1, 2, 3}), true},
+        {"RLE run past the last pixel", Tga(10, 2, 1, 24, {0x83, 1, 2, 3}), true},
+        {"huge size with little data", Tga(2, 65535, 65535, 32, {1, 2, 3, 4}), false},
+        {"huge RLE size with little data", Tga(10, 65535, 65535, 32, {0xFF, 1, 2, 3, 4}), false},
+    };
+    for (const RejectCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         TargaImage image;
-        EXPECT_FALSE(TargaDecode(file.data(), file.size(), image));
+        EXPECT_FALSE(TargaDecode(c.file.data(), c.file.size(), image));
         EXPECT_TRUE(image.pixels.empty());
+        unsigned width = 7, height = 7;
+        EXPECT_EQ(TargaReadSize(c.file.data(), c.file.size(), width, height), c.sizeReads);
+        EXPECT_EQ(width != 0 && height != 0, c.sizeReads);
     }
     TargaImage image;
     EXPECT_FALSE(TargaDecode(nullptr, 0, image));
+    unsigned width = 0, height = 0;
+    EXPECT_FALSE(TargaReadSize(nullptr, 0, width, height));
 }
 
 }  // namespace
