@@ -20,8 +20,13 @@ RenaiBackground::~RenaiBackground()
 bool RenaiBackground::LoadImage(const std::string& name)
 {
     RenaiMarkFrameChanged();
-    delete myImage;
-    myImage = new RenaiImage();
+    // The picture goes into the image already there, which keeps its texture when the sizes
+    // match; otherwise as a new image would be.
+    if (myImage == nullptr)
+        myImage = new RenaiImage();
+    myImage->SetAlpha(1.0f);
+    myImage->SetAlphaPtr(nullptr);
+    myImage->Show();
     return myImage->LoadImageFromResource(name.c_str()) == 1;
 }
 

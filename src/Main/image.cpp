@@ -127,6 +127,7 @@ std::vector<RenaiImagePane> MakePanes(const std::uint8_t* pixels, int width, int
         pane.width = width;
         pane.height = height;
         pane.texture = UploadTexture(pixels, width, height, bytesPerPixel);
+        pane.depth = bytesPerPixel;
         pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
         panes.push_back(pane);
         return panes;
@@ -297,6 +298,20 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
 {
     CheckPixels(pixels, width, height, bytesPerPixel);
 
+    // A texture made beside the old one would hold both until the driver lets the old go at the
+    // next frame: for a background, two screens' worth at each change.
+    if (myPacked.empty() && myPanes.size() == 1 && myPanes[0].width == width &&
+        myPanes[0].height == height && myPanes[0].depth == bytesPerPixel)
+    {
+        RenaiImagePane& pane = myPanes[0];
+        glBindTexture(GL_TEXTURE_2D, pane.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height,
+                        bytesPerPixel == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
+        myGeneration = ++theGeneration;
+        return 1;
+    }
     EmptyImages();
     myWidth = width;
     myHeight = height;

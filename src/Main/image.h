@@ -20,6 +20,7 @@ public:
     int x = 0, y = 0;           // top-left corner in the image, in pixels
     float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
     GLuint texture = 0;
+    int depth = 0;        // bytes per pixel it was made from
     bool opaque = false;  // every pixel of the image in it has full alpha
 };
 
@@ -71,7 +72,8 @@ public:
     virtual bool IsVisible() const;
 
     // Bytes red, green, blue (and alpha), rows contiguous, 3 or 4 bytes per pixel. Replaces the
-    // current panes. 1 on success.
+    // current panes; a picture of the size and depth of the one texture already made goes into
+    // it. 1 on success.
     int LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
     // The same, kept packed (compressed) in memory: the picture becomes a texture when it is
     // first drawn, and lets the texture go again once it has not been drawn for a while (see

@@ -148,6 +148,56 @@ TEST_F(ImageTest, ReloadAndDestructionFreeTheTextures)
         EXPECT_FALSE(glIsTexture(t));
 }
 
+// A picture of the size and depth of the texture already made goes into it (a background change
+// holds one screen's texture, not two); any other makes a new one. Either way the new picture
+// is what draws.
+TEST_F(ImageTest, APictureOfTheSameSizeAndDepthGoesIntoTheTextureThere)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    const auto solid = [](int w, int h, int depth, uint8_t red) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * depth, 0);
+        for (size_t i = 0; i < pixels.size(); i += static_cast<size_t>(depth))
+        {
+            pixels[i] = red;
+            if (depth == 4)
+                pixels[i + 3] = 255;
+        }
+        return pixels;
+    };
+    RenaiImage image;
+    ASSERT_EQ(image.LoadImage(solid(300, 200, 3, 10).data(), 300, 200, 3), 1);
+    const GLuint first = image.GetPanes().at(0).texture;
+    const struct
+    {
+        int w, h, depth;
+        uint8_t red;
+        bool sameTexture;
+    } cases[] = {
+        {300, 200, 3, 200, true},
+        {300, 201, 3, 60, false},
+        {300, 201, 4, 90, false},
+        {300, 201, 4, 120, true},
+    };
+    GLuint previous = first;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.depth);
+        const std::vector<uint8_t> pixels = solid(c.w, c.h, c.depth, c.red);
+        ASSERT_EQ(image.LoadImage(pixels.data(), c.w, c.h, c.depth), 1);
+        ASSERT_EQ(image.GetPanes().size(), 1u);
+        const GLuint texture = image.GetPanes()[0].texture;
+        EXPECT_EQ(texture == previous, c.sameTexture);
+        EXPECT_EQ(glIsTexture(previous) == GL_TRUE, c.sameTexture) << "a replaced one is deleted";
+        EXPECT_EQ(image.myWidth, c.w);
+        EXPECT_EQ(image.myHeight, c.h);
+        Begin2D();
+        image.Draw(0, 0, static_cast<float>(c.w) / 1024, static_cast<float>(c.h) / 768);
+        EXPECT_EQ(Pixel(5, 5)[0], c.red);
+        EXPECT_EQ(Pixel(c.w - 5, c.h - 5)[0], c.red);
+        previous = texture;
+    }
+}
+
 // A packed picture is no texture until drawn, draws the pixels it was given, lets the texture go
 // once it has not been drawn for the frames given, and comes back the same when drawn again; a
 // draw that is only recorded makes no texture. Split into panes or whole; packed here or by the
