@@ -4,6 +4,7 @@
 #include "Toolkit/font.h"
 #include "Toolkit/framerenderer.h"
 #include "Toolkit/toolkit.h"
+#include "glsurface.h"
 
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
@@ -61,25 +62,10 @@ class FontTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        myWindow = SDL_CreateWindow("font test", 0, 0, theWidth, theHeight,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(myWindow, nullptr) << SDL_GetError();
-        myContext = SDL_GL_CreateContext(myWindow);
-        ASSERT_NE(myContext, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(myGL.Open("font test", theWidth, theHeight));
         // The renderer loads the GL entry points the framebuffer needs.
         myRenderer = &RenaiFrameRenderer::Create(CEGUI::Sizef(theWidth, theHeight));
-        glGenRenderbuffers(1, &myColourBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, myColourBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, theWidth, theHeight);
-        glGenFramebuffers(1, &myFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  myColourBuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
-                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theWidth, theHeight));
         myPreviousFolder = std::filesystem::current_path();
         std::filesystem::current_path(BQ_BINARY_DIR "/content");
         myLog = (std::filesystem::temp_directory_path() /
@@ -100,14 +86,8 @@ protected:
             std::filesystem::current_path(myPreviousFolder);
             std::remove(myLog.c_str());
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &myFramebuffer);
-        glDeleteRenderbuffers(1, &myColourBuffer);
-        if (myContext)
-            SDL_GL_DeleteContext(myContext);
-        if (myWindow)
-            SDL_DestroyWindow(myWindow);
-        SDL_Quit();
+        myTarget.Delete();
+        myGL.Close();
     }
 
     void SetUp() override { ASSERT_NE(myRenderer, nullptr); }
@@ -135,7 +115,7 @@ protected:
         buffer.setClippingRegion(CEGUI::Rectf(0, 0, theWidth, theHeight));
         font.drawText(buffer, text, CEGUI::Vector2f(10.25f, 20.5f), nullptr,
                       CEGUI::ColourRect(CEGUI::Colour(1, 1, 1, 1)), 0.0f, scale, scale);
-        glBindFramebuffer(GL_FRAMEBUFFER, myFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, myTarget.framebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         myRenderer->beginRendering();
@@ -182,10 +162,8 @@ protected:
         EXPECT_EQ(font.getBaseline(), reference->getBaseline());
     }
 
-    static inline SDL_Window* myWindow = nullptr;
-    static inline SDL_GLContext myContext = nullptr;
-    static inline GLuint myFramebuffer = 0;
-    static inline GLuint myColourBuffer = 0;
+    static inline TestGLWindow myGL;
+    static inline TestFramebuffer myTarget;
     static inline CEGUI::OpenGLRenderer* myRenderer = nullptr;
     static inline CEGUI::ResourceProvider* myProvider = nullptr;
     static inline std::string myLog;

@@ -68,7 +68,10 @@ GLint UploadedWidth(const CEGUI::Texture& texture)
 class PicturesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(myGL.Open("pictures test", theSize)); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_NO_FATAL_FAILURE(myGL.Open("pictures test", theSize, theSize));
+    }
 
     static void TearDownTestSuite() { myGL.Close(); }
 
@@ -102,7 +105,7 @@ protected:
     {
         fs::current_path(folder);
         myRenderer = &RenaiFrameRenderer::Create(CEGUI::Sizef(theSize, theSize), true);
-        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theSize));
+        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theSize, theSize));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.string());
     }

@@ -55,12 +55,12 @@ class RenderTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_NO_FATAL_FAILURE(myGL.Open("render test", theSize));
+        ASSERT_NO_FATAL_FAILURE(myGL.Open("render test", theSize, theSize));
         myLog = (std::filesystem::temp_directory_path() /
                  ("bq-render-" + std::to_string(getpid()) + ".log"))
                     .string();
         myRenderer = &RenaiFrameRenderer::Create(CEGUI::Sizef(theSize, theSize));
-        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theSize));
+        ASSERT_NO_FATAL_FAILURE(myTarget.Create(theSize, theSize));
         myProvider = new CEGUI::DefaultResourceProvider;
         RenaiToolkitStart(*myRenderer, myProvider, myLog.c_str());
     }
