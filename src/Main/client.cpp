@@ -63,6 +63,9 @@ constexpr float theTimePulse = 0.02f;
 // A press this soon after the focus came back is the click that brought it (200 ms). Counted in
 // ticks, so that a scripted click a number of ticks later counts however busy the machine is.
 constexpr int64_t theActivationClickTicks = 10;
+// How often the main loop hands freed heap memory back to the system: a few hundred
+// microseconds each time.
+constexpr int64_t theMemoryReturnInterval = 1000;
 
 const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -317,7 +320,7 @@ int RenaiClient::Run()
         // The load thread built the run in an allocator arena of its own; what the clean-up gave
         // back there stays resident unless it is handed to the system, and the next run's load
         // thread may well be given another arena.
-        malloc_trim(0);
+        ReturnFreeMemory();
         if (myTestOptions.reruns > 0)
         {
             const MemoryUsage memory = ReadMemoryUsage();
@@ -784,6 +787,12 @@ void RenaiClient::Update()
         myRender();
     }
     myTimePulse(theTimePulse);
+    // A frame's draws leave freed memory between what stays, which the allocator keeps.
+    if (now - myLastMemoryReturn >= theMemoryReturnInterval)
+    {
+        myLastMemoryReturn = now;
+        ReturnFreeMemory();
+    }
     myLastTime = now;
 }
 

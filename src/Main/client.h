@@ -159,6 +159,7 @@ private:
     bool myWasMutedOnFocusLoss = false;
     bool myMouseDisabled = false;
     int64_t myLastTime = 0;
+    int64_t myLastMemoryReturn = 0;  // when Update last gave freed memory back
     int64_t myTickAccumulator = 0;
     int64_t myRenderAccumulator = 0;
     int64_t myTickDuration = 20;

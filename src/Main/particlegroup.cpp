@@ -108,6 +108,8 @@ void RenaiParticleGroup::Draw()
     {
         return;
     }
+    // Lighting stays as set here for every particle: switched around each one, it made the
+    // software renderer keep a copy of its whole drawing state per particle.
     Switch3D(myLit);
     const rpart::Particle* particles = group->Data();
     RenaiConfig* config = RenaiConfig::GetSingleton();
@@ -137,15 +139,7 @@ void RenaiParticleGroup::Draw()
             glColor4f(myColor.getRed(), myColor.getGreen(), myColor.getBlue(),
                       myColor.getAlpha() * fade);
         }
-        if (myLit)
-        {
-            glEnable(GL_LIGHTING);
-        }
         myModel->Draw();
-        if (myLit)
-        {
-            glDisable(GL_LIGHTING);
-        }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glPopMatrix();
         // A software renderer keeps every draw until it is flushed, state and all: a shower of

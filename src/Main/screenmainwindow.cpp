@@ -21,6 +21,7 @@
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
+#include "Utilities/memoryusage.h"
 
 #include <CEGUI/CEGUI.h>
 #include <GL/glu.h>
@@ -536,6 +537,8 @@ void RenaiScreenMainWindow::HaveCmdBlock()
 void RenaiScreenMainWindow::EventBegin(uint32_t eventId)
 {
     Log()->Write(RENAI_LOG_INFO, "Starting Event: 0x%.8x", eventId);
+    // Before the event reads its pictures: the last one's leftovers go first.
+    ReturnFreeMemory();
     SerdesEvent* event = KnownEvent(eventId);
     if (!myPhoneBook.IsVisible())
         HideWidgets();
@@ -624,6 +627,8 @@ void RenaiScreenMainWindow::EventEnd(uint32_t eventId)
     if (myTextBox.IsVisible())
         myTextBox.Hide();
     myEventId = 0;
+    // The event has freed what it read.
+    ReturnFreeMemory();
 
     // Other kinds are reported when the activity's animation ends or is suppressed.
     const int kind = ResultKind();

@@ -9,7 +9,95 @@
 #include <CEGUI/RenderingContext.h>
 #include <CEGUI/System.h>
 
+#include <iterator>
+
 const CEGUI::String RenaiCustomDrawWindow::WidgetTypeName("RenaiCustomDrawWindow");
+
+namespace {
+
+// The capabilities a custom draw may switch.
+constexpr GLenum theSavedCapabilities[] = {
+    GL_LIGHTING,   GL_LIGHT0,     GL_COLOR_MATERIAL, GL_NORMALIZE, GL_TEXTURE_2D,  GL_BLEND,
+    GL_ALPHA_TEST, GL_DEPTH_TEST, GL_CULL_FACE,      GL_FOG,       GL_SCISSOR_TEST};
+constexpr std::size_t theCapabilityCount = std::size(theSavedCapabilities);
+
+// The server state a custom draw may change, read before it and put back after. A push of every
+// attribute group would do the same, but the software renderer keeps a whole context's worth of
+// saved state (2.5 MiB) for each level of the attribute stack, and the toolkit's frame already
+// holds the first level.
+class SavedDrawState
+{
+public:
+    SavedDrawState()
+    {
+        for (std::size_t i = 0; i < theCapabilityCount; ++i)
+            myEnabled[i] = glIsEnabled(theSavedCapabilities[i]);
+        glGetFloatv(GL_CURRENT_COLOR, myColour);
+        glGetFloatv(GL_CURRENT_NORMAL, myNormal);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, myTexCoord);
+        for (int face = 0; face < 2; ++face)
+        {
+            glGetMaterialfv(theFaces[face], GL_AMBIENT, myAmbient[face]);
+            glGetMaterialfv(theFaces[face], GL_DIFFUSE, myDiffuse[face]);
+        }
+        glGetIntegerv(GL_BLEND_SRC_RGB, &myBlend[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &myBlend[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &myBlend[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &myBlend[3]);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &myTexture);
+        glGetIntegerv(GL_SCISSOR_BOX, myScissor);
+        glGetIntegerv(GL_SHADE_MODEL, &myShadeModel);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &myTexEnvMode);
+        glGetIntegerv(GL_MATRIX_MODE, &myMatrixMode);
+    }
+
+    void Restore() const
+    {
+        // The colour first: with colour tracking on it also sets the material, which follows.
+        glColor4fv(myColour);
+        for (std::size_t i = 0; i < theCapabilityCount; ++i)
+        {
+            if (myEnabled[i])
+                glEnable(theSavedCapabilities[i]);
+            else
+                glDisable(theSavedCapabilities[i]);
+        }
+        for (int face = 0; face < 2; ++face)
+        {
+            glMaterialfv(theFaces[face], GL_AMBIENT, myAmbient[face]);
+            glMaterialfv(theFaces[face], GL_DIFFUSE, myDiffuse[face]);
+        }
+        glNormal3fv(myNormal);
+        glTexCoord4fv(myTexCoord);
+        if (glBlendFuncSeparate != nullptr)
+            glBlendFuncSeparate(static_cast<GLenum>(myBlend[0]), static_cast<GLenum>(myBlend[1]),
+                                static_cast<GLenum>(myBlend[2]), static_cast<GLenum>(myBlend[3]));
+        else
+            glBlendFunc(static_cast<GLenum>(myBlend[0]), static_cast<GLenum>(myBlend[1]));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(myTexture));
+        glScissor(myScissor[0], myScissor[1], myScissor[2], myScissor[3]);
+        glShadeModel(static_cast<GLenum>(myShadeModel));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, myTexEnvMode);
+        glMatrixMode(static_cast<GLenum>(myMatrixMode));
+    }
+
+private:
+    static constexpr GLenum theFaces[2] = {GL_FRONT, GL_BACK};
+    GLboolean myEnabled[theCapabilityCount] = {};
+    GLfloat myColour[4] = {};
+    GLfloat myNormal[3] = {};
+    GLfloat myTexCoord[4] = {};
+    GLfloat myAmbient[2][4] = {};
+    GLfloat myDiffuse[2][4] = {};
+    GLint myBlend[4] = {};
+    GLint myTexture = 0;
+    GLint myScissor[4] = {};
+    GLint myShadeModel = 0;
+    GLint myTexEnvMode = 0;
+    GLint myMatrixMode = 0;
+};
+
+}  // namespace
 
 void RenaiCustomDrawEffect::performPreRenderFunctions(int)
 {
@@ -18,7 +106,7 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
         return;
     }
     RenaiCountCustomDraw();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const SavedDrawState saved;
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -37,7 +125,7 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopClientAttrib();
-    glPopAttrib();
+    saved.Restore();
 }
 
 RenaiCustomDraw::~RenaiCustomDraw()

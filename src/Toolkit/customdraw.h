@@ -8,8 +8,9 @@
 
 using RenaiCustomDrawCallback = void (*)(void* userData);
 
-// Runs the callback between the toolkit's geometry with the OpenGL state saved around it
-// (all attributes, both matrices); scissoring and the client arrays are off inside the callback.
+// Runs the callback between the toolkit's geometry with the OpenGL state saved around it (the
+// switches, colours, blending, texture, scissor and matrices a draw of ours may change, and all
+// client state); scissoring and the client arrays are off inside the callback.
 class RenaiCustomDrawEffect : public CEGUI::RenderEffect
 {
 public:

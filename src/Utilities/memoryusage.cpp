@@ -56,3 +56,8 @@ bool ResetPeakMemory()
     refs.flush();
     return static_cast<bool>(refs);
 }
+
+void ReturnFreeMemory()
+{
+    malloc_trim(0);
+}

@@ -15,3 +15,7 @@ struct MemoryUsage
 MemoryUsage ReadMemoryUsage();
 // Starts a new peak from what is resident now; false when the kernel does not allow it.
 bool ResetPeakMemory();
+// Hands the whole free pages inside the heap back to the system. The allocator keeps freed
+// memory for reuse, and what a frame or a scene frees lies between what it keeps, so the heap's
+// resident size only grows unless told. Takes well under a millisecond; not for every frame.
+void ReturnFreeMemory();

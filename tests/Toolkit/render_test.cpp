@@ -158,6 +158,107 @@ TEST_F(RenderTest, CustomDrawsFollowWindowOrderOnEveryFrame)
     EXPECT_EQ(Pixel(60, 60), (std::array<int, 3>{255, 0, 0}));
 }
 
+// The state a custom draw sees, as far as a draw of ours can change it.
+struct SeenState
+{
+    std::vector<GLboolean> enabled;
+    std::vector<GLfloat> floats;
+    std::vector<GLint> ints;
+    bool operator==(const SeenState& other) const
+    {
+        return enabled == other.enabled && floats == other.floats && ints == other.ints;
+    }
+};
+
+void RecordState(void* data)
+{
+    auto* seen = static_cast<SeenState*>(data);
+    *seen = {};
+    for (GLenum capability :
+         {GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_TEXTURE_2D, GL_BLEND,
+          GL_ALPHA_TEST, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_SCISSOR_TEST})
+        seen->enabled.push_back(glIsEnabled(capability));
+    auto floats = [&](GLenum name, int count) {
+        std::vector<GLfloat> values(16);
+        glGetFloatv(name, values.data());
+        seen->floats.insert(seen->floats.end(), values.begin(), values.begin() + count);
+    };
+    floats(GL_CURRENT_COLOR, 4);
+    floats(GL_CURRENT_NORMAL, 3);
+    floats(GL_CURRENT_TEXTURE_COORDS, 4);
+    for (GLenum face : {GL_FRONT, GL_BACK})
+        for (GLenum property : {GL_AMBIENT, GL_DIFFUSE})
+        {
+            GLfloat material[4] = {};
+            glGetMaterialfv(face, property, material);
+            seen->floats.insert(seen->floats.end(), material, material + 4);
+        }
+    for (GLenum name : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                        GL_TEXTURE_BINDING_2D, GL_SHADE_MODEL, GL_MATRIX_MODE})
+    {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        seen->ints.push_back(value);
+    }
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    seen->ints.insert(seen->ints.end(), scissor, scissor + 4);
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    seen->ints.push_back(mode);
+}
+
+// Changes everything the game's own draws change, and leaves it changed.
+void ChangeState(void*)
+{
+    static GLuint texture = 0;
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColor4f(0.25f, 0.5f, 0.75f, 0.5f);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.5f, 0.5f);
+    const GLfloat material[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glScissor(1, 2, 3, 4);
+    glShadeModel(GL_FLAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glMatrixMode(GL_PROJECTION);
+}
+
+TEST_F(RenderTest, ACustomDrawFindsTheStateAsTheOneBeforeItLeftIt)
+{
+    SeenState alone;
+    auto* recorder = static_cast<RenaiCustomDrawWindow*>(
+        CEGUI::WindowManager::getSingleton().createWindow("RenaiCustomDrawWindow", "recorder"));
+    recorder->setArea(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0), CEGUI::UDim(1, 0));
+    recorder->setCustomDraw(RecordState, &alone);
+    myRoot->addChild(recorder);
+    Frame();
+    ASSERT_FALSE(alone.enabled.empty());
+
+    // The same frame with a draw before it that changes all it can.
+    auto* changer = static_cast<RenaiCustomDrawWindow*>(
+        CEGUI::WindowManager::getSingleton().createWindow("RenaiCustomDrawWindow", "changer"));
+    changer->setArea(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0), CEGUI::UDim(1, 0));
+    changer->setCustomDraw(ChangeState, nullptr);
+    myRoot->addChild(changer);
+    changer->moveToBack();
+    SeenState after;
+    recorder->setCustomDraw(RecordState, &after);
+    Frame();
+    EXPECT_TRUE(after == alone);
+    EXPECT_EQ(after.floats, alone.floats);
+    EXPECT_EQ(after.ints, alone.ints);
+}
+
 TEST_F(RenderTest, TexturesReadBackAsRgbaTopRowFirst)
 {
     // 2 x 2, 24 bits, bottom row first: bottom = blue, white; top = red, green.
