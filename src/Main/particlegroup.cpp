@@ -65,8 +65,6 @@ rpart::Group* RenaiParticleGroup::GetKitGroup() const
 }
 
 namespace {
-// Particles drawn between flushes (see Draw).
-constexpr int theDrawsPerFlush = 64;
 
 // Where a particle's model can draw: it turns inside a sphere around the particle, and the cube
 // around that sphere is projected as Switch3D projects it. False when a corner lies nearer than
@@ -115,7 +113,11 @@ void RenaiParticleGroup::Draw()
     RenaiConfig* config = RenaiConfig::GetSingleton();
     const float width = static_cast<float>(config->GetInt("ScreenWidth"));
     const float height = static_cast<float>(config->GetInt("ScreenHeight"));
-    int drawn = 0;
+    // Without a lifespan the first particle keeps the colour it finds; the rest are white.
+    GLfloat colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (myLifespan == 0)
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    myBatch.Begin(*myModel);
     for (size_t i = 0; i < group->Size(); ++i)
     {
         const rpart::Particle& p = particles[i];
@@ -125,28 +127,21 @@ void RenaiParticleGroup::Draw()
             ParticleArea(p.pos, myModel->GetRadius(), width, height, &area) &&
             !RenaiFrameClipMeets(area))
             continue;
-        glPushMatrix();
-        glLoadIdentity();
-        glTranslatef(p.pos.x, p.pos.y, p.pos.z);
         const float speed = p.rvel.Length();
-        if (mySpin && speed > 0.0f)
-        {
-            glRotatef(static_cast<float>(myTickCount) * speed, p.rvel.x, p.rvel.y, p.rvel.z);
-        }
+        const float angle = mySpin && speed > 0.0f ? static_cast<float>(myTickCount) * speed : 0.0f;
         if (myLifespan != 0)
         {
             const float fade = 1.0f - p.age / static_cast<float>(myLifespan);
-            glColor4f(myColor.getRed(), myColor.getGreen(), myColor.getBlue(),
-                      myColor.getAlpha() * fade);
+            colour[0] = myColor.getRed();
+            colour[1] = myColor.getGreen();
+            colour[2] = myColor.getBlue();
+            colour[3] = myColor.getAlpha() * fade;
         }
-        myModel->Draw();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glPopMatrix();
-        // A software renderer keeps every draw until it is flushed, state and all: a shower of
-        // hundreds is drawn out a batch at a time, so its memory is held for one batch.
-        if (++drawn % theDrawsPerFlush == 0)
-            glFlush();
+        myBatch.Add(p.pos, angle, p.rvel, colour);
+        colour[0] = colour[1] = colour[2] = colour[3] = 1.0f;
     }
+    myBatch.Draw();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     Switch2D();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Engine/egdate.h"
 #include "Particles/context.h"
+#include "Main/modelbatch.h"
 #include "Toolkit/framechange.h"
 
 #include <vector>
@@ -70,5 +71,6 @@ protected:
     CEGUI::Colour myColor{1.0f, 1.0f, 1.0f, 1.0f};
 
 private:
+    RenaiModelBatch myBatch;  // the particles of one Draw; kept for its buffers
     static EgDate (*theCurrentDateSource)();
 };
