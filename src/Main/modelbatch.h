@@ -19,7 +19,8 @@ public:
     void Begin(const RenaiModel& model);
     // A copy at `at`, turned by `degrees` about `axis` as glRotatef turns it (no turn when the
     // axis has no length), drawn in `colour` (red, green, blue, alpha).
-    void Add(const rpart::Vec3& at, float degrees, const rpart::Vec3& axis, const GLfloat colour[4]);
+    void Add(const rpart::Vec3& at, float degrees, const rpart::Vec3& axis,
+             const GLfloat colour[4]);
     // Draws the copies in the order added, with the model's texture and the current matrices and
     // lighting; the client arrays it uses are off again after.
     void Draw();

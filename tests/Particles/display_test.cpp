@@ -309,6 +309,69 @@ TEST_F(ParticleDisplayTest, ADrawnShowerChangesPixelsOfTheFrame)
     delete shower;
 }
 
+TEST_F(ParticleDisplayTest, AGroupDrawsAsItsModelMovedAndTurnedByTheMatricesForEachParticle)
+{
+    RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
+    RenaiModel* petal = RenaiModels::GetSingleton()->myPetal;
+    // Lit and spinning, with a fade: every part of a particle's drawing that the batch takes over.
+    for (unsigned long lifespan : {0ul, 90ul})
+    {
+        SCOPED_TRACE(lifespan);
+        auto* shower = new RenaiParticleGroupShower;
+        manager->AddGroupToForeground(shower);
+        shower->Init(500, 20.0f, 0.8f, -0.2f, petal, true, true, lifespan);
+        shower->SetColor(CEGUI::Colour(0.9f, 0.6f, 0.8f, 1.0f));
+        for (int i = 0; i < 60; ++i)
+            manager->Tick();
+        const rpart::Group* group = shower->GetKitGroup();
+        ASSERT_GT(group->Size(), 20u);
+
+        glColor4f(0.5f, 1.0f, 0.5f, 1.0f);
+        ClearFrame();
+        manager->RenderForeground();
+        const std::vector<uint8_t> batched = Frame();
+
+        // The same particles, one draw each under GL's own matrices.
+        glColor4f(0.5f, 1.0f, 0.5f, 1.0f);
+        ClearFrame();
+        Switch3D(true);
+        for (size_t i = 0; i < group->Size(); ++i)
+        {
+            const rpart::Particle& p = group->Data()[i];
+            glPushMatrix();
+            glLoadIdentity();
+            glTranslatef(p.pos.x, p.pos.y, p.pos.z);
+            const float speed = p.rvel.Length();
+            if (speed > 0.0f)
+                glRotatef(static_cast<float>(shower->GetTickCount()) * speed, p.rvel.x, p.rvel.y,
+                          p.rvel.z);
+            if (lifespan != 0)
+                glColor4f(0.9f, 0.6f, 0.8f, 1.0f - p.age / static_cast<float>(lifespan));
+            petal->Draw();
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            glPopMatrix();
+        }
+        Switch2D();
+        const std::vector<uint8_t> single = Frame();
+
+        // The vertices are transformed in another order of operations, so an edge pixel may
+        // come out a little otherwise; the drawing is the same.
+        int differing = 0;
+        for (size_t i = 0; i < batched.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(batched[i + c] - single[i + c]) > 8)
+                {
+                    ++differing;
+                    break;
+                }
+        const int lit = LitPixels(single);
+        EXPECT_GT(lit, 500);
+        EXPECT_LT(differing, lit / 100);
+        manager->RemoveGroupFromForeground(shower);
+        delete shower;
+    }
+}
+
 TEST_F(ParticleDisplayTest, ParticlesFadeOverTheirLifespan)
 {
     RenaiParticleManager* manager = RenaiParticleManager::GetSingleton();
