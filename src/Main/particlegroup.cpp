@@ -65,7 +65,6 @@ rpart::Group* RenaiParticleGroup::GetKitGroup() const
 }
 
 namespace {
-
 // Where a particle's model can draw: it turns inside a sphere around the particle, and the cube
 // around that sphere is projected as Switch3D projects it. False when a corner lies nearer than
 // the near plane and projects nowhere.
@@ -106,8 +105,9 @@ void RenaiParticleGroup::Draw()
     {
         return;
     }
-    // Lighting stays as set here for every particle: switched around each one, it made the
-    // software renderer keep a copy of its whole drawing state per particle.
+    // One draw for the whole group, in the lighting set here: a draw per particle, with the
+    // lighting switched around each, made the software renderer keep a copy of its whole drawing
+    // state for every particle until the frame was out.
     Switch3D(myLit);
     const rpart::Particle* particles = group->Data();
     RenaiConfig* config = RenaiConfig::GetSingleton();
