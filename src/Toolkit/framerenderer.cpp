@@ -15,6 +15,8 @@
 #include <CEGUI/System.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 struct ScissorBox
@@ -111,6 +113,20 @@ public:
         OpenGLGeometryBuffer::setActiveTexture(texture);
     }
 
+    void appendGeometry(const CEGUI::Vertex* const vertices, CEGUI::uint count) override
+    {
+        myBoundsValid = false;
+        OpenGLGeometryBuffer::appendGeometry(vertices, count);
+    }
+
+    void appendVertex(const CEGUI::Vertex& vertex) override { appendGeometry(&vertex, 1); }
+
+    void reset() override
+    {
+        myBoundsValid = false;
+        OpenGLGeometryBuffer::reset();
+    }
+
     void draw() const override
     {
         int frame[4];
@@ -131,8 +147,38 @@ public:
         clipped.right = std::min(x + w, frame[2]);
         clipped.top = std::min(y + h, frame[3]);
         const ScissorBox unclipped{frame[0], frame[1], frame[2], frame[3]};
+        // A batch whose vertices lie wholly outside its scissor is not given to GL: every draw
+        // costs the software renderer time, and memory until the frame is out, however little of
+        // it shows. Only in a flat buffer that is not turned are the vertices where the
+        // translation puts them.
+        const bool placed = d_effect == nullptr && d_translation.d_z == 0.0f &&
+                            d_rotation == CEGUI::Quaternion::IDENTITY;
+        if (placed)
+            UpdateBounds();
+        myBoxes.clear();
+        for (size_t i = 0; i < d_batches.size(); ++i)
+        {
+            const ScissorBox& scissor = d_batches[i].clip ? clipped : unclipped;
+            bool reaches = true;
+            if (placed && myBounds[i].flat)
+            {
+                // Whole pixels around the vertices, and one more for a filtered edge.
+                const VertexBounds& bounds = myBounds[i];
+                const float left = bounds.left + d_translation.d_x;
+                const float right = bounds.right + d_translation.d_x;
+                const float bottom = viewHeight - (bounds.bottom + d_translation.d_y);
+                const float top = viewHeight - (bounds.top + d_translation.d_y);
+                const ScissorBox covered{
+                    std::max(scissor.left, static_cast<GLint>(std::floor(left)) - 1),
+                    std::max(scissor.bottom, static_cast<GLint>(std::floor(bottom)) - 1),
+                    std::min(scissor.right, static_cast<GLint>(std::ceil(right)) + 1),
+                    std::min(scissor.top, static_cast<GLint>(std::ceil(top)) + 1)};
+                reaches = !covered.IsEmpty();
+            }
+            myBoxes.push_back(reaches ? scissor : ScissorBox{0, 0, 0, 0});
+        }
         const auto boxOf = [&](const BatchInfo& batch) -> const ScissorBox& {
-            return batch.clip ? clipped : unclipped;
+            return myBoxes[static_cast<size_t>(&batch - d_batches.data())];
         };
         // A render effect runs code of ours whatever the batches hold.
         if (d_effect == nullptr &&
@@ -172,6 +218,47 @@ public:
         if (d_effect != nullptr)
             d_effect->performPostRenderFunctions();
     }
+
+private:
+    // Where a batch's vertices lie, in the buffer's own coordinates; flat when all lie at z 0.
+    struct VertexBounds
+    {
+        float left, top, right, bottom;
+        bool flat;
+    };
+
+    void UpdateBounds() const
+    {
+        if (myBoundsValid && myBounds.size() == d_batches.size())
+            return;
+        myBounds.clear();
+        size_t first = 0;
+        for (const BatchInfo& batch : d_batches)
+        {
+            VertexBounds bounds{0.0f, 0.0f, 0.0f, 0.0f, batch.vertexCount > 0};
+            for (size_t v = first; v < first + batch.vertexCount; ++v)
+            {
+                const float* position = d_vertices[v].position;
+                if (v == first)
+                {
+                    bounds.left = bounds.right = position[0];
+                    bounds.top = bounds.bottom = position[1];
+                }
+                bounds.left = std::min(bounds.left, position[0]);
+                bounds.right = std::max(bounds.right, position[0]);
+                bounds.top = std::min(bounds.top, position[1]);
+                bounds.bottom = std::max(bounds.bottom, position[1]);
+                bounds.flat = bounds.flat && position[2] == 0.0f;
+            }
+            myBounds.push_back(bounds);
+            first += batch.vertexCount;
+        }
+        myBoundsValid = true;
+    }
+
+    mutable std::vector<VertexBounds> myBounds;
+    mutable bool myBoundsValid = false;
+    mutable std::vector<ScissorBox> myBoxes;
 };
 }  // namespace
 

@@ -394,3 +394,101 @@ TEST_F(RenderTest, ACustomDrawInAFrameDrawnByAreaStaysInsideIt)
     EXPECT_EQ(Pixel(73, 73), theRed);
     EXPECT_EQ(Pixel(20, 20), theBlack);  // the square's, outside the frame
 }
+
+// A buffer of two batches (two textures): a quad at 0..16 and one at 70..100 across, both at
+// 40..60 down, drawn under a frame clip of 32, 32, 48 x 48; returns the triangles GL was given.
+TEST_F(RenderTest, AFrameDrawnByAreaGivesGLOnlyTheBatchesThatReachIt)
+{
+    ASSERT_TRUE(GLEW_VERSION_3_0) << "counting the triangles drawn needs GL 3.0's query";
+    CEGUI::Texture& white = myRenderer->createTexture("white", CEGUI::Sizef(1, 1));
+    CEGUI::Texture& grey = myRenderer->createTexture("grey", CEGUI::Sizef(1, 1));
+    const uint32_t whiteTexel = 0xffffffff;
+    const uint32_t greyTexel = 0xff808080;
+    white.loadFromMemory(&whiteTexel, CEGUI::Sizef(1, 1), CEGUI::Texture::PF_RGBA);
+    grey.loadFromMemory(&greyTexel, CEGUI::Sizef(1, 1), CEGUI::Texture::PF_RGBA);
+    const auto quad = [](CEGUI::GeometryBuffer& buffer, float left, float right) {
+        const float corners[6][2] = {{left, 40}, {right, 40}, {right, 60},
+                                     {left, 40}, {right, 60}, {left, 60}};
+        CEGUI::Vertex vertices[6];
+        for (int i = 0; i < 6; ++i)
+        {
+            vertices[i].position = CEGUI::Vector3f(corners[i][0], corners[i][1], 0);
+            vertices[i].tex_coords = CEGUI::Vector2f(0, 0);
+            vertices[i].colour_val = CEGUI::Colour(1, 0, 0, 1);
+        }
+        buffer.appendGeometry(vertices, 6);
+    };
+    const auto drawBuffer = [&](CEGUI::GeometryBuffer& buffer, bool framed) {
+        glBindFramebuffer(GL_FRAMEBUFFER, myTarget.framebuffer);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (framed)
+            RenaiSetFrameClip(32, 32, 48, 48, theSize);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        myRenderer->beginRendering();
+        myRenderer->getDefaultRenderTarget().activate();
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        buffer.draw();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        myRenderer->getDefaultRenderTarget().deactivate();
+        myRenderer->endRendering();
+        if (framed)
+            RenaiClearFrameClip();
+        GLuint triangles = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &triangles);
+        glDeleteQueries(1, &query);
+        return triangles;
+    };
+    const auto draw = [&](const CEGUI::Vector3f& translation, const CEGUI::Quaternion& rotation,
+                          bool framed) {
+        CEGUI::GeometryBuffer& buffer = myRenderer->createGeometryBuffer();
+        buffer.setClippingRegion(CEGUI::Rectf(0, 0, theSize, theSize));
+        buffer.setActiveTexture(&white);
+        quad(buffer, 0, 16);
+        buffer.setActiveTexture(&grey);
+        quad(buffer, 70, 100);
+        buffer.setTranslation(translation);
+        buffer.setRotation(rotation);
+        const GLuint triangles = drawBuffer(buffer, framed);
+        myRenderer->destroyGeometryBuffer(buffer);
+        return triangles;
+    };
+    const Rgb darkRed{128, 0, 0};
+    const CEGUI::Quaternion none = CEGUI::Quaternion::IDENTITY;
+    // The first quad lies left of the frame: only the second is drawn, and shows.
+    EXPECT_EQ(draw(CEGUI::Vector3f(0, 0, 0), none, true), 2u);
+    EXPECT_EQ(Pixel(70, 50), darkRed);
+    EXPECT_EQ(Pixel(79, 50), darkRed);
+    EXPECT_EQ(Pixel(80, 50), theBlack);
+    // Moved right by 17, the first quad's right edge reaches into the frame's first column and
+    // the second lies right of the frame.
+    EXPECT_EQ(draw(CEGUI::Vector3f(17, 0, 0), none, true), 2u);
+    EXPECT_EQ(Pixel(32, 50), theRed);
+    EXPECT_EQ(Pixel(31, 50), theBlack);
+    // Moved down past the frame, neither is drawn.
+    EXPECT_EQ(draw(CEGUI::Vector3f(17, 41, 0), none, true), 0u);
+    // A turned buffer is drawn whole: its vertices are not where its translation puts them.
+    EXPECT_EQ(draw(CEGUI::Vector3f(0, 0, 0), CEGUI::Quaternion::eulerAnglesDegrees(0, 0, 90), true),
+              4u);
+    // A whole frame gives GL everything.
+    EXPECT_EQ(draw(CEGUI::Vector3f(0, 0, 0), none, false), 4u);
+    EXPECT_EQ(Pixel(10, 50), theRed);
+
+    // Where a batch lies follows what it holds: grown into the frame it is drawn, and after a
+    // reset it is only what was added since.
+    CEGUI::GeometryBuffer& buffer = myRenderer->createGeometryBuffer();
+    buffer.setClippingRegion(CEGUI::Rectf(0, 0, theSize, theSize));
+    buffer.setActiveTexture(&white);
+    quad(buffer, 0, 16);
+    EXPECT_EQ(drawBuffer(buffer, true), 0u);
+    quad(buffer, 70, 100);
+    EXPECT_EQ(drawBuffer(buffer, true), 4u);
+    buffer.reset();
+    buffer.setActiveTexture(&white);
+    quad(buffer, 0, 16);
+    EXPECT_EQ(drawBuffer(buffer, true), 0u);
+    myRenderer->destroyGeometryBuffer(buffer);
+    myRenderer->destroyTexture(white);
+    myRenderer->destroyTexture(grey);
+}
