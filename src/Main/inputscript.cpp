@@ -611,6 +611,11 @@ void RenaiInputScript::Fail(const Step& step, const std::string& reason)
 
 void RenaiInputScript::ReadLog(const std::string& logPath)
 {
+    // Nothing to read while no line was written since the last read.
+    const unsigned long written = RenaiLogger::LinesWritten();
+    if (written == myLogLinesRead)
+        return;
+    myLogLinesRead = written;
     std::FILE* file = std::fopen(logPath.c_str(), "rb");
     if (file == nullptr)
         return;

@@ -137,6 +137,7 @@ private:
     std::vector<std::string> myLog;  // lines read so far
     size_t myLogCursor = 0;          // first line not matched yet
     long myLogOffset = 0;
+    unsigned long myLogLinesRead = 0;  // the logger's count of lines at the last read
     std::string myLogPartial;
     bool myScreenshotRequested = false;
 };

@@ -4,6 +4,7 @@
 #include "Utilities/assertion.h"
 #include "Utilities/regularfile.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <unistd.h>
@@ -14,6 +15,8 @@ constexpr DestructionPhase LOGGER_PHASE = 1;
 constexpr std::size_t LOG_BUFFER_SIZE = 1024;
 
 const char* const theLevelPrefixes[] = {"ERROR: ", "WARNING: ", "LOG: "};
+
+std::atomic<unsigned long> theLinesWritten{0};
 
 // A file of the player's folders that is not a file: said once in the log.
 void LogFileWarning(const char* message)
@@ -104,4 +107,10 @@ void RenaiLogger::AppendLine(const std::string& line) const
     std::fwrite(whole.data(), 1, whole.size(), file);
     std::fflush(file);
     std::fclose(file);
+    theLinesWritten.fetch_add(1, std::memory_order_release);
+}
+
+unsigned long RenaiLogger::LinesWritten()
+{
+    return theLinesWritten.load(std::memory_order_acquire);
 }

@@ -33,6 +33,9 @@ public:
     [[noreturn]] void Quit(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     const std::string& GetLogFilePath() const { return myLogFilePath; }
+    // Lines written to a log file so far by every logger of this process: when it has not
+    // changed, no log file has.
+    static unsigned long LinesWritten();
 
 private:
     friend class RenaiSingleton<RenaiLogger>;
