@@ -107,9 +107,10 @@ const double theMostShare = 0.6;
 // A box around a frame's rectangles is copied whole while it is at most this many times their
 // pixels.
 const double theMostBoxShare = 2.0;
-// Every copy costs the display a request and the game a wait for it: a few, each around
-// rectangles near each other.
-const size_t theMostCopies = 8;
+// Every copy costs the display a request and the game a wait for it, but the display's work
+// follows the pixels more: each rectangle of a frame is copied by itself, and only a list longer
+// than a frame plan makes is joined, around rectangles near each other.
+const size_t theMostCopies = theMostRects;
 
 long long Size(const RenaiFrameRect& r)
 {

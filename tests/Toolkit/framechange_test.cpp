@@ -97,15 +97,16 @@ TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
         std::vector<RenaiFrameRect> rects;
         size_t copies;
     };
-    // Six pairs of neighbours, far from each other.
-    std::vector<RenaiFrameRect> pairs;
-    for (int i = 0; i < 6; ++i)
-    {
-        const int x = 150 * i;
-        const int y = 120 * i;
-        pairs.push_back({x, y, 20, 20});
-        pairs.push_back({x + 30, y, 20, 20});
-    }
+    // Pairs of neighbours, each pair far from the others, down a diagonal of the window.
+    const auto pairsOf = [](int count, int across, int down) {
+        std::vector<RenaiFrameRect> pairs;
+        for (int i = 0; i < count; ++i)
+        {
+            pairs.push_back({across * i, down * i, 20, 20});
+            pairs.push_back({across * i + 30, down * i, 20, 20});
+        }
+        return pairs;
+    };
     const Case cases[] = {
         {"none", {}, 0},
         {"one", {{10, 10, 30, 30}}, 1},
@@ -114,7 +115,8 @@ TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
         {"spread over the window",
          {{0, 0, 20, 20}, {500, 300, 30, 30}, {900, 100, 20, 20}, {200, 700, 20, 20}},
          4},
-        {"more than eight, in pairs", pairs, 8},
+        {"twelve in pairs, each by itself", pairsOf(6, 150, 120), 12},
+        {"more than a frame's plan holds, the nearest joined", pairsOf(10, 100, 70), 16},
     };
     for (const Case& c : cases)
     {
