@@ -5,7 +5,10 @@ Each scenario starts the game RUNS times on a private Xvfb 1024x768 server with 
 an ALSA null device, drives it with an input script, and samples /proc while it runs: CPU time of
 the game and of the X server, the game's wake-ups (voluntary context switches of all its threads)
 and its peak resident memory (VmHWM). Markers are log lines or screenshots the script writes;
-every window is timed from the moment the marker was seen. Prints median, minimum and maximum.
+every window is timed from the moment the marker was seen. Each run is followed by a second start
+with the X server's damage reports watched, for the frames and pixels sent to the window: watching
+them costs the X server more than the game's copies do, so no other figure comes from that start.
+Prints median, minimum and maximum.
 """
 import argparse
 import os
@@ -249,7 +252,10 @@ class MeasureError(Exception):
     pass
 
 
-def run_once(args, scenario, profile, folder):
+def run_once(args, scenario, profile, folder, watched):
+    """One start of the game. A watched run gives only what the damage reports count: watching
+    makes the X server send an event for every rectangle copied, which costs it more than the
+    copies do, so the CPU, wake-up, memory and time figures come from the runs not watched."""
     if scenario.get("fresh"):
         os.makedirs(folder, exist_ok=True)
     else:
@@ -272,7 +278,7 @@ def run_once(args, scenario, profile, folder):
         game = subprocess.Popen([args.game, "--resources", args.content, "--test-input", script],
                                 env=environment(folder, display.name), stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(folder, "stderr.txt"), "w"))
-        damage = Damage(args.damage, game.pid, display.name)
+        damage = Damage(args.damage, game.pid, display.name) if watched else None
         seen = {}
         log_text = ""
         pending = list(scenario["windows"])
@@ -295,35 +301,40 @@ def run_once(args, scenario, profile, folder):
                 if marker in seen and now >= seen[marker] + offset:
                     open_windows[name] = (window, now, cpu_snapshot(game.pid),
                                           cpu_snapshot(display.process.pid), wakeups(game.pid),
-                                          damage.totals())
+                                          damage.totals() if damage else None)
                     pending.remove(window)
             for name, (window, began, cpu, xcpu, wake, drawn) in list(open_windows.items()):
                 end = window[3]
                 done = (now >= began + end) if isinstance(end, float) else end in seen
                 if done:
                     span = now - began
-                    results[name + ": game CPU (cores)"] = cpu_used(cpu, cpu_snapshot(game.pid)) / span
-                    results[name + ": X server CPU (cores)"] = cpu_used(
-                        xcpu, cpu_snapshot(display.process.pid)) / span
-                    results[name + ": game wake-ups per second"] = (wakeups(game.pid) - wake) / span
-                    frames, wholes, pixels = [b - a for a, b in zip(drawn, damage.totals())]
-                    results[name + ": frames copied to the window per second"] = frames / span
-                    results[name + ": whole-window frames per second"] = wholes / span
-                    results[name + ": pixels sent to the window per second (millions)"] = (
-                        pixels / span / 1e6)
+                    if damage:
+                        frames, wholes, pixels = [b - a for a, b in zip(drawn, damage.totals())]
+                        results[name + ": frames copied to the window per second"] = frames / span
+                        results[name + ": whole-window frames per second"] = wholes / span
+                        results[name + ": pixels sent to the window per second (millions)"] = (
+                            pixels / span / 1e6)
+                    else:
+                        results[name + ": game CPU (cores)"] = cpu_used(
+                            cpu, cpu_snapshot(game.pid)) / span
+                        results[name + ": X server CPU (cores)"] = cpu_used(
+                            xcpu, cpu_snapshot(display.process.pid)) / span
+                        results[name + ": game wake-ups per second"] = (
+                            wakeups(game.pid) - wake) / span
                     del open_windows[name]
             if memory and memory[0] in seen and now >= seen[memory[0]] + memory[1]:
-                results["peak memory VmHWM (MiB)"] = status_kib(game.pid, "VmHWM") / 1024
-                if args.smaps:
-                    for mapping, kib in resident_by_mapping(game.pid):
-                        results[f"resident now, {mapping} (MiB)"] = kib / 1024
+                if not watched:
+                    results["peak memory VmHWM (MiB)"] = status_kib(game.pid, "VmHWM") / 1024
+                    if args.smaps:
+                        for mapping, kib in resident_by_mapping(game.pid):
+                            results[f"resident now, {mapping} (MiB)"] = kib / 1024
                 memory = None
             if (not pending and not open_windows and memory is None and
                     len(seen) == len(scenario["markers"])):
                 break
             time.sleep(POLL)
         for name in ("first", "stable"):
-            if name in seen:
+            if name in seen and not watched:
                 label = {"first": "start to the first menu frame (s)",
                          "stable": "start to a stable menu (s)"}[name]
                 results[label] = seen[name] - start
@@ -334,7 +345,8 @@ def run_once(args, scenario, profile, folder):
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
-        damage.close()
+        if damage:
+            damage.close()
         if os.path.exists(log_path):
             with open(log_path, errors="replace") as f:
                 log_text = f.read()
@@ -434,7 +446,9 @@ def main():
                     for quads in (0, 1, 2):
                         results.update(run_floor(program, quads, f"{folder}-{quads}"))
                 else:
-                    results = run_once(args, SCENARIOS[name], profile, folder)
+                    results = run_once(args, SCENARIOS[name], profile, folder, watched=False)
+                    results.update(run_once(args, SCENARIOS[name], profile, folder + "-watched",
+                                            watched=True))
                 for key, value in results.items():
                     samples.setdefault(key, []).append(value)
             print(f"{name} ({args.runs} runs):")
