@@ -253,9 +253,7 @@ class MeasureError(Exception):
 
 
 def run_once(args, scenario, profile, folder, watched):
-    """One start of the game. A watched run gives only what the damage reports count: watching
-    makes the X server send an event for every rectangle copied, which costs it more than the
-    copies do, so the CPU, wake-up, memory and time figures come from the runs not watched."""
+    """One start of the game; a watched start gives only what the damage reports count."""
     if scenario.get("fresh"):
         os.makedirs(folder, exist_ok=True)
     else:
