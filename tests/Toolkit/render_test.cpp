@@ -396,7 +396,7 @@ TEST_F(RenderTest, ACustomDrawInAFrameDrawnByAreaStaysInsideIt)
 }
 
 // A buffer of two batches (two textures): a quad at 0..16 and one at 70..100 across, both at
-// 40..60 down, drawn under a frame clip of 32, 32, 48 x 48; returns the triangles GL was given.
+// 40..60 down, drawn under a frame clip of 32, 32, 48 x 48; counts the triangles GL was given.
 TEST_F(RenderTest, AFrameDrawnByAreaGivesGLOnlyTheBatchesThatReachIt)
 {
     ASSERT_TRUE(GLEW_VERSION_3_0) << "counting the triangles drawn needs GL 3.0's query";
