@@ -3,6 +3,7 @@
 #include "Toolkit/texture.h"
 
 #include <CEGUI/PropertyHelper.h>
+#include <CEGUI/RendererModules/OpenGL/GL.h>
 #include <CEGUI/Renderer.h>
 #include <CEGUI/System.h>
 
@@ -31,6 +32,24 @@ struct Atlas
 
 Atlas theAtlas;
 
+// Glyphs are white with their coverage in alpha, so an OpenGL page keeps two channels, half the
+// memory of RGBA: the renderer's RGBA uploads and read-backs convert, white and alpha unchanged.
+// The page starts transparent. False for a texture of another renderer.
+bool StoreAsLuminanceAlpha(const CEGUI::Texture& texture, unsigned size)
+{
+    const GLuint name = OpenGLTextureName(texture);
+    if (name == 0)
+        return false;
+    const std::vector<GLubyte> clear(static_cast<size_t>(size) * size * 2, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, static_cast<GLsizei>(size),
+                 static_cast<GLsizei>(size), 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, clear.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return true;
+}
+
 Page& NewPage(unsigned width, unsigned height)
 {
     if (theAtlas.pages.empty())
@@ -42,9 +61,12 @@ Page& NewPage(unsigned width, unsigned height)
         "RenaiGlyphAtlas/" + CEGUI::PropertyHelper<unsigned long>::toString(theAtlas.serial++),
         static_cast<float>(size));
     // A new texture's content is undefined; every texel no glyph covers must be transparent.
-    const std::vector<CEGUI::argb_t> clear(static_cast<size_t>(size) * size, 0);
-    texture.blitFromMemory(clear.data(),
-                           CEGUI::Rectf(0, 0, static_cast<float>(size), static_cast<float>(size)));
+    if (!StoreAsLuminanceAlpha(texture, size))
+    {
+        const std::vector<CEGUI::argb_t> clear(static_cast<size_t>(size) * size, 0);
+        texture.blitFromMemory(
+            clear.data(), CEGUI::Rectf(0, 0, static_cast<float>(size), static_cast<float>(size)));
+    }
     theAtlas.pages.push_back(Page{&texture, size});
     return theAtlas.pages.back();
 }

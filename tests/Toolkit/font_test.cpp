@@ -37,7 +37,7 @@ struct GlTextures
     int largest = 0;
 };
 
-// Every texture GL holds now: CEGUI's renderer keeps them all as 2D RGBA textures.
+// Every 2D texture GL holds now, each at the size of the format it is stored in.
 GlTextures LiveTextures()
 {
     GlTextures live;
@@ -50,7 +50,16 @@ GlTextures LiveTextures()
         glBindTexture(GL_TEXTURE_2D, name);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        live.bytes += static_cast<size_t>(width) * height * 4;
+        GLint bits = 0;
+        for (GLenum channel :
+             {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE,
+              GL_TEXTURE_ALPHA_SIZE, GL_TEXTURE_LUMINANCE_SIZE, GL_TEXTURE_INTENSITY_SIZE})
+        {
+            GLint size = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, channel, &size);
+            bits += size;
+        }
+        live.bytes += static_cast<size_t>(width) * height * bits / 8;
         live.largest = std::max({live.largest, width, height});
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -193,9 +202,10 @@ TEST_F(FontTest, GlyphTexturesFollowTheGlyphsInUse)
     for (const char* name : {"Fontin-Regular-45", "Fontin-Regular-42", "Fontin-Regular-20",
                              "Fontin-Regular-12", "DejaVuSans-Regular-12"})
         EXPECT_GT(LitPixels(Draw(SkinFont(name), "Brenmoor")), 50u) << name;
+    // One page, its glyphs white: two bytes a texel hold them.
     const GlTextures used = LiveTextures();
     EXPECT_LE(used.largest, 512);
-    EXPECT_LE(used.bytes - myNoFonts.bytes, 1u << 20);
+    EXPECT_LE(used.bytes - myNoFonts.bytes, 512u * 512u * 2u);
 }
 
 TEST_F(FontTest, SkinFontsAreOursByNameOnceEach)
