@@ -408,7 +408,7 @@ def main():
     root = os.path.dirname(os.path.dirname(here))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(root, "build-measure"),
-                        help="build folder (RelWithDebInfo, no sanitizers)")
+                        help="build folder (Release, no sanitizers)")
     parser.add_argument("--content", help="content folder (default: the build folder's)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take")
