@@ -5,6 +5,8 @@
 // through BQ_TEST_SCRATCH, and the parent reads what the child wrote.
 #pragma once
 
+#include "../privatefolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 class ScratchFolderTest : public ::testing::Test
@@ -20,26 +23,23 @@ class ScratchFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* inherited = std::getenv("BQ_TEST_SCRATCH");
-        if (inherited != nullptr && std::filesystem::is_directory(inherited))
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         {
-            myRoot = inherited;
+            const char* value = std::getenv(name);
+            myPrevious.emplace_back(name, value != nullptr ? value : "");
         }
-        else
-        {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "bq-scratch.XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            myRoot = pattern;
-            myOwner = true;
-            setenv("BQ_TEST_SCRATCH", myRoot.c_str(), 1);
-        }
-        setenv("XDG_DATA_HOME", (myRoot + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (myRoot + "/config").c_str(), 1);
+        const RenaiPrivateFolder folder = RenaiEnterPrivateFolder("BQ_TEST_SCRATCH", "bq-scratch");
+        ASSERT_FALSE(folder.root.empty());
+        myRoot = folder.root;
+        myOwner = folder.owner;
     }
 
     void TearDown() override
     {
+        // What the test's singletons write after it goes to the process's folders, not into a
+        // removed scratch folder made anew.
+        for (const auto& [name, value] : myPrevious)
+            setenv(name.c_str(), value.c_str(), 1);
         if (!myOwner)
             return;
         unsetenv("BQ_TEST_SCRATCH");
@@ -71,4 +71,5 @@ protected:
 
     std::string myRoot;
     bool myOwner = false;
+    std::vector<std::pair<std::string, std::string>> myPrevious;  // XDG variables before SetUp
 };
