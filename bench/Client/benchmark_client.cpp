@@ -1,9 +1,10 @@
-// Start-up to the first screen, one tick of the per-tick managers and one frame, on the sample
-// content at 1024x768, with the peak resident memory as a counter.
+// Start-up to the first screen, one tick of the per-tick managers and frames of the menu and the
+// game screen, on the sample content at 1024x768, with the peak resident memory as a counter.
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Datafile/datafile.h"
 #include "Main/engine.h"
+#include "Main/image.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
@@ -17,10 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -97,6 +100,25 @@ RenaiClient* StartOnFakeClock()
     return client;
 }
 
+// Updates the client that many times, the clock a tick further each time.
+void RunUpdates(RenaiClient* client, int updates)
+{
+    for (int i = 0; i < updates; ++i)
+    {
+        theNow += 20;
+        client->Update();
+    }
+}
+
+// The game on the named screen after that many updates on it.
+RenaiClient* StartOnScreen(const char* screen, int updates)
+{
+    RenaiClient* client = StartOnFakeClock();
+    RenaiScreenManager::GetSingleton()->ShowScreen(screen, false);
+    RunUpdates(client, updates);
+    return client;
+}
+
 void StopGame(benchmark::State& state)
 {
     RenaiClient* client = RenaiClient::GetSingleton();
@@ -131,17 +153,55 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    RenaiClient* client = StartOnFakeClock();
-    for (int i = 0; i < 60; ++i)  // past the menu's fade-in
-    {
-        theNow += 20;
-        client->Update();
-    }
+    // The first run of a fresh profile would show the opening movie first.
+    RenaiClient* client = StartOnScreen("MainMenu", 60);  // past the menu's fade-in
     for (auto _ : state)
         client->RenderScene();
     StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main menu with its petals falling: the ticks up to a frame per iteration, the frame drawn
+// by the areas the petals mark, a pass of the scene for each. The counters are the frames drawn by
+// areas (more than one pass) and the most heap in use where a pass draws the background: what the
+// driver keeps of the frames, beside the game's own, while it draws them.
+size_t theHeapMost = 0;
+int theFramePasses = 0;
+void SampleHeap(const RenaiDrawCall& call)
+{
+    if (!call.background)
+        return;
+    ++theFramePasses;
+    theHeapMost = std::max(theHeapMost, mallinfo2().uordblks);
+}
+
+void BM_FrameOfTheFallingPetals(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    RenaiClient* client = StartOnScreen("MainMenu", 300);  // the petals spread over the window
+    double byAreas = 0;
+    theHeapMost = 0;
+    RenaiSetDrawObserver(SampleHeap);
+    for (auto _ : state)
+    {
+        theFramePasses = 0;
+        for (int update = 0; update < 10 && theFramePasses == 0; ++update)
+            RunUpdates(client, 1);
+        if (theFramePasses > 1)
+            byAreas += 1;
+    }
+    RenaiSetDrawObserver(nullptr);
+    if (byAreas == 0)
+        state.SkipWithError("no frame was drawn by areas");
+    state.counters["frames_by_areas"] = byAreas;
+    state.counters["heap_most_MB"] = static_cast<double>(theHeapMost) / (1024.0 * 1024.0);
+    StopGame(state);
+}
+BENCHMARK(BM_FrameOfTheFallingPetals)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game screen with a said line waiting for its click: the room, the panels and the text box,
 // and the box's full-screen overlay transparent.
@@ -152,20 +212,11 @@ void BM_FrameOfTheGameScreenWaitingForAClick(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    RenaiClient* client = StartOnFakeClock();
-    RenaiScreenManager::GetSingleton()->ShowScreen("MainWindow", false);
-    const auto run = [client](int ticks) {
-        for (int i = 0; i < ticks; ++i)
-        {
-            theNow += 20;
-            client->Update();
-        }
-    };
-    run(300);  // past the panels' cascade
+    RenaiClient* client = StartOnScreen("MainWindow", 300);  // past the panels' cascade
     auto* screen =
         static_cast<RenaiScreenMainWindow*>(RenaiScreenManager::GetSingleton()->Get("MainWindow"));
     screen->GetTextBox().CmdSayText(0x090aae6b, "Angel", "A line waiting for its click.", "");
-    run(200);
+    RunUpdates(client, 200);
     if (!screen->GetTextBox().GetIdle()->isVisible())
         state.SkipWithError("the line is not waiting for its click");
     for (auto _ : state)
