@@ -927,8 +927,8 @@ void RenaiClient::RenderScene()
             RenaiSetFrameClip(rect.x, rect.y, rect.w, rect.h, height);
             DrawScene();
             // Each pass is handed to GL by itself: the software renderer copies its drawing state,
-            // tens of kilobytes, into the frame at every change of texture, and held every pass's
-            // copies until the frame was out.
+            // tens of kilobytes, into the frame at every change of texture and keeps the copies
+            // until they are handed over, all the passes' copies if that waits for the frame.
             glFlush();
         }
         RenaiClearFrameClip();
