@@ -114,27 +114,21 @@ bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFo
 {
     if (!theInitialized || theMainWindow)
         return false;
-    // The depth buffer belongs to the window's pixel format, so the fall-back happens here.
-    for (int depth : {32, 24, 16})
-    {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-        theMainWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                         h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (theMainWindow)
-        {
-            theDepthBits = depth;
-            break;
-        }
-        PlatLog(PlatLogWarning, "No pixel format with a %d-bit depth buffer: %s", depth,
-                SDL_GetError());
-    }
+    // No depth buffer: nothing is drawn with the depth test (particles and models are blended in
+    // drawing order), and the software renderer would keep one zero-filled, 3 MiB at 1024x768.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    theMainWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!theMainWindow)
+    {
+        PlatLog(PlatLogWarning, "Could not create the main window: %s", SDL_GetError());
         return false;
+    }
     if (!PlatInternalCreateLoadWindow(title, loadWindowFont))
     {
         SDL_DestroyWindow(theMainWindow);

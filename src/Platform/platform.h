@@ -15,8 +15,8 @@ void PlatShutdown();
 
 // Creates the main window (OpenGL capable, hidden, client size w x h) and the load window
 // (hidden, drawn in software). Mouse positions are pixels of the client area (no title bar to
-// subtract). The depth buffer asks for 32 bits, then 24, then 16. The load window's texts use the
-// given TrueType font (null: DejaVu Sans from the system); a font that cannot be read leaves the
+// subtract). The pixel format has no depth buffer. The load window's texts use the given
+// TrueType font (null: DejaVu Sans from the system); a font that cannot be read leaves the
 // load window without texts (a warning).
 bool PlatCreateWindows(const char* title, int w, int h, const char* loadWindowFont);
 void PlatDestroyWindows();

@@ -64,7 +64,8 @@ TEST_F(PlatDisplayTest, ContextIsHandedToAnotherThreadAndBack)
 {
     ASSERT_TRUE(PlatCreateContext(800, 600, false).created);
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
-    EXPECT_GE(PlatGetDepthBits(), 16);
+    // Nothing draws with the depth test; a depth buffer would only take memory.
+    EXPECT_EQ(PlatGetDepthBits(), 0);
     ASSERT_TRUE(PlatReleaseCurrent());
 
     bool madeCurrent = false, hadVersion = false, released = false;
