@@ -48,9 +48,11 @@ TEST(FontCutTest, KeptCharactersDrawAsBeforeAndTheRestAreGone)
 {
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    const FT_ULong kept[] = {'A',  'g',    'W',    '0',    '?',    0xC4,   0xC9,   0xE4,  0xF6,
-                             0xDF, 0x0141, 0x2014, 0x2026, 0x20AC, 0x2122, 0x2665, 0x266A};
-    const FT_ULong gone[] = {0x042F, 0x03A9};  // Cyrillic, Greek
+    const FT_ULong kept[] = {'A',    'g',    'W',    '0',    '?',    0xC4,   0xC9,   0xE4,
+                             0xF6,   0xDF,   0x0141, 0x0192, 0x0218, 0x02C7, 0x2014, 0x2026,
+                             0x20AC, 0x2122, 0x2192, 0x2605, 0x2665, 0x266A};
+    // Cyrillic, Greek, Latin Extended-B, a modifier letter, arrows, mathematics, a sun.
+    const FT_ULong gone[] = {0x042F, 0x03A9, 0x0180, 0x02B0, 0x21D2, 0x2200, 0x2600};
     for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerifCondensed.ttf"})
     {
         SCOPED_TRACE(name);
@@ -88,8 +90,9 @@ TEST(FontCutTest, KeptCharactersDrawAsBeforeAndTheRestAreGone)
             EXPECT_EQ(glyph, FT_Get_Char_Index(before.face, code)) << code;
             ++count;
         }
-        EXPECT_GT(count, 500u);
-        EXPECT_LT(count, 1500u);
+        // Latin letters, punctuation and a few symbols: no more than about 500 characters.
+        EXPECT_GT(count, 400u);
+        EXPECT_LT(count, 520u);
     }
     FT_Done_FreeType(library);
 }

@@ -1,6 +1,6 @@
 // bq_fontcut IN OUT
-// Copies a TrueType font with only the characters the game's texts use: Latin script with its
-// extensions, punctuation and common symbols. The stand-in fonts map thousands of characters;
+// Copies a TrueType font with only the characters the game's texts and the players' names use:
+// the Latin letters of European languages, punctuation and a few symbols. The stand-in fonts map thousands of characters;
 // the toolkit keeps a record per mapped character for every font size it makes and holds each
 // file whole in memory, so the unused ones would cost megabytes. Kept glyphs keep their ids,
 // outlines, metrics and hinting, so they draw exactly as before. Tables only a text shaper
@@ -21,16 +21,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Code point ranges kept, inclusive.
+// Code point ranges kept, inclusive: the Latin letters of European languages, and the
+// punctuation and symbols of the common Western 8-bit character sets.
 constexpr std::uint32_t theKept[][2] = {
     {0x0020, 0x007E},  // ASCII
-    {0x00A0, 0x024F},  // Latin-1 Supplement, Latin Extended-A and -B
-    {0x02B0, 0x02FF},  // spacing modifier letters
+    {0x00A0, 0x017F},  // Latin-1 Supplement, Latin Extended-A
+    {0x0192, 0x0192},  // florin
+    {0x0218, 0x021B},  // Romanian S and T with comma below
+    {0x02C6, 0x02C7},  // circumflex, caron
+    {0x02D8, 0x02DD},  // breve, dot above, ring, ogonek, tilde, double acute
     {0x2000, 0x206F},  // general punctuation
     {0x20A0, 0x20CF},  // currency
-    {0x2100, 0x215F},  // letterlike symbols, number forms
-    {0x2190, 0x21FF},  // arrows
-    {0x2600, 0x26FF},  // miscellaneous symbols (hearts, notes, stars)
+    {0x2122, 0x2122},  // trade mark
+    {0x2190, 0x2193},  // the four arrows
+    {0x2605, 0x2606},  // stars
+    {0x2660, 0x2667},  // card suits, hearts among them
+    {0x266A, 0x266B},  // notes
 };
 
 const char* const theDropped[] = {"GSUB", "GPOS", "GDEF", "MATH", "FFTM", "JSTF", "BASE"};
