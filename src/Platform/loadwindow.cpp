@@ -32,10 +32,15 @@ constexpr uint32_t theFill = 0xff3465a4;
 constexpr uint32_t theMajorColour = 0xff141414;
 constexpr uint32_t theMinorColour = 0xff3c3c3c;
 
+// The window, its canvas and its font exist while it can be shown: from its creation until it
+// is first hidden, and again from each showing to the next hiding.
 SDL_Window* theWindow = nullptr;
 SDL_Surface* theCanvas = nullptr;  // ARGB8888, blitted onto the window's surface
 FT_Library theFreeType = nullptr;
 FT_Face theFace = nullptr;
+bool theWanted = false;   // made by PlatCreateWindows and not destroyed since
+std::string theTitle;     // to build the window again
+std::string theFontPath;  // empty: the default font
 
 int theValue = 0;
 std::string theMajor;
@@ -119,30 +124,8 @@ void Draw()
     SDL_UpdateWindowSurface(theWindow);
 }
 
-}  // namespace
-
-bool PlatInternalCreateLoadWindow(const char* title, const char* fontPath)
-{
-    theWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, theWidth,
-                                 theHeight, SDL_WINDOW_HIDDEN);
-    theCanvas =
-        SDL_CreateRGBSurfaceWithFormat(0, theWidth, theHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!theWindow || !theCanvas)
-    {
-        PlatLog(PlatLogWarning, "Could not create the load window: %s", SDL_GetError());
-        PlatInternalDestroyLoadWindow();
-        return false;
-    }
-    const char* path = fontPath ? fontPath : theDefaultFont;
-    if (FT_Init_FreeType(&theFreeType) != 0 || FT_New_Face(theFreeType, path, 0, &theFace) != 0)
-    {
-        PlatLog(PlatLogWarning, "Could not load the load window's font %s.", path);
-        theFace = nullptr;
-    }
-    return true;
-}
-
-void PlatInternalDestroyLoadWindow()
+// Frees the window, its canvas and its font; the texts and the progress stay.
+void Release()
 {
     if (theFace)
         FT_Done_Face(theFace);
@@ -156,6 +139,45 @@ void PlatInternalDestroyLoadWindow()
     if (theWindow)
         SDL_DestroyWindow(theWindow);
     theWindow = nullptr;
+}
+
+bool Build()
+{
+    theWindow = SDL_CreateWindow(theTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 theWidth, theHeight, SDL_WINDOW_HIDDEN);
+    theCanvas =
+        SDL_CreateRGBSurfaceWithFormat(0, theWidth, theHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!theWindow || !theCanvas)
+    {
+        PlatLog(PlatLogWarning, "Could not create the load window: %s", SDL_GetError());
+        Release();
+        return false;
+    }
+    const char* path = theFontPath.empty() ? theDefaultFont : theFontPath.c_str();
+    if (FT_Init_FreeType(&theFreeType) != 0 || FT_New_Face(theFreeType, path, 0, &theFace) != 0)
+    {
+        PlatLog(PlatLogWarning, "Could not load the load window's font %s.", path);
+        theFace = nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlatInternalCreateLoadWindow(const char* title, const char* fontPath)
+{
+    theTitle = title ? title : "";
+    theFontPath = fontPath ? fontPath : "";
+    theWanted = Build();
+    return theWanted;
+}
+
+void PlatInternalDestroyLoadWindow()
+{
+    Release();
+    theWanted = false;
+    theTitle.clear();
+    theFontPath.clear();
     theValue = 0;
     theMajor.clear();
     theMinor.clear();
@@ -172,18 +194,20 @@ SDL_Window* PlatInternalLoadWindow()
     return theWindow;
 }
 
+// A hidden load window gives its memory back (its canvas, the window's own surface and the font,
+// about 0.6 MiB), as the game shows it only while it loads.
 void PlatShowLoadWindow(bool show)
 {
-    if (!theWindow)
-        return;
     if (show)
     {
+        if (!theWindow && (!theWanted || !Build()))
+            return;
         SDL_ShowWindow(theWindow);
         Draw();
     }
     else
     {
-        SDL_HideWindow(theWindow);
+        Release();
     }
 }
 

@@ -30,7 +30,9 @@ bool PlatIsMainWindowVisible();
 bool PlatIsMainWindowActive();  // has the keyboard focus
 void PlatRaiseMainWindow();     // to the front, and activated
 
-// Load window: a progress bar (0..100) and a major text above a minor text beneath it.
+// Load window: a progress bar (0..100) and a major text above a minor text beneath it. Hiding it
+// frees its window and font (it has no geometry then); showing it makes them again, with the
+// texts and progress it had.
 void PlatShowLoadWindow(bool show);
 bool PlatIsLoadWindowVisible();
 void PlatSetLoadWindowProgress(int value, const char* major, const char* minor);

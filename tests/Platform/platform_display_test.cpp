@@ -349,6 +349,37 @@ TEST_F(PlatDisplayTest, LoadWindowShowsTheBarAndBothTexts)
     EXPECT_FALSE(PlatIsLoadWindowVisible());
 }
 
+// Hiding frees the window; showing it again brings back the progress and texts it had, as
+// often as the game asks.
+TEST_F(PlatDisplayTest, LoadWindowShownAgainAfterHiding)
+{
+    if (!IsX11())
+        GTEST_SKIP() << "needs an X display to take a screenshot";
+    PlatSetLoadWindowProgress(30, "Loading main datafile...", "3 out of 10");
+    for (int round = 0; round < 2; ++round)
+    {
+        PlatShowLoadWindow(true);
+        PumpEvents(100);
+        PlatShowLoadWindow(false);
+        EXPECT_FALSE(PlatIsLoadWindowVisible());
+        EXPECT_EQ(PlatInternalLoadWindow(), nullptr) << "a hidden load window keeps no window";
+        int w = -1, h = -1;
+        PlatGetLoadWindowGeometry(nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+    }
+
+    PlatShowLoadWindow(true);
+    ASSERT_TRUE(PlatIsLoadWindowVisible());
+    PumpEvents(200);
+    const LoadWindowLook look = Analyse(CaptureLoadWindow(), 35);
+    ASSERT_GE(look.barTop, 0) << "no progress bar on screen";
+    EXPECT_NEAR(look.fillFraction, 0.3, 0.02);
+    EXPECT_GT(look.inkAbove, 40) << "major text";
+    EXPECT_GT(look.inkBelow, 40) << "minor text";
+    PlatShowLoadWindow(false);
+}
+
 // Event translation: SDL events addressed to the main window, and what the client receives.
 namespace {
 
