@@ -6,13 +6,16 @@
 #include <CEGUI/LeftAlignedRenderedString.h>
 #include <CEGUI/RenderedStringWordWrapper.h>
 #include <CEGUI/RightAlignedRenderedString.h>
+#include <CEGUI/TplWindowFactory.h>
 #include <CEGUI/TplWindowRendererProperty.h>
 #include <CEGUI/Window.h>
+#include <CEGUI/WindowFactoryManager.h>
 #include <CEGUI/WindowRendererManager.h>
 #include <CEGUI/falagard/WidgetLookFeel.h>
 #include <CEGUI/falagard/XMLEnumHelper.h>
 
 const CEGUI::String RenaiStaticText::TypeName("Renai/StaticText");
+const CEGUI::String RenaiTextWindow::WidgetTypeName("RenaiTextWindow");
 
 namespace {
 
@@ -172,14 +175,24 @@ bool RenaiStaticText::handleFontRenderSizeChange(const CEGUI::Font* const font)
     return true;
 }
 
+void RenaiStaticText::performChildWindowLayout()
+{
+    InvalidateFormatting();
+}
+
+void RenaiStaticText::TextChanged()
+{
+    InvalidateFormatting();
+}
+
 void RenaiStaticText::onAttach()
 {
     CEGUI::WindowRenderer::onAttach();
-    for (const CEGUI::String& event : {CEGUI::Window::EventTextChanged, CEGUI::Window::EventSized,
-                                       CEGUI::Window::EventFontChanged})
+    if (dynamic_cast<RenaiTextWindow*>(d_window) == nullptr)
     {
         myConnections.push_back(d_window->subscribeEvent(
-            event, CEGUI::Event::Subscriber(&RenaiStaticText::HandleLayoutChange, this)));
+            CEGUI::Window::EventTextChanged,
+            CEGUI::Event::Subscriber(&RenaiStaticText::HandleTextChange, this)));
     }
     InvalidateFormatting();
 }
@@ -219,10 +232,21 @@ void RenaiStaticText::InvalidateFormatting()
     d_window->invalidate();
 }
 
-bool RenaiStaticText::HandleLayoutChange(const CEGUI::EventArgs&)
+bool RenaiStaticText::HandleTextChange(const CEGUI::EventArgs&)
 {
-    InvalidateFormatting();
+    TextChanged();
     return true;
+}
+
+RenaiTextWindow::RenaiTextWindow(const CEGUI::String& type, const CEGUI::String& name)
+    : CEGUI::DefaultWindow(type, name)
+{}
+
+void RenaiTextWindow::onTextChanged(CEGUI::WindowEventArgs& e)
+{
+    if (auto* renderer = dynamic_cast<RenaiStaticText*>(getWindowRenderer()))
+        renderer->TextChanged();
+    CEGUI::DefaultWindow::onTextChanged(e);
 }
 
 void RenaiRegisterStaticText()
@@ -230,4 +254,7 @@ void RenaiRegisterStaticText()
     CEGUI::WindowRendererManager& renderers = CEGUI::WindowRendererManager::getSingleton();
     if (!renderers.isFactoryPresent(RenaiStaticText::TypeName))
         CEGUI::WindowRendererManager::addWindowRendererType<RenaiStaticText>();
+    CEGUI::WindowFactoryManager& windows = CEGUI::WindowFactoryManager::getSingleton();
+    if (!windows.isFactoryPresent(RenaiTextWindow::WidgetTypeName))
+        windows.addFactory<CEGUI::TplWindowFactory<RenaiTextWindow>>();
 }

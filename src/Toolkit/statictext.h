@@ -6,6 +6,7 @@
 
 #include <CEGUI/ColourRect.h>
 #include <CEGUI/Event.h>
+#include <CEGUI/widgets/DefaultWindow.h>
 #include <CEGUI/FormattedRenderedString.h>
 #include <CEGUI/WindowRenderer.h>
 #include <CEGUI/falagard/Enums.h>
@@ -38,6 +39,10 @@ public:
 
     void render() override;
     bool handleFontRenderSizeChange(const CEGUI::Font* const font) override;
+    // The window's size or font changed.
+    void performChildWindowLayout() override;
+    // The window's text changed: told by a RenaiTextWindow, else through the window's event.
+    void TextChanged();
 
 protected:
     void onAttach() override;
@@ -48,7 +53,7 @@ private:
     CEGUI::Rectf TextArea() const;
     void UpdateFormatting() const;
     void InvalidateFormatting();
-    bool HandleLayoutChange(const CEGUI::EventArgs&);
+    bool HandleTextChange(const CEGUI::EventArgs&);
 
     bool myFrameEnabled = false;
     bool myBackgroundEnabled = false;
@@ -61,5 +66,18 @@ private:
     std::vector<CEGUI::Event::Connection> myConnections;
 };
 
-// Makes the renderer known to the toolkit, once; a scheme mapping to it must load after this.
+// The window class of the skin's static texts: a plain window that tells its static text
+// renderer when its text changes, so a text keeps no event and subscription of its own for it.
+class RenaiTextWindow : public CEGUI::DefaultWindow
+{
+public:
+    static const CEGUI::String WidgetTypeName;
+    RenaiTextWindow(const CEGUI::String& type, const CEGUI::String& name);
+
+protected:
+    void onTextChanged(CEGUI::WindowEventArgs& e) override;
+};
+
+// Makes the renderer and the window class known to the toolkit, once; a scheme mapping to them
+// must load after this.
 void RenaiRegisterStaticText();

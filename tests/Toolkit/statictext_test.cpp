@@ -149,6 +149,40 @@ TEST_F(StaticTextTest, ExtentsFollowTextFontWidthAndFrame)
     EXPECT_LE(text->getProperty<float>("HorzExtent"), 232.0f);
 }
 
+// The skin's texts follow text, font and size changes without an event of their own (there are
+// hundreds of them); the renderer on a plain window follows its text through the window's event.
+TEST_F(StaticTextTest, FollowsItsTextWithoutEventsOfItsOwn)
+{
+    CEGUI::Window* text = Text("tavoni/StaticText", "text");
+    CEGUI::Window* plain = Create("DefaultWindow", "plain");
+    plain->setWindowRenderer(RenaiStaticText::TypeName);
+    plain->setLookNFeel("tavoni/StaticText");
+    plain->setArea(text->getArea());
+    plain->setFont(myFont);
+    for (CEGUI::Window* window : {text, plain})
+    {
+        SCOPED_TRACE(window->getName().c_str());
+        window->setProperty("HorzFormatting", "WordWrapLeftAligned");
+        window->setText("Brenmoor");
+        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
+                        myFont->getTextExtent("Brenmoor"));
+        window->appendText(" Quennary");
+        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
+                        myFont->getTextExtent("Brenmoor Quennary"));
+        window->setWidth(CEGUI::UDim(0, myFont->getTextExtent("Brenmoor") + 8));
+        EXPECT_FLOAT_EQ(window->getProperty<float>("VertExtent"), 2 * myFont->getLineSpacing());
+        window->setWidth(CEGUI::UDim(0, 400));
+        window->setFont("Fontin-Regular-20");
+        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
+                        CEGUI::FontManager::getSingleton()
+                            .get("Fontin-Regular-20")
+                            .getTextExtent("Brenmoor Quennary"));
+    }
+    for (const CEGUI::String& event : {CEGUI::Window::EventTextChanged, CEGUI::Element::EventSized,
+                                       CEGUI::Window::EventFontChanged})
+        EXPECT_FALSE(text->isEventPresent(event)) << event;
+}
+
 // Draws exactly what the toolkit's own scrolling static text draws with its scrollbars off:
 // frame, background and highlight imagery, text placed in every formatting, colours, alpha.
 TEST_F(StaticTextTest, DrawsWhatTheScrollingTextDraws)
