@@ -1,6 +1,7 @@
 #include "Toolkit/rememberedarea.h"
 
 #include <CEGUI/Window.h>
+#include <CEGUI/WindowManager.h>
 
 #include <cmath>
 #include <unordered_map>
@@ -11,13 +12,27 @@ struct Remembered
 {
     CEGUI::URect area;
     CEGUI::Sizef pixelSize;
-    CEGUI::Event::Connection destroyed;
 };
 
 std::unordered_map<const CEGUI::Window*, Remembered>& theAreas()
 {
     static std::unordered_map<const CEGUI::Window*, Remembered> areas;
     return areas;
+}
+
+// One subscription to the window manager drops the entries of destroyed windows, rather than one
+// event and subscription on each of hundreds of windows. A toolkit started again has a new
+// window manager, and the old one's going ended the subscription.
+void WatchDestroyedWindows()
+{
+    static CEGUI::Event::Connection connection;
+    if (connection.isValid() && connection->connected())
+        return;
+    connection = CEGUI::WindowManager::getSingleton().subscribeEvent(
+        CEGUI::WindowManager::EventWindowDestroyed, [](const CEGUI::EventArgs& args) {
+            theAreas().erase(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+            return false;
+        });
 }
 
 const Remembered* Find(const CEGUI::Window* window)
@@ -57,17 +72,10 @@ void rememberArea(CEGUI::Window* window)
     {
         return;
     }
-    auto [it, added] = theAreas().try_emplace(window);
-    it->second.area = window->getArea();
-    it->second.pixelSize = window->getPixelSize();
-    if (added)
-    {
-        it->second.destroyed = window->subscribeEvent(CEGUI::Window::EventDestructionStarted,
-                                                      [window](const CEGUI::EventArgs&) {
-                                                          theAreas().erase(window);
-                                                          return true;
-                                                      });
-    }
+    WatchDestroyedWindows();
+    Remembered& entry = theAreas()[window];
+    entry.area = window->getArea();
+    entry.pixelSize = window->getPixelSize();
     for (size_t i = 0; i < window->getChildCount(); ++i)
     {
         rememberArea(window->getChildAtIdx(i));

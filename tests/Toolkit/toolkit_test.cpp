@@ -338,6 +338,17 @@ TEST_F(ToolkitTest, RememberedGettersUseTheRememberedArea)
     CEGUI::WindowManager::getSingleton().destroyWindow(parent);
     CEGUI::WindowManager::getSingleton().cleanDeadPool();
     EXPECT_FALSE(isAreaRemembered(Create("DefaultWindow", "fresh")));
+
+    // The same in a toolkit started again, and a remembered window keeps no event of its own.
+    TearDown();
+    SetUp();
+    CEGUI::Window* again = Create("DefaultWindow", "again");
+    rememberArea(again);
+    EXPECT_TRUE(isAreaRemembered(again));
+    EXPECT_FALSE(again->isEventPresent(CEGUI::Window::EventDestructionStarted));
+    CEGUI::WindowManager::getSingleton().destroyWindow(again);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_FALSE(isAreaRemembered(again));
 }
 
 TEST_F(ToolkitTest, WindowHelpers)
