@@ -28,10 +28,11 @@ struct Face
     }
 
     // The rendered bitmap and advance of a character; empty when it has no glyph.
-    std::vector<std::uint8_t> Draw(FT_ULong code, long* advance) const
+    std::vector<std::uint8_t> Draw(FT_ULong code, long* advance,
+                                   FT_Int32 flags = FT_LOAD_RENDER) const
     {
         const FT_UInt glyph = FT_Get_Char_Index(face, code);
-        if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0)
+        if (glyph == 0 || FT_Load_Glyph(face, glyph, flags) != 0)
             return {};
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         *advance = face->glyph->advance.x;
@@ -63,7 +64,8 @@ TEST(FontCutTest, KeptCharactersDrawAsBeforeAndTheRestAreGone)
         const Face before(library, original);
         const Face after(library, cut);
         ASSERT_NE(after.face, nullptr);
-        EXPECT_EQ(after.face->num_glyphs, before.face->num_glyphs);
+        // The kept glyphs are numbered again: the tables per glyph hold only them.
+        EXPECT_LT(after.face->num_glyphs, 600);
         for (FT_ULong code : kept)
         {
             SCOPED_TRACE(code);
@@ -80,14 +82,29 @@ TEST(FontCutTest, KeptCharactersDrawAsBeforeAndTheRestAreGone)
             EXPECT_NE(FT_Get_Char_Index(before.face, code), 0u);
             EXPECT_EQ(FT_Get_Char_Index(after.face, code), 0u);
         }
-        // Every kept character still maps, through the one character map left.
+        // Every kept character still maps, through the one character map left, and draws as
+        // before, hinted by the font's own instructions and by FreeType's autohinter (the game's
+        // way). The autohinter takes the style of the superscripts and ordinal indicators from
+        // the shaping tables, which are dropped: those five hint as plain letters.
         EXPECT_EQ(after.face->num_charmaps, 1);
         FT_UInt glyph = 0;
         FT_ULong count = 0;
         for (FT_ULong code = FT_Get_First_Char(after.face, &glyph); glyph != 0;
              code = FT_Get_Next_Char(after.face, code, &glyph))
         {
-            EXPECT_EQ(glyph, FT_Get_Char_Index(before.face, code)) << code;
+            SCOPED_TRACE(code);
+            ASSERT_NE(FT_Get_Char_Index(before.face, code), 0u);
+            const bool styled =
+                code == 0xAA || code == 0xB2 || code == 0xB3 || code == 0xB9 || code == 0xBA;
+            for (const FT_Int32 flags : {FT_LOAD_RENDER, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT})
+            {
+                if (styled && (flags & FT_LOAD_FORCE_AUTOHINT))
+                    continue;
+                long advanceBefore = 0, advanceAfter = 0;
+                const std::vector<std::uint8_t> drawn = before.Draw(code, &advanceBefore, flags);
+                EXPECT_EQ(after.Draw(code, &advanceAfter, flags), drawn);
+                EXPECT_EQ(advanceAfter, advanceBefore);
+            }
             ++count;
         }
         // Latin letters, punctuation and a few symbols: no more than about 500 characters.

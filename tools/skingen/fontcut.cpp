@@ -2,9 +2,10 @@
 // Copies a TrueType font with only the characters the game's texts and the players' names use:
 // the Latin letters of European languages, punctuation and a few symbols. The stand-in fonts map thousands of characters;
 // the toolkit keeps a record per mapped character for every font size it makes and holds each
-// file whole in memory, so the unused ones would cost megabytes. Kept glyphs keep their ids,
-// outlines, metrics and hinting, so they draw exactly as before. Tables only a text shaper
-// reads are dropped; the glyph names give way to a table without names.
+// file whole in memory, so the unused ones would cost megabytes. Kept glyphs keep their
+// outlines, metrics and hinting, so they draw exactly as before; they are numbered again, so
+// the tables per glyph hold only them. Tables only a text shaper reads are dropped; the glyph
+// names give way to a table without names.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +40,10 @@ constexpr std::uint32_t theKept[][2] = {
     {0x266A, 0x266B},  // notes
 };
 
-const char* const theDropped[] = {"GSUB", "GPOS", "GDEF", "MATH", "FFTM", "JSTF", "BASE"};
+// Tables a text shaper or a layout engine reads, and tables indexed by the old glyph numbers that
+// nothing here reads (kerning: the toolkit does not kern; device metrics).
+const char* const theDropped[] = {"GSUB", "GPOS", "GDEF", "MATH", "FFTM", "JSTF", "BASE",
+                                  "kern", "hdmx", "LTSH", "VDMX", "vhea", "vmtx"};
 
 std::uint16_t U16(const Bytes& b, std::size_t at)
 {
@@ -251,10 +255,33 @@ void AddComponents(const Bytes& glyph, std::vector<std::uint16_t>& pending)
     }
 }
 
+// A composite glyph with its components' glyph ids given their new numbers.
+Bytes Renumbered(Bytes glyph, const std::map<std::uint16_t, std::uint16_t>& ids)
+{
+    if (glyph.size() < 10 || static_cast<std::int16_t>(U16(glyph, 0)) >= 0)
+        return glyph;
+    std::size_t at = 10;
+    for (;;)
+    {
+        const std::uint16_t flags = U16(glyph, at);
+        Set16(glyph, at + 2, ids.at(U16(glyph, at + 2)));
+        at += 4 + ((flags & 0x0001) ? 4 : 2);
+        if (flags & 0x0008)
+            at += 2;
+        else if (flags & 0x0040)
+            at += 4;
+        else if (flags & 0x0080)
+            at += 8;
+        if (!(flags & 0x0020))
+            break;
+    }
+    return glyph;
+}
+
 Bytes Cut(const Bytes& file)
 {
     Font font = Read(file);
-    for (const char* tag : {"cmap", "glyf", "loca", "head", "maxp"})
+    for (const char* tag : {"cmap", "glyf", "loca", "head", "maxp", "hhea", "hmtx"})
         if (!font.tables.count(tag))
             throw std::runtime_error(std::string("no ") + tag + " table");
     Bytes& head = font.tables["head"];
@@ -305,22 +332,39 @@ Bytes Cut(const Bytes& file)
             AddComponents(glyphBytes(id), pending);
     }
 
-    Bytes newGlyf, newLoca;
-    for (std::uint16_t id = 0; id < glyphCount; ++id)
+    // The kept glyphs are numbered again in their old order (the missing glyph stays 0): the
+    // tables indexed by glyph shrink with them, and so does what FreeType keeps per glyph.
+    std::map<std::uint16_t, std::uint16_t> ids;
+    for (const std::uint16_t id : kept)
+        ids[id] = static_cast<std::uint16_t>(ids.size());
+    const Bytes& hhea = font.tables["hhea"];
+    const Bytes& hmtx = font.tables["hmtx"];
+    const std::uint16_t longMetrics = U16(hhea, 34);
+    if (longMetrics == 0 || longMetrics > glyphCount)
+        throw std::runtime_error("bad horizontal metrics count");
+    Bytes newGlyf, newLoca, newHmtx;
+    for (const std::uint16_t id : kept)
     {
         Put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
-        if (kept.count(id))
-        {
-            const Bytes bytes = glyphBytes(id);
-            newGlyf.insert(newGlyf.end(), bytes.begin(), bytes.end());
-            newGlyf.resize((newGlyf.size() + 3) & ~std::size_t(3), 0);
-        }
+        const Bytes bytes = Renumbered(glyphBytes(id), ids);
+        newGlyf.insert(newGlyf.end(), bytes.begin(), bytes.end());
+        newGlyf.resize((newGlyf.size() + 3) & ~std::size_t(3), 0);
+        const std::uint16_t metric = id < longMetrics ? id : longMetrics - 1;
+        Put16(newHmtx, U16(hmtx, 4u * metric));
+        Put16(newHmtx, id < longMetrics ? U16(hmtx, 4u * id + 2)
+                                        : U16(hmtx, 4u * longMetrics + 2u * (id - longMetrics)));
     }
     Put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
+    const auto newCount = static_cast<std::uint16_t>(ids.size());
     font.tables["glyf"] = std::move(newGlyf);
     font.tables["loca"] = std::move(newLoca);
+    font.tables["hmtx"] = std::move(newHmtx);
+    Set16(font.tables["hhea"], 34, newCount);
+    Set16(font.tables["maxp"], 4, newCount);
     Set16(head, 50, 1);
     Set32(head, 8, 0);
+    for (auto& [code, glyph] : mapped)
+        glyph = ids.at(glyph);
     font.tables["cmap"] = MakeCmap(mapped);
     if (auto post = font.tables.find("post");
         post != font.tables.end() && post->second.size() >= 32)
