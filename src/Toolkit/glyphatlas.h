@@ -12,8 +12,9 @@
 
 namespace RenaiGlyphAtlas {
 
-// A page is this size unless a glyph needs a larger one.
-constexpr unsigned thePageSize = 512;
+// A page is this size unless a glyph needs a larger one. Small pages leave little of the last
+// one empty: the menu's texts fit on one (128 KiB), and a scene's texts take a few.
+constexpr unsigned thePageSize = 256;
 // Empty texels around each glyph, so linear filtering at its edge reads transparent texels.
 constexpr unsigned thePadding = 2;
 
