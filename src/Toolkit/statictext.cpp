@@ -50,7 +50,8 @@ std::unique_ptr<CEGUI::FormattedRenderedString> MakeFormatter(
 RenaiStaticText::RenaiStaticText(const CEGUI::String& type) : CEGUI::WindowRenderer(type)
 {
     // The same property names, kinds and defaults the toolkit's own static text has, so
-    // layouts and code set either alike.
+    // layouts and code set either alike. Its read-only extents are no properties here: every
+    // window keeps its own table of properties, and nothing reads them by name.
     CEGUI_DEFINE_WINDOW_RENDERER_PROPERTY(
         RenaiStaticText, bool, "FrameEnabled", "Whether the look's frame is drawn.",
         &RenaiStaticText::setFrameEnabled, &RenaiStaticText::isFrameEnabled, true);
@@ -69,12 +70,6 @@ RenaiStaticText::RenaiStaticText(const CEGUI::String& type) : CEGUI::WindowRende
         RenaiStaticText, CEGUI::VerticalTextFormatting, "VertFormatting",
         "Vertical formatting of the text.", &RenaiStaticText::setVerticalFormatting,
         &RenaiStaticText::getVerticalFormatting, CEGUI::VTF_CENTRE_ALIGNED);
-    CEGUI_DEFINE_WINDOW_RENDERER_PROPERTY_NO_XML(RenaiStaticText, float, "HorzExtent",
-                                                 "Width of the formatted text in pixels.", 0,
-                                                 &RenaiStaticText::getHorizontalTextExtent, 0.0f);
-    CEGUI_DEFINE_WINDOW_RENDERER_PROPERTY_NO_XML(RenaiStaticText, float, "VertExtent",
-                                                 "Height of the formatted text in pixels.", 0,
-                                                 &RenaiStaticText::getVerticalTextExtent, 0.0f);
 }
 
 RenaiStaticText::~RenaiStaticText() = default;

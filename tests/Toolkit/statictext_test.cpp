@@ -24,6 +24,22 @@ struct VertexPeek : CEGUI::NullGeometryBuffer
     }
 };
 
+// The formatted text's size, from our renderer (which has no extent properties) or, for the
+// toolkit's own scrolling text, from its properties.
+float HorzExtent(const CEGUI::Window* window)
+{
+    if (const auto* ours = dynamic_cast<const RenaiStaticText*>(window->getWindowRenderer()))
+        return ours->getHorizontalTextExtent();
+    return window->getProperty<float>("HorzExtent");
+}
+
+float VertExtent(const CEGUI::Window* window)
+{
+    if (const auto* ours = dynamic_cast<const RenaiStaticText*>(window->getWindowRenderer()))
+        return ours->getVerticalTextExtent();
+    return window->getProperty<float>("VertExtent");
+}
+
 bool SameDrawing(const std::vector<CEGUI::Vertex>& a, const std::vector<CEGUI::Vertex>& b)
 {
     if (a.size() != b.size())
@@ -77,7 +93,7 @@ TEST_F(StaticTextTest, IsOneWindowWhileTheScrolledKindKeepsItsScrollbars)
     log->setProperty("HorzFormatting", "WordWrapLeftAligned");
     log->setProperty("VertScrollbar", "true");
     log->setText(std::string(40, 'x') + std::string(12, '\n') + "end");
-    EXPECT_GT(log->getProperty<float>("VertExtent"), 12 * myFont->getLineSpacing());
+    EXPECT_GT(VertExtent(log), 12 * myFont->getLineSpacing());
     EXPECT_TRUE(log->getChild("__auto_vscrollbar__")->isVisible());
 }
 
@@ -117,36 +133,37 @@ TEST_F(StaticTextTest, PropertiesReadBackAsWritten)
         }
     }
     EXPECT_FALSE(text->isPropertyPresent("VertScrollbar"));
+    EXPECT_FALSE(text->isPropertyPresent("HorzExtent"));
 }
 
 TEST_F(StaticTextTest, ExtentsFollowTextFontWidthAndFrame)
 {
     CEGUI::Window* text = Text("tavoni/StaticText", "text");
-    EXPECT_FLOAT_EQ(text->getProperty<float>("HorzExtent"), 0.0f);
+    EXPECT_FLOAT_EQ(HorzExtent(text), 0.0f);
     text->setText("Brenmoor");
-    EXPECT_FLOAT_EQ(text->getProperty<float>("HorzExtent"), myFont->getTextExtent("Brenmoor"));
-    EXPECT_FLOAT_EQ(text->getProperty<float>("VertExtent"), myFont->getLineSpacing());
+    EXPECT_FLOAT_EQ(HorzExtent(text), myFont->getTextExtent("Brenmoor"));
+    EXPECT_FLOAT_EQ(VertExtent(text), myFont->getLineSpacing());
 
     text->setFont("Fontin-Regular-20");
     EXPECT_FLOAT_EQ(
-        text->getProperty<float>("HorzExtent"),
+        HorzExtent(text),
         CEGUI::FontManager::getSingleton().get("Fontin-Regular-20").getTextExtent("Brenmoor"));
 
     text->setFont(myFont);
     text->setProperty("HorzFormatting", "WordWrapLeftAligned");
     text->setText(theLongText);
-    const float wide = text->getProperty<float>("VertExtent");
+    const float wide = VertExtent(text);
     EXPECT_GE(wide, 3 * myFont->getLineSpacing());
-    EXPECT_LE(text->getProperty<float>("HorzExtent"), 240.0f);
+    EXPECT_LE(HorzExtent(text), 240.0f);
 
     // Narrower window, more lines; the frame narrows the text area by its border.
     text->setWidth(CEGUI::UDim(0, 160));
-    const float narrow = text->getProperty<float>("VertExtent");
+    const float narrow = VertExtent(text);
     EXPECT_GT(narrow, wide);
     text->setWidth(CEGUI::UDim(0, 240));
-    EXPECT_FLOAT_EQ(text->getProperty<float>("VertExtent"), wide);
+    EXPECT_FLOAT_EQ(VertExtent(text), wide);
     text->setProperty("FrameEnabled", "true");
-    EXPECT_LE(text->getProperty<float>("HorzExtent"), 232.0f);
+    EXPECT_LE(HorzExtent(text), 232.0f);
 }
 
 // The skin's texts follow text, font and size changes without an event of their own (there are
@@ -164,19 +181,16 @@ TEST_F(StaticTextTest, FollowsItsTextWithoutEventsOfItsOwn)
         SCOPED_TRACE(window->getName().c_str());
         window->setProperty("HorzFormatting", "WordWrapLeftAligned");
         window->setText("Brenmoor");
-        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
-                        myFont->getTextExtent("Brenmoor"));
+        EXPECT_FLOAT_EQ(HorzExtent(window), myFont->getTextExtent("Brenmoor"));
         window->appendText(" Quennary");
-        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
-                        myFont->getTextExtent("Brenmoor Quennary"));
+        EXPECT_FLOAT_EQ(HorzExtent(window), myFont->getTextExtent("Brenmoor Quennary"));
         window->setWidth(CEGUI::UDim(0, myFont->getTextExtent("Brenmoor") + 8));
-        EXPECT_FLOAT_EQ(window->getProperty<float>("VertExtent"), 2 * myFont->getLineSpacing());
+        EXPECT_FLOAT_EQ(VertExtent(window), 2 * myFont->getLineSpacing());
         window->setWidth(CEGUI::UDim(0, 400));
         window->setFont("Fontin-Regular-20");
-        EXPECT_FLOAT_EQ(window->getProperty<float>("HorzExtent"),
-                        CEGUI::FontManager::getSingleton()
-                            .get("Fontin-Regular-20")
-                            .getTextExtent("Brenmoor Quennary"));
+        EXPECT_FLOAT_EQ(HorzExtent(window), CEGUI::FontManager::getSingleton()
+                                                .get("Fontin-Regular-20")
+                                                .getTextExtent("Brenmoor Quennary"));
     }
     for (const CEGUI::String& event : {CEGUI::Window::EventTextChanged, CEGUI::Element::EventSized,
                                        CEGUI::Window::EventFontChanged})

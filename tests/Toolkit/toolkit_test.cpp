@@ -2,6 +2,7 @@
 
 #include "Toolkit/customdraw.h"
 #include "Toolkit/rememberedarea.h"
+#include "Toolkit/statictext.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -293,15 +294,15 @@ TEST_F(ToolkitTest, WrappedTextKeepsItsLinesWhenTheWindowGrows)
     text->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 300)));
     text->setText(
         "The swings are so relaxing. Just be careful of the screaming kids in the park today.");
-    const float lines = text->getProperty<float>("VertExtent") / font.getLineSpacing();
+    const auto* renderer = static_cast<const RenaiStaticText*>(text->getWindowRenderer());
+    const float lines = renderer->getVerticalTextExtent() / font.getLineSpacing();
     ASSERT_GE(lines, 3.0f);
 
     // Wrapping measures at the window's scale: the same words fit each line when both grow.
     rememberArea(text);
     text->setSize(CEGUI::USize(CEGUI::UDim(0, 240), CEGUI::UDim(0, 360)));
-    EXPECT_NEAR(text->getProperty<float>("VertExtent") / (1.2f * font.getLineSpacing()), lines,
-                0.01f);
-    EXPECT_LE(text->getProperty<float>("HorzExtent"), 240.0f);
+    EXPECT_NEAR(renderer->getVerticalTextExtent() / (1.2f * font.getLineSpacing()), lines, 0.01f);
+    EXPECT_LE(renderer->getHorizontalTextExtent(), 240.0f);
 }
 
 TEST_F(ToolkitTest, RememberedGettersUseTheRememberedArea)
