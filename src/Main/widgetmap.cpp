@@ -236,11 +236,25 @@ void RenaiWidgetMap::LoadMask()
     }
     myMaskWidth = static_cast<int>(image.width);
     myMaskHeight = static_cast<int>(image.height);
-    myMask.resize(static_cast<size_t>(myMaskWidth) * myMaskHeight * 4);
-    for (size_t i = 0, n = static_cast<size_t>(myMaskWidth) * myMaskHeight; i < n; ++i)
+    // Each pixel is kept as the place whose colour it has, a byte where its colour took four.
+    static_assert(thePlaceCount <= 255, "a place id must fit a byte");
+    myMask.assign(static_cast<size_t>(myMaskWidth) * myMaskHeight, 0);
+    for (size_t i = 0; i < myMask.size(); ++i)
     {
+        uint8_t rgba[4];
         for (unsigned c = 0; c < 4; ++c)
-            myMask[i * 4 + c] = c < image.channels ? image.pixels[i * image.channels + c] : 0xff;
+            rgba[c] = c < image.channels ? image.pixels[i * image.channels + c] : 0xff;
+        if (rgba[3] != 0xff)
+            continue;
+        for (int id = 1; id <= thePlaceCount; ++id)
+        {
+            const Place& place = kPlaces[id - 1];
+            if (rgba[0] == place.red && rgba[1] == place.green && rgba[2] == place.blue)
+            {
+                myMask[i] = static_cast<uint8_t>(id);
+                break;
+            }
+        }
     }
 }
 
@@ -340,22 +354,12 @@ int RenaiWidgetMap::GetMaskID(const CEGUI::Vector2f& point) const
     const float y = (point.d_y - area.top()) / area.getHeight();
     if (x < 0 || x >= 1 || y < 0 || y >= 1)
         return 0;
-    const size_t index = static_cast<size_t>(static_cast<int>(myMaskWidth * x) +
-                                             static_cast<int>(myMaskHeight * y) * myMaskWidth) *
-                         4;
-    const uint8_t* pixel = &myMask[index];
-    if (pixel[3] != 0xff)
+    const int id = myMask[static_cast<size_t>(static_cast<int>(myMaskWidth * x) +
+                                              static_cast<int>(myMaskHeight * y) * myMaskWidth)];
+    if (id == 0)
         return 0;
-    for (int id = 1; id <= thePlaceCount; ++id)
-    {
-        const Place& place = kPlaces[id - 1];
-        if (pixel[0] == place.red && pixel[1] == place.green && pixel[2] == place.blue)
-        {
-            CEGUI::Window* window = GetPlace(id);
-            return window != nullptr && window->isVisible() ? id : 0;
-        }
-    }
-    return 0;
+    CEGUI::Window* window = GetPlace(id);
+    return window != nullptr && window->isVisible() ? id : 0;
 }
 
 CEGUI::Vector2f RenaiWidgetMap::PlaceCentre(int id) const

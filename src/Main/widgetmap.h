@@ -113,7 +113,7 @@ private:
     int myHighlighted = 0;                       // the place lit under the mouse
     int myWalkFrom = 0;                          // where the next walk starts
     int myPicked = 0;                            // the place picked last
-    std::vector<uint8_t> myMask;                 // RGBA, top row first
+    std::vector<uint8_t> myMask;                 // place id per pixel (0: none), top row first
     int myMaskWidth = 0;
     int myMaskHeight = 0;
     bool mySelection = false;
