@@ -1,15 +1,15 @@
 #include "Toolkit/statictext.h"
 
+#include "Toolkit/toolkit.h"
+
 #include <CEGUI/CentredRenderedString.h>
 #include <CEGUI/CoordConverter.h>
 #include <CEGUI/JustifiedRenderedString.h>
 #include <CEGUI/LeftAlignedRenderedString.h>
 #include <CEGUI/RenderedStringWordWrapper.h>
 #include <CEGUI/RightAlignedRenderedString.h>
-#include <CEGUI/TplWindowFactory.h>
 #include <CEGUI/TplWindowRendererProperty.h>
 #include <CEGUI/Window.h>
-#include <CEGUI/WindowFactoryManager.h>
 #include <CEGUI/WindowRendererManager.h>
 #include <CEGUI/falagard/WidgetLookFeel.h>
 #include <CEGUI/falagard/XMLEnumHelper.h>
@@ -249,7 +249,5 @@ void RenaiRegisterStaticText()
     CEGUI::WindowRendererManager& renderers = CEGUI::WindowRendererManager::getSingleton();
     if (!renderers.isFactoryPresent(RenaiStaticText::TypeName))
         CEGUI::WindowRendererManager::addWindowRendererType<RenaiStaticText>();
-    CEGUI::WindowFactoryManager& windows = CEGUI::WindowFactoryManager::getSingleton();
-    if (!windows.isFactoryPresent(RenaiTextWindow::WidgetTypeName))
-        windows.addFactory<CEGUI::TplWindowFactory<RenaiTextWindow>>();
+    RenaiRegisterWindowType<RenaiTextWindow>();
 }
