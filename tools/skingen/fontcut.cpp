@@ -233,16 +233,17 @@ Bytes Write(const Font& font)
     return file;
 }
 
-// Adds the glyphs a composite glyph is made of.
-void AddComponents(const Bytes& glyph, std::vector<std::uint16_t>& pending)
+// The offsets of a composite glyph's component glyph ids, in order; none for a simple glyph.
+std::vector<std::size_t> ComponentIdOffsets(const Bytes& glyph)
 {
+    std::vector<std::size_t> offsets;
     if (glyph.size() < 10 || static_cast<std::int16_t>(U16(glyph, 0)) >= 0)
-        return;
+        return offsets;
     std::size_t at = 10;
     for (;;)
     {
         const std::uint16_t flags = U16(glyph, at);
-        pending.push_back(U16(glyph, at + 2));
+        offsets.push_back(at + 2);
         at += 4 + ((flags & 0x0001) ? 4 : 2);  // arguments are words or bytes
         if (flags & 0x0008)
             at += 2;  // one scale
@@ -253,28 +254,21 @@ void AddComponents(const Bytes& glyph, std::vector<std::uint16_t>& pending)
         if (!(flags & 0x0020))
             break;
     }
+    return offsets;
+}
+
+// Adds the glyphs a composite glyph is made of.
+void AddComponents(const Bytes& glyph, std::vector<std::uint16_t>& pending)
+{
+    for (const std::size_t at : ComponentIdOffsets(glyph))
+        pending.push_back(U16(glyph, at));
 }
 
 // A composite glyph with its components' glyph ids given their new numbers.
 Bytes Renumbered(Bytes glyph, const std::map<std::uint16_t, std::uint16_t>& ids)
 {
-    if (glyph.size() < 10 || static_cast<std::int16_t>(U16(glyph, 0)) >= 0)
-        return glyph;
-    std::size_t at = 10;
-    for (;;)
-    {
-        const std::uint16_t flags = U16(glyph, at);
-        Set16(glyph, at + 2, ids.at(U16(glyph, at + 2)));
-        at += 4 + ((flags & 0x0001) ? 4 : 2);
-        if (flags & 0x0008)
-            at += 2;
-        else if (flags & 0x0040)
-            at += 4;
-        else if (flags & 0x0080)
-            at += 8;
-        if (!(flags & 0x0020))
-            break;
-    }
+    for (const std::size_t at : ComponentIdOffsets(glyph))
+        Set16(glyph, at, ids.at(U16(glyph, at)));
     return glyph;
 }
 
