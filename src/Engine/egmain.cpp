@@ -119,6 +119,11 @@ int EgMain::Save(SerdesContext* ctx)
 
 int EgMain::Load(SerdesContext* ctx)
 {
+    return Load(ctx, nullptr);
+}
+
+int EgMain::Load(SerdesContext* ctx, const std::function<bool(EgDate savedToday)>& accept)
+{
     if (myCalendar == nullptr)
     {
         return -1;
@@ -137,7 +142,9 @@ int EgMain::Load(SerdesContext* ctx)
     if (result == 0)
     {
         EgDate today = calendar->GetCurrentDate();
-        result = (today < start || today > end) ? -1 : calendar->Normalize();
+        result = (today < start || today > end || (accept && !accept(today)))
+                     ? -1
+                     : calendar->Normalize();
     }
     if (result == 0)
     {

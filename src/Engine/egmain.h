@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void Deinit() override;
     int Save(SerdesContext* ctx) override;
     int Load(SerdesContext* ctx) override;
+    // Load, refused (-1) before anything changes when accept refuses the saved calendar's date.
+    virtual int Load(SerdesContext* ctx, const std::function<bool(EgDate savedToday)>& accept);
     SerdesEvent* GetCurrentEvent() override;
     int ExecuteEvent(uint32_t characterId, uint32_t eventId, bool notifyBegin,
                      bool immediate) override;

@@ -421,6 +421,13 @@ int RenaiEngine::SaveSlot(int slot, const char* memo, bool autosave)
         return -1;
     }
     SaveFileCopyString(record->memo, memo);
+    // A save its own load would refuse is not written: the player is told it failed.
+    const std::string problem = RecordProblem(*record);
+    if (!problem.empty())
+    {
+        myLastSlotFailure = SlotPath(slot) + ": not written, as " + problem;
+        return -1;
+    }
     if (Save(SlotPath(slot).c_str(), record.get(), autosave) != 0)
     {
         myLastSlotFailure = SaveFileLastFailure();
@@ -458,24 +465,8 @@ int RenaiEngine::LoadSlot(int slot)
         return -1;
     }
     auto record = std::make_unique<SfMetaData_t>();
-    if (SaveFileReadMetaData(path.c_str(), record.get()) != 0)
-    {
-        myLastSlotFailure = SaveFileLastFailure();
-        return -1;
-    }
-    // The arcs become current after the load: a save naming arcs the story lacks is refused
-    // before anything changes, as entering or leaving an arc later would stop the game.
-    if (!IsArcOfType(record->plotArc, SERDES_ARC_TYPE_AUTO) ||
-        !IsArcOfType(record->randomArc, SERDES_ARC_TYPE_RANDOM))
-    {
-        myLastSlotFailure = path + ": names an arc the story lacks";
-        return -1;
-    }
     if (Load(path.c_str(), record.get()) != 0)
-    {
-        myLastSlotFailure = SaveFileLastFailure();
         return -1;
-    }
     NotifyLoadSlot(slot);
     SetAutoArc(record->plotArc);
     SetRandomArc(record->randomArc);
@@ -485,12 +476,28 @@ int RenaiEngine::LoadSlot(int slot)
 
 int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
 {
-    const auto load = [this](SerdesContext* ctx) { return EgMain::Load(ctx); };
-    const auto accept = [this](const SfMetaData_t& record) {
-        return IsSavedPeriodEndValid(record.date, record.periodEnd);
+    std::string problem;
+    int32_t headerDate = 0;
+    const auto accept = [&](const SfMetaData_t& record) {
+        headerDate = record.date;
+        problem = RecordProblem(record);
+        return problem.empty();
     };
+    // The period end was checked against the header's date; the game goes on from the body's.
+    const auto sameDate = [&](EgDate savedToday) {
+        if (savedToday == EgDate(headerDate))
+            return true;
+        problem = "its header is dated day " + std::to_string(headerDate) +
+                  " and the game in it day " + std::to_string(savedToday.GetScalar());
+        return false;
+    };
+    const auto load = [&](SerdesContext* ctx) { return EgMain::Load(ctx, sameDate); };
     if (SaveFileRead(path, metaData, load, accept) != 0)
+    {
+        myLastSlotFailure =
+            problem.empty() ? SaveFileLastFailure() : std::string(path) + ": " + problem;
         return -1;
+    }
     const EgMergeReport& report = GetLastLoadReport();
     if (!report.Matched())
         RenaiLogger::GetSingleton()->Write(
@@ -505,6 +512,20 @@ int RenaiEngine::Load(const char* path, SfMetaData_t* metaData)
     Rng32SetSeed(Rng32UsableSeed(metaData->randSeed));
     myHasUnsavedChanges = false;
     return 0;
+}
+
+// The checks of the record a load makes before it reads the game; the arcs become current after
+// it, and entering or leaving an arc the story lacks would stop the game.
+std::string RenaiEngine::RecordProblem(const SfMetaData_t& record)
+{
+    if (!IsSavedPeriodEndValid(record.date, record.periodEnd))
+        return "its period end (day " + std::to_string(record.periodEnd) +
+               ") is not one a period begun by its date (day " + std::to_string(record.date) +
+               ") could have";
+    if (!IsArcOfType(record.plotArc, SERDES_ARC_TYPE_AUTO) ||
+        !IsArcOfType(record.randomArc, SERDES_ARC_TYPE_RANDOM))
+        return "it names an arc the story lacks";
+    return {};
 }
 
 // A period end the game could have saved: the calendar's first day (the marker of a period ended

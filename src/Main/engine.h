@@ -154,6 +154,8 @@ private:
     // 0, or the id of an arc of that type.
     bool IsArcOfType(uint32_t id, uint8_t type);
     bool IsSavedPeriodEndValid(int32_t date, int32_t periodEnd);
+    // Why a load would refuse this record before reading the game in it; empty when it would not.
+    std::string RecordProblem(const SfMetaData_t& record);
 
     Mutex myBusyMutex;  // guards myBusyCounter
     std::string myAppDataPath;

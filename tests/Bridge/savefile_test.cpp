@@ -526,3 +526,97 @@ TEST_F(BridgeTest, AFailedSaveSaysWhy)
         EXPECT_FALSE(std::filesystem::exists(SlotFile(c.slot) + ".tmp"));
     }
 }
+
+// The load checks the header's date against its period end, and the game goes on from the date of
+// the game in the file: a file whose two dates differ is refused, saying so, and the running game
+// stays as it was.
+TEST_F(BridgeTest, ASaveWhoseHeaderAndGameDisagreeOnTheDateIsNotLoaded)
+{
+    TestEngine& engine = Start();
+    const EgDate first = engine.GetCalendar()->GetStartDate();
+    for (const EgDate& body : {first + 89, EgDate(1, 6, 1), first})
+    {
+        SCOPED_TRACE(body.GetScalar());
+        ASSERT_EQ(engine.LoadDefaultVolatiles(), 0);
+        SfMetaData_t record;
+        ASSERT_EQ(engine.GetSlotMetaDataFromCurrentGame(&record), 0);
+        ASSERT_EQ(record.periodEnd, first.GetScalar());
+        SetToday(engine, body);
+        ASSERT_EQ(engine.Save(SlotFile(1).c_str(), &record, false), 0);
+        ASSERT_TRUE(engine.DoesExistSaveFile(1));
+
+        SetToday(engine, EgDate(2, 3, 3));
+        engine.ScheduleActivity(kStudy);
+        const EgDate runningEnd = engine.GetPeriodEnd();
+        const bool agree = body == first;
+        EXPECT_EQ(engine.LoadSlot(1), agree ? 0 : -1);
+        EXPECT_EQ(engine.GetCurrentDate(), agree ? first : EgDate(2, 3, 3));
+        EXPECT_EQ(engine.GetPeriodEnd(), agree ? first : runningEnd);
+        if (!agree)
+        {
+            EXPECT_EQ(engine.GetLastSlotFailure(), SlotFile(1) + ": its header is dated day " +
+                                                       std::to_string(first.GetScalar()) +
+                                                       " and the game in it day " +
+                                                       std::to_string(body.GetScalar()));
+        }
+    }
+}
+
+// What the game writes, its own load takes: a running game its load would refuse is not saved,
+// the failure says why and the slot keeps what it held.
+TEST_F(BridgeTest, NothingTheGameSavesIsRefusedByItsOwnLoad)
+{
+    TestEngine& engine = Start();
+    const auto day = [&](EgDate date) { return std::to_string(date.GetScalar()); };
+    const auto periodEndProblem = [&] {
+        return "its period end (day " + day(engine.GetPeriodEnd()) +
+               ") is not one a period begun by its date (day " + day(engine.GetCurrentDate()) +
+               ") could have";
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::string()> reason;  // null when the save is written
+    };
+    const Case cases[] = {
+        {"a new game", [] {}, nullptr},
+        {"a day into a period",
+         [&] {
+             SetToday(engine, EgDate(1, 6, 7));
+             engine.ScheduleActivity(kStudy);
+             SetToday(engine, EgDate(1, 6, 8));
+         },
+         nullptr},
+        {"a period ended by the script", [&] { engine.CmdEndGame(); }, nullptr},
+        // As after a load of a file whose game had run past its header's period end.
+        {"the date past the period's end",
+         [&] {
+             SetToday(engine, EgDate(1, 6, 7));
+             engine.ScheduleActivity(kStudy);
+             SetToday(engine, EgDate(1, 7, 29));
+         },
+         periodEndProblem},
+        {"an arc the story lacks", [&] { engine.SetAutoArc(0x999); },
+         [] { return std::string("it names an arc the story lacks"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(engine.LoadDefaultVolatiles(), 0);
+        engine.SetAutoArc(0);
+        ASSERT_EQ(engine.SaveSlot(2, "kept", false), 0);
+        const std::vector<uint8_t> kept = ReadBytes(SlotFile(2));
+        c.arrange();
+        const int saved = engine.SaveSlot(2, "running", false);
+        if (!c.reason)
+        {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(engine.LoadSlot(2), 0);
+            continue;
+        }
+        EXPECT_EQ(saved, -1);
+        EXPECT_EQ(engine.GetLastSlotFailure(), SlotFile(2) + ": not written, as " + c.reason());
+        EXPECT_EQ(ReadBytes(SlotFile(2)), kept);
+    }
+}
