@@ -433,6 +433,10 @@ int RenaiEngine::SaveSlot(int slot, const char* memo, bool autosave)
         myLastSlotFailure = SaveFileLastFailure();
         return -1;
     }
+    if (!SaveFileLastKept().empty())
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "%s is no save this build reads; it is kept as %s.",
+                                           SlotPath(slot).c_str(), SaveFileLastKept().c_str());
     NotifySaveSlot(slot, autosave);
     return 0;
 }
@@ -584,6 +588,11 @@ bool RenaiEngine::DoesExistSaveFile(int slot)
 {
     auto record = std::make_unique<SfMetaData_t>();
     return GetSlotMetaDataFromFile(slot, record.get()) == 0;
+}
+
+bool RenaiEngine::IsSlotTaken(int slot)
+{
+    return SaveFileIsTaken(SlotPath(slot).c_str());
 }
 
 bool RenaiEngine::DoesExistSaveFile(int first, int last)

@@ -66,6 +66,8 @@ public:
     virtual int GetSaveFileTime(int slot, long* time);
     virtual bool DoesExistSaveFile(int slot);
     virtual bool DoesExistSaveFile(int first, int last);
+    // A file is in the slot's place, a save of this build or not.
+    virtual bool IsSlotTaken(int slot);
     virtual void Tick();
     // One day of the weekly rhythm: 0 when a day was played, -1 otherwise.
     virtual int DateAdvance();

@@ -57,6 +57,7 @@ constexpr EndingBits kEndings[] = {
 };
 
 thread_local std::string theLastFailure;
+thread_local std::string theLastKept;
 
 bool Fail(const std::string& path, const std::string& why)
 {
@@ -139,6 +140,29 @@ bool KeepBackup(const std::string& path, const std::string& backup)
     return true;
 }
 
+// Copies the file at path to the first free name of "<path>.kept", "<path>.kept2", ... so that a
+// file this build cannot read, perhaps another version's save, outlives its replacement.
+bool KeepAside(const std::string& path)
+{
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n)
+    {
+        const std::string side = SaveKeptPath(path, n);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(side, error)))
+            continue;
+        if (std::filesystem::copy_file(path, side, std::filesystem::copy_options::none, error))
+        {
+            theLastKept = side;
+            return true;
+        }
+        Fail(side, error.message());
+        std::filesystem::remove(side, error);
+        return false;
+    }
+    return Fail(path, "no save of this build, and every name to keep it under is taken");
+}
+
 }  // namespace
 
 std::string SaveSlotPath(const char* folder, int slot)
@@ -151,6 +175,11 @@ std::string SaveBackupPath(const std::string& slotPath)
     return slotPath + ".backup";
 }
 
+std::string SaveKeptPath(const std::string& slotPath, int n)
+{
+    return slotPath + ".kept" + (n > 1 ? std::to_string(n) : std::string());
+}
+
 void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
 {
     std::memset(field, 0, sizeof field);
@@ -161,6 +190,17 @@ void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
 const std::string& SaveFileLastFailure()
 {
     return theLastFailure;
+}
+
+const std::string& SaveFileLastKept()
+{
+    return theLastKept;
+}
+
+bool SaveFileIsTaken(const char* path)
+{
+    std::error_code error;
+    return path && std::filesystem::is_regular_file(path, error);
 }
 
 int SaveFileCheckCrc32(const char* path, bool wholeFile)
@@ -190,9 +230,13 @@ int SaveFileCheckCrc32(const char* path, bool wholeFile)
 int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
                   bool keepBackup)
 {
-    theLastFailure.clear();
+    theLastKept.clear();
     if (!path)
         return -1;
+    // Only an existing file that is no save of this build is kept aside; a save of this build
+    // is replaced (the slot 0 file becoming the backup).
+    const bool keepAside = SaveFileIsTaken(path) && !SaveFileExists(path);
+    theLastFailure.clear();
     // A FIFO in the slot's place is replaced by the save, a directory stops it: either is named.
     if (RegularFileIsOther(path))
         RegularFileReport(path);
@@ -223,13 +267,22 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
     ok = ok && SerdesWriteEpilogue(ctx, &epilogue) == 0;
     if (!ok)
         Fail(temporary, ErrorText(errno, "the game could not be written"));
-    ok = ok && (!keepBackup || KeepBackup(path, SaveBackupPath(path)));
+    if (keepAside)
+        ok = ok && KeepAside(path);
+    else
+        ok = ok && (!keepBackup || KeepBackup(path, SaveBackupPath(path)));
     errno = 0;
     // The data may only fail to reach the disk here (a full disk), or the rename may fail.
     if (SerdesFinishReplace(ctx, ok) == 0 && ok)
         return 0;
     if (ok)
         Fail(path, ErrorText(errno, "cannot be replaced"));
+    if (!theLastKept.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove(theLastKept, error);
+        theLastKept.clear();
+    }
     return -1;
 }
 

@@ -25,9 +25,20 @@ std::string SaveSlotPath(const char* folder, int slot);
 // The autosave backup: the slot file's name followed by ".backup".
 std::string SaveBackupPath(const std::string& slotPath);
 
+// The n-th name (from 1) a file this build cannot read is kept under before its slot is
+// written: "<slot file>.kept", "<slot file>.kept2", ...
+std::string SaveKeptPath(const std::string& slotPath, int n);
+
 // Why this thread's last SaveFileWrite, SaveFileRead or SaveFileReadMetaData failed: the file and
 // the reason ("/.../2.sav.tmp: No space left on device"); empty after a success.
 const std::string& SaveFileLastFailure();
+
+// Where this thread's last successful SaveFileWrite kept the file it replaced because it was no
+// save this build reads; empty when it kept none.
+const std::string& SaveFileLastKept();
+
+// A file is at path, whether or not it reads as a save: its slot is not free.
+bool SaveFileIsTaken(const char* path);
 
 // Verifies the header (record and its CRC word) and, with wholeFile, the rest of the file up to
 // and including the epilogue word. A file too short for the header fails.
@@ -38,8 +49,9 @@ using SaveFileBody = std::function<int(SerdesContext*)>;
 
 // Writes meta and body into path through a temporary file that replaces path only when the whole
 // file was written. With keepBackup the file path held before is kept as the backup (an existing
-// backup is replaced); when path did not exist, the backup is left as it is. On failure path and
-// its backup stay as they were.
+// backup is replaced); when path did not exist, the backup is left as it is. A file at path that
+// is no save of this build is not replaced unkept: it is copied to a free SaveKeptPath name (and
+// the backup left as it is). On failure path and its backup stay as they were.
 int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody& body,
                   bool keepBackup);
 

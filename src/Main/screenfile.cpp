@@ -716,7 +716,8 @@ bool RenaiScreenFile::HandleSaveLoad(const CEGUI::EventArgs&)
     }
     if (slot == NO_SELECTION)
         return true;
-    if (hasData)
+    // A file this build cannot read ("No save data!") is still someone's: asked about too.
+    if (hasData || Engine()->IsSlotTaken(number))
         Ask(theAskOverwrite, ACTION_SAVE);
     else if (ModifyFileData(number, ACTION_SAVE) == 0)
         NextScreen("MainWindow", 0, true, true);

@@ -620,3 +620,58 @@ TEST_F(BridgeTest, NothingTheGameSavesIsRefusedByItsOwnLoad)
         EXPECT_EQ(ReadBytes(SlotFile(2)), kept);
     }
 }
+
+// A file in a slot's place that this build does not read (another version, another build's
+// key, a damaged header) may be a game another build reads: a save into the slot keeps a copy of
+// it under the first free side name, and an autosave keeps its backup of the last good autosave.
+TEST_F(BridgeTest, ASaveKeepsAsideTheFileThisBuildCannotRead)
+{
+    TestEngine& engine = Start();
+    const auto writeForeign = [&](int slot, const std::function<void(SfMetaData_t&)>& edit) {
+        SfMetaData_t record;
+        ASSERT_EQ(engine.GetSlotMetaDataFromCurrentGame(&record), 0);
+        edit(record);
+        ASSERT_EQ(engine.Save(SlotFile(slot).c_str(), &record, false), 0);
+        ASSERT_FALSE(engine.DoesExistSaveFile(slot));
+        ASSERT_TRUE(engine.IsSlotTaken(slot));
+    };
+    const std::function<void(SfMetaData_t&)> foreign[] = {
+        [](SfMetaData_t& r) { r.version = 3; },
+        [](SfMetaData_t& r) { r.magic ^= 0x01000100; },
+    };
+    std::vector<std::vector<uint8_t>> others;
+    for (const auto& edit : foreign)
+    {
+        writeForeign(2, edit);
+        others.push_back(ReadBytes(SlotFile(2)));
+        ASSERT_EQ(engine.SaveSlot(2, "mine", false), 0);
+        EXPECT_TRUE(engine.DoesExistSaveFile(2));
+    }
+    EXPECT_EQ(ReadBytes(SlotFile(2) + ".kept"), others[0]);
+    EXPECT_EQ(ReadBytes(SlotFile(2) + ".kept2"), others[1]);
+    // A save of this build is replaced as before; a damaged header is kept too.
+    ASSERT_EQ(engine.SaveSlot(2, "again", false), 0);
+    EXPECT_FALSE(std::filesystem::exists(SlotFile(2) + ".kept3"));
+    std::vector<uint8_t> damaged = ReadBytes(SlotFile(2));
+    damaged[100] ^= 0x5a;
+    WriteBytes(SlotFile(2), damaged);
+    ASSERT_EQ(engine.SaveSlot(2, "mine", false), 0);
+    EXPECT_EQ(ReadBytes(SlotFile(2) + ".kept3"), damaged);
+
+    engine.AutoSave();
+    engine.AutoSave();
+    const std::vector<uint8_t> backup = ReadBytes(SlotFile(0) + ".backup");
+    ASSERT_FALSE(backup.empty());
+    writeForeign(0, foreign[0]);
+    const std::vector<uint8_t> other = ReadBytes(SlotFile(0));
+    engine.AutoSave();
+    EXPECT_TRUE(engine.DoesExistSaveFile(0));
+    EXPECT_EQ(ReadBytes(SlotFile(0) + ".kept"), other);
+    EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
+
+    std::ifstream log(RenaiLogger::GetSingleton()->GetLogFilePath());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("WARNING: " + SlotFile(2) + " is no save this build reads; it is kept as " +
+                        SlotFile(2) + ".kept2.\n"),
+              std::string::npos);
+}

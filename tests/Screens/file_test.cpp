@@ -106,7 +106,8 @@ protected:
     {
         for (const auto& entry : std::filesystem::directory_iterator(ScreensDataFolder()))
         {
-            if (entry.path().extension() == ".sav")
+            // The saves and the copies kept beside them.
+            if (entry.path().filename().string().find(".sav") != std::string::npos)
                 std::filesystem::remove_all(entry.path());
         }
         ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
@@ -464,6 +465,34 @@ TEST_F(FileScreenTest, AFailedSaveLogsWhy)
     EXPECT_NE(LogText().find("WARNING: Could not save slot 2: " + Path(2) + ": Is a directory.\n"),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(Path(2) + "/inside"));
+}
+
+// A slot showing "No save data!" over a file of another version is asked about before it is
+// saved into; "Yes." keeps the other file aside.
+TEST_F(FileScreenTest, SavingOverAFileThisBuildCannotReadAsksFirst)
+{
+    WriteSave(1, [](SfMetaData_t& r) { r.version = 3; });
+    std::ifstream in(Path(1), std::ios::binary);
+    const std::string other((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Open(kSave);
+    Click(Row(0));
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+    ASSERT_EQ(Text(Row(0)), "No save data!");
+    for (int answer : {1, 0})
+    {
+        myScreen->GetMemo()->setText("mine");
+        Key(CEGUI::Key::Return);
+        Tick(10);
+        EXPECT_EQ(Message(), "Are you sure you want to overwrite the selected file?");
+        EXPECT_FALSE(Leaving());
+        Answer(answer);
+        EXPECT_EQ(Memo(1), answer == 1 ? "(none)" : "mine");
+    }
+    EXPECT_TRUE(Leaving());
+    std::ifstream kept(Path(1) + ".kept", std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(kept)),
+                            std::istreambuf_iterator<char>()) == other)
+        << "the other version's file is kept as it was";
 }
 
 TEST_F(FileScreenTest, OrdinalsPastTheTablesAreBuilt)
