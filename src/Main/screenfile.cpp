@@ -629,6 +629,7 @@ int RenaiScreenFile::GetSlotData(int slot, SfMetaData_t* record)
 int RenaiScreenFile::ModifyFileData(int slot, int kind)
 {
     int result = -1;
+    const char* refusal = nullptr;
     switch (kind)
     {
     case ACTION_DELETE:
@@ -638,6 +639,8 @@ int RenaiScreenFile::ModifyFileData(int slot, int kind)
         // Slot 0 is the autosave's: the next autosave would push the player's save out.
         if (slot >= 1 && slot <= LAST_SLOT)
             result = Engine()->SaveSlot(slot, myMemo->getText().c_str(), false);
+        else
+            refusal = slot == 0 ? "it is the autosave's slot" : "there is no such slot";
         break;
     case ACTION_LOAD:
         result = Engine()->LoadSlot(slot);
@@ -653,7 +656,7 @@ int RenaiScreenFile::ModifyFileData(int slot, int kind)
         Log()->Write(RENAI_LOG_WARNING, "Could not delete slot %d.", slot);
     else
         Log()->Write(RENAI_LOG_WARNING, "Could not %s slot %d: %s.", failed[kind], slot,
-                     Engine()->GetLastSlotFailure().c_str());
+                     refusal ? refusal : Engine()->GetLastSlotFailure().c_str());
     return result;
 }
 

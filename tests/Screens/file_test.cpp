@@ -465,6 +465,10 @@ TEST_F(FileScreenTest, AFailedSaveLogsWhy)
     EXPECT_NE(LogText().find("WARNING: Could not save slot 2: " + Path(2) + ": Is a directory.\n"),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(Path(2) + "/inside"));
+    // The autosave's slot is refused for its own reason, not the last save's.
+    EXPECT_EQ(myScreen->ModifyFileData(0, 1), -1);
+    EXPECT_NE(LogText().find("WARNING: Could not save slot 0: it is the autosave's slot.\n"),
+              std::string::npos);
 }
 
 // A slot showing "No save data!" over a file of another version is asked about before it is
