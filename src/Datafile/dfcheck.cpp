@@ -13,7 +13,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -21,6 +20,10 @@
 #include <vector>
 
 namespace {
+
+// Well beyond any entry (a CRC-32, a size and a path as the layer opens it): a longer line is
+// refused before it is read further.
+constexpr std::size_t kMaxListLine = 8192;
 
 struct Expected
 {
@@ -81,32 +84,74 @@ std::string Verify(const std::string& path, const Expected* expected)
     return "";
 }
 
+// The entries of the list at path; false when it cannot be read, is not a regular file (a FIFO
+// would block the start for good), is empty or has a malformed line or a path given twice.
+bool ReadList(const char* path, std::map<std::string, Expected>* expected)
+{
+    const int fd = RegularFileOpen(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    std::string line;
+    int number = 0;
+    // The entry of the line just read; false when it is malformed or names a path again.
+    const auto take = [&]() {
+        ++number;
+        if (line.empty())
+            return true;
+        std::istringstream fields(line);
+        std::string crc, size, file, rest;
+        if (!(fields >> crc >> size >> file) || (fields >> rest) || crc.size() != 8 ||
+            crc.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+            size.find_first_not_of("0123456789") != std::string::npos || size.size() > 15)
+            return false;
+        const Expected entry = {static_cast<std::uint32_t>(std::stoul(crc, nullptr, 16)),
+                                std::stoull(size)};
+        if (!expected->emplace(file, entry).second)
+        {
+            // Which of the two is right cannot be told: the list contradicts itself.
+            DfLog(1, "The datafile list %s names %s a second time (line %d).", path, file.c_str(),
+                  number);
+            return false;
+        }
+        return true;
+    };
+    bool ok = true;
+    std::vector<char> buffer(65536);
+    ssize_t got = 0;
+    while (ok && (got = read(fd, buffer.data(), buffer.size())) != 0)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        for (const char* c = buffer.data(); ok && c != buffer.data() + got; ++c)
+        {
+            if (*c == '\n')
+            {
+                ok = take();
+                line.clear();
+            }
+            else if (line.size() < kMaxListLine)
+                line += *c;
+            else
+            {
+                DfLog(1, "The datafile list %s has a line longer than %zu bytes (line %d).", path,
+                      kMaxListLine, number + 1);
+                ok = false;
+            }
+        }
+    }
+    close(fd);
+    return ok && got >= 0 && take() && !expected->empty();
+}
+
 }  // namespace
 
 int DfLoadChecksums(const char* path)
 {
     std::map<std::string, Expected> expected;
-    if (path != nullptr)
-    {
-        std::ifstream in(path);
-        if (!in)
-            return -1;
-        for (std::string line; std::getline(in, line);)
-        {
-            if (line.empty())
-                continue;
-            std::istringstream fields(line);
-            std::string crc, size, file, rest;
-            if (!(fields >> crc >> size >> file) || (fields >> rest) || crc.size() != 8 ||
-                crc.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
-                size.find_first_not_of("0123456789") != std::string::npos || size.size() > 15)
-                return -1;
-            expected[file] = {static_cast<std::uint32_t>(std::stoul(crc, nullptr, 16)),
-                              std::stoull(size)};
-        }
-        if (expected.empty())
-            return -1;
-    }
+    if (path != nullptr && !ReadList(path, &expected))
+        return -1;
     std::lock_guard<std::mutex> lock(theCheckMutex);
     theHaveList = path != nullptr;
     theExpected = std::move(expected);

@@ -17,18 +17,6 @@ unsigned char Scaled(unsigned char volume, unsigned char master)
     return static_cast<unsigned char>(static_cast<float>(volume) *
                                       (static_cast<float>(master) / 255.0f));
 }
-
-// A volume from the settings, which may have been edited by hand: clamped to 0-255, not wrapped.
-unsigned char StoredVolume(RenaiConfig* config, const char* key)
-{
-    const int stored = config->GetInt(key);
-    const int volume = std::clamp(stored, 0, 255);
-    if (volume != stored)
-        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
-                                           "Setting %s = %d is outside 0-255; %d is used.", key,
-                                           stored, volume);
-    return static_cast<unsigned char>(volume);
-}
 }  // namespace
 
 RenaiAudioManager::RenaiAudioManager()
@@ -331,15 +319,32 @@ void RenaiAudioManager::Tick()
     }
 }
 
+unsigned char RenaiAudioManager::StoredVolume(const char* key)
+{
+    const int stored = RenaiConfig::GetSingleton()->GetInt(key);
+    const int volume = std::clamp(stored, 0, 255);
+    if (volume == stored)
+        myVolumesNamed.erase(key);
+    else if (const auto [named, fresh] = myVolumesNamed.try_emplace(key, stored);
+             fresh || named->second != stored)
+    {
+        named->second = stored;
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "Setting %s = %d is outside 0-255; %d is used.", key,
+                                           stored, volume);
+    }
+    return static_cast<unsigned char>(volume);
+}
+
 void RenaiAudioManager::LoadSettings()
 {
     RenaiConfig* config = RenaiConfig::GetSingleton();
-    myVolumeMaster = StoredVolume(config, "AudioMasterVolume");
-    myVolumeBGM = StoredVolume(config, "AudioBgMusicVolume");
+    myVolumeMaster = StoredVolume("AudioMasterVolume");
+    myVolumeBGM = StoredVolume("AudioBgMusicVolume");
     myVolumeBGMMute = config->GetBool("AudioBgMusicMuted");
-    myVolumeSFX = StoredVolume(config, "AudioSoundFXVolume");
+    myVolumeSFX = StoredVolume("AudioSoundFXVolume");
     myVolumeSFXMute = config->GetBool("AudioSoundFXMuted");
-    myVolumeVoice = StoredVolume(config, "AudioVoiceVolume");
+    myVolumeVoice = StoredVolume("AudioVoiceVolume");
     myVolumeVoiceMute = config->GetBool("AudioVoiceMuted");
     myMuteOnLostFocus = config->GetBool("MuteOnLostFocus");
 }

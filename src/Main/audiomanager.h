@@ -10,6 +10,8 @@
 #include "Main/observerregistration.h"
 #include "Main/singleton.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace CEGUI {
@@ -129,6 +131,8 @@ private:
     // Takes the task at index out of the list; deletes it unless it is a dummy.
     void Discard(size_t index);
     void ApplyAllVolumes();
+    // A volume from the settings, which may have been edited by hand: clamped to 0-255.
+    unsigned char StoredVolume(const char* key);
 
     std::vector<RenaiAudioTask*> myTasks;  // owned, except dummies; in start order
     unsigned char myVolumeMaster = 255;
@@ -142,6 +146,8 @@ private:
     int myToggleMuteBlocker = 0;
     bool myMuteOnLostFocus = false;
     char myCurrentMusic[RenaiAudioTask::theResourceSize] = {};
+    // Each volume's out-of-range value already named, so a reload does not name it again.
+    std::map<std::string, int> myVolumesNamed;
 
     RenaiObserverRegistration<EgObserverEvent> myEventObserver;
     RenaiObserverRegistration<EgObserverAudio> myAudioObserver;

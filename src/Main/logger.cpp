@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -101,13 +103,33 @@ void RenaiLogger::AppendLine(const std::string& line) const
         return;
     std::lock_guard<std::mutex> lock(myFileMutex);
     std::FILE* file = std::fopen(myLogFilePath.c_str(), "a");
-    if (file == nullptr)
+    bool written = file != nullptr;
+    int error = errno;
+    if (file != nullptr)
+    {
+        const std::string whole = line + "\n";
+        written = std::fwrite(whole.data(), 1, whole.size(), file) == whole.size() &&
+                  std::fflush(file) == 0;
+        error = errno;
+        if (std::fclose(file) != 0 && written)
+        {
+            written = false;
+            error = errno;
+        }
+    }
+    if (written)
+    {
+        theLinesWritten.fetch_add(1, std::memory_order_release);
         return;
-    const std::string whole = line + "\n";
-    std::fwrite(whole.data(), 1, whole.size(), file);
-    std::fflush(file);
-    std::fclose(file);
-    theLinesWritten.fetch_add(1, std::memory_order_release);
+    }
+    // A full disk or a folder gone read-only: the lines are lost, which is said once.
+    if (!myWriteFailureSaid)
+    {
+        myWriteFailureSaid = true;
+        std::fprintf(stderr, "brenmoor: Cannot write the log %s: %s.\n", myLogFilePath.c_str(),
+                     std::strerror(error));
+        std::fflush(stderr);
+    }
 }
 
 unsigned long RenaiLogger::LinesWritten()

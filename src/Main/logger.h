@@ -1,6 +1,7 @@
 // The game's diagnostic log: one line per Write, appended to "log.txt" in the application-data
 // folder, which every run starts empty. An error entry ends the program. Destroyed last of all
-// singletons (phase 1), so every other manager can log its teardown.
+// singletons (phase 1), so every other manager can log its teardown. A line that cannot be
+// written is lost; the first loss is said on standard error with its reason.
 #pragma once
 
 #include "Main/singleton.h"
@@ -45,5 +46,6 @@ private:
     void WriteEntry(int level, const char* format, va_list args) const;
 
     std::string myLogFilePath;
-    mutable std::mutex myFileMutex;  // keeps lines from several threads whole
+    mutable std::mutex myFileMutex;           // keeps lines from several threads whole
+    mutable bool myWriteFailureSaid = false;  // on standard error; guarded by myFileMutex
 };

@@ -733,8 +733,14 @@ void RenaiScreenOmake::View(int category, int index)
             DfLodFree(myMovieName.c_str());
             myMovieName.clear();
         }
+        // A movie left out with its cache file is not played, and so not seen.
+        if (DfLodLoad(name.c_str()) != 0)
+        {
+            RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                               "Could not load movie resource %s.", name.c_str());
+            return;
+        }
         myMovieName = detail;
-        DfLodLoad(name.c_str());
         myMoviePlayer.Play(name.c_str());
         HandleMouseDown(theRightButton);
         break;

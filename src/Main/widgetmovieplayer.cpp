@@ -1,5 +1,6 @@
 #include "Main/widgetmovieplayer.h"
 
+#include "Datafile/datafile.h"
 #include "Main/client.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
@@ -84,7 +85,13 @@ void RenaiWidgetMoviePlayer::Play(const char* name)
         myMovie = nullptr;
         myAnimationStarted = false;
     }
-    myMovie = new RenaiMovie(name, myDisplayWindow);
+    // A movie whose cache file was left out is skipped: the next tick ends it as one that failed
+    // before its first frame, so an activity's result still shows.
+    if (DfHasObject(name))
+        myMovie = new RenaiMovie(name, myDisplayWindow);
+    else
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "Could not load movie resource %s.",
+                                           name);
     myPlayHold.Hold();
     HoldMouse(myCutsceneMode && !myRetainMouse);
     myPlaying = true;
@@ -113,10 +120,10 @@ void RenaiWidgetMoviePlayer::Eject()
 
 void RenaiWidgetMoviePlayer::Tick()
 {
-    if (!myPlaying || myMovie == nullptr)
+    if (!myPlaying)
         return;
-    const bool playing = myMovie->Update();
-    if (myMovie->GotFirstFrame())
+    const bool playing = myMovie != nullptr && myMovie->Update();
+    if (myMovie != nullptr && myMovie->GotFirstFrame())
     {
         if (!myCutsceneMode && !myAnimationStarted)
             StartSlide();

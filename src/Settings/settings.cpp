@@ -35,7 +35,8 @@ char* gblCompanyStr = nullptr;
 char* gblProductStr = nullptr;
 char* gblVersionStr = nullptr;
 bool theLoaded = false;
-bool theWritable = true;  // false when an existing file could not be read
+bool theWritable = true;           // false when an existing file could not be read
+bool theWriteFailureSaid = false;  // until a write succeeds again, a failed one is not said
 std::string theFilePath;
 std::vector<Line> theLines;
 std::map<std::string, std::size_t> theIndex;  // key -> position in theLines
@@ -175,6 +176,7 @@ void Load()
     theLines.clear();
     theIndex.clear();
     theWritable = true;
+    theWriteFailureSaid = false;
     const std::string folder = SettingsConfigFolder();
     if (folder.empty())
     {
@@ -264,8 +266,10 @@ bool Save()
     if (!ok)
     {
         unlink(temporary.c_str());
-        Warn("Could not write " + theFilePath + ".");
+        if (!theWriteFailureSaid)
+            Warn("Could not write " + theFilePath + ".");
     }
+    theWriteFailureSaid = !ok;
     return ok;
 }
 

@@ -287,7 +287,7 @@ TEST_F(AudioManagerTest, SettingsRoundTripThroughTheConfiguration)
 }
 
 // A hand-edited settings file: volumes outside 0-255 are clamped, not wrapped, and the warning
-// names the key.
+// names the key, once for each value.
 TEST_F(AudioManagerTest, VolumesOutOfRangeAreClampedWithAWarning)
 {
     RenaiConfig* config = RenaiConfig::GetSingleton();
@@ -314,6 +314,9 @@ TEST_F(AudioManagerTest, VolumesOutOfRangeAreClampedWithAWarning)
         const int before = ClientTestLogCount(warning);
         myAudio->LoadSettings();
         EXPECT_EQ(static_cast<int>(((*myAudio).*row.volume)()), row.loaded);
+        EXPECT_EQ(ClientTestLogCount(warning), before + (row.stored != row.loaded ? 1 : 0));
+        // Named once: loading the same value again says nothing more.
+        myAudio->LoadSettings();
         EXPECT_EQ(ClientTestLogCount(warning), before + (row.stored != row.loaded ? 1 : 0));
     }
     for (const char* key :

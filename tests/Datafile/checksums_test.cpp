@@ -3,6 +3,8 @@
 #include "Datafile/dfinternal.h"
 #include "dftestenv.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,6 +118,55 @@ TEST_F(DfChecksumsTest, AMalformedOrMissingListIsRefused)
         EXPECT_EQ(DfLoadChecksums("list.txt"), -1) << list;
     }
     EXPECT_EQ(DfLoadChecksums("absent.txt"), -1);
+}
+
+// Something other than a file in the list's place is refused unopened (a FIFO would block the
+// start for good); a line is read only up to a bound; a path listed twice makes the list
+// contradict itself. Each refusal but the first names the list and what is wrong.
+TEST_F(DfChecksumsTest, AFifoAnOverlongLineOrAPathListedTwiceIsRefused)
+{
+    ScopedCwd cwd(myRoot);
+    ASSERT_EQ(mkfifo("fifo.txt", 0600), 0);
+    alarm(20);  // a blocking open would otherwise hang the test for good
+    EXPECT_EQ(DfLoadChecksums("fifo.txt"), -1);
+    alarm(0);
+
+    const std::string entry = "0d4a1185 11 datafiles/media/a.dat\n";
+    // Well formed, with a path that makes the line 8 KiB long or a byte longer.
+    const auto padded = [](std::size_t length) {
+        const std::string head = "0d4a1185 11 ";
+        return head + std::string(length - head.size(), 'p') + "\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string list;
+        bool accepted;
+        const char* named;  // in the warning of a refused list
+    } cases[] = {
+        {"a line of the bound", entry + padded(8192), true, nullptr},
+        {"a line beyond the bound", entry + padded(8193), false, "longer than 8192 bytes (line 2)"},
+        {"a line of 1 MiB", entry + std::string(1 << 20, 'x'), false, "line 2"},
+        {"a path twice", entry + "0d4a1185 11 datafiles/media/b.dat\n" + entry, false,
+         "names datafiles/media/a.dat a second time (line 3)"},
+        {"a path twice, the same entry", entry + entry, false, "datafiles/media/a.dat"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Write("list.txt", c.list);
+        theLogged.clear();
+        EXPECT_EQ(DfLoadChecksums("list.txt"), c.accepted ? 0 : -1);
+        if (c.accepted)
+        {
+            EXPECT_TRUE(theLogged.empty());
+            continue;
+        }
+        ASSERT_EQ(theLogged.size(), 1u);
+        EXPECT_EQ(theLogged[0].level, 1);
+        EXPECT_NE(theLogged[0].text.find("list.txt"), std::string::npos) << theLogged[0].text;
+        EXPECT_NE(theLogged[0].text.find(c.named), std::string::npos) << theLogged[0].text;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "scratchfolder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -126,6 +128,30 @@ TEST_F(LoggerTest, UnwritableFolderDropsLinesSilently)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A full disk (the log a link to /dev/full): the lines are lost, and that is said on standard
+// error once, with the reason, however many lines follow.
+TEST_F(LoggerTest, ALogThatCannotBeWrittenIsSaidOnceOnStandardError)
+{
+    std::filesystem::create_directories(AppDataFolder());
+    // Made once: the death test's child runs this again.
+    std::error_code made;
+    std::filesystem::create_symlink("/dev/full", AppDataFolder() + "/log.txt", made);
+    const std::string errors = myRoot + "/stderr.txt";
+    EXPECT_EXIT(
+        {
+            if (std::freopen(errors.c_str(), "w", stderr) == nullptr)
+                std::exit(2);
+            RenaiLogger* logger = RenaiLogger::GetSingleton();
+            logger->Write(RENAI_LOG_WARNING, "Could not save slot 1: %s.", "no space");
+            logger->Write(RENAI_LOG_INFO, "and more");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string said = ReadFile(errors);
+    EXPECT_EQ(said, "brenmoor: Cannot write the log " + AppDataFolder() +
+                        "/log.txt: No space left on device.\n");
 }
 
 }  // namespace

@@ -164,6 +164,18 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     std::uint32_t number = 0;
     EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
     EXPECT_EQ(number, 640u) << "the value still holds for this run";
+
+    // Said once while the writes keep failing, and again once after one succeeded.
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenHeight", 480), -1);
+    EXPECT_EQ(SettingsSetString(nullptr, "PlayerName", "Quinn"), -1);
+    EXPECT_EQ(theWarnings.size(), 1u);
+    std::filesystem::remove(FilePath() + ".tmp");
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);
+    std::filesystem::create_directory(FilePath() + ".tmp");
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 800), -1);
+    ASSERT_EQ(theWarnings.size(), 2u);
+    EXPECT_EQ(theWarnings[1], theWarnings[0]);
+    EXPECT_EQ(theWarnings[1], "Could not write " + FilePath() + ".");
 }
 
 // Something that is not a file under the file's name: nothing read, nothing written over it,
