@@ -402,11 +402,37 @@ TEST_F(TextBoxTest, ANameCutInsideACharacterShowsAReplacement)
     player->firstName = SerdesStringDuplicate("Ann\xF0\x9F");
     player->lastName = SerdesStringDuplicate("Mori\xE6");
     const std::string expanded = ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l!", kAngel));
+    Box().CmdSayText(kAngel, "Angel", "\\f \\l!", "");
+    Settle();
     std::free(player->firstName);
     std::free(player->lastName);
     player->firstName = first;
     player->lastName = last;
     EXPECT_EQ(expanded, "Ann\xEF\xBF\xBD Mori\xEF\xBF\xBD!");
+
+    // The mark is drawn: the line as the box renders it is wider than without the two marks, by
+    // the mark's glyph, which every font of the skin has.
+    CEGUI::Window* console = Box().GetConsole();
+    const auto width = [console](const CEGUI::String& text) {
+        return console->getRenderedStringParser()
+            .parse(text, console->getFont(), nullptr)
+            .getHorizontalExtent(console);
+    };
+    CEGUI::String shown = console->getText();
+    CEGUI::String bare = shown;
+    for (size_t at = bare.find(0xFFFD); at != CEGUI::String::npos; at = bare.find(0xFFFD))
+        bare.erase(at, 1);
+    ASSERT_EQ(shown.length(), bare.length() + 2) << ToStd(shown);
+    EXPECT_GT(width(shown), width(bare));
+    const CEGUI::FontGlyph* mark = console->getFont()->getGlyphData(0xFFFD);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FLOAT_EQ(width(shown), width(bare) + 2 * mark->getAdvance());
+    CEGUI::FontManager::FontIterator fonts = CEGUI::FontManager::getSingleton().getIterator();
+    int count = 0;
+    for (; !fonts.isAtEnd(); ++fonts, ++count)
+        EXPECT_TRUE(fonts.getCurrentValue()->isCodepointAvailable(0xFFFD))
+            << ToStd(fonts.getCurrentKey());
+    EXPECT_GE(count, 25);
 }
 
 // Names of 511 bytes (what a save holds) make the angel's greeting far longer than its writer saw:
