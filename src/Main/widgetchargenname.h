@@ -36,6 +36,8 @@ public:
 
 private:
     bool HandleEditText(const CEGUI::EventArgs& args);
+    bool HandleEditChar(const CEGUI::EventArgs& args);
+    bool NamesGiven();
 
     CEGUI::Window* myFirstName;  // edit boxes of the layout
     CEGUI::Window* myLastName;

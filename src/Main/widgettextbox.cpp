@@ -216,6 +216,30 @@ CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
     return line.substr(0, fits) + ellipsis;
 }
 
+// The line with the player's names put in, the names cut as far as needed for the line to take
+// at most maxLines after prefix in the window, so that the story's own words stay; those are
+// cut only when they alone take more.
+CEGUI::String FitNames(const CEGUI::Window* window, const CEGUI::String& prefix,
+                       const CEGUI::String& text, uint32_t speakerId, int maxLines)
+{
+    const CEGUI::Font* font = window->getFont();
+    const CEGUI::String whole = RenaiWidgetTextBox::ExpandPlayerName(text, speakerId);
+    if (formattedLineCount(window, prefix + whole, font) <= maxLines)
+        return whole;
+    size_t fits = 0, tooLong = whole.length();
+    while (tooLong - fits > 1)
+    {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        const CEGUI::String line = RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, middle);
+        if (formattedLineCount(window, prefix + line, font) <= maxLines)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return FitLines(window, prefix, RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, fits),
+                    maxLines);
+}
+
 void SendEnters(CEGUI::Window* window)
 {
     if (window != nullptr)
@@ -764,11 +788,12 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     }
     if (speakerId == thePlayerId)
         raw = "(" + raw + ")";
-    // Counted with the names in: in the box, and in the narrower bubble a choice shows it in.
-    myTyped.line = FitLines(myConsole, myTyped.prefix, ExpandPlayerName(raw, speakerId),
+    mySaidText = raw;
+    mySaidSpeaker = speakerId;
+    // Counted with the names in: in the narrower bubble a choice shows it in, and in the box.
+    myTyped.line = FitNames(findWindow(myChatBubble, "chattext"), myTyped.prefix, raw, speakerId,
                             TEXTBOX_MAX_LINE_COUNT);
-    myTyped.line = FitLines(findWindow(myChatBubble, "chattext"), myTyped.prefix, myTyped.line,
-                            TEXTBOX_MAX_LINE_COUNT);
+    myTyped.line = FitLines(myConsole, myTyped.prefix, myTyped.line, TEXTBOX_MAX_LINE_COUNT);
 
     myConsole->setText(myTyped.prefix + myTyped.line);
     ResizeWindow();
@@ -801,13 +826,17 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
         CompleteText(true);
 }
 
-CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, uint32_t speakerId)
+CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, uint32_t speakerId,
+                                                   size_t nameLength)
 {
     SerdesCharacter* player = Character(thePlayerId);
     if (player == nullptr)
         return text;
-    const CEGUI::String first = FromUtf8(player->firstName);
-    const CEGUI::String last = FromUtf8(player->lastName);
+    const auto cut = [nameLength](const CEGUI::String& name) {
+        return name.length() > nameLength ? name.substr(0, nameLength) + "..." : name;
+    };
+    const CEGUI::String first = cut(FromUtf8(player->firstName));
+    const CEGUI::String last = cut(FromUtf8(player->lastName));
     CEGUI::String form = first;
     for (const story::NameLevel& entry : story::kNameLevels)
     {
@@ -1006,6 +1035,7 @@ void RenaiWidgetTextBox::ResizeWindow()
         const float newPanel = need + panelPixels - consolePixels;
         myConsole->setHeight(CEGUI::UDim(need / newPanel, 0));
         setRelativeHeight(myPanel, newPanel / rootHeight);
+        myPanelPixels = newPanel;
     }
     else
     {
@@ -1013,6 +1043,7 @@ void RenaiWidgetTextBox::ResizeWindow()
         auto* grower = new RenaiWidgetMoverGrower(myPanel, getRelativeWidth(myPanel), myPanelHeight,
                                                   10, 0, true);
         Movers()->Add(grower, nullptr, false);
+        myPanelPixels = myPanelHeight * rootHeight;
     }
 
     const float consolePixels = myConsole->getPixelSize().d_height;
@@ -1101,7 +1132,8 @@ void RenaiWidgetTextBox::HaveDialogue()
     for (SerdesListNodeDialogueEntry_t* entry : entries)
     {
         RENAI_ASSERT(option < TEXTBOX_MAX_LINE_COUNT);
-        SetOptionText(option, entry->text != nullptr ? entry->text : "");
+        SetOptionText(option, entry->text != nullptr ? entry->text : "",
+                      static_cast<int>(entries.size()) - option - 1);
         SetOptionData(option, entry);
         ++option;
     }
@@ -1116,30 +1148,42 @@ void RenaiWidgetTextBox::HaveDialogue()
         ScheduleAutoAdvance(myOptionWindows[0],
                             std::max(theAutoAdvanceTicks, static_cast<int>(bytes * 0.03 * 50)));
     }
-    else
+    OptionMode();
+    if (option > 1)
     {
+        // The question takes the room above its answers, once the panel has its size.
         CEGUI::Window* chatText = findWindow(myChatBubble, "chattext");
-        const CEGUI::String text = myTyped.prefix + myTyped.line;
-        const float height =
-            static_cast<float>(formattedLineCount(chatText, text, chatText->getFont())) *
-                lineSpacing(chatText) +
-            myOptionSpacing;
+        const float rootPixels = myWindow->getPixelSize().d_height;
+        const float consoleTop =
+            (1.0f - kBottomGap) * rootPixels - myPanelPixels + localPixelY(myConsole);
+        const float spacing = lineSpacing(chatText);
+        const int room = spacing > 0.0f
+                             ? static_cast<int>((consoleTop - 2.0f * myOptionSpacing) / spacing)
+                             : TEXTBOX_MAX_LINE_COUNT;
+        const CEGUI::String line = FitNames(chatText, myTyped.prefix, mySaidText, mySaidSpeaker,
+                                            std::max(1, std::min(room, TEXTBOX_MAX_LINE_COUNT)));
+        const float height = static_cast<float>(formattedLineCount(chatText, myTyped.prefix + line,
+                                                                   chatText->getFont())) *
+                                 spacing +
+                             myOptionSpacing;
         myChatBubble->setHeight(CEGUI::UDim(0, height));
         myChatBubble->setYPosition(CEGUI::UDim(0, 0));
         myAvatar->show();
         myAvatar->getParent()->removeChild(myAvatar);
         chatText->addChild(myAvatar);
-        chatText->setText(coloured(myTyped.prefix, myTyped.line));
+        chatText->setText(coloured(myTyped.prefix, line));
         RiseChatBubble();
     }
-    OptionMode();
 }
 
 void RenaiWidgetTextBox::RiseChatBubble()
 {
-    const float panelPixels = myPanel->getPixelSize().d_height;
-    const float target = getRelativeYPosition(myConsole) -
-                         (getRelativeHeight(myChatBubble) + myOptionSpacing / panelPixels);
+    // Just above the console once the panel has its size: it may still be shrinking back from a
+    // long line. The mover keeps the bubble's centre in units of the panel's height as it is now.
+    const float height = myChatBubble->getPixelSize().d_height;
+    const float now = myPanel->getPixelSize().d_height;
+    const float target = (localPixelY(myConsole) - height - myOptionSpacing) / myPanelPixels +
+                         0.5f * height / myPanelPixels - 0.5f * height / now;
     CEGUI::Window* border = findWindow(myChatBubble, "chatborder");
     border->setAlpha(0.1f);
     myChatBubble->setAlpha(1.0f);
@@ -1305,14 +1349,16 @@ bool RenaiWidgetTextBox::IsStripButton(const CEGUI::Window* window) const
     return window != nullptr && window->getParent() == myButtonStrip;
 }
 
-void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text)
+void RenaiWidgetTextBox::SetOptionText(int option, const std::string& text, int later)
 {
     CEGUI::Window* window = GetOption(option);
     if (window == nullptr)
     {
         RenaiLogger::GetSingleton()->Fatal("Invalid option to set text of.");
     }
-    window->setText(ExpandPlayerName(FromUtf8(text.c_str()), thePlayerId));
+    // Each answer is cut like a said line, so that every one offered shows.
+    const int lines = std::max(1, TEXTBOX_MAX_LINE_COUNT - myOptionLines - later);
+    window->setText(FitNames(window, "", FromUtf8(text.c_str()), thePlayerId, lines));
     window->show();
     if (option == 0 && !Context().getMouseCursor().isVisible())
         SendEnters(window);

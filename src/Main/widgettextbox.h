@@ -93,8 +93,10 @@ public:
                     const char* voice) override;
 
     // The player's name form as a speaker addresses the player, put in for "\p", then the
-    // player's first name for "\f" and last name for "\l".
-    static CEGUI::String ExpandPlayerName(const CEGUI::String& text, uint32_t speakerId);
+    // player's first name for "\f" and last name for "\l"; each name cut to nameLength
+    // characters and "..." when longer.
+    static CEGUI::String ExpandPlayerName(const CEGUI::String& text, uint32_t speakerId,
+                                          size_t nameLength = CEGUI::String::npos);
 
     // For the owner and tests: windows of the tree.
     CEGUI::Window* GetPanel() const { return myPanel; }
@@ -119,7 +121,9 @@ private:
     // Subscribes a handler of this box; every subscription ends with the box.
     void Subscribe(CEGUI::Window* window, const CEGUI::String& event, Handler handler);
     void CreateOption(int id);
-    void SetOptionText(int option, const std::string& text);
+    // The text is cut to the lines the options left, keeping one line for each of the `later`
+    // options still to come.
+    void SetOptionText(int option, const std::string& text, int later = 0);
     void SetOptionData(int option, SerdesListNodeDialogueEntry_t* data);
     void CreateButtonStrip();
     void CreateLog();
@@ -206,6 +210,9 @@ private:
     CEGUI::String myLogText;
     RenaiWidgetMoverTrigger* myAutoAdvanceMoverTrigger = nullptr;  // owned by the mover manager
     RenaiWidgetMover* myTimedChoice = nullptr;                     // owned by the mover manager
+    CEGUI::String mySaidText;             // the current said line before the names are put in
+    uint32_t mySaidSpeaker = 0;           // and its speaker
+    float myPanelPixels = 0.0f;           // the panel's height once it has the size it takes
     CEGUI::Window* myOverflow = nullptr;  // the first option that did not fit
     int myOptionCount = 0;                // options of the current choice
     int myOptionLines = 0;                // formatted lines the options take

@@ -51,7 +51,7 @@ TEST(FontCutTest, KeptCharactersDrawAsBeforeAndTheRestAreGone)
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     const FT_ULong kept[] = {'A',    'g',    'W',    '0',    '?',    0xC4,   0xC9,   0xE4,
                              0xF6,   0xDF,   0x0141, 0x0192, 0x0218, 0x02C7, 0x2014, 0x2026,
-                             0x20AC, 0x2122, 0x2192, 0x2605, 0x2665, 0x266A};
+                             0x20AC, 0x2122, 0x2192, 0x2605, 0x2665, 0x266A, 0xFFFD};
     // Cyrillic, Greek, Latin Extended-B, a modifier letter, arrows, mathematics, a sun.
     const FT_ULong gone[] = {0x042F, 0x03A9, 0x0180, 0x02B0, 0x21D2, 0x2200, 0x2600};
     for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerifCondensed.ttf"})

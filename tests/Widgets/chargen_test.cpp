@@ -13,6 +13,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpopupframe.h"
 #include "SerDes/serdestypes.h"
+#include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
@@ -118,6 +119,16 @@ protected:
         panel.CmdCustom(9, panel.GetPanelId(), 1);
         TickMovers(kSlide);
         panel.CmdCustom(9, panel.GetPanelId(), 4);
+    }
+
+    // The name panel open, its first-name box emptied and clicked: typing goes there.
+    static CEGUI::Window* OpenToType(RenaiWidgetCharGenName& panel)
+    {
+        Open(panel);
+        CEGUI::Window* first = panel.GetFirstNameBox();
+        first->setText("");
+        Click(first);
+        return first;
     }
 
     static void Key(RenaiWidgetModalPanel& panel, unsigned scanCode)
@@ -485,10 +496,7 @@ TEST_F(ChargenTest, TheMuteKeyIsDeadOnlyWhileANameBoxHasTheKeyboard)
 TEST_F(ChargenTest, TypingEditsTheBoxAndTabLeavesIt)
 {
     RenaiWidgetCharGenName& panel = Name();
-    Open(panel);
-    CEGUI::Window* first = panel.GetFirstNameBox();
-    first->setText("");
-    Click(first);
+    CEGUI::Window* first = OpenToType(panel);
     CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     for (char c : std::string("Emix"))
         gui.injectChar(static_cast<CEGUI::utf32>(c));
@@ -498,6 +506,82 @@ TEST_F(ChargenTest, TypingEditsTheBoxAndTabLeavesIt)
     PressKey(CEGUI::Key::Tab);
     EXPECT_EQ(Hovered(panel), "buttonChoose");
     panel.GotInput();
+}
+
+// What is typed is what shows: a combining accent joins the letter before it where the font has
+// the accented letter; characters the font cannot draw (Greek, an accent with nothing to join,
+// an emoji) are not taken. Every character in the box is one its font draws.
+TEST_F(ChargenTest, ATypedAccentJoinsItsLetterAndWhatTheFontCannotDrawIsNotTaken)
+{
+    RenaiWidgetCharGenName& panel = Name();
+    CEGUI::Window* first = OpenToType(panel);
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    const CEGUI::utf32 typed[] = {'R',    'e', 0x0301, 0x03A9,  'n', 'e',    0x0308,
+                                  0x0301, 'q', 0x0301, 0x1F600, 's', 0x0327, 0x0327};
+    for (CEGUI::utf32 c : typed)
+        gui.injectChar(c);
+    EXPECT_EQ(Text(first), "R\xc3\xa9n\xc3\xabq\xc5\x9f");
+    // The caret stays after the joined letter: typing goes on there.
+    PressKey(CEGUI::Key::ArrowLeft);
+    PressKey(CEGUI::Key::ArrowLeft);
+    gui.injectChar('a');
+    gui.injectChar(0x030A);
+    EXPECT_EQ(Text(first), "R\xc3\xa9n\xc3\xab\xc3\xa5q\xc5\x9f");
+    const CEGUI::Font* font = first->getFont();
+    ASSERT_NE(font, nullptr);
+    const CEGUI::String shown = first->getText();
+    float advances = 0.0f;
+    for (size_t i = 0; i < shown.length(); ++i)
+    {
+        const CEGUI::FontGlyph* glyph = font->getGlyphData(shown[i]);
+        ASSERT_NE(glyph, nullptr) << i;
+        EXPECT_GT(glyph->getAdvance(), 0.0f) << i;
+        advances += glyph->getAdvance();
+    }
+    EXPECT_FLOAT_EQ(RenaiTextExtent(*font, shown), advances);
+    panel.GotInput();
+}
+
+// Next (or Done) with a name that is empty or only blanks does not take it: the box gets a drawn
+// name, shown, and the panel keeps waiting; the next press takes it. Blanks at a name's ends go.
+TEST_F(ChargenTest, ABlankNameIsNotTakenTheBoxDrawsOneAndThePanelWaits)
+{
+    const std::set<std::string> firsts = Words("datafiles/randomfirstnames.txt");
+    const struct
+    {
+        const char* button;
+        uint32_t variable;
+        bool done;
+    } buttons[] = {{"buttonNext", kNextPressed, false}, {"buttonDone", kDonePressed, true}};
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.button);
+        RenaiWidgetCharGenName& panel = Name();
+        Open(panel, false, b.done);
+        // A space, an em space, a no-break space.
+        panel.GetFirstNameBox()->setText(
+            reinterpret_cast<const CEGUI::utf8*>(" \xe2\x80\x83\xc2\xa0"));
+        panel.GetLastNameBox()->setText("  Sato ");
+        fireMouseEvent(panel.GetWindow()->getChild(b.button), CEGUI::Window::EventMouseButtonUp);
+        EXPECT_EQ(Variable(b.variable), 0);
+        EXPECT_TRUE(panel.IsWaitingForInput());
+        EXPECT_FALSE(panel.GetWindow()->isDisabled());
+        const std::string drawn = Text(panel.GetFirstNameBox());
+        EXPECT_EQ(firsts.count(drawn), 1u) << drawn;
+        EXPECT_EQ(Text(panel.GetLastNameBox()), "Sato");
+        const CEGUI::Font* font = panel.GetFirstNameBox()->getFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(RenaiTextExtent(*font, panel.GetFirstNameBox()->getText()), 0.0f);
+
+        fireMouseEvent(panel.GetWindow()->getChild(b.button), CEGUI::Window::EventMouseButtonUp);
+        EXPECT_EQ(Variable(b.variable), 1);
+        EXPECT_FALSE(panel.IsWaitingForInput());
+        panel.CmdCustom(9, 0, 7);
+        EXPECT_EQ(Player()->firstName, drawn);
+        EXPECT_STREQ(Player()->lastName, "Sato");
+        TickMovers(12);
+        EXPECT_FALSE(EngineBusy());
+    }
 }
 
 TEST_F(ChargenTest, ReadOnlyDisablesTheInputsButNotTheButtons)

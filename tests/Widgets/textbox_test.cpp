@@ -402,11 +402,37 @@ TEST_F(TextBoxTest, ANameCutInsideACharacterShowsAReplacement)
     player->firstName = SerdesStringDuplicate("Ann\xF0\x9F");
     player->lastName = SerdesStringDuplicate("Mori\xE6");
     const std::string expanded = ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l!", kAngel));
+    Box().CmdSayText(kAngel, "Angel", "\\f \\l!", "");
+    Settle();
     std::free(player->firstName);
     std::free(player->lastName);
     player->firstName = first;
     player->lastName = last;
     EXPECT_EQ(expanded, "Ann\xEF\xBF\xBD Mori\xEF\xBF\xBD!");
+
+    // The mark is drawn: the line as the box renders it is wider than without the two marks, by
+    // the mark's glyph, which every font of the skin has.
+    CEGUI::Window* console = Box().GetConsole();
+    const auto width = [console](const CEGUI::String& text) {
+        return console->getRenderedStringParser()
+            .parse(text, console->getFont(), nullptr)
+            .getHorizontalExtent(console);
+    };
+    CEGUI::String shown = console->getText();
+    CEGUI::String bare = shown;
+    for (size_t at = bare.find(0xFFFD); at != CEGUI::String::npos; at = bare.find(0xFFFD))
+        bare.erase(at, 1);
+    ASSERT_EQ(shown.length(), bare.length() + 2) << ToStd(shown);
+    EXPECT_GT(width(shown), width(bare));
+    const CEGUI::FontGlyph* mark = console->getFont()->getGlyphData(0xFFFD);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FLOAT_EQ(width(shown), width(bare) + 2 * mark->getAdvance());
+    CEGUI::FontManager::FontIterator fonts = CEGUI::FontManager::getSingleton().getIterator();
+    int count = 0;
+    for (; !fonts.isAtEnd(); ++fonts, ++count)
+        EXPECT_TRUE(fonts.getCurrentValue()->isCodepointAvailable(0xFFFD))
+            << ToStd(fonts.getCurrentKey());
+    EXPECT_GE(count, 25);
 }
 
 // Names of 511 bytes (what a save holds) make the angel's greeting far longer than its writer saw:
@@ -441,7 +467,10 @@ TEST_F(TextBoxTest, ALineWithLongNamesIsCutToWhatTheBoxHolds)
     player->lastName = last;
 
     EXPECT_EQ(line.rfind("Nice to meet you, WWWW WWWW", 0), 0u);
-    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    // The names are cut, the story's words stay.
+    const std::string end = "...! Shall I explain how things work?";
+    ASSERT_GT(line.size(), end.size());
+    EXPECT_EQ(line.substr(line.size() - end.size()), end);
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     EXPECT_LE(Lines(Box().GetConsole(), "Angel: " + line), TEXTBOX_MAX_LINE_COUNT);
     EXPECT_LE(Lines(chatText, "Angel: " + line), TEXTBOX_MAX_LINE_COUNT);
@@ -455,6 +484,98 @@ TEST_F(TextBoxTest, ALineWithLongNamesIsCutToWhatTheBoxHolds)
     const CEGUI::Rectf manage = Box().GetOption(1)->getUnclippedOuterRect().get();
     EXPECT_TRUE(Box().GetOption(1)->isVisible());
     EXPECT_GE(manage.top(), yes.bottom());
+}
+
+// A first name of one 511-byte word: the angel's question is cut to the room above its answers
+// (its names cut, its own words kept), the bubble ends above the first answer, and every answer
+// shows, each cut like a said line: two that both hold the name, and Aya's lone entry.
+TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate(std::string(511, 'M').c_str());
+    player->lastName = SerdesStringDuplicate("Sato");
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
+    const auto area = [](const CEGUI::Window* window) {
+        return window->getUnclippedOuterRect().get();
+    };
+    const auto drawnLines = [](const CEGUI::Window* window) {
+        return Lines(window, window->getText());
+    };
+    const auto angelAsks = [&](const char* firstAnswer, const char* secondAnswer) {
+        Box().CmdSayText(kAngel, "Angel",
+                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
+        Settle();
+        Click(Box().GetPanel());
+        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
+        ASSERT_EQ(entries.size(), 2u);
+        char* const kept[] = {entries[0]->text, entries[1]->text};
+        entries[0]->text = const_cast<char*>(firstAnswer);
+        entries[1]->text = const_cast<char*>(secondAnswer);
+        Box().HaveDialogue();
+        entries[0]->text = kept[0];
+        entries[1]->text = kept[1];
+        Settle();
+    };
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } answers[] = {{"Yes, please.", "I'll manage."}, {"Yes, \\f, please.", "\\f will manage."}};
+    for (const auto& row : answers)
+    {
+        SCOPED_TRACE(row.first);
+        angelAsks(row.first, row.second);
+        const std::string question = ToStd(chatText->getText());
+        EXPECT_NE(question.find("MMM..."), std::string::npos);
+        EXPECT_EQ(question.substr(question.find("...")),
+                  "... Sato! Shall I explain how things work?");
+        // The bubble holds its text and ends above the first answer, inside the window.
+        EXPECT_LE(static_cast<float>(drawnLines(chatText)) * chatText->getFont()->getLineSpacing(),
+                  area(chatText).getHeight());
+        EXPECT_GE(area(Box().GetChatBubble()).top(), 0.0f);
+        EXPECT_LE(area(Box().GetChatBubble()).bottom(), area(Box().GetOption(0)).top());
+        int lines = 0;
+        for (int i = 0; i < 2; ++i)
+        {
+            CEGUI::Window* option = Box().GetOption(i);
+            EXPECT_TRUE(option->isEffectiveVisible()) << i;
+            lines += drawnLines(option);
+            EXPECT_LE(area(option).bottom(), area(Box().GetPanel()).bottom()) << i;
+        }
+        EXPECT_LE(lines, TEXTBOX_MAX_LINE_COUNT);
+        EXPECT_GE(area(Box().GetOption(1)).top(), area(Box().GetOption(0)).bottom());
+        Click(Box().GetOption(1));
+        Settle();
+        EXPECT_FALSE(EngineBusy());
+        EXPECT_NE(
+            ToStd(Box().GetLogText()).find(row.second[0] == 'I' ? "\\cI'll manage." : "\\cMMM"),
+            std::string::npos);
+    }
+
+    OfferLoneEntry(false);
+    Settle();
+    CEGUI::Window* lone = Box().GetOption(0);
+    EXPECT_TRUE(lone->isEffectiveVisible());
+    const std::string text = ToStd(lone->getText());
+    EXPECT_EQ(text.rfind("Sure! I'm MMM", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.find("...")), "..., by the way.");
+    EXPECT_LE(drawnLines(lone), TEXTBOX_MAX_LINE_COUNT);
+    EXPECT_GE(area(lone).top(), 0.0f);
+    Click(Box().GetPanel());
+    Settle();
+    EXPECT_NE(ToStd(Box().GetLogText()).find("\\cSure! I'm MMM"), std::string::npos);
+    EXPECT_FALSE(EngineBusy());
+
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
 }
 
 TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)

@@ -1,6 +1,6 @@
 // bq_fontcut IN OUT
 // Copies a TrueType font with only the characters the game's texts and the players' names use:
-// the Latin letters of European languages, punctuation and a few symbols. The stand-in fonts map thousands of characters;
+// the Latin letters of European languages, punctuation, a few symbols and the replacement mark. The stand-in fonts map thousands of characters;
 // the toolkit keeps a record per mapped character for every font size it makes and holds each
 // file whole in memory, so the unused ones would cost megabytes. Kept glyphs keep their
 // outlines, metrics and hinting, so they draw exactly as before; they are numbered again, so
@@ -38,6 +38,7 @@ constexpr std::uint32_t theKept[][2] = {
     {0x2605, 0x2606},  // stars
     {0x2660, 0x2667},  // card suits, hearts among them
     {0x266A, 0x266B},  // notes
+    {0xFFFD, 0xFFFD},  // the replacement mark text decoding puts for broken bytes
 };
 
 // Tables a text shaper or a layout engine reads, and tables indexed by the old glyph numbers that
