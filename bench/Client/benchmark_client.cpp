@@ -13,6 +13,7 @@
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
+#include "Utilities/memoryusage.h"
 #include "scratchfolder.h"
 #include "storycrc.h"
 
@@ -369,3 +370,58 @@ BENCHMARK(BM_ThreeDollsChangeFaceOnOneTick)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(300);
+
+// 40 MB of blocks below the mapping threshold, every other one freed: the freed pages lie between
+// kept ones, as what a scene frees lies between what the game keeps. The kept half is returned.
+std::vector<std::vector<char>> FreeBetweenKeptBlocks()
+{
+    std::vector<std::vector<char>> blocks(400, std::vector<char>(100 * 1024, 1));
+    std::vector<std::vector<char>> kept;
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        kept.push_back(std::move(blocks[i]));
+    return kept;
+}
+
+// What the main thread spends asking for freed heap pages to go back to the system, with a
+// scene's worth of blocks freed just before: the return itself runs on its own thread. The
+// counter is the most one ask took.
+void BM_AskToReturnFreeMemory(benchmark::State& state)
+{
+    double most = 0;
+    std::vector<std::vector<char>> kept;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        kept.clear();
+        kept = FreeBetweenKeptBlocks();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ReturnFreeMemorySoon();
+        most = std::max(most, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    state.counters["most_ms"] = most;
+}
+BENCHMARK(BM_AskToReturnFreeMemory)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The same pages handed back on the calling thread, as the game did on its ticks.
+void BM_ReturnFreeMemoryOnTheCaller(benchmark::State& state)
+{
+    double most = 0;
+    std::vector<std::vector<char>> kept;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        kept.clear();
+        kept = FreeBetweenKeptBlocks();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ReturnFreeMemory();
+        most = std::max(most, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    state.counters["most_ms"] = most;
+}
+BENCHMARK(BM_ReturnFreeMemoryOnTheCaller)->Unit(benchmark::kMicrosecond)->Iterations(200);
