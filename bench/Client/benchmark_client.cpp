@@ -13,13 +13,16 @@
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
+#include "Utilities/memoryusage.h"
 #include "scratchfolder.h"
 #include "storycrc.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -268,3 +271,157 @@ void BM_MakeYuiDoll(benchmark::State& state)
 }
 BENCHMARK(BM_MakeYuiDoll)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
+
+double ThreadCpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// Three dolls on the game screen change expression on the same tick, every picture of theirs let
+// go as a texture first (as after 250 frames without a draw, or never shown). Each iteration is
+// one update (a tick and its frame) on which a doll shows a frame it did not show before, from
+// the change to the end of the transitions; the counters are the median, the 99th percentile and
+// the most of those updates' times, and the median and 99th percentile of the main thread's
+// processor time in them.
+void BM_ThreeDollsChangeFaceOnOneTick(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    RenaiClient* client = StartOnFakeClock();
+    // A new game's variables, as the game screen reads them when shown.
+    RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
+    RenaiScreenManager::GetSingleton()->ShowScreen("MainWindow", false);
+    RunUpdates(client, 300);  // past the panels' cascade
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    std::vector<RenaiWidgetPaperDoll*> dolls;
+    const std::uint32_t characters[] = {YuiCharacterId, AyaCharacterId, AliceCharacterId};
+    short position = 20;
+    for (std::uint32_t character : characters)
+    {
+        RenaiWidgetPaperDoll* doll = manager->GetPaperDoll(character, 0);
+        doll->SetPositionAbsolute(position, true);
+        doll->SetAlpha(1.0f, true);
+        dolls.push_back(doll);
+        position = static_cast<short>(position + 30);
+    }
+    RunUpdates(client, 10);
+    std::vector<double> times;
+    int expression = 0;
+    const auto transitionsRun = [&] {
+        return std::any_of(dolls.begin(), dolls.end(),
+                           [](RenaiWidgetPaperDoll* doll) { return doll->IsTransitionRunning(); });
+    };
+    std::vector<double> cpuTimes;
+    for (auto _ : state)
+    {
+        double elapsed = 0;
+        double cpu = 0;
+        while (elapsed == 0)
+        {
+            if (!transitionsRun())
+            {
+                // Between two faces each time: neutral and one of the next three.
+                expression = expression == 0 ? 1 + static_cast<int>(times.size() % 3) : 0;
+                RenaiReleaseIdlePictures(0);
+                for (RenaiWidgetPaperDoll* doll : dolls)
+                    doll->SetExpression(expression, false);
+            }
+            // An update on which no doll shows a new frame is not counted.
+            std::vector<RenaiWidgetPaperDollExpressionFrame*> shown;
+            for (RenaiWidgetPaperDoll* doll : dolls)
+                shown.push_back(doll->GetCurrentFrame());
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMs();
+            RunUpdates(client, 1);
+            client->RenderScene();  // drawn here unless the update drew it already
+            glFinish();
+            const auto end = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < dolls.size(); ++i)
+            {
+                if (dolls[i]->GetCurrentFrame() != shown[i])
+                {
+                    elapsed = std::chrono::duration<double, std::milli>(end - start).count();
+                    cpu = ThreadCpuMs() - cpuStart;
+                }
+            }
+        }
+        state.SetIterationTime(elapsed / 1000.0);
+        times.push_back(elapsed);
+        cpuTimes.push_back(cpu);
+    }
+    const auto at = [](std::vector<double>& values, double share) {
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
+    };
+    state.counters["median_ms"] = at(times, 0.5);
+    state.counters["p99_ms"] = at(times, 0.99);
+    state.counters["most_ms"] = times.back();
+    // The main thread's own processor time: what the update asks of it, whatever the load.
+    state.counters["cpu_median_ms"] = at(cpuTimes, 0.5);
+    state.counters["cpu_p99_ms"] = at(cpuTimes, 0.99);
+    StopGame(state);
+}
+BENCHMARK(BM_ThreeDollsChangeFaceOnOneTick)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(300);
+
+// 40 MB of blocks below the mapping threshold, every other one freed: the freed pages lie between
+// kept ones, as what a scene frees lies between what the game keeps. The kept half is returned.
+std::vector<std::vector<char>> FreeBetweenKeptBlocks()
+{
+    std::vector<std::vector<char>> blocks(400, std::vector<char>(100 * 1024, 1));
+    std::vector<std::vector<char>> kept;
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        kept.push_back(std::move(blocks[i]));
+    return kept;
+}
+
+// What the main thread spends asking for freed heap pages to go back to the system, with a
+// scene's worth of blocks freed just before: the return itself runs on its own thread. The
+// counter is the most one ask took.
+void BM_AskToReturnFreeMemory(benchmark::State& state)
+{
+    double most = 0;
+    std::vector<std::vector<char>> kept;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        kept.clear();
+        kept = FreeBetweenKeptBlocks();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ReturnFreeMemorySoon();
+        most = std::max(most, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    state.counters["most_ms"] = most;
+}
+BENCHMARK(BM_AskToReturnFreeMemory)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The same pages handed back on the calling thread, as the game did on its ticks.
+void BM_ReturnFreeMemoryOnTheCaller(benchmark::State& state)
+{
+    double most = 0;
+    std::vector<std::vector<char>> kept;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        kept.clear();
+        kept = FreeBetweenKeptBlocks();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ReturnFreeMemory();
+        most = std::max(most, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    state.counters["most_ms"] = most;
+}
+BENCHMARK(BM_ReturnFreeMemoryOnTheCaller)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -92,7 +92,7 @@ void DfLoadTrampoline(DATAFILE* object)
         theLoadCallback(DfFromDatafile(object), theLoadUser);
 }
 
-// The packed form of a doll picture: this header, then the zlib bytes. One block of Allegro's
+// The packed form of a doll picture: this header, then the packed bytes (DfPackPixels). One block of Allegro's
 // allocator, which frees it with the datafile as it frees data of a type it does not know.
 struct PackedBlock
 {
@@ -119,13 +119,13 @@ void PackPicture(DATAFILE* object)
     const int depth = bitmap_color_depth(bitmap) / 8;
     if ((depth != 3 && depth != 4) || bitmap->w < 1 || bitmap->h < 1)
         return;
-    const uLong bytes = static_cast<uLong>(bitmap->w) * bitmap->h * depth;
-    uLongf size = compressBound(bytes);
-    auto* block = static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + size));
+    const std::size_t bytes = static_cast<std::size_t>(bitmap->w) * bitmap->h * depth;
+    auto* block =
+        static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + DfPackBound(bytes)));
     if (block == nullptr)
         return;
-    // The fastest level: the game unpacks a picture whenever it comes back on screen.
-    if (compress2(block->bytes, &size, bitmap->line[0], bytes, 1) != Z_OK)
+    const std::size_t size = DfPackPixels(bitmap->line[0], bytes, block->bytes);
+    if (size == 0)
     {
         _AL_FREE(block);
         return;
@@ -141,6 +141,48 @@ void PackPicture(DATAFILE* object)
     object->type = kPackedType;
     object->size = static_cast<long>(offsetof(PackedBlock, bytes) + size);
 }
+
+}  // namespace
+
+std::size_t DfPackBound(std::size_t size)
+{
+    // A raw stream has neither the zlib header nor the checksum that compressBound counts.
+    return compressBound(static_cast<uLong>(size));
+}
+
+std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed)
+{
+    z_stream stream = {};
+    // The fastest level: the game unpacks a picture whenever it comes back on screen.
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    stream.next_in = const_cast<Bytef*>(pixels);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = packed;
+    stream.avail_out = static_cast<uInt>(DfPackBound(size));
+    const int result = deflate(&stream, Z_FINISH);
+    const std::size_t written = stream.total_out;
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? written : 0;
+}
+
+bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
+                    std::size_t pixelsSize)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = pixels;
+    stream.avail_out = static_cast<uInt>(pixelsSize);
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == pixelsSize;
+    inflateEnd(&stream);
+    return whole;
+}
+
+namespace {
 
 void DfShutdownLibrary()
 {

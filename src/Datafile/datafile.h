@@ -49,8 +49,8 @@ float DfPaperdollGetScaleY();
 int DfPaperdollLoad(int character, int outfit);
 void DfPaperdollUnload(int character, int outfit);
 int DfPaperdollIsLoaded(int character, int outfit);
-// A paper-doll picture as a loaded slot holds it: each picture is packed (zlib, rows contiguous,
-// 3 or 4 bytes a pixel) as the datafile is read, so a doll's frames never all sit in memory
+// A paper-doll picture as a loaded slot holds it: each picture is packed (DfPackPixels, rows
+// contiguous, 3 or 4 bytes a pixel) as the datafile is read, so a doll's frames never all sit in memory
 // unpacked. The bytes belong to the slot until it is unloaded; null when the picture could not be
 // packed (a depth other than 3 or 4 bytes, or no memory).
 struct DfPackedPicture
@@ -62,6 +62,16 @@ struct DfPackedPicture
     std::size_t size = 0;
 };
 DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* name);
+// The packed form of pixels: raw deflate at its fastest level, without a header or a checksum
+// (summing the pixels took a third of the time of packing and of unpacking them). The most bytes
+// packing that many can take.
+std::size_t DfPackBound(std::size_t size);
+// Packs into packed (at least DfPackBound(size) bytes); the bytes written, 0 on failure.
+std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed);
+// Unpacks into pixels, which must take exactly what was packed; false on damaged bytes or another
+// size. Safe on any thread.
+bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
+                    std::size_t pixelsSize);
 
 // Lookup: the main datafile, then the level-of-detail cache; an unknown name is fatal.
 DfObject* DfFindObject(const char* name);

@@ -791,7 +791,7 @@ void RenaiClient::Update()
     if (now - myLastMemoryReturn >= theMemoryReturnInterval)
     {
         myLastMemoryReturn = now;
-        ReturnFreeMemory();
+        ReturnFreeMemorySoon();
     }
     myLastTime = now;
 }

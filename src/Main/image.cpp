@@ -8,19 +8,39 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
+
+// The pixels of one packed picture, unpacked on the unpacking thread.
+struct RenaiUnpackJob
+{
+    enum class State
+    {
+        Waiting,
+        Running,
+        Done,
+        Taken  // by the main thread, or dropped: the unpacking thread leaves it
+    };
+
+    std::shared_ptr<const std::vector<std::uint8_t>> packed;
+    std::size_t size = 0;  // of the pixels
+    std::mutex lock;
+    std::condition_variable finished;
+    State state = State::Waiting;
+    std::vector<std::uint8_t> pixels;  // empty when the bytes were damaged
+};
 
 namespace {
 constexpr int theMaxPaneSize = 128;
@@ -187,10 +207,78 @@ void CheckPixels(const std::uint8_t* pixels, int width, int height, int bytesPer
         log->Fatal("Could not load image, invalid bit depth.");
 }
 
-// Packed pictures that are textures now, and the count of frames drawn.
+// Packed pictures that are textures now, those with pixels unpacked ahead, and the count of
+// frames drawn.
 std::mutex theUploadedLock;
 std::set<const RenaiImage*> theUploaded;
+std::set<const RenaiImage*> theAhead;
 unsigned long theFrameCount = 0;
+
+// Empty when the bytes are damaged.
+std::vector<std::uint8_t> UnpackPixels(const std::vector<std::uint8_t>& packed, std::size_t size)
+{
+    std::vector<std::uint8_t> pixels(size);
+    if (!DfUnpackPixels(packed.data(), packed.size(), pixels.data(), size))
+        pixels.clear();
+    return pixels;
+}
+
+// The unpacking thread: jobs in the order asked. Never destroyed: it may still wait at exit.
+class Unpacker
+{
+public:
+    Unpacker()
+    {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Add(std::shared_ptr<RenaiUnpackJob> job)
+    {
+        {
+            std::lock_guard<std::mutex> hold(myLock);
+            myQueue.push_back(std::move(job));
+        }
+        myWake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::shared_ptr<RenaiUnpackJob> job;
+            {
+                std::unique_lock<std::mutex> hold(myLock);
+                myWake.wait(hold, [this] { return !myQueue.empty(); });
+                job = std::move(myQueue.front());
+                myQueue.pop_front();
+            }
+            {
+                std::lock_guard<std::mutex> hold(job->lock);
+                if (job->state != RenaiUnpackJob::State::Waiting)
+                    continue;
+                job->state = RenaiUnpackJob::State::Running;
+            }
+            std::vector<std::uint8_t> pixels = UnpackPixels(*job->packed, job->size);
+            {
+                std::lock_guard<std::mutex> hold(job->lock);
+                job->pixels = std::move(pixels);
+                job->state = RenaiUnpackJob::State::Done;
+            }
+            job->finished.notify_all();
+        }
+    }
+
+    std::mutex myLock;
+    std::condition_variable myWake;
+    std::deque<std::shared_ptr<RenaiUnpackJob>> myQueue;
+};
+
+Unpacker& TheUnpacker()
+{
+    static Unpacker* const theUnpacker = new Unpacker();
+    return *theUnpacker;
+}
 
 bool theDrawWarningShown = false;
 RenaiDrawObserver theDrawObserver = nullptr;
@@ -260,9 +348,39 @@ bool RenaiImage::IsVisible() const
 void RenaiImage::EmptyImages()
 {
     ReleasePacked();
-    myPacked.clear();
-    myPacked.shrink_to_fit();
+    DropAhead();
+    myPacked.reset();
     myGeneration = ++theGeneration;
+}
+
+void RenaiImage::DropAhead() const
+{
+    if (myAhead == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(myAhead->lock);
+        if (myAhead->state == RenaiUnpackJob::State::Waiting)
+            myAhead->state = RenaiUnpackJob::State::Taken;
+    }
+    myAhead.reset();
+    std::lock_guard<std::mutex> hold(theUploadedLock);
+    theAhead.erase(this);
+}
+
+void RenaiImage::UnpackAhead() const
+{
+    if (myPacked == nullptr || !myPanes.empty() || myAhead != nullptr)
+        return;
+    myAhead = std::make_shared<RenaiUnpackJob>();
+    myAhead->packed = myPacked;
+    myAhead->size = static_cast<std::size_t>(myWidth) * myHeight * myPackedDepth;
+    // The pixels wait from now as an idle texture waits from its last draw.
+    myLastDrawn = theFrameCount;
+    {
+        std::lock_guard<std::mutex> hold(theUploadedLock);
+        theAhead.insert(this);
+    }
+    TheUnpacker().Add(myAhead);
 }
 
 void RenaiImage::ReleasePacked() const
@@ -273,7 +391,7 @@ void RenaiImage::ReleasePacked() const
             glDeleteTextures(1, &pane.texture);
     }
     myPanes.clear();
-    if (!myPacked.empty())
+    if (myPacked != nullptr)
     {
         std::lock_guard<std::mutex> hold(theUploadedLock);
         theUploaded.erase(this);
@@ -282,12 +400,30 @@ void RenaiImage::ReleasePacked() const
 
 void RenaiImage::Unpack() const
 {
-    if (myPacked.empty() || !myPanes.empty())
+    if (myPacked == nullptr || !myPanes.empty())
         return;
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(myWidth) * myHeight * myPackedDepth);
-    uLongf size = pixels.size();
-    if (uncompress(pixels.data(), &size, myPacked.data(), myPacked.size()) != Z_OK ||
-        size != pixels.size())
+    const std::size_t size = static_cast<std::size_t>(myWidth) * myHeight * myPackedDepth;
+    std::vector<std::uint8_t> pixels;
+    if (myAhead != nullptr)
+    {
+        std::unique_lock<std::mutex> hold(myAhead->lock);
+        // Not begun yet: unpacked here. Begun: it ends sooner than it would start again here.
+        if (myAhead->state == RenaiUnpackJob::State::Waiting)
+        {
+            myAhead->state = RenaiUnpackJob::State::Taken;
+        }
+        else
+        {
+            myAhead->finished.wait(
+                hold, [this] { return myAhead->state == RenaiUnpackJob::State::Done; });
+            pixels = std::move(myAhead->pixels);
+        }
+        hold.unlock();
+        DropAhead();
+    }
+    if (pixels.empty())
+        pixels = UnpackPixels(*myPacked, size);
+    if (pixels.size() != size)
         RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
     myPanes = MakePanes(pixels.data(), myWidth, myHeight, myPackedDepth);
     std::lock_guard<std::mutex> hold(theUploadedLock);
@@ -300,7 +436,7 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
 
     // A texture made beside the old one would hold both until the driver lets the old go at the
     // next frame: for a background, two screens' worth at each change.
-    if (myPacked.empty() && myPanes.size() == 1 && myPanes[0].width == width &&
+    if (myPacked == nullptr && myPanes.size() == 1 && myPanes[0].width == width &&
         myPanes[0].height == height && myPanes[0].depth == bytesPerPixel)
     {
         RenaiImagePane& pane = myPanes[0];
@@ -326,14 +462,14 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
     CheckPixels(pixels, width, height, bytesPerPixel);
 
     EmptyImages();
-    const uLong bytes = static_cast<uLong>(width) * height * bytesPerPixel;
-    uLongf size = compressBound(bytes);
-    myPacked.resize(size);
-    // The fastest level: a picture is unpacked whenever it comes back on screen.
-    if (compress2(myPacked.data(), &size, pixels, bytes, 1) != Z_OK)
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * bytesPerPixel;
+    auto packed = std::make_shared<std::vector<std::uint8_t>>(DfPackBound(bytes));
+    const std::size_t size = DfPackPixels(pixels, bytes, packed->data());
+    if (size == 0)
         log->Fatal("Could not pack a picture.");
-    myPacked.resize(size);
-    myPacked.shrink_to_fit();
+    packed->resize(size);
+    packed->shrink_to_fit();
+    myPacked = std::move(packed);
     myPackedDepth = bytesPerPixel;
     myWidth = width;
     myHeight = height;
@@ -347,7 +483,8 @@ int RenaiImage::LoadImagePacked(const DfPackedPicture& picture)
         RenaiLogger::GetSingleton()->Fatal("Could not load image, invalid bit depth.");
     CheckPixels(picture.bytes, picture.width, picture.height, picture.depth);
     EmptyImages();
-    myPacked.assign(picture.bytes, picture.bytes + picture.size);
+    myPacked = std::make_shared<const std::vector<std::uint8_t>>(picture.bytes,
+                                                                 picture.bytes + picture.size);
     myPackedDepth = picture.depth;
     myWidth = picture.width;
     myHeight = picture.height;
@@ -358,6 +495,7 @@ void RenaiReleaseIdlePictures(int frames)
 {
     ++theFrameCount;
     std::vector<const RenaiImage*> idle;
+    std::vector<const RenaiImage*> unused;
     {
         std::lock_guard<std::mutex> hold(theUploadedLock);
         for (const RenaiImage* image : theUploaded)
@@ -365,9 +503,16 @@ void RenaiReleaseIdlePictures(int frames)
             if (theFrameCount - image->myLastDrawn > static_cast<unsigned long>(frames))
                 idle.push_back(image);
         }
+        for (const RenaiImage* image : theAhead)
+        {
+            if (theFrameCount - image->myLastDrawn > static_cast<unsigned long>(frames))
+                unused.push_back(image);
+        }
     }
     for (const RenaiImage* image : idle)
         image->ReleasePacked();
+    for (const RenaiImage* image : unused)
+        image->DropAhead();
 }
 
 int RenaiCountUploadedPictures()

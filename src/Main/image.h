@@ -7,9 +7,11 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct DfPackedPicture;
+struct RenaiUnpackJob;
 
 class RenaiImagePane
 {
@@ -83,6 +85,13 @@ public:
     int LoadImagePacked(const DfPackedPicture& picture);
     // Whether the picture is a texture now.
     bool IsUploaded() const { return !myPanes.empty(); }
+    // A packed picture that is not a texture is unpacked on the unpacking thread, so that its
+    // next draw only makes the texture: for pictures about to show, such as the frames of a
+    // doll's change of face. The pixels wait for that draw at most as long as an idle texture
+    // (see RenaiReleaseIdlePictures). Main thread.
+    void UnpackAhead() const;
+    // Whether pixels unpacked ahead wait for the next draw, or are being unpacked.
+    bool IsUnpackedAhead() const { return myAhead != nullptr; }
     // The datafile bitmap of that name. 1 on success.
     int LoadImageFromResource(const char* name);
     // The text rendered with a TrueType font at pointSize (300 dots per inch), each pixel's
@@ -112,6 +121,7 @@ private:
     // A packed picture's texture, made when it is drawn.
     void Unpack() const;
     void ReleasePacked() const;
+    void DropAhead() const;
 
     void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom,
                   float s0, float t0, float s1, float t1, float screenWidth,
@@ -119,9 +129,11 @@ private:
 
     // Mutable: a packed picture is uploaded when it is drawn and released when it is not.
     mutable std::vector<RenaiImagePane> myPanes;
-    std::vector<std::uint8_t> myPacked;  // the pixels, compressed; empty unless packed
+    // The pixels, packed (DfPackPixels); null unless packed. Shared with an unpacking under way.
+    std::shared_ptr<const std::vector<std::uint8_t>> myPacked;
     int myPackedDepth = 0;
-    mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn
+    mutable std::shared_ptr<RenaiUnpackJob> myAhead;  // null unless unpacked ahead
+    mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn or readied
     int myScreenWidth;
     int myScreenHeight;
     float myAlpha = 1.0f;
@@ -131,7 +143,8 @@ private:
 };
 
 // Counts a frame drawn and lets go the textures of packed pictures not drawn in the last that
-// many frames; they are made again, from the same pixels, when next drawn. Main thread.
+// many frames, and the pixels unpacked ahead that long ago and not drawn since; they are made
+// again, from the same packed pixels, when next drawn. Main thread.
 void RenaiReleaseIdlePictures(int frames);
 // The number of packed pictures that are textures now.
 int RenaiCountUploadedPictures();

@@ -538,7 +538,7 @@ void RenaiScreenMainWindow::EventBegin(uint32_t eventId)
 {
     Log()->Write(RENAI_LOG_INFO, "Starting Event: 0x%.8x", eventId);
     // Before the event reads its pictures: the last one's leftovers go first.
-    ReturnFreeMemory();
+    ReturnFreeMemorySoon();
     SerdesEvent* event = KnownEvent(eventId);
     if (!myPhoneBook.IsVisible())
         HideWidgets();
@@ -628,7 +628,7 @@ void RenaiScreenMainWindow::EventEnd(uint32_t eventId)
         myTextBox.Hide();
     myEventId = 0;
     // The event has freed what it read.
-    ReturnFreeMemory();
+    ReturnFreeMemorySoon();
 
     // Other kinds are reported when the activity's animation ends or is suppressed.
     const int kind = ResultKind();

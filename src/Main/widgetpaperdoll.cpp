@@ -44,6 +44,9 @@ int RenaiWidgetPaperDoll::Init()
     }
     SetupFrames();
     DfPaperdollUnload(index, GetOutfit());
+    // The first face shows as soon as the doll does.
+    if (myCurrentFrame != nullptr)
+        myCurrentFrame->UnpackFrameAhead();
     return 0;
 }
 
@@ -120,12 +123,16 @@ void RenaiWidgetPaperDoll::SetExpression(int expression, bool immediate)
     RENAI_ASSERT(key);
     if (auto* current = dynamic_cast<RenaiWidgetPaperDollExpressionKeyFrame*>(myCurrentFrame))
         current->TransferMouthTo(key);
+    // The pictures are unpacked off the main thread: a transition's first frame shows two ticks
+    // from now.
     if (immediate)
     {
+        key->UnpackFrameAhead();
         SetCurrentExpressionFrame(key);
     }
     else
     {
+        transition->UnpackAhead();
         myTransition = transition;
         myExpressionHold.Hold();
     }

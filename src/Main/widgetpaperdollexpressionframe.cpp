@@ -74,3 +74,9 @@ void RenaiWidgetPaperDollExpressionFrameComposite::DrawFrame(float scaleX, float
     myFirst->DrawFrame(scaleX, scaleY);
     mySecond->DrawFrame(scaleX, scaleY);
 }
+
+void RenaiWidgetPaperDollExpressionFrameComposite::UnpackFrameAhead()
+{
+    myFirst->UnpackFrameAhead();
+    mySecond->UnpackFrameAhead();
+}

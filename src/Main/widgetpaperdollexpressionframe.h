@@ -15,6 +15,8 @@ public:
     virtual void DrawFrame(float scaleX, float scaleY) = 0;
     virtual bool IsLoaded() const { return myLoaded; }
     virtual void MsgTick() {}
+    // Its pictures that are not textures are unpacked on the unpacking thread: it shows soon.
+    virtual void UnpackFrameAhead() {}
 
 protected:
     bool myLoaded = false;
@@ -26,6 +28,7 @@ public:
     void SetOffset(int position) override;
     // scaleX -1 mirrors the picture about the doll's centre line; the top edge stays put.
     void DrawFrame(float scaleX, float scaleY) override;
+    void UnpackFrameAhead() override { UnpackAhead(); }
     // The picture stands on the bottom edge of the screen.
     virtual void SetImage(std::uint32_t characterId, int outfit, const char* name);
 
@@ -50,6 +53,7 @@ public:
     void SetAlphaPtr(float* alpha) override;
     void SetOffset(int position) override;
     void DrawFrame(float scaleX, float scaleY) override;
+    void UnpackFrameAhead() override;
     virtual void SetImages(RenaiWidgetPaperDollExpressionFrameSingle* first,
                            RenaiWidgetPaperDollExpressionFrameSingle* second);
 

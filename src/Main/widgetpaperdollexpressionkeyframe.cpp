@@ -147,3 +147,14 @@ void RenaiWidgetPaperDollExpressionKeyFrame::DrawFrame(float scaleX, float scale
     if (myHasMouth)
         myMouth.DrawFrame(centre + scaleX * myMouthX, 1.0f - scaleY * myMouthY, scaleX, scaleY);
 }
+
+void RenaiWidgetPaperDollExpressionKeyFrame::UnpackFrameAhead()
+{
+    RenaiWidgetPaperDollExpressionFrameSingle::UnpackFrameAhead();
+    for (RenaiWidgetPaperDollExpressionDecal* decal : myDecals)
+        decal->UnpackAhead();
+    if (myHasEyes)
+        myEyes.UnpackAhead();
+    if (myHasMouth)
+        myMouth.UnpackAhead();
+}

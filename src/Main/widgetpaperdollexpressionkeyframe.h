@@ -24,6 +24,7 @@ public:
     void SetAlphaPtr(float* alpha) override;
     void DrawFrame(float scaleX, float scaleY) override;
     void MsgTick() override;
+    void UnpackFrameAhead() override;
 
     // Offsets: x from the doll's centre line to the overlay's left edge, y from the bottom of the
     // screen up to its top edge.

@@ -46,3 +46,11 @@ void RenaiWidgetPaperDollExpressionTransition::SetAlphaPtr(float* alpha)
     for (RenaiWidgetPaperDollExpressionFrame* frame : myFrames)
         frame->SetAlphaPtr(alpha);
 }
+
+void RenaiWidgetPaperDollExpressionTransition::UnpackAhead()
+{
+    for (RenaiWidgetPaperDollExpressionFrame* frame : myFrames)
+        frame->UnpackFrameAhead();
+    if (myKeyFrame != nullptr)
+        myKeyFrame->UnpackFrameAhead();
+}

@@ -36,6 +36,8 @@ public:
     virtual RenaiWidgetPaperDollExpressionFrame* GetTweenFrame(unsigned int index) const;
     virtual RenaiWidgetPaperDollExpressionKeyFrame* GetKeyFrame() const;
     virtual void SetAlphaPtr(float* alpha);
+    // The pictures of its frames, in the order they show, then the key frame's.
+    virtual void UnpackAhead();
 
     std::size_t GetNumFrames() const { return myFrames.size(); }
 

@@ -2,8 +2,12 @@
 
 #include <malloc.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -19,6 +23,55 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
+// The thread that returns memory when asked. Never destroyed: it may still wait at exit.
+class MemoryReturner
+{
+public:
+    MemoryReturner()
+    {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Ask()
+    {
+        {
+            std::lock_guard<std::mutex> hold(myLock);
+            myAsked = true;
+        }
+        myWake.notify_one();
+    }
+
+    std::atomic<void (*)()> myFunction{nullptr};
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> hold(myLock);
+                myWake.wait(hold, [this] { return myAsked; });
+                myAsked = false;
+            }
+            void (*function)() = myFunction.load();
+            if (function != nullptr)
+                function();
+            else
+                ReturnFreeMemory();
+        }
+    }
+
+    std::mutex myLock;
+    std::condition_variable myWake;
+    bool myAsked = false;
+};
+
+MemoryReturner& Returner()
+{
+    static MemoryReturner* const theReturner = new MemoryReturner();
+    return *theReturner;
+}
+
 long long HeapInUse()
 {
 #ifdef BQ_ASAN_HEAP
@@ -60,4 +113,14 @@ bool ResetPeakMemory()
 void ReturnFreeMemory()
 {
     malloc_trim(0);
+}
+
+void ReturnFreeMemorySoon()
+{
+    Returner().Ask();
+}
+
+void SetMemoryReturnFunction(void (*function)())
+{
+    Returner().myFunction = function;
 }

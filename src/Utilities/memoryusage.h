@@ -17,5 +17,10 @@ MemoryUsage ReadMemoryUsage();
 bool ResetPeakMemory();
 // Hands the whole free pages inside the heap back to the system. The allocator keeps freed
 // memory for reuse, and what a frame or a scene frees lies between what it keeps, so the heap's
-// resident size only grows unless told. Takes well under a millisecond; not for every frame.
+// resident size only grows unless told. Takes milliseconds, tens during a load: not on a tick.
 void ReturnFreeMemory();
+// The same on a worker thread of its own, started on first use: returns at once. Asks made while
+// a return runs are served by one more return after it.
+void ReturnFreeMemorySoon();
+// Tests: what the worker runs instead of ReturnFreeMemory; null restores it.
+void SetMemoryReturnFunction(void (*function)());

@@ -9,7 +9,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <tuple>
 #include <utility>
@@ -211,9 +210,9 @@ TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
         const std::vector<uint8_t> pixels = Gradient(200, 150);
         if (byTheLayer)
         {
-            std::vector<uint8_t> packed(compressBound(pixels.size()));
-            uLongf size = packed.size();
-            ASSERT_EQ(compress(packed.data(), &size, pixels.data(), pixels.size()), Z_OK);
+            std::vector<uint8_t> packed(DfPackBound(pixels.size()));
+            const size_t size = DfPackPixels(pixels.data(), pixels.size(), packed.data());
+            ASSERT_GT(size, 0u);
             ASSERT_EQ(image.LoadImagePacked(DfPackedPicture{200, 150, 3, packed.data(), size}), 1);
         }
         else
@@ -262,6 +261,49 @@ TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
             RenaiReleaseIdlePictures(1);
         EXPECT_TRUE(image.IsUploaded());
     }
+}
+
+// Pixels unpacked ahead are drawn as unpacked on the spot; not drawn, they go as an idle
+// texture goes, and a new picture drops them.
+TEST_F(ImageTest, PicturesUnpackedAheadDrawAsTheyWouldUnpackedWhenDrawn)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    const std::vector<uint8_t> pixels = Gradient(200, 150);
+    RenaiImage image;
+    ASSERT_EQ(image.LoadImagePacked(pixels.data(), 200, 150, 3), 1);
+    image.UnpackAhead();
+    EXPECT_TRUE(image.IsUnpackedAhead());
+    EXPECT_FALSE(image.IsUploaded());
+    Begin2D();
+    image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
+    ASSERT_TRUE(image.IsUploaded());
+    EXPECT_FALSE(image.IsUnpackedAhead()) << "the pixels went into the texture";
+    for (const auto& [x, y] : {std::pair{0, 0}, {120, 40}, {199, 149}})
+    {
+        const auto p = Pixel(x, y);
+        EXPECT_NEAR(p[0], x, 1);
+        EXPECT_NEAR(p[1], y, 1);
+        EXPECT_EQ(p[2], 255);
+    }
+    image.UnpackAhead();
+    EXPECT_FALSE(image.IsUnpackedAhead()) << "a texture already";
+
+    for (int frame = 0; frame < 5; ++frame)
+        RenaiReleaseIdlePictures(3);
+    ASSERT_FALSE(image.IsUploaded());
+    image.UnpackAhead();
+    for (int frame = 0; frame < 3; ++frame)
+        RenaiReleaseIdlePictures(3);
+    EXPECT_TRUE(image.IsUnpackedAhead()) << "readied within the last three frames";
+    RenaiReleaseIdlePictures(3);
+    EXPECT_FALSE(image.IsUnpackedAhead());
+    image.UnpackAhead();
+    ASSERT_TRUE(image.IsUnpackedAhead());
+    image.LoadImagePacked(pixels.data(), 200, 150, 3);
+    EXPECT_FALSE(image.IsUnpackedAhead()) << "a new picture";
+    Begin2D();
+    image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
+    EXPECT_NEAR(Pixel(120, 40)[0], 120, 1);
 }
 
 TEST_F(ImageTest, BadPixelsEndTheProgram)

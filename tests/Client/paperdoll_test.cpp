@@ -200,6 +200,50 @@ TEST_F(PaperDollTest, ATransitionShowsEachFrameInOrderForTwoTicks)
     EXPECT_GE(between, 2);
 }
 
+// A change of face has its pictures unpacked ahead, off the main thread: the frames of the
+// transition and the new key frame with its eyes and mouth, not the frames of other changes. An
+// immediate change readies only the key frame.
+TEST_F(PaperDollTest, AChangeOfFaceUnpacksItsPicturesAhead)
+{
+    auto doll = Make(AliceCharacterId);
+    auto* portrait = static_cast<RenaiWidgetPaperDollPortrait*>(doll.get());
+    doll->SetExpression(0, true);
+    const auto ready = [](const RenaiImage& image) {
+        return image.IsUnpackedAhead() || image.IsUploaded();
+    };
+    // Let go of whatever the set-up readied: nothing is ready.
+    for (int frame = 0; frame < 2; ++frame)
+        RenaiReleaseIdlePictures(0);
+    ASSERT_FALSE(ready(*portrait->GetKeyFrame(0)));
+    const RenaiWidgetPaperDollExpressionTransition* transition = doll->GetTransitions().at({0, 1});
+    doll->SetExpression(1, false);
+    std::vector<const RenaiImage*> pictures;
+    for (unsigned i = 0; i < transition->GetNumFrames(); i += 2)
+        pictures.push_back(transition->GetTweenFrame(i));
+    const RenaiWidgetPaperDollExpressionKeyFrame* key = portrait->GetKeyFrame(1);
+    pictures.push_back(key);
+    if (key->HasEyes())
+        pictures.push_back(&key->GetEyes());
+    if (key->HasMouth())
+        pictures.push_back(&key->GetMouth());
+    ASSERT_GE(pictures.size(), 3u);
+    for (const RenaiImage* picture : pictures)
+        EXPECT_TRUE(ready(*picture)) << picture;
+    EXPECT_FALSE(ready(*portrait->GetKeyFrame(2))) << "another face";
+    for (int tick = 0; tick < 40 && Busy(); ++tick)
+        doll->MsgTick();
+    for (int frame = 0; frame < 2; ++frame)
+        RenaiReleaseIdlePictures(0);
+    doll->SetExpression(2, true);
+    EXPECT_TRUE(ready(*portrait->GetKeyFrame(2)));
+    const RenaiWidgetPaperDollExpressionTransition* other = doll->GetTransitions().at({1, 2});
+    for (unsigned i = 0; i < other->GetNumFrames(); i += 2)
+    {
+        if (other->GetTweenFrame(i) != portrait->GetKeyFrame(2))
+            EXPECT_FALSE(ready(*other->GetTweenFrame(i))) << i;
+    }
+}
+
 // An alpha beyond 0..1 from the story is taken as the nearest end: a fade towards it would
 // overshoot or never settle.
 TEST_F(PaperDollTest, AlphasOutsideZeroToOneAreClamped)

@@ -5,7 +5,6 @@
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -295,11 +294,10 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
     ASSERT_EQ(face.width, DfBitmapGetWidth(same));
     ASSERT_EQ(face.height, DfBitmapGetHeight(same));
     std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
-    uLongf size = pixels.size();
-    ASSERT_EQ(uncompress(pixels.data(), &size, face.bytes, face.size), Z_OK);
-    ASSERT_EQ(size, pixels.size());
+    ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
+    EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
     EXPECT_EQ(pixels[0], 255);
-    EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), size), 0);
+    EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
     DfPaperdollUnload(3, 1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     DfPaperdollUnload(3, 1);  // already empty: nothing happens

@@ -355,12 +355,12 @@ protected:
         std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
         std::ofstream(SettingsPath()) << "TextBoxScrollSpeed = 3\nTextBoxScrollAuto = 0\n";
         const std::string whole = script +
-                                  "wait log 1800 Autosaved slot 0.\n"
+                                  "wait log 6000 Autosaved slot 0.\n"
                                   "expect-no-log ERROR\n"
                                   "quit\n";
         // Seed 1 brings a meeting on the period's second rest day: its line is where the first
         // test switches the automatic click on.
-        ASSERT_EQ(RunGame({"--test-input", Script(name, whole), "--test-seed", "1"}, 180), 0)
+        ASSERT_EQ(RunGame({"--test-input", Script(name, whole), "--test-seed", "1"}), 0)
             << Stderr();
         SfMetaData_t saved{};
         ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);

@@ -589,6 +589,26 @@ TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
               "Speak to the angel.");
 }
 
+// The camera shake lasts 100 drawn frames, however many ticks they take, and the scene is not
+// still until its last frame is drawn.
+TEST_F(MainWindowTest, TheCameraShakeLastsOneHundredDrawnFrames)
+{
+    Show();
+    TicksUntilFree();  // the button panel's cascade
+    myScreen->CmdCustom(5, 0, 0);
+    TickMovers(50);
+    EXPECT_EQ(myScreen->GetShakeCount(), 100);
+    int frames = 0;
+    for (; frames < 1000 && myScreen->GetShakeCount() > 0; ++frames)
+    {
+        EXPECT_FALSE(myScreen->IsStill()) << frames;
+        myScreen->DrawBackground();
+    }
+    EXPECT_EQ(frames, 100);
+    myScreen->DrawBackground();
+    EXPECT_EQ(myScreen->GetShakeCount(), 0);
+}
+
 TEST_F(MainWindowTest, TheExtraShowerRunsAtMostOnce)
 {
     const auto& groups = RenaiParticleManager::GetSingleton()->GetBackgroundGroups();

@@ -7,7 +7,8 @@ the game and of the X server, the game's wake-ups (voluntary context switches of
 and its peak resident memory (VmHWM). Markers are log lines or screenshots the script writes;
 every window is timed from the moment the marker was seen. Each run is followed by a second start
 with the X server's damage reports watched, for the frames and pixels sent to the window: watching
-them costs the X server more than the game's copies do, so no other figure comes from that start.
+them costs the X server more than the game's copies do, so only the X server's CPU with the watcher
+comes from that start besides them. The "idle" scenario keeps the menu for a minute.
 Prints median, minimum and maximum.
 """
 import argparse
@@ -33,6 +34,10 @@ PANELS = "".join(f"wait window 600 {panel}\n+40 click {panel}/{button}\n" for pa
 MENU_SCRIPT = ("wait log 1500 Showing screen: layouts/entry.layout\nscreenshot {dir}/first.png\n"
                "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n")
 MENU_MARKERS = {"first": ("file", "first.png"), "stable": ("file", "stable.png")}
+# The idle menu over its first minute: the whole of it and each tenth of it.
+IDLE_WINDOWS = [("idle menu, 0-60 s", "stable", 0.0, 60.0)] + [
+    (f"idle menu, {start}-{start + 10} s", "stable", float(start), 10.0)
+    for start in range(0, 60, 10)]
 
 # name: settings.conf text, script (with {dir}), markers, windows; "fresh" starts from an empty
 # profile (the opening movie plays first), the others from one that has seen it.
@@ -45,6 +50,12 @@ SCENARIOS = {
         "markers": MENU_MARKERS,
         "windows": [("menu idle", "stable", 2.0, 5.0)],
         "memory": ("stable", 10.0),
+    },
+    "idle": {
+        "settings": "",
+        "script": MENU_SCRIPT.replace("+800 quit", "+3150 quit"),
+        "markers": MENU_MARKERS,
+        "windows": IDLE_WINDOWS,
     },
     "first": {
         "fresh": True,
@@ -312,6 +323,8 @@ def run_once(args, scenario, profile, folder, watched):
                         results[name + ": whole-window frames per second"] = wholes / span
                         results[name + ": pixels sent to the window per second (millions)"] = (
                             pixels / span / 1e6)
+                        results[name + ": X server CPU with the damage watcher (cores)"] = (
+                            cpu_used(xcpu, cpu_snapshot(display.process.pid)) / span)
                     else:
                         results[name + ": game CPU (cores)"] = cpu_used(
                             cpu, cpu_snapshot(game.pid)) / span

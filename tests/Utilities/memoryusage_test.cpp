@@ -1,0 +1,66 @@
+#include "Utilities/memoryusage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A memory return that holds until the test lets it go, noting where it ran.
+std::mutex theLock;
+std::condition_variable theChanged;
+int theRuns = 0;
+bool theHeld = false;
+std::thread::id theRunner;
+
+void HeldReturn()
+{
+    std::unique_lock<std::mutex> hold(theLock);
+    theRunner = std::this_thread::get_id();
+    ++theRuns;
+    theChanged.notify_all();
+    // Bounded, so that a return run on the asking thread fails the test instead of hanging it.
+    theChanged.wait_for(hold, std::chrono::seconds(5), [] { return !theHeld; });
+}
+
+// Waits, at most 10 s, until that many returns have started.
+bool WaitForRuns(int runs)
+{
+    std::unique_lock<std::mutex> hold(theLock);
+    return theChanged.wait_for(hold, std::chrono::seconds(10), [&] { return theRuns >= runs; });
+}
+
+TEST(MemoryReturnTest, AsksReturnAtOnceAndTheWorkerServesThemAfterTheOneRunning)
+{
+    {
+        std::lock_guard<std::mutex> hold(theLock);
+        theRuns = 0;
+        theHeld = true;
+    }
+    SetMemoryReturnFunction(HeldReturn);
+    ReturnFreeMemorySoon();
+    ASSERT_TRUE(WaitForRuns(1)) << "the first return never started";
+    EXPECT_NE(theRunner, std::this_thread::get_id());
+    // Asked while the first one is held: the asks return, and one return follows for them all.
+    ReturnFreeMemorySoon();
+    ReturnFreeMemorySoon();
+    {
+        std::lock_guard<std::mutex> hold(theLock);
+        EXPECT_EQ(theRuns, 1);
+        theHeld = false;
+    }
+    theChanged.notify_all();
+    ASSERT_TRUE(WaitForRuns(2)) << "the asks made meanwhile were not served";
+    // The worker goes back to waiting; nothing else asked, nothing else runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard<std::mutex> hold(theLock);
+        EXPECT_EQ(theRuns, 2);
+    }
+    SetMemoryReturnFunction(nullptr);
+}
+
+}  // namespace
