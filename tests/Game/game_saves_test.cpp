@@ -4,6 +4,7 @@
 
 #include "headlessgame.h"
 
+#include "Engine/egcalendar.h"
 #include "Main/engine.h"
 #include "Main/savefile.h"
 #include "Main/storyids.h"
@@ -71,6 +72,34 @@ TEST_F(SavesGameTest, ContinueLoadsTheNewestSaveThatLoads)
     EXPECT_EQ(Count("WARNING: Unreadable save: " + myFolder +
                     "/data/BrenmoorQuennary/1.sav: not a save of this game (or written by "
                     "another build)."),
+              1);
+}
+
+// A save whose header's date and period end agree while the game in it is two months further on:
+// the game would run on past its period's end, and every save made from it would be refused by
+// its own load. Continue refuses it, saying why, and stays on the menu.
+TEST_F(SavesGameTest, ASaveWhoseGameIsDatedPastItsHeaderIsRefused)
+{
+    ASSERT_NE(Headless(), nullptr);
+    EgCalendar* calendar = Headless()->GetCalendar();
+    ASSERT_NE(calendar, nullptr);
+    const EgDate today = calendar->GetCurrentDate();
+    WriteSave(1, 10, [&](SfMetaData_t&) { calendar->SetCurrentDate(today + 61); });
+    calendar->SetCurrentDate(today);
+    if (HasFatalFailure())
+        return;
+    const std::string script = std::string(theMenuReady) +
+                               "+2 move mainWindow/continueButton\n"
+                               "key Return\n"
+                               "wait log 300 Could not load the save in slot 1:\n"
+                               "+100 expect-screen MainMenu\n"
+                               "expect-no-log Showing screen: layouts/mainWindow.layout\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("continue.txt", script)}), 0) << Stderr();
+    EXPECT_EQ(Count("WARNING: Could not load the save in slot 1: " + myFolder +
+                    "/data/BrenmoorQuennary/1.sav: its header is dated day " +
+                    std::to_string(today.GetScalar()) + " and the game in it day " +
+                    std::to_string((today + 61).GetScalar()) + "."),
               1);
 }
 
