@@ -61,13 +61,15 @@ Value CachedRead(std::map<std::string, Value>& cache, const std::string& key, co
     return value;
 }
 
-// The cache takes the value even when the store refused it.
+// The cache takes the value even when the store refused it. A refusal is said once until a store
+// succeeds again: an unwritable settings file refuses every store for the same cause.
 template <class Value>
 void CachedWrite(std::map<std::string, Value>& cache, const std::string& key, const Value& value,
-                 int storeResult)
+                 int storeResult, bool& refusalSaid)
 {
-    if (storeResult != 0)
+    if (storeResult != 0 && !refusalSaid)
         Log(RENAI_LOG_WARNING, "Could not set variable.");
+    refusalSaid = storeResult != 0;
     cache[key] = value;
 }
 
@@ -116,7 +118,8 @@ void RenaiConfig::SetInt(const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
     CachedWrite(myIntCache, key, value,
-                SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)));
+                SettingsSetU32(nullptr, key.c_str(), static_cast<std::uint32_t>(value)),
+                myRefusalSaid);
 }
 
 bool RenaiConfig::GetBool(const std::string& key)
@@ -133,7 +136,8 @@ bool RenaiConfig::GetBool(const std::string& key)
 void RenaiConfig::SetBool(const std::string& key, bool value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    CachedWrite(myBoolCache, key, value, SettingsSetU32(nullptr, key.c_str(), value ? 1 : 0));
+    CachedWrite(myBoolCache, key, value, SettingsSetU32(nullptr, key.c_str(), value ? 1 : 0),
+                myRefusalSaid);
 }
 
 std::string RenaiConfig::GetString(const std::string& key)
@@ -150,7 +154,8 @@ std::string RenaiConfig::GetString(const std::string& key)
 void RenaiConfig::SetString(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(myMutex);
-    CachedWrite(myStringCache, key, value, SettingsSetString(nullptr, key.c_str(), value.c_str()));
+    CachedWrite(myStringCache, key, value, SettingsSetString(nullptr, key.c_str(), value.c_str()),
+                myRefusalSaid);
 }
 
 bool RenaiConfig::DoesIntExist(const std::string& key) const

@@ -38,4 +38,5 @@ private:
     std::map<std::string, int> myIntCache;
     std::map<std::string, std::string> myStringCache;
     std::map<std::string, bool> myBoolCache;
+    bool myRefusalSaid = false;  // a refused store was logged and none has succeeded since
 };

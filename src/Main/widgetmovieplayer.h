@@ -33,7 +33,8 @@ public:
     bool IsPlaying() const { return myPlaying; }
     void Maximize();
     void Minimize();
-    // The movie must already be in the data files.
+    // The movie is read from the data files; one that is not there is skipped with a warning
+    // and ends on the next tick, as one that fails before its first frame.
     void Play(const char* name);
     void Hide();
     void Eject();

@@ -160,6 +160,33 @@ TEST_F(ConfigTest, AbsentOrRefusedValuesAreLoggedAndCached)
     EXPECT_EQ(CountLogLines("WARNING: Could not set variable."), 1u);
 }
 
+// A settings file that cannot be written refuses every store for one cause: said once, and again
+// once stores were accepted in between.
+TEST_F(ConfigTest, AnUnwritableSettingsFileIsSaidOnce)
+{
+    SeedSettings(theDefaultFile);
+    const std::string blocker = SettingsFile() + ".tmp";  // a folder where the temporary file goes
+    std::filesystem::create_directory(blocker);
+    EXPECT_EXIT(
+        {
+            RenaiConfig* config = RenaiConfig::GetSingleton();
+            config->SetInt("ScreenWidth", 800);
+            config->SetBool("FullScreen", true);
+            config->SetString("PlayerName", "Quinn");
+            std::filesystem::remove(blocker);
+            config->SetInt("ScreenWidth", 640);
+            std::filesystem::create_directory(blocker);
+            config->SetInt("ScreenWidth", 800);
+            config->SetInt("ScreenHeight", 600);
+            CHILD_CHECK(config->GetInt("ScreenWidth") == 800);
+            FinishChild();
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(CountLogLines("WARNING: Could not set variable."), 2u);
+    EXPECT_EQ(CountLogLines("WARNING: Could not write " + SettingsFile() + "."), 2u);
+}
+
 TEST_F(ConfigTest, MalformedSettingsFileIsReportedAndKept)
 {
     SeedSettings("ScreenWidth = wide\n");
