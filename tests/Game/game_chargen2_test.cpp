@@ -5,6 +5,8 @@
 
 #include "SaveFileMetaData/sfmetadata.h"
 
+#include <set>
+
 TEST_F(GameTest, ANewCharacterIsMadeThroughTheSixPanelsAndSaved)
 {
     // Lines appear at once. After the panels, the text box's automatic click takes the lines,
@@ -92,6 +94,48 @@ TEST_F(GameTest, TheNamePanelTakesTypedNamesAndTheKeysIntoTheAutosave)
     EXPECT_STREQ(saved.firstName, "Mia");
     EXPECT_GE(saved.birthday, 1);
     EXPECT_LE(saved.birthday, 365);
+}
+
+// Names as the player types them: Greek the fonts cannot draw is not taken, so the emptied first
+// name stays blank on screen and Next draws one into it and waits; an accent typed after its
+// letter joins it. The drawn name shows in the box and goes into the autosave.
+TEST_F(GameTest, ABlankNameGetsADrawnOneShownBeforeNextTakesIt)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    const std::string script = Script(
+        "blank.txt",
+        std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
+            "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
+            PanelShown("chargenname") + TypeInto("chargenname/lastName", "Se\xcc\x81n") +
+            TypeInto("chargenname/firstName", "\xce\xa9\xce\xbc \xf0\x9f\x98\x80") +
+            "+5 screenshot " + myFolder + "/blank.png\n" + "click chargenname/buttonNext\n" +
+            "+40 expect-window chargenname enabled\n" + "screenshot " + myFolder + "/drawn.png\n" +
+            "click chargenname/buttonNext\n" + PanelShown("chargenbirthday") +
+            "click chargenbirthday/buttonNext\n" + PanelShown("chargenblood") +
+            "click chargenblood/buttonNext\n" + PanelShown("chargenstats") +
+            "click chargenstats/buttonNext\n" + PanelShown("chargenquirks") +
+            "click chargenquirks/buttonNext\n" + PanelShown("chargenoverview") +
+            "click chargenoverview/buttonDone\n" + theNextLine + choice + "+30 click 885 683\n" +
+            "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
+            "wait log 6000 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    SfMetaData_t saved{};
+    ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
+    EXPECT_STREQ(saved.lastName, "S\xc3\xa9n");
+    std::ifstream pool(std::string(BQ_CONTENT) + "/datafiles/randomfirstnames.txt");
+    std::set<std::string> firsts;
+    for (std::string word; pool >> word;)
+        firsts.insert(word);
+    EXPECT_EQ(firsts.count(saved.firstName), 1u) << saved.firstName;
+    // The first-name box of the panel at rest on the right: blank, then the drawn name.
+    Picture blank, drawn;
+    ASSERT_TRUE(ReadPng(myFolder + "/blank.png", &blank));
+    ASSERT_TRUE(ReadPng(myFolder + "/drawn.png", &drawn));
+    EXPECT_GT(DifferingPixels(blank, drawn, 712, 106, 970, 140), 100);
 }
 
 // The stats panel's Info buttons: each is answered with its stat's explanation in the text box
