@@ -57,7 +57,8 @@ bool takesKeys(const CEGUI::Window* window)
     const CEGUI::Window* modal = Gui().getModalWindow();
     if (modal != nullptr && modal != window && !window->isAncestor(modal))
         return false;
-    return !RenaiWidgetMoverManager::GetSingleton()->IsHidingWindow(window);
+    const RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    return movers == nullptr || !movers->IsHidingWindow(window);
 }
 
 void setButtonHover(CEGUI::Window* button, bool hovering)
