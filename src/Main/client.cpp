@@ -23,6 +23,7 @@
 #include "Main/screenmanager.h"
 #include "Main/screenshot.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/windowtypes.h"
 #include "Platform/platclock.h"
@@ -1123,6 +1124,8 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             Gui().getMouseCursor().show();
         }
         Gui().injectMousePosition(static_cast<float>(event.x), static_cast<float>(event.y));
+        // The windows under the mouse heard the move; the keys end in every other frame too.
+        RenaiWidgetFrame::PointerTakesOver();
         if (RenaiScreen* screen = CurrentScreen())
         {
             screen->OnMouseMove(static_cast<float>(event.x) / ScreenWidth(),
@@ -1141,6 +1144,8 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
                 return;  // its release is dropped too
             myIgnoreNextMouseButtonUp = false;
         }
+        // A press is the pointer's: what it does starts from the hover the pointer gives.
+        RenaiWidgetFrame::PointerTakesOver();
         ForwardMouseButton(event.button, event.modifiers, true);
         return;
     case PlatEventKind::MouseUp:

@@ -6,6 +6,7 @@
 #include "Main/screenfader.h"
 #include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
+#include "Main/widgetframe.h"
 #include "Platform/platform.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -139,7 +141,8 @@ const std::pair<const char*, RenaiInputScript::Command> theCommands[] = {
     {"quit", RenaiInputScript::Command::Quit},
 };
 
-const char* const theWindowStates[] = {"visible", "hidden", "enabled", "disabled", "active"};
+const char* const theWindowStates[] = {"visible", "hidden",  "enabled",  "disabled",
+                                       "active",  "hovered", "unhovered"};
 
 // A whole decimal number within [low, high].
 bool ParseInt(const std::string& text, long low, long high, int* out)
@@ -397,7 +400,7 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
             return false;
         }
         step->text = words[0];
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < static_cast<int>(std::size(theWindowStates)); ++i)
         {
             if (words[1] == theWindowStates[i])
                 step->limit = i;
@@ -407,8 +410,8 @@ bool ParseCommand(const std::string& line, RenaiInputScript::Step* step, std::st
             valid = valid || words[1] == state;
         if (!valid)
         {
-            *reason =
-                "unknown state '" + words[1] + "' (visible, hidden, enabled, disabled or active)";
+            *reason = "unknown state '" + words[1] +
+                      "' (visible, hidden, enabled, disabled, active, hovered or unhovered)";
             return false;
         }
         return true;
@@ -838,9 +841,13 @@ RenaiInputScript::Outcome RenaiInputScript::Run(Step& step)
             Fail(step, "no window '" + step.text + "' on the current screen");
             return Outcome::Failed;
         }
-        const bool states[] = {window->isEffectiveVisible(), !window->isEffectiveVisible(),
-                               !window->isEffectiveDisabled(), window->isEffectiveDisabled(),
-                               window->isActive()};
+        const bool states[] = {window->isEffectiveVisible(),
+                               !window->isEffectiveVisible(),
+                               !window->isEffectiveDisabled(),
+                               window->isEffectiveDisabled(),
+                               window->isActive(),
+                               isButtonHovering(window),
+                               !isButtonHovering(window)};
         if (states[step.limit])
             return Outcome::Done;
         Fail(step, "the window '" + step.text + "' is not " + theWindowStates[step.limit]);

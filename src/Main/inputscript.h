@@ -31,8 +31,9 @@
 //   expect-log TEXT           a log line not matched before contains TEXT
 //   expect-no-log TEXT        no log line so far contains TEXT
 //   expect-screen NAME        the current screen is NAME ("MainMenu", "none", ...)
-//   expect-window PATH visible|hidden|enabled|disabled|active   (active: has the input focus
-//                             or holds the window that has it)
+//   expect-window PATH visible|hidden|enabled|disabled|active|hovered|unhovered   (active: has
+//                             the input focus or holds the window that has it; hovered: a
+//                             button with its hover look, from the pointer or the keys)
 //   quit                      the game quits as when its window is closed
 // A bad script is refused before the game starts ("FILE:LINE: reason", status 2). A failed wait
 // or expectation logs a warning naming its line and quits; the game then exits with status 3. A

@@ -366,6 +366,8 @@ void RenaiScreen::QuitBoxShow()
     if (movers->IsMoving(myQuitBox))
         return;
     CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show();
+    // With the cursor the pointer leads again: no window keeps a hover the keys gave it.
+    RenaiWidgetFrame::PointerTakesOver();
     // The box takes the keys while it shows; hiding it gives them back to this window.
     CEGUI::Window* active = myWindow->getActiveChild();
     if (active != nullptr && active != myQuitBox && !active->isAncestor(myQuitBox))

@@ -155,6 +155,9 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
         CEGUI::Window* side = w->getParent();
         return (side == myLeftPanel || side == myRightPanel) && side->getActiveChild() == w;
     };
+    order.receives = [this](const CEGUI::Window* w) {
+        return w->getParent() == myLeftPanel || w->getParent() == myRightPanel;
+    };
     order.move = [this](CEGUI::Window* from, unsigned key) {
         return key == RENAI_KEY_UP      ? GetUpActiveChild(from)
                : key == RENAI_KEY_LEFT  ? GetLeftActiveChild(from)

@@ -18,6 +18,13 @@ CEGUI::GUIContext& Gui()
     return CEGUI::System::getSingleton().getDefaultGUIContext();
 }
 
+// Every frame alive, for the rules that hold across them.
+std::vector<RenaiWidgetFrame*>& Frames()
+{
+    static std::vector<RenaiWidgetFrame*> frames;
+    return frames;
+}
+
 }  // namespace
 
 void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount)
@@ -27,6 +34,31 @@ void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int click
     args.button = CEGUI::LeftButton;
     args.clickCount = clickCount;
     window->fireEvent(event, args, CEGUI::Window::EventNamespace);
+}
+
+void pressAsClick(CEGUI::Window* window, int clickCount)
+{
+    // The toolkit raises a push button's clicked event only from a real release over it, and
+    // before the release's own event.
+    if (dynamic_cast<CEGUI::PushButton*>(window) != nullptr && !window->isEffectiveDisabled())
+    {
+        CEGUI::WindowEventArgs args(window);
+        window->fireEvent(CEGUI::PushButton::EventClicked, args, CEGUI::PushButton::EventNamespace);
+        if (!CEGUI::WindowManager::getSingleton().isAlive(window))
+            return;
+    }
+    fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp, clickCount);
+}
+
+bool takesKeys(const CEGUI::Window* window)
+{
+    if (window == nullptr || !window->isEffectiveVisible())
+        return false;
+    const CEGUI::Window* modal = Gui().getModalWindow();
+    if (modal != nullptr && modal != window && !window->isAncestor(modal))
+        return false;
+    const RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    return movers == nullptr || !movers->IsHidingWindow(window);
 }
 
 void setButtonHover(CEGUI::Window* button, bool hovering)
@@ -68,9 +100,43 @@ CEGUI::Window* windowContainingMouse()
 
 // ---------------------------------------------------------------------------------------------
 
+RenaiWidgetFrame::RenaiWidgetFrame(CEGUI::Window* window) : myWindow(window)
+{
+    Frames().push_back(this);
+}
+
 RenaiWidgetFrame::~RenaiWidgetFrame()
 {
     DisconnectAll();
+    std::vector<RenaiWidgetFrame*>& frames = Frames();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+}
+
+void RenaiWidgetFrame::PointerTakesOver()
+{
+    // A hand-back fires events whose handlers may end frames: each is looked up again.
+    const std::vector<RenaiWidgetFrame*> frames = Frames();
+    for (RenaiWidgetFrame* frame : frames)
+    {
+        const std::vector<RenaiWidgetFrame*>& alive = Frames();
+        if (std::find(alive.begin(), alive.end(), frame) != alive.end() &&
+            (frame->myKeyWindow != nullptr || frame->myLitWindow != nullptr))
+            frame->HandleMouseMove();
+    }
+}
+
+void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
+{
+    for (RenaiWidgetFrame* frame : Frames())
+    {
+        if (frame->myFocus.receives ? frame->myFocus.receives(window) : frame->TakesPart(window))
+        {
+            fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
+            frame->SetKeyWindow(window);
+            return;
+        }
+    }
+    fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
 }
 
 void RenaiWidgetFrame::DisconnectAll()
@@ -98,23 +164,25 @@ CEGUI::Window* RenaiWidgetFrame::Find(const char* path) const
 void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
 {
     myKeyWindow = current;
-    CEGUI::Window* from = TakesPart(current) ? current : nullptr;
+    // Keys act on no window that is hidden, going away or under another modal window.
+    CEGUI::Window* from = TakesPart(current) && takesKeys(current) ? current : nullptr;
     if (isReturnKey(key))
     {
         CEGUI::Window* pressed = myFocus.pressesAny ? current : from;
-        if (pressed != nullptr && myFocus.press)
+        if (pressed != nullptr && myFocus.press && takesKeys(pressed))
             myFocus.press(pressed);
     }
     else if (isNavigationKey(key) || (key == RENAI_KEY_TAB && myFocus.tabWalks))
     {
         CEGUI::Window* next = myFocus.move ? myFocus.move(from, key) : nullptr;
-        if (next != nullptr)
+        if (next != nullptr && takesKeys(next))
         {
             if (myFocus.look)
                 myFocus.look(current, false);
             HoverMove(current, myFocus.moveClicks ? nullptr : next);
+            myLitWindow = myFocus.moveClicks ? nullptr : next;
             if (myFocus.moveClicks)
-                fireMouseEvent(next, CEGUI::Window::EventMouseButtonUp);
+                pressAsClick(next);
             else if (myFocus.look)
                 myFocus.look(next, true);
             if (key == RENAI_KEY_TAB)
@@ -132,7 +200,7 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
 
 void RenaiWidgetFrame::HandleMouseMove()
 {
-    if (myKeyWindow != nullptr)
+    if (myKeyWindow != nullptr || myLitWindow != nullptr)
     {
         EndKeyboard();
         CEGUI::Window* under = windowContainingMouse();
@@ -148,13 +216,16 @@ void RenaiWidgetFrame::HandleMouseMove()
 
 void RenaiWidgetFrame::EndKeyboard()
 {
-    if (myKeyWindow != nullptr && (myFocus.leavesAny || TakesPart(myKeyWindow)))
+    // The lit window may have gone since (a panel's buttons are made anew).
+    CEGUI::Window* window = myKeyWindow != nullptr ? myKeyWindow : myLitWindow;
+    if (window != nullptr && CEGUI::WindowManager::getSingleton().isAlive(window) &&
+        (myFocus.leavesAny || TakesPart(window)))
     {
         if (myFocus.look)
-            myFocus.look(myKeyWindow, false);
-        fireMouseEvent(myKeyWindow, CEGUI::Window::EventMouseLeavesSurface);
+            myFocus.look(window, false);
+        fireMouseEvent(window, CEGUI::Window::EventMouseLeavesSurface);
     }
-    myKeyWindow = nullptr;
+    myKeyWindow = myLitWindow = nullptr;
 }
 
 std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> RenaiWidgetFrame::ColumnMove(
@@ -180,8 +251,8 @@ std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> RenaiWidgetFrame::Column
 
 void RenaiWidgetFrame::PressEnabled(CEGUI::Window* window)
 {
-    if (!window->isEffectiveDisabled())
-        fireMouseEvent(window, CEGUI::Window::EventMouseButtonUp);
+    if (!window->isEffectiveDisabled() && takesKeys(window))
+        pressAsClick(window);
 }
 
 void RenaiWidgetFrame::HoverMove(CEGUI::Window* from, CEGUI::Window* to)

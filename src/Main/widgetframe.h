@@ -23,6 +23,12 @@ class RenaiWidgetMoverComposite;
 // Synthetic mouse events at a window, as the toolkit would send them: the cursor's position, the
 // left button. Subscribers only run; the window's own state does not change.
 void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount = 1);
+// A press by the keys, as a click of the left button would be: mouse-button-up, and for an enabled
+// push button its clicked event too, so handlers of either kind run.
+void pressAsClick(CEGUI::Window* window, int clickCount = 1);
+// Whether keys may act on a window: it is shown, nothing is taking it (or a window holding it)
+// away, and no modal window other than one holding it is open.
+bool takesKeys(const CEGUI::Window* window);
 // Sets a button's hover look and activates or deactivates it, as a real hover would.
 void setButtonHover(CEGUI::Window* button, bool hovering);
 bool isButtonHovering(const CEGUI::Window* button);
@@ -62,10 +68,13 @@ public:
         // Ending keyboard mode takes the hover off the key window even when it is outside the
         // order (a window that takes part only once active, or whatever had the keys).
         bool leavesAny = false;
+        // The windows the keys can be handed to (HandKeysTo) though they do not take part yet
+        // (a button that takes part once active); unset, those that take part.
+        std::function<bool(const CEGUI::Window*)> receives;
     };
 
     // window: the widget's own window, below which Find looks; may follow with SetWindow.
-    explicit RenaiWidgetFrame(CEGUI::Window* window = nullptr) : myWindow(window) {}
+    explicit RenaiWidgetFrame(CEGUI::Window* window = nullptr);
     ~RenaiWidgetFrame();
     RenaiWidgetFrame(const RenaiWidgetFrame&) = delete;
     RenaiWidgetFrame& operator=(const RenaiWidgetFrame&) = delete;
@@ -97,10 +106,22 @@ public:
     // A mouse move hands the hover back: in keyboard mode the key window loses it and the
     // window under the mouse gets it (each when it takes part); the cursor shows.
     void HandleMouseMove();
-    // Ends keyboard mode without a move of the mouse: the key window loses its hover.
+    // Ends keyboard mode without a move of the mouse: the key window (or the window the keys
+    // last lit) loses its hover.
     void EndKeyboard();
     CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
-    void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = window; }
+    void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = myLitWindow = window; }
+
+    // Who has the keys, one rule for every frame: a frame is in keyboard mode from the key that
+    // gave a window its hover until the pointer acts. Any move or press of the mouse, and the
+    // cursor shown for a box over everything, end it in every frame at once: each hands the hover
+    // back to the window under the mouse. A key that ends keyboard mode in a frame leaves the
+    // hover where it is until then.
+    static void PointerTakesOver();
+    // The keys go on from window in the frame it takes part in (a pop-up closed by the keys
+    // hands them to the panel button it came from): the window gets the hover and is that
+    // frame's key window.
+    static void HandKeysTo(CEGUI::Window* window);
     bool TakesPart(const CEGUI::Window* window) const
     {
         return window != nullptr && myFocus.takesPart && myFocus.takesPart(window);
@@ -110,7 +131,7 @@ public:
     static std::function<CEGUI::Window*(CEGUI::Window*, unsigned)> ColumnMove(
         const std::vector<CEGUI::Window*>* column);
     // The press of a menu: a click on the window unless it is disabled (a disabled button is
-    // never pressed, from the keyboard either).
+    // never pressed, from the keyboard either) or takes no keys.
     static void PressEnabled(CEGUI::Window* window);
     // mouse-leaves at from, mouse-enters at to (either may be null).
     static void HoverMove(CEGUI::Window* from, CEGUI::Window* to);
@@ -131,6 +152,8 @@ public:
 protected:
     CEGUI::Window* myWindow;  // in a layout; not owned
     CEGUI::Window* myKeyWindow = nullptr;
+    // The window the keys gave the hover, until the pointer takes it back.
+    CEGUI::Window* myLitWindow = nullptr;
 
 private:
     FocusOrder myFocus;

@@ -297,8 +297,12 @@ void RenaiWidgetMessageBox::SetOptionText(int option, const std::string& text)
     window->setText(
         RenaiWidgetTextBox::ExpandPlayerName(stringFromUtf8(text.c_str()), story::kPlayer));
     window->show();
+    // The keys lead: the first option takes their hover, which the pointer takes back.
     if (option == 0 && !isMouseCursorVisible())
+    {
         fireMouse(window, CEGUI::Window::EventMouseEntersSurface, CEGUI::NoButton);
+        myFrame.SetKeyWindow(window);
+    }
 }
 
 void RenaiWidgetMessageBox::SetOptionData(int option, void* data)
@@ -418,7 +422,7 @@ bool RenaiWidgetMessageBox::HandleKeyDown(const CEGUI::EventArgs& args)
         CEGUI::Window* target =
             current != nullptr && current->isEffectiveVisible() && current != myOptions ? current
                                                                                         : myPanel;
-        if (!Movers()->IsMoving(target))
+        if (!Movers()->IsMoving(target) && takesKeys(target))
             SendClick(target);
     }
     myFrame.HandleKey(key, current);

@@ -50,15 +50,14 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
     }
     RENAI_ASSERT(myWindow);
     myFrame.SetWindow(myWindow);
-    // Tab walks the IDs; Return clicks the hovered child; the arrows keep keyboard mode.
+    // Tab walks the IDs; Return clicks the hovered child (its mouse-button-up, and a push
+    // button's clicked event, which the panels' buttons answer); the arrows keep keyboard mode.
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w); };
     order.move = [this](CEGUI::Window* from, unsigned key) {
         return key == RENAI_KEY_TAB ? GetNextActiveChild(from, 1) : nullptr;
     };
-    order.press = [](CEGUI::Window* child) {
-        fireMouseEvent(child, CEGUI::Window::EventMouseButtonUp, 1);
-    };
+    order.press = [](CEGUI::Window* child) { pressAsClick(child); };
     order.tabWalks = true;
     myFrame.SetFocusOrder(std::move(order));
 

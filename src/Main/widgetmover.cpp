@@ -36,6 +36,12 @@ void RenaiWidgetMover::CollectWindows(std::vector<CEGUI::Window*>& windows) cons
         windows.push_back(myWindow);
 }
 
+bool RenaiWidgetMover::Hides(const CEGUI::Window* window) const
+{
+    return myCallbackFunctions[CALLBACK_END] == &RenaiWidgetMover::HideWindow &&
+           myCallbackData[CALLBACK_END] == window;
+}
+
 int RenaiWidgetMover::NumTicksUntilDone()
 {
     return myTickDuration - myTickCount + 1;

@@ -42,6 +42,8 @@ public:
     CEGUI::Window* GetWindow() const { return myWindow; }
     // Every window the mover writes to; the manager drops the mover when one is destroyed.
     virtual void CollectWindows(std::vector<CEGUI::Window*>& windows) const;
+    // Whether the mover hides the window when it ends (a fade or slide out).
+    virtual bool Hides(const CEGUI::Window* window) const;
 
     // Runs the surprise-removal callback and makes sure the end callback will not run;
     // used by whoever removes the mover early.

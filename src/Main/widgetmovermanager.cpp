@@ -79,6 +79,15 @@ bool RenaiWidgetMoverManager::IsMovingWindow(const CEGUI::Window* window) const
                        [window](RenaiWidgetMover* m) { return m && WritesTo(m, window); });
 }
 
+bool RenaiWidgetMoverManager::IsHidingWindow(const CEGUI::Window* window) const
+{
+    for (const CEGUI::Window* w = window; w != nullptr; w = w->getParent())
+        if (std::any_of(myMovers.begin(), myMovers.end(),
+                        [w](const RenaiWidgetMover* m) { return m && m->Hides(w); }))
+            return true;
+    return false;
+}
+
 void RenaiWidgetMoverManager::UnwatchIdleWindows()
 {
     if (myWatchedWindows.empty())

@@ -33,6 +33,8 @@ public:
     void Clear();
     // Movers that write to the window.
     bool IsMovingWindow(const CEGUI::Window* window) const;
+    // A running mover will hide the window or one holding it: the window is going away.
+    bool IsHidingWindow(const CEGUI::Window* window) const;
 
 private:
     friend class RenaiSingleton<RenaiWidgetMoverManager>;

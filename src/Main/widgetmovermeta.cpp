@@ -38,6 +38,13 @@ void RenaiWidgetMoverComposite::CollectWindows(std::vector<CEGUI::Window*>& wind
         child->CollectWindows(windows);
 }
 
+bool RenaiWidgetMoverComposite::Hides(const CEGUI::Window* window) const
+{
+    return RenaiWidgetMover::Hides(window) ||
+           std::any_of(myMovers.begin(), myMovers.end(),
+                       [window](const RenaiWidgetMover* child) { return child->Hides(window); });
+}
+
 void RenaiWidgetMoverComposite::ClearCallbacks()
 {
     RenaiWidgetMover::ClearCallbacks();

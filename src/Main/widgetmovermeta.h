@@ -22,6 +22,7 @@ public:
     // once, when the composite is added.
     virtual void AddMover(RenaiWidgetMover* mover);
     void CollectWindows(std::vector<CEGUI::Window*>& windows) const override;
+    bool Hides(const CEGUI::Window* window) const override;
     // The children's callbacks too: they would run when the composite deletes them.
     void ClearCallbacks() override;
 

@@ -189,7 +189,8 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
         CEGUI::Window* button = myThumbnailSource ? myThumbnailSource() : nullptr;
         if (button != nullptr)
         {
-            fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+            myKeyWindow = myLitWindow = nullptr;
+            HandKeysTo(button);
             bar->RegisterEndCallback(&RenaiWidgetMover::ActivateWindow, button, nullptr);
         }
     }

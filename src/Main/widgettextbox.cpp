@@ -1290,8 +1290,12 @@ void RenaiWidgetTextBox::OptionMode()
         const float size = lineSpacing(myOptions);
         myFirstOptionIcon->setSize(CEGUI::USize(CEGUI::UDim(0, size), CEGUI::UDim(0, size)));
         myFirstOptionIcon->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -size), CEGUI::UDim(0, 0)));
+        // The keys lead: the first option takes their hover, which the pointer takes back.
         if (myFrame.GetKeyWindow() != nullptr)
+        {
             SendEnters(myFirstOptionIcon);
+            myFrame.SetKeyWindow(myOptionWindows[0]);
+        }
     }
     else
     {
@@ -1574,7 +1578,7 @@ void RenaiWidgetTextBox::Press(CEGUI::Window* window)
         target == myOptions)
         target = myPanel;
     // A lone entry is committed by the box itself, as its automatic click does.
-    if (!Movers()->IsMoving(target))
+    if (!Movers()->IsMoving(target) && takesKeys(target))
         SendClick(target,
                   VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
 }

@@ -67,6 +67,12 @@ const char* const theContinued =
     "wait idle 600\n"
     "expect-screen MainWindow\n";
 
+// The Calendar button opens the calendar, which settles.
+const char* const theCalendarOpen =
+    "+10 click Calendar\n"
+    "wait log 100 Calendar shown.\n"
+    "wait idle 100\n";
+
 // The Calendar button zooms the calendar open, Next and the keys page and move, Close zooms it
 // back.
 TEST_F(PopupsGameTest, CalendarPagesMovesAndCloses)
@@ -159,10 +165,7 @@ TEST_F(PopupsGameTest, ARightClickJustOffItsButtonClosesTheCalendar)
     MakeSave();
     if (HasFatalFailure())
         return;
-    const std::string script = std::string(theMenuReady) + theContinued +
-                               "+10 click Calendar\n"
-                               "wait log 100 Calendar shown.\n"
-                               "wait idle 100\n"
+    const std::string script = std::string(theMenuReady) + theContinued + theCalendarOpen +
                                "click 20 20 right\n"
                                "wait log 100 Calendar hidden.\n"
                                "wait idle 100\n"
@@ -170,6 +173,60 @@ TEST_F(PopupsGameTest, ARightClickJustOffItsButtonClosesTheCalendar)
                                "expect-no-log ERROR:\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("right.txt", script)}), 0) << Stderr();
+}
+
+// The calendar driven by the keys and closed by a right click where the pointer rests: the
+// click is the pointer's, so the Calendar button is not left lit with the keys, and the next Up
+// counts from no button (the right side's first, the Angel) rather than from Calendar.
+TEST_F(PopupsGameTest, ARightClickClosingTheCalendarInKeyboardModeLeavesNothingLitByTheKeys)
+{
+    MakeSave();
+    if (HasFatalFailure())
+        return;
+    const std::string script = std::string(theMenuReady) + theContinued + theCalendarOpen +
+                               "move 20 20\n"
+                               "+5 key Right\n"
+                               "+15 click 20 20 right\n"
+                               "wait log 100 Calendar hidden.\n"
+                               "wait idle 100\n"
+                               "+15 expect-window rightPanel/Calendar unhovered\n"
+                               "key Up\n"
+                               "+15 expect-window rightPanel/Angel hovered\n"
+                               "expect-window rightPanel/Calendar unhovered\n"
+                               "expect-window rightPanel/Phone unhovered\n"
+                               "expect-no-log ERROR:\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("rightkeys.txt", script)}), 0) << Stderr();
+}
+
+// The keys on day 19 with the pointer resting on day 20; Escape shows the quit box and Escape
+// hides it: the pointer leads again, so one day is lit (20, under it) and Left goes from there.
+TEST_F(PopupsGameTest, AfterTheQuitBoxOverTheCalendarOneDayIsLit)
+{
+    MakeSave();
+    if (HasFatalFailure())
+        return;
+    const auto lit = [](int on, int off) {
+        const std::string day = "expect-window calendarFrame/calendar/day/day";
+        return day + std::to_string(on) + " hovered\n" + day + std::to_string(off) + " unhovered\n";
+    };
+    const std::string script = std::string(theMenuReady) + theContinued + theCalendarOpen +
+                               "move calendarFrame/calendar/day/day20\n"
+                               "+15 key Left\n"
+                               "+15 " +
+                               lit(19, 20) +
+                               "key Escape\n"
+                               "+20 expect-window message visible\n"
+                               "key Escape\n"
+                               "+20 wait idle 100\n"
+                               "+10 " +
+                               lit(20, 19) +
+                               "key Left\n"
+                               "+15 " +
+                               lit(19, 20) +
+                               "expect-no-log ERROR:\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("quitbox.txt", script)}), 0) << Stderr();
 }
 
 // The Phone button shows the three contacts; Yui, Call: the ringing, "Connected to:" and her

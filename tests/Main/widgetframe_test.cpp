@@ -2,6 +2,8 @@
 // along a declared focus order the way the menus and panels rely on.
 #include "Main/widgetframe.h"
 
+#include "Main/widgetmovermanager.h"
+#include "Main/widgetmoverwindow.h"
 #include "toolkitfixture.h"
 
 #include <memory>
@@ -216,6 +218,46 @@ TEST_F(WidgetFrameTest, OptionsSetTheLookAroundAKeyMoveAndEndKeyboardModeOnAnyWi
     myFrame.EndKeyboard();
     EXPECT_EQ(Take(), (Events{"look off outside", "leave outside"}));
     EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+}
+
+// Who has the keys. A window hidden, going away (a fade that hides it at its end runs) or under
+// another modal window takes none. A key that ends keyboard mode leaves the light where it is
+// until the pointer acts, which ends keyboard mode in every frame. Keys handed to a window go to
+// the frame it belongs to.
+TEST_F(WidgetFrameTest, KeysSkipWindowsGoingAwayAndThePointerTakesOverInEveryFrame)
+{
+    myFrame.SetFocusOrder(Column(false));
+    myItems[1]->hide();
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    EXPECT_EQ(Take(), Events{}) << "hidden";
+    myItems[1]->show();
+    auto* fade = new RenaiWidgetMoverFader(myItems[1], 0.0f, 10, 0, false);
+    fade->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myItems[1], nullptr);
+    RenaiWidgetMoverManager::GetSingleton()->Add(fade, myItems[1], true);
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    myFrame.HandleKey(RENAI_KEY_RETURN, myItems[1]);
+    EXPECT_EQ(Take(), Events{}) << "fading out";
+    RenaiWidgetMoverManager::GetSingleton()->Clear();
+    myOutside->setModalState(true);
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    EXPECT_EQ(Take(), Events{}) << "under a modal window";
+    myOutside->setModalState(false);
+
+    myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
+    myFrame.HandleKey(RENAI_KEY_ESCAPE, myItems[1]);
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+    EXPECT_EQ(Take(), (Events{"leave a", "enter b"}));
+    RenaiWidgetFrame::PointerTakesOver();
+    EXPECT_EQ(Take(), (Events{"leave b"}));
+
+    RenaiWidgetFrame::HandKeysTo(myItems[2]);
+    EXPECT_EQ(Take(), (Events{"enter c"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), myItems[2]);
+    RenaiWidgetFrame::PointerTakesOver();
+    EXPECT_EQ(Take(), (Events{"leave c"}));
+    EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+    RenaiWidgetFrame::PointerTakesOver();
+    EXPECT_EQ(Take(), Events{});
 }
 
 }  // namespace

@@ -259,7 +259,8 @@ TEST_F(ChargenPanelsTest, TheChosenTypesButtonRunsToItsLastFrameAndCommitWritesT
     panel.GotInput();
 }
 
-TEST_F(ChargenPanelsTest, ReturnDoesNotPressTheClickButtons)
+// The type buttons answer the push button's click; Return runs the same handler.
+TEST_F(ChargenPanelsTest, ReturnPressesTheClickButtons)
 {
     RenaiWidgetCharGenBlood& panel = Blood();
     SetVariable(kBloodType, 1);
@@ -272,7 +273,7 @@ TEST_F(ChargenPanelsTest, ReturnDoesNotPressTheClickButtons)
     ASSERT_EQ(ToStd(panel.GetHoveredChild()->getName()), "buttonB");
     key.scancode = CEGUI::Key::Return;
     panel.Notify(key);
-    EXPECT_EQ(panel.GetBloodType(), 1);
+    EXPECT_EQ(panel.GetBloodType(), 2);
     panel.GotInput();
 }
 
@@ -699,6 +700,49 @@ TEST_F(ChargenPanelsTest, TheOverviewSummarisesWhatThePanelsShow)
         EXPECT_EQ(root->getChild(changes[i])->isVisible(), visible[i]) << changes[i];
     EXPECT_EQ(Variable(kChangeName), 0) << "Enable clears the change variables";
     panel.GotInput();
+}
+
+// Tab to a button and Return press it on the panels whose buttons answer the push button's click:
+// the keys run the same handler as the mouse.
+TEST_F(ChargenPanelsTest, ReturnPressesTheButtonTheTabsReachedOnEveryPanel)
+{
+    const auto key = [](RenaiWidgetModalPanel& panel, CEGUI::Key::Scan code) {
+        CEGUI::KeyEventArgs args(panel.GetWindow());
+        args.scancode = code;
+        panel.HandleKey(args);
+    };
+    Overview();
+    myBirthday->CmdCustom(9, 1, 6);  // the overview shows what the birthday panel holds
+    const struct
+    {
+        RenaiWidgetModalPanel* panel;
+        const char* button;
+        uint32_t variable;
+    } cases[] = {
+        {myBlood.get(), "buttonNext", kNextPressed},
+        {myStatsPanel.get(), "buttonBack", kBackPressed},
+        {myQuirks.get(), "buttonNext", kNextPressed},
+        {myOverview.get(), "buttonChangeName", kChangeName},
+    };
+    const auto hovered = [](const RenaiWidgetModalPanel* panel) {
+        return panel->GetHoveredChild() ? ToStd(panel->GetHoveredChild()->getName()) : "";
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        Open(*c.panel);
+        for (int i = 0; i < 9 && hovered(c.panel) != c.button; ++i)
+            key(*c.panel, CEGUI::Key::Tab);
+        ASSERT_NE(c.panel->GetHoveredChild(), nullptr);
+        ASSERT_EQ(ToStd(c.panel->GetHoveredChild()->getName()), c.button);
+        key(*c.panel, CEGUI::Key::Return);
+        EXPECT_EQ(Variable(c.variable), 1);
+        TickMovers(kSlide);
+        EXPECT_FALSE(EngineBusy()) << "the script goes on";
+        c.panel->GotInput();
+        c.panel->CmdCustom(9, c.panel->GetPanelId(), 2);
+        TickMovers(kSlide);
+    }
 }
 
 TEST_F(ChargenPanelsDeathTest, AnOverviewBeforeTheBloodPanelsInitIsAStoryFault)

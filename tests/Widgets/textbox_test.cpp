@@ -902,6 +902,35 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
     }
 }
 
+// A line taken by Return: the keys lead, so the choice that follows shows its first option
+// lit. The pointer then moving onto another option takes that light off: one option is lit.
+TEST_F(TextBoxTest, AfterReturnOnALineThePointerTakesTheFirstOptionsLightOff)
+{
+    const auto highlighted = [this](int option) {
+        return ToStd(Box().GetOption(option)->getProperty("TextColours")).find("FF880000") !=
+               std::string::npos;
+    };
+    Context().getMouseCursor().show();
+    Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
+    Settle();
+    const CEGUI::Rectf panel = Box().GetPanel()->getUnclippedOuterRect().get();
+    Context().injectMousePosition(panel.left() + 5, panel.top() + 5);
+    SendKey(Box(), CEGUI::Key::Return);
+    ASSERT_FALSE(EngineBusy());
+    OfferDialogue(1);
+    Box().HaveDialogue();
+    Settle();
+    ASSERT_TRUE(highlighted(0)) << "the keys' light on the first option";
+
+    const CEGUI::Rectf third = Box().GetOption(2)->getUnclippedOuterRect().get();
+    Context().injectMousePosition(third.left() + third.getWidth() / 2,
+                                  third.top() + third.getHeight() / 2);
+    EXPECT_TRUE(highlighted(2));
+    EXPECT_FALSE(highlighted(0));
+    EXPECT_FALSE(highlighted(1));
+    EXPECT_TRUE(Context().getMouseCursor().isVisible());
+}
+
 TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
 {
     SetVariable(kPanicTime, 300);
@@ -1024,6 +1053,29 @@ TEST_F(MessageBoxTest, ASlowNoticeCompletesOnTheFirstClickAndAnswersOnTheSecond)
     EXPECT_FALSE(EngineBusy());
     EXPECT_FALSE(box.GetAvatar()->isVisible());
     EXPECT_EQ(box.GetPendingLines(), 0);
+}
+
+// Up and Down reach only the options shown: with one, Down twice stays on it and Return takes it.
+TEST_F(MessageBoxTest, UpAndDownReachOnlyTheOptionsShown)
+{
+    int only = 0;
+    RenaiWidgetMessageBox& box = Message();
+    box.Show();
+    box.SetText("Your game was saved.");
+    box.ShowOptions(1);
+    box.SetOptionText(0, "OK");
+    box.SetOptionData(0, &only);
+    Settle();
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_FALSE(box.GetOption(1)->isVisible());
+    Key(CEGUI::Key::ArrowUp);
+    Key(CEGUI::Key::Return);
+    EXPECT_EQ(myButtons, 1);
+    EXPECT_EQ(myClicks, 0);
+    EXPECT_EQ(myExtra, &only);
+    box.Hide();
+    Settle();
 }
 
 TEST_F(MessageBoxTest, AQuestionAnswersWithTheChosenOptionsData)

@@ -1,0 +1,89 @@
+// The game played by the keys alone: a new game from the title through the welcome and its six
+// character panels, and the places where the keys meet windows that are going away.
+#include "gametest.h"
+
+namespace {
+
+// Waits for a panel to settle, then Tab count times and Return on the window reached.
+std::string TabAndReturn(const std::string& panel, int count, const std::string& button)
+{
+    std::string script = "wait window 600 " + panel + "\n+40 ";
+    for (int i = 0; i < count; ++i)
+        script += "key Tab\n";
+    return script + "expect-window " + panel + "/" + button + " active\n" + "key Return\n";
+}
+
+// The said line waiting for its click, taken by Return.
+const char* const theLineByReturn =
+    "+10 wait window 900 textboxroot/textbox/idle\n"
+    "key Return\n";
+
+std::string Cleared()
+{
+    std::string keys = "key End\n";
+    for (int i = 0; i < 24; ++i)
+        keys += "key Backspace\n";
+    return keys;
+}
+
+}  // namespace
+
+// Title, New Game, the first activity, the welcome's lines, the six panels by Tab and Return
+// (names typed), Done, and the first line after it, without the mouse.
+TEST_F(GameTest, ANewGameIsPlayedByTheKeysAlone)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string script =
+        Script("keys.txt",
+               std::string(theMenuReady) + theNewGame +
+                   // The activities cascade in; Down lights the first (Rest), Return chooses it.
+                   "wait idle 300\n+10 key Down\n+20 key Return\n"
+                   "wait log 600 Starting Event: 0xe033e2ef\n" +
+                   theLineByReturn + theLineByReturn +
+                   // Name: Tab reaches the last name, then the first name; Tab twice more is Next.
+                   "wait window 600 chargenname\n+40 key Tab\n"
+                   "expect-window chargenname/lastName active\n" +
+                   Cleared() + "text Kato\nkey Tab\nexpect-window chargenname/firstName active\n" +
+                   Cleared() + "text Rin\nkey Tab\nkey Tab\n" +
+                   "expect-window chargenname/buttonNext active\nkey Return\n" +
+                   // Birthday: Choose, Back, Next.
+                   TabAndReturn("chargenbirthday", 3, "buttonNext") +
+                   // Blood type: A, B, AB, O, Choose, Back, Next.
+                   TabAndReturn("chargenblood", 7, "buttonNext") +
+                   // Stats: Choose, Back, Next. Quirks: Back, Next. Overview: four Changes, Done.
+                   TabAndReturn("chargenstats", 3, "buttonNext") +
+                   TabAndReturn("chargenquirks", 2, "buttonNext") +
+                   TabAndReturn("chargenoverview", 6, "buttonDone") +
+                   "+10 wait window 900 textboxroot/textbox/idle\n"
+                   "expect-window chargenoverview hidden\n"
+                   "expect-no-log ERROR\n"
+                   "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    EXPECT_TRUE(InOrder({"LOG: Starting Event: 0xe033e2ef"}));
+}
+
+// Settings pressed by the keys: while the title buttons fade out under the settings panel, Down
+// and Return act on none of them (the gallery below Settings stays closed), nor once they are
+// hidden.
+TEST_F(GameTest, KeysActOnNoTitleButtonWhileItFadesOutOrIsHidden)
+{
+    const std::string script =
+        Script("fade.txt", std::string(theMenuReady) +
+                               "key Down\n"
+                               "key Down\n"
+                               "expect-window mainWindow/settingsButton active\n"
+                               "key Return\n"
+                               "+2 key Down\n"
+                               "key Return\n"
+                               "+40 expect-window settings visible\n"
+                               "expect-window mainWindow hidden\n"
+                               "key Down\n"
+                               "key Return\n"
+                               "+60 expect-screen MainMenu\n"
+                               "expect-window settings visible\n"
+                               "expect-no-log Showing screen: layouts/omake.layout\n"
+                               "expect-no-log ERROR\n"
+                               "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}
