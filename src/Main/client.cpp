@@ -946,7 +946,7 @@ void RenaiClient::RenderScene()
         return;
     }
     // The back buffer is whole: the box around the rectangles can be copied in one request.
-    RenaiPlanFrameCopies(myFrameRects, &myFrameCopies);
+    RenaiPlanFrameCopies(myFrameRects, width, height, &myFrameCopies);
     for (const RenaiFrameRect& copy : myFrameCopies)
         PlatPresentArea(copy.x, copy.y, copy.w, copy.h);
 }

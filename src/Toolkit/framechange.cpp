@@ -187,7 +187,7 @@ RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects)
     return bounds;
 }
 
-void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects, int width, int height,
                           std::vector<RenaiFrameRect>* copies)
 {
     copies->clear();
@@ -197,7 +197,10 @@ void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
     for (const RenaiFrameRect& rect : rects)
         drawn += Size(rect);
     const RenaiFrameRect box = RenaiFrameBounds(rects);
-    if (Size(box) <= theMostBoxShare * drawn)
+    // Never a box past the share at which a frame is drawn whole: rectangles spread over the
+    // window (petals) can cover half of it, and their box all of it.
+    if (Size(box) <= theMostBoxShare * drawn &&
+        Size(box) <= static_cast<long long>(theMostShare * width * height))
     {
         copies->push_back(box);
         return;

@@ -42,10 +42,11 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
 // The smallest rectangle holding all of them; empty (0 by 0) for none.
 RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects);
 
-// The copies to the window that present those rectangles: the box around them where it holds
-// little else (every copy is a request of its own to the display), else a few boxes, each around
-// rectangles near each other, so that changes spread over the window do not send all of it.
-void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
+// The copies to a window of that size that present those rectangles: the box around them where it
+// holds little else (every copy is a request of its own to the display) and is smaller than a
+// frame drawn whole, else a few boxes, each around rectangles near each other, so that changes
+// spread over the window do not send all of it.
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects, int width, int height,
                           std::vector<RenaiFrameRect>* copies);
 
 // Something on screen changed where it cannot say: the whole next frame is drawn. Any thread.

@@ -117,11 +117,14 @@ TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
          4},
         {"twelve in pairs, each by itself", pairsOf(6, 150, 120), 12},
         {"more than a frame's plan holds, the nearest joined", pairsOf(10, 100, 70), 16},
+        // Over half the window drawn, in a band at the top and one at the bottom: their box
+        // would be all of it.
+        {"half the window, never all of it", {{0, 0, 1024, 200}, {0, 560, 1024, 208}}, 2},
     };
     for (const Case& c : cases)
     {
         std::vector<RenaiFrameRect> copies;
-        RenaiPlanFrameCopies(c.rects, &copies);
+        RenaiPlanFrameCopies(c.rects, 1024, 768, &copies);
         ASSERT_EQ(copies.size(), c.copies) << c.what;
         long long drawn = Covered(c.rects);
         EXPECT_LE(Covered(copies), 3 * drawn) << c.what << ": little more than the pixels drawn";
