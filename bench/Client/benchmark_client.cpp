@@ -382,10 +382,9 @@ std::vector<std::vector<char>> FreeBetweenKeptBlocks()
     return kept;
 }
 
-// What the main thread spends asking for freed heap pages to go back to the system, with a
-// scene's worth of blocks freed just before: the return itself runs on its own thread. The
-// counter is the most one ask took.
-void BM_AskToReturnFreeMemory(benchmark::State& state)
+// One call that returns freed heap pages, timed with a scene's worth of blocks freed just before.
+// The counter is the most one call took.
+void TimeMemoryReturn(benchmark::State& state, void (*call)())
 {
     double most = 0;
     std::vector<std::vector<char>> kept;
@@ -396,32 +395,24 @@ void BM_AskToReturnFreeMemory(benchmark::State& state)
         kept = FreeBetweenKeptBlocks();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        ReturnFreeMemorySoon();
+        call();
         most = std::max(most, std::chrono::duration<double, std::milli>(
                                   std::chrono::steady_clock::now() - start)
                                   .count());
     }
     state.counters["most_ms"] = most;
 }
+
+// What the main thread spends asking for the return: the return itself runs on its own thread.
+void BM_AskToReturnFreeMemory(benchmark::State& state)
+{
+    TimeMemoryReturn(state, ReturnFreeMemorySoon);
+}
 BENCHMARK(BM_AskToReturnFreeMemory)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // The same pages handed back on the calling thread, as the game did on its ticks.
 void BM_ReturnFreeMemoryOnTheCaller(benchmark::State& state)
 {
-    double most = 0;
-    std::vector<std::vector<char>> kept;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        kept.clear();
-        kept = FreeBetweenKeptBlocks();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        ReturnFreeMemory();
-        most = std::max(most, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-    }
-    state.counters["most_ms"] = most;
+    TimeMemoryReturn(state, ReturnFreeMemory);
 }
 BENCHMARK(BM_ReturnFreeMemoryOnTheCaller)->Unit(benchmark::kMicrosecond)->Iterations(200);
