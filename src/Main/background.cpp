@@ -74,6 +74,19 @@ void RenaiBackground::Tick()
     myImage->SetAlpha(1.0f);
 }
 
+bool RenaiBackground::IsOpaque() const
+{
+    if (myImage == nullptr || !myImage->IsVisible() || myImage->GetAlpha() < 1.0f ||
+        myImage->GetPanes().empty())
+        return false;
+    for (const RenaiImagePane& pane : myImage->GetPanes())
+    {
+        if (!pane.opaque)
+            return false;
+    }
+    return true;
+}
+
 void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,
                            float srcRight, float srcBottom)
 {

@@ -27,6 +27,9 @@ public:
     void Tick();
 
     bool IsCrossfading() const { return myNextImage != nullptr; }
+    // Whether the current picture shows, at full opacity, and has no pixel that lets through
+    // what lies under it.
+    bool IsOpaque() const;
 
     RenaiImage* myImage = nullptr;      // owned; null when none
     RenaiImage* myNextImage = nullptr;  // owned; the incoming picture of a running crossfade

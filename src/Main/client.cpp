@@ -893,9 +893,12 @@ bool RenaiClient::IsFrameDue()
 
 void RenaiClient::DrawScene()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Under a background that fills the window every pixel is drawn anew anyway.
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    if (!screens->BackgroundFillsWindow())
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    RenaiScreenManager::GetSingleton()->DrawBackground();
+    screens->DrawBackground();
     RenaiParticleManager::GetSingleton()->RenderBackground();
     if (mySystem != nullptr)
         mySystem->renderAllGUIContexts();

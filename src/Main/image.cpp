@@ -4,6 +4,7 @@
 #include "Main/config.h"
 #include "Main/graphicscaps.h"
 #include "Main/logger.h"
+#include "Toolkit/frameclip.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -40,6 +41,8 @@ struct RenaiUnpackJob
     std::condition_variable finished;
     State state = State::Waiting;
     std::vector<std::uint8_t> pixels;  // empty when the bytes were damaged
+    int width = 0, height = 0, depth = 0;
+    RenaiPixelRect opaque;  // of the pixels
 };
 
 namespace {
@@ -260,9 +263,14 @@ private:
                 job->state = RenaiUnpackJob::State::Running;
             }
             std::vector<std::uint8_t> pixels = UnpackPixels(*job->packed, job->size);
+            const RenaiPixelRect opaque =
+                pixels.empty()
+                    ? RenaiPixelRect()
+                    : RenaiFindOpaqueRect(pixels.data(), job->width, job->height, job->depth);
             {
                 std::lock_guard<std::mutex> hold(job->lock);
                 job->pixels = std::move(pixels);
+                job->opaque = opaque;
                 job->state = RenaiUnpackJob::State::Done;
             }
             job->finished.notify_all();
@@ -283,8 +291,161 @@ Unpacker& TheUnpacker()
 bool theDrawWarningShown = false;
 RenaiDrawObserver theDrawObserver = nullptr;
 std::vector<RenaiDrawRecord>* theDrawRecords = nullptr;
+bool theRecordsQuiet = false;
 unsigned theGeneration = 0;
+
+// The picture that will cover an area of the pass, and the draw of it that does.
+struct Cover
+{
+    bool active = false;
+    RenaiDrawRecord draw{};
+    RenaiPixelRect area;  // pixels from the window's top left
+    int windowHeight = 0;
+};
+Cover theCover;
+
+// The pixels a draw at x, y, w, h (fractions of a window of that size) fills with the opaque
+// rectangle's colours alone: a texel in from each side, as filtering mixes in the next one.
+RenaiPixelRect OpaqueArea(const RenaiPixelRect& opaque, int imageWidth, int imageHeight,
+                          const RenaiDrawRecord& draw, int windowWidth, int windowHeight)
+{
+    if (opaque.right - opaque.left <= 2 || opaque.bottom - opaque.top <= 2)
+        return {};
+    const double scaleX = draw.w * windowWidth / imageWidth;
+    const double scaleY = draw.h * windowHeight / imageHeight;
+    const double x0 = draw.x * windowWidth + (opaque.left + 1) * scaleX;
+    const double x1 = draw.x * windowWidth + (opaque.right - 1) * scaleX;
+    const double y0 = draw.y * windowHeight + (opaque.top + 1) * scaleY;
+    const double y1 = draw.y * windowHeight + (opaque.bottom - 1) * scaleY;
+    RenaiPixelRect area;
+    area.left = std::max(0, static_cast<int>(std::ceil(std::min(x0, x1))));
+    area.right = std::min(windowWidth, static_cast<int>(std::floor(std::max(x0, x1))));
+    area.top = std::max(0, static_cast<int>(std::ceil(std::min(y0, y1))));
+    area.bottom = std::min(windowHeight, static_cast<int>(std::floor(std::max(y0, y1))));
+    return area.IsEmpty() ? RenaiPixelRect() : area;
+}
+
+RenaiPixelRect Intersect(const RenaiPixelRect& a, const RenaiPixelRect& b)
+{
+    RenaiPixelRect cut{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)};
+    return cut.IsEmpty() ? RenaiPixelRect() : cut;
+}
+
+// Draws inside the clip but outside the hole (pixels from the window's top left), in up to four
+// bands cut by GL's scissor, and leaves the scissor to the frame clip.
+template <typename Draw>
+void DrawAround(const RenaiPixelRect& clip, const RenaiPixelRect& hole, int windowHeight,
+                const Draw& draw)
+{
+    const RenaiPixelRect bands[4] = {
+        {clip.left, clip.top, clip.right, std::min(clip.bottom, hole.top)},
+        {clip.left, std::max(clip.top, hole.bottom), clip.right, clip.bottom},
+        {clip.left, std::max(clip.top, hole.top), std::min(clip.right, hole.left),
+         std::min(clip.bottom, hole.bottom)},
+        {std::max(clip.left, hole.right), std::max(clip.top, hole.top), clip.right,
+         std::min(clip.bottom, hole.bottom)}};
+    for (const RenaiPixelRect& band : bands)
+    {
+        if (band.IsEmpty())
+            continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(band.left, windowHeight - band.bottom, band.right - band.left,
+                  band.bottom - band.top);
+        draw();
+    }
+    RenaiScissorToFrameClip();
+}
+
+// The frame clip, or the whole window, in pixels from the window's top left.
+RenaiPixelRect ClipArea(int windowWidth, int windowHeight)
+{
+    int box[4];
+    if (!RenaiFrameClipBox(box))
+        return {0, 0, windowWidth, windowHeight};
+    return {box[0], windowHeight - box[3], box[2], windowHeight - box[1]};
+}
 }  // namespace
+
+RenaiPixelRect RenaiFindOpaqueRect(const std::uint8_t* pixels, int width, int height,
+                                   int bytesPerPixel)
+{
+    if (pixels == nullptr || width < 1 || height < 1)
+        return {};
+    if (bytesPerPixel != 4)
+        return {0, 0, width, height};
+    // Row by row, each column's run of opaque pixels ending there; the largest rectangle under
+    // those runs, by a stack of rising runs.
+    std::vector<int> runs(static_cast<size_t>(width), 0);
+    std::vector<int> rising;
+    rising.reserve(static_cast<size_t>(width) + 1);
+    RenaiPixelRect best;
+    long bestArea = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* alpha = pixels + static_cast<size_t>(y) * width * 4 + 3;
+        for (int x = 0; x < width; ++x)
+            runs[static_cast<size_t>(x)] =
+                alpha[x * 4] == 255 ? runs[static_cast<size_t>(x)] + 1 : 0;
+        rising.clear();
+        for (int x = 0; x <= width; ++x)
+        {
+            const int run = x < width ? runs[static_cast<size_t>(x)] : 0;
+            while (!rising.empty() && runs[static_cast<size_t>(rising.back())] >= run)
+            {
+                const int tall = runs[static_cast<size_t>(rising.back())];
+                rising.pop_back();
+                const int left = rising.empty() ? 0 : rising.back() + 1;
+                const long area = static_cast<long>(tall) * (x - left);
+                if (area > bestArea)
+                {
+                    bestArea = area;
+                    best = {left, y + 1 - tall, x, y + 1};
+                }
+            }
+            rising.push_back(x);
+        }
+    }
+    return best;
+}
+
+bool RenaiCoverUnderOpaquePicture(const std::vector<RenaiDrawRecord>& records, int windowWidth,
+                                  int windowHeight)
+{
+    theCover.active = false;
+    const RenaiPixelRect clip = ClipArea(windowWidth, windowHeight);
+    long bestArea = 0;
+    for (const RenaiDrawRecord& draw : records)
+    {
+        // Only a whole picture drawn opaque; a later draw of equal cover wins, as it lies on top.
+        const auto* image = static_cast<const RenaiImage*>(draw.image);
+        if (!draw.visible || draw.alpha < 1.0f || draw.srcLeft != 0 || draw.srcTop != 0 ||
+            draw.srcRight != 0 || draw.srcBottom != 0 || image->myWidth < 1 || image->myHeight < 1)
+            continue;
+        const RenaiPixelRect area =
+            Intersect(clip, OpaqueArea(image->myOpaqueRect, image->myWidth, image->myHeight, draw,
+                                       windowWidth, windowHeight));
+        if (area.Area() > 0 && area.Area() >= bestArea)
+        {
+            bestArea = area.Area();
+            theCover.active = true;
+            theCover.draw = draw;
+            theCover.area = area;
+            theCover.windowHeight = windowHeight;
+        }
+    }
+    return theCover.active;
+}
+
+void RenaiEndCover()
+{
+    theCover.active = false;
+}
+
+RenaiPixelRect RenaiCoveredArea()
+{
+    return theCover.active ? theCover.area : RenaiPixelRect();
+}
 
 bool RenaiDrawRecord::operator==(const RenaiDrawRecord& other) const
 {
@@ -297,6 +458,13 @@ bool RenaiDrawRecord::operator==(const RenaiDrawRecord& other) const
 void RenaiRecordDraws(std::vector<RenaiDrawRecord>* records)
 {
     theDrawRecords = records;
+    theRecordsQuiet = false;
+}
+
+void RenaiRecordDrawsQuietly(std::vector<RenaiDrawRecord>* records)
+{
+    theDrawRecords = records;
+    theRecordsQuiet = records != nullptr;
 }
 
 void RenaiSetDrawObserver(RenaiDrawObserver observer)
@@ -350,6 +518,7 @@ void RenaiImage::EmptyImages()
     ReleasePacked();
     DropAhead();
     myPacked.reset();
+    myOpaqueRect = {};
     myGeneration = ++theGeneration;
 }
 
@@ -374,6 +543,9 @@ void RenaiImage::UnpackAhead() const
     myAhead = std::make_shared<RenaiUnpackJob>();
     myAhead->packed = myPacked;
     myAhead->size = static_cast<std::size_t>(myWidth) * myHeight * myPackedDepth;
+    myAhead->width = myWidth;
+    myAhead->height = myHeight;
+    myAhead->depth = myPackedDepth;
     // The pixels wait from now as an idle texture waits from its last draw.
     myLastDrawn = theFrameCount;
     {
@@ -417,12 +589,17 @@ void RenaiImage::Unpack() const
             myAhead->finished.wait(
                 hold, [this] { return myAhead->state == RenaiUnpackJob::State::Done; });
             pixels = std::move(myAhead->pixels);
+            myOpaqueRect = myAhead->opaque;
         }
         hold.unlock();
         DropAhead();
     }
     if (pixels.empty())
+    {
         pixels = UnpackPixels(*myPacked, size);
+        if (pixels.size() == size)
+            myOpaqueRect = RenaiFindOpaqueRect(pixels.data(), myWidth, myHeight, myPackedDepth);
+    }
     if (pixels.size() != size)
         RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
     myPanes = MakePanes(pixels.data(), myWidth, myHeight, myPackedDepth);
@@ -473,6 +650,7 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
     myPackedDepth = bytesPerPixel;
     myWidth = width;
     myHeight = height;
+    myOpaqueRect = RenaiFindOpaqueRect(pixels, width, height, bytesPerPixel);
     return 1;
 }
 
@@ -666,7 +844,9 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
                       float srcRight, float srcBottom) const
 {
     const float alpha = myAlphaPtr != nullptr ? *myAlphaPtr : myAlpha;
-    RenaiNotifyDrawObserver({this, false, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom, alpha});
+    if (theDrawRecords == nullptr || !theRecordsQuiet)
+        RenaiNotifyDrawObserver(
+            {this, false, x, y, w, h, srcLeft, srcTop, srcRight, srcBottom, alpha});
     if (theDrawRecords != nullptr)
     {
         theDrawRecords->push_back({this, myGeneration, myVisible, x, y, w, h, srcLeft, srcTop,
@@ -697,7 +877,40 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
     if (myPanes.empty())
         return;
     myLastDrawn = theFrameCount;
+    if (!theCover.active)
+    {
+        DrawPanes(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom);
+        return;
+    }
+    const auto drawPanes = [&] { DrawPanes(x, y, w, h, srcLeft, srcTop, srcRight, srcBottom); };
+    const RenaiPixelRect hole = theCover.area;
+    const int windowHeight = theCover.windowHeight;
+    const RenaiPixelRect clip = ClipArea(
+        static_cast<int>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth")), windowHeight);
+    if (theCover.draw == RenaiDrawRecord{this, myGeneration, myVisible, x, y, w, h, srcLeft, srcTop,
+                                         srcRight, srcBottom, alpha})
+    {
+        // The covering picture itself, what follows lying on top of it: its opaque middle
+        // replaces what is under it, with or without blending, so it is drawn without.
+        theCover.active = false;
+        DrawAround(clip, hole, windowHeight, drawPanes);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(hole.left, windowHeight - hole.bottom, hole.right - hole.left,
+                  hole.bottom - hole.top);
+        const bool blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
+        drawPanes();
+        if (blending)
+            glEnable(GL_BLEND);
+        RenaiScissorToFrameClip();
+        return;
+    }
+    DrawAround(clip, hole, windowHeight, drawPanes);
+}
 
+void RenaiImage::DrawPanes(float x, float y, float w, float h, float srcLeft, float srcTop,
+                           float srcRight, float srcBottom) const
+{
     const float screenWidth =
         static_cast<float>(RenaiConfig::GetSingleton()->GetInt("ScreenWidth"));
     const float screenHeight =

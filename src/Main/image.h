@@ -56,6 +56,33 @@ struct RenaiDrawRecord
 // While set, RenaiImage::Draw appends its record there and draws nothing. Null: draws (the
 // default).
 void RenaiRecordDraws(std::vector<RenaiDrawRecord>* records);
+// The same, unseen by the draw observer: for a look ahead at what a pass will draw.
+void RenaiRecordDrawsQuietly(std::vector<RenaiDrawRecord>* records);
+
+// A rectangle of pixels, right and bottom exclusive; empty when right <= left or bottom <= top.
+struct RenaiPixelRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    long Area() const { return IsEmpty() ? 0 : static_cast<long>(right - left) * (bottom - top); }
+};
+// The largest rectangle of the picture whose pixels are all fully opaque (every pixel of one of
+// 3 bytes).
+RenaiPixelRect RenaiFindOpaqueRect(const std::uint8_t* pixels, int width, int height,
+                                   int bytesPerPixel);
+
+// Of the pictures a pass is about to draw (records in drawing order, as RenaiRecordDraws gives
+// them), the one whose opaque middle hides the most of the frame clip (the whole window without
+// one): until it is drawn, the pictures drawn before it leave out the area it hides, which it
+// then covers. Pictures whose opaque middle is not known yet (never unpacked) hide nothing. False
+// when none hides anything. windowWidth and windowHeight: the screen the records are fractions
+// of.
+bool RenaiCoverUnderOpaquePicture(const std::vector<RenaiDrawRecord>& records, int windowWidth,
+                                  int windowHeight);
+// Ends the cover above, drawn or not.
+void RenaiEndCover();
+// The area hidden now, in pixels from the window's top left; empty when none.
+RenaiPixelRect RenaiCoveredArea();
 
 class RenaiImage
 {
@@ -108,6 +135,9 @@ public:
     void EmptyImages();
 
     const std::vector<RenaiImagePane>& GetPanes() const { return myPanes; }
+    // The largest fully opaque rectangle of the picture, in its pixels; empty while unknown (a
+    // packed picture not unpacked yet).
+    RenaiPixelRect GetOpaqueRect() const { return myOpaqueRect; }
 
     int myWidth = 0;
     int myHeight = 0;
@@ -123,6 +153,10 @@ private:
     void ReleasePacked() const;
     void DropAhead() const;
 
+    friend bool RenaiCoverUnderOpaquePicture(const std::vector<RenaiDrawRecord>& records,
+                                             int windowWidth, int windowHeight);
+    void DrawPanes(float x, float y, float w, float h, float srcLeft, float srcTop, float srcRight,
+                   float srcBottom) const;
     void DrawQuad(const RenaiImagePane& pane, float left, float top, float right, float bottom,
                   float s0, float t0, float s1, float t1, float screenWidth,
                   float screenHeight) const;
@@ -134,6 +168,8 @@ private:
     int myPackedDepth = 0;
     mutable std::shared_ptr<RenaiUnpackJob> myAhead;  // null unless unpacked ahead
     mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn or readied
+    // Kept while the texture comes and goes: the pixels stay the same.
+    mutable RenaiPixelRect myOpaqueRect;
     int myScreenWidth;
     int myScreenHeight;
     float myAlpha = 1.0f;

@@ -121,6 +121,17 @@ bool RenaiPaperDollManager::TakeDrawsChanged()
     return changed;
 }
 
+bool RenaiPaperDollManager::CoverUnderPortraits()
+{
+    myPassDraws.clear();
+    RenaiRecordDrawsQuietly(&myPassDraws);
+    Draw();
+    RenaiRecordDrawsQuietly(nullptr);
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    return RenaiCoverUnderOpaquePicture(myPassDraws, config->GetInt("ScreenWidth"),
+                                        config->GetInt("ScreenHeight"));
+}
+
 bool RenaiPaperDollManager::IsMouthMoving()
 {
     for (RenaiWidgetPaperDoll* doll : myDrawList)

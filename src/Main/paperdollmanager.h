@@ -54,6 +54,9 @@ public:
     // and compared. Dolls that breathe and blink change only now and then. Marks the areas of
     // the draws that changed, before and after (Toolkit/framechange.h).
     bool TakeDrawsChanged();
+    // Before a pass of the scene: the portrait picture that hides the most of the pass covers
+    // what is drawn under it (RenaiCoverUnderOpaquePicture). False when none hides anything.
+    bool CoverUnderPortraits();
     bool IsMouthMoving();
     void StopMouth();
     // Destroys every doll; the recorded outfits stay.
@@ -96,6 +99,7 @@ private:
     std::map<RenaiKey, RenaiWidgetPaperDoll*> myDolls;  // owning
     std::map<std::uint32_t, int> myOutfits;
     std::vector<RenaiDrawRecord> myDraws, myLastDraws;
+    std::vector<RenaiDrawRecord> myPassDraws;  // what the pass being drawn draws
     // New dolls still holding the script, each with its own count.
     std::vector<std::pair<RenaiWidgetPaperDoll*, RenaiBusyHold>> myWaiting;
 

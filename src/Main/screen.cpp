@@ -178,6 +178,11 @@ void RenaiScreen::DrawBackground()
 void RenaiScreen::DrawForeground()
 {}
 
+bool RenaiScreen::BackgroundFillsWindow()
+{
+    return !myBackgroundIsTiled && myBackground.IsOpaque();
+}
+
 bool RenaiScreen::IsStill()
 {
     return !myBackgroundIsTiled && !myBackground.IsCrossfading();

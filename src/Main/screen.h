@@ -33,6 +33,8 @@ public:
     // Whether what this screen draws outside the toolkit's windows stays as it is from tick to
     // tick while nothing else changes (see Toolkit/framechange.h).
     virtual bool IsStill();
+    // Whether the background drawn fills the whole window with opaque pixels.
+    virtual bool BackgroundFillsWindow();
     virtual void FadeIn(bool instant);
     virtual void FadeInComplete();
     virtual void FadeOut(bool instant);

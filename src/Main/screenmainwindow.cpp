@@ -394,15 +394,25 @@ bool RenaiScreenMainWindow::IsStill()
     return RenaiScreen::IsStill() && myShakeCount == 0 && !myMoviePlayer.IsPlaying();
 }
 
+bool RenaiScreenMainWindow::BackgroundFillsWindow()
+{
+    // A shaking camera moves the background off an edge.
+    return myShakeCount == 0 && RenaiScreen::BackgroundFillsWindow();
+}
+
 void RenaiScreenMainWindow::DrawBackground()
 {
+    RenaiPaperDollManager* dolls = RenaiPaperDollManager::GetSingleton();
     if (myShakeCount > 0)
         CameraShake();
+    else
+        dolls->CoverUnderPortraits();  // what an opaque portrait hides is not drawn under it
     RenaiScreen::DrawBackground();
     // The back layer of decals lies between the background and the portraits; the portraits
     // stand behind the toolkit's windows, the front layer of decals among them.
     myBackDecals.Draw();
-    RenaiPaperDollManager::GetSingleton()->Draw();
+    dolls->Draw();
+    RenaiEndCover();
 }
 
 void RenaiScreenMainWindow::DrawForeground()

@@ -66,6 +66,7 @@ public:
     void Hide() override;
     void DrawBackground() override;
     bool IsStill() override;
+    bool BackgroundFillsWindow() override;
     void DrawForeground() override;
     void FadeIn(bool instant) override;
     void FadeInComplete() override;

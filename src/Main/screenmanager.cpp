@@ -126,6 +126,12 @@ void RenaiScreenManager::DrawBackground()
         screen->DrawBackground();
 }
 
+bool RenaiScreenManager::BackgroundFillsWindow()
+{
+    RenaiScreen* screen = Current();
+    return screen != nullptr && screen->BackgroundFillsWindow();
+}
+
 void RenaiScreenManager::DrawForeground()
 {
     if (RenaiScreen* screen = Current())

@@ -60,6 +60,8 @@ public:
 
     void Tick();
     void DrawBackground();
+    // Whether the current screen's background fills the whole window with opaque pixels.
+    bool BackgroundFillsWindow();
     void DrawForeground();
     void HandleKeyDown(int scanCode);
     void HandleKeyUp(int scanCode);

@@ -6,10 +6,12 @@
 #include "Main/engine.h"
 #include "Main/graphicscaps.h"
 #include "Main/image.h"
+#include "Toolkit/frameclip.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -528,4 +530,220 @@ TEST_F(ImageTest, TextRendersIntoAnImageOfItsGlyphs)
     EXPECT_DEATH({ RenaiImage().LoadImageFromFont(font, 0, "H"); }, "failed assertion");
     const std::vector<std::string> log = ClientTestLog(true);
     EXPECT_NE(std::find(log.begin(), log.end(), "ERROR: Invalid parameters."), log.end());
+}
+
+TEST(OpaqueRectTest, IsTheLargestRectangleOfFullyOpaquePixels)
+{
+    // Rows of a picture: '#' opaque, '.' see-through, '+' almost opaque (alpha 254).
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> rows;
+        RenaiPixelRect expected;
+    };
+    const Case cases[] = {
+        {"a see-through rim", {"......", ".####.", ".####.", "......"}, {1, 1, 5, 3}},
+        {"a T: the stem is larger than the bar",
+         {"########", "########", "..###...", "..###...", "..###...", "..###..."},
+         {2, 0, 5, 6}},
+        {"a gap splits it", {"###.####", "###.####", "###.####"}, {4, 0, 8, 3}},
+        {"almost opaque is not opaque", {"++", "++"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int w = static_cast<int>(c.rows[0].size());
+        const int h = static_cast<int>(c.rows.size());
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 200);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const char mark = c.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                pixels[(static_cast<size_t>(y) * w + x) * 4 + 3] = mark == '#'   ? 255
+                                                                   : mark == '+' ? 254
+                                                                                 : 0;
+            }
+        const RenaiPixelRect found = RenaiFindOpaqueRect(pixels.data(), w, h, 4);
+        EXPECT_EQ(found.Area(), c.expected.Area());
+        if (!c.expected.IsEmpty())
+        {
+            EXPECT_EQ(found.left, c.expected.left);
+            EXPECT_EQ(found.top, c.expected.top);
+            EXPECT_EQ(found.right, c.expected.right);
+            EXPECT_EQ(found.bottom, c.expected.bottom);
+        }
+    }
+    const std::vector<uint8_t> rgb(5 * 4 * 3, 0);
+    EXPECT_EQ(RenaiFindOpaqueRect(rgb.data(), 5, 4, 3).Area(), 20) << "no alpha: all opaque";
+}
+
+// Pictures drawn before an opaque picture leave out what it covers, inside a frame clip or in a
+// whole frame, straight or mirrored; the frame comes out as drawn without the cover.
+TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    // A solid colour with a see-through rim of one pixel.
+    const auto rimmed = [](int w, int h, uint8_t red, uint8_t green) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+                const bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                p[0] = red;
+                p[1] = green;
+                p[2] = static_cast<uint8_t>(x * 2);
+                p[3] = rim ? 0 : 255;
+            }
+        return pixels;
+    };
+    RenaiImage background;
+    const std::vector<uint8_t> backgroundPixels = Gradient(256, 192);
+    ASSERT_EQ(background.LoadImage(backgroundPixels.data(), 256, 192, 3), 1);
+    RenaiImage under;
+    RenaiImage cover;
+    RenaiImage over;  // a see-through picture drawn after the cover
+    const std::vector<uint8_t> underPixels = rimmed(100, 120, 250, 0);
+    const std::vector<uint8_t> coverPixels = rimmed(100, 120, 0, 250);
+    ASSERT_EQ(under.LoadImagePacked(underPixels.data(), 100, 120, 4), 1);
+    ASSERT_EQ(cover.LoadImagePacked(coverPixels.data(), 100, 120, 4), 1);
+    std::vector<uint8_t> overPixels(20 * 20 * 4, 255);
+    for (size_t i = 3; i < overPixels.size(); i += 4)
+        overPixels[i] = 100;
+    ASSERT_EQ(over.LoadImage(overPixels.data(), 20, 20, 4), 1);
+    EXPECT_EQ(cover.GetOpaqueRect().Area(), 98 * 118);
+
+    struct Case
+    {
+        const char* what;
+        float x, w;       // of the two rimmed pictures, in pixels
+        bool clipped;     // a pass inside a frame clip, else the whole frame
+        bool coverDrawn;  // false: the cut is looked at before the cover is drawn
+    };
+    const Case cases[] = {
+        {"in a clip", 100.3f, 100, true, true},
+        {"whole frame", 100.3f, 100, false, true},
+        {"mirrored", 200.6f, -100, true, true},
+        {"what is left out", 100.3f, 100, true, false},
+    };
+    const auto drawScene = [&](const Case& c) {
+        background.Draw(0, 0, 1, 1);
+        under.Draw(c.x / 1024, 50.0f / 768, c.w / 1024, 120.0f / 768);
+        if (!c.coverDrawn)
+            return;
+        cover.Draw(c.x / 1024, 50.0f / 768, c.w / 1024, 120.0f / 768);
+        over.Draw(140.0f / 1024, 100.0f / 768, 20.0f / 1024, 20.0f / 768);
+    };
+    const auto read = [] {
+        std::vector<uint8_t> pixels(1024 * 768 * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Begin2D();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (c.clipped)
+            RenaiSetFrameClip(90, 40, 150, 150, 768);
+        drawScene(Case{c.what, c.x, c.w, c.clipped, true});
+        const std::vector<uint8_t> expected = read();
+
+        // Magenta where nothing is drawn.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        RenaiScissorToFrameClip();
+        std::vector<RenaiDrawRecord> records;
+        RenaiRecordDrawsQuietly(&records);
+        drawScene(Case{c.what, c.x, c.w, c.clipped, true});
+        RenaiRecordDrawsQuietly(nullptr);
+        ASSERT_TRUE(RenaiCoverUnderOpaquePicture(records, 1024, 768));
+        const RenaiPixelRect hole = RenaiCoveredArea();
+        // A texel in from the opaque rectangle, which is a pixel in from the picture.
+        const int left = static_cast<int>(c.w > 0 ? c.x : c.x + c.w);
+        EXPECT_EQ(hole.left, left + 3);
+        EXPECT_EQ(hole.right, left + 98);
+        EXPECT_EQ(hole.top, 52);
+        EXPECT_EQ(hole.bottom, 168);
+        drawScene(c);
+        RenaiEndCover();
+        RenaiClearFrameClip();
+        const std::vector<uint8_t> drawn = read();
+        if (!c.coverDrawn)
+        {
+            // Inside the hole nothing was drawn; the rest of the clip shows the picture under.
+            const auto at = [&](int x, int y) { return &drawn[((767 - y) * 1024 + x) * 4]; };
+            EXPECT_EQ(at(150, 100)[0], 255);
+            EXPECT_EQ(at(150, 100)[1], 0);
+            EXPECT_EQ(at(150, 100)[2], 255);
+            EXPECT_EQ(at(left + 2, 100)[0], 250) << "between the rim and the hole";
+            EXPECT_EQ(at(left + 2, 100)[1], 0);
+            continue;
+        }
+        // Inside the clip, where the magenta shows nowhere.
+        int differing = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+            {
+                if (c.clipped && (x < 90 || x >= 240 || y < 40 || y >= 190))
+                    continue;
+                const size_t i = (static_cast<size_t>(767 - y) * 1024 + x) * 4;
+                differing += drawn[i] != expected[i] || drawn[i + 1] != expected[i + 1] ||
+                             drawn[i + 2] != expected[i + 2];
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(ImageTest, NoPictureCoversWhatItsDrawDoesNotHideForSure)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    std::vector<uint8_t> pixels(60 * 60 * 4, 255);
+    RenaiImage image;
+    // Packed by the datafile layer: how opaque it is shows only when it is first unpacked.
+    std::vector<uint8_t> packed(DfPackBound(pixels.size()));
+    const size_t size = DfPackPixels(pixels.data(), pixels.size(), packed.data());
+    ASSERT_EQ(image.LoadImagePacked(DfPackedPicture{60, 60, 4, packed.data(), size}), 1);
+    const auto covers = [&](float alpha, float srcRight) {
+        std::vector<RenaiDrawRecord> records;
+        image.SetAlpha(alpha);
+        RenaiRecordDrawsQuietly(&records);
+        image.Draw(0.1f, 0.1f, 60.0f / 1024, 60.0f / 768, 0, 0, srcRight, srcRight > 0 ? 60 : 0);
+        RenaiRecordDrawsQuietly(nullptr);
+        const bool covered = RenaiCoverUnderOpaquePicture(records, 1024, 768);
+        RenaiEndCover();
+        return covered;
+    };
+    EXPECT_FALSE(covers(1, 0)) << "not unpacked yet";
+    Begin2D();
+    image.Draw(0.1f, 0.1f, 60.0f / 1024, 60.0f / 768);
+    EXPECT_EQ(image.GetOpaqueRect().Area(), 3600);
+    EXPECT_TRUE(covers(1, 0));
+    EXPECT_FALSE(covers(0.99f, 0)) << "see-through";
+    EXPECT_FALSE(covers(1, 30)) << "a part of the picture";
+    image.Hide();
+    EXPECT_FALSE(covers(1, 0)) << "hidden";
+    EXPECT_TRUE(RenaiCoveredArea().IsEmpty());
+}
+
+TEST_F(BackgroundTest, OnlyAPictureThatHidesAllUnderItIsOpaque)
+{
+    RenaiBackground background;
+    EXPECT_FALSE(background.IsOpaque()) << "no picture";
+    ASSERT_TRUE(background.LoadImage("PIC24_BMP"));
+    EXPECT_TRUE(background.IsOpaque());
+    background.myImage->SetAlpha(0.5f);
+    EXPECT_FALSE(background.IsOpaque());
+    background.myImage->SetAlpha(1.0f);
+    background.myImage->Hide();
+    EXPECT_FALSE(background.IsOpaque());
+    background.myImage->Show();
+    std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+    pixels[4 * 27 + 3] = 254;
+    ASSERT_EQ(background.myImage->LoadImage(pixels.data(), 8, 8, 4), 1);
+    EXPECT_FALSE(background.IsOpaque()) << "one pixel lets through";
 }
