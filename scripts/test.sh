@@ -14,7 +14,8 @@ cmake --build "$build" -j"$(nproc)"
 
 "$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
-# A short run of every fuzzer, where clang and its libFuzzer are installed.
+# A short run of every fuzzer, where clang and its libFuzzer are installed; three at a time, as
+# each runs on one core.
 if command -v clang++ >/dev/null 2>&1; then
-  "$root/scripts/fuzz.sh" 20
+  BQ_FUZZ_JOBS=${BQ_FUZZ_JOBS:-3} "$root/scripts/fuzz.sh" 20
 fi
