@@ -42,7 +42,8 @@ struct RenaiUnpackJob
     State state = State::Waiting;
     std::vector<std::uint8_t> pixels;  // empty when the bytes were damaged
     int width = 0, height = 0, depth = 0;
-    RenaiPixelRect opaque;  // of the pixels
+    bool findOpaque = false;  // whether to find the opaque rectangle too
+    RenaiPixelRect opaque;    // of the pixels
 };
 
 namespace {
@@ -264,7 +265,7 @@ private:
             }
             std::vector<std::uint8_t> pixels = UnpackPixels(*job->packed, job->size);
             const RenaiPixelRect opaque =
-                pixels.empty()
+                pixels.empty() || !job->findOpaque
                     ? RenaiPixelRect()
                     : RenaiFindOpaqueRect(pixels.data(), job->width, job->height, job->depth);
             {
@@ -519,6 +520,7 @@ void RenaiImage::EmptyImages()
     DropAhead();
     myPacked.reset();
     myOpaqueRect = {};
+    myOpaqueKnown = false;
     myGeneration = ++theGeneration;
 }
 
@@ -546,6 +548,7 @@ void RenaiImage::UnpackAhead() const
     myAhead->width = myWidth;
     myAhead->height = myHeight;
     myAhead->depth = myPackedDepth;
+    myAhead->findOpaque = !myOpaqueKnown;
     // The pixels wait from now as an idle texture waits from its last draw.
     myLastDrawn = theFrameCount;
     {
@@ -589,7 +592,11 @@ void RenaiImage::Unpack() const
             myAhead->finished.wait(
                 hold, [this] { return myAhead->state == RenaiUnpackJob::State::Done; });
             pixels = std::move(myAhead->pixels);
-            myOpaqueRect = myAhead->opaque;
+            if (myAhead->findOpaque && !pixels.empty())
+            {
+                myOpaqueRect = myAhead->opaque;
+                myOpaqueKnown = true;
+            }
         }
         hold.unlock();
         DropAhead();
@@ -597,8 +604,11 @@ void RenaiImage::Unpack() const
     if (pixels.empty())
     {
         pixels = UnpackPixels(*myPacked, size);
-        if (pixels.size() == size)
+        if (pixels.size() == size && !myOpaqueKnown)
+        {
             myOpaqueRect = RenaiFindOpaqueRect(pixels.data(), myWidth, myHeight, myPackedDepth);
+            myOpaqueKnown = true;
+        }
     }
     if (pixels.size() != size)
         RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
@@ -651,6 +661,7 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
     myWidth = width;
     myHeight = height;
     myOpaqueRect = RenaiFindOpaqueRect(pixels, width, height, bytesPerPixel);
+    myOpaqueKnown = true;
     return 1;
 }
 

@@ -168,8 +168,9 @@ private:
     int myPackedDepth = 0;
     mutable std::shared_ptr<RenaiUnpackJob> myAhead;  // null unless unpacked ahead
     mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn or readied
-    // Kept while the texture comes and goes: the pixels stay the same.
+    // Found once, at the first unpacking, and kept while the texture comes and goes.
     mutable RenaiPixelRect myOpaqueRect;
+    mutable bool myOpaqueKnown = false;
     int myScreenWidth;
     int myScreenHeight;
     float myAlpha = 1.0f;

@@ -719,6 +719,7 @@ TEST_F(ImageTest, NoPictureCoversWhatItsDrawDoesNotHideForSure)
         return covered;
     };
     EXPECT_FALSE(covers(1, 0)) << "not unpacked yet";
+    image.UnpackAhead();
     Begin2D();
     image.Draw(0.1f, 0.1f, 60.0f / 1024, 60.0f / 768);
     EXPECT_EQ(image.GetOpaqueRect().Area(), 3600);
