@@ -831,6 +831,9 @@ bool RenaiClient::IsSceneStill()
 namespace {
 // Frames a packed picture stays a texture after it was last drawn: five seconds at 50 frames.
 constexpr int theIdlePictureFrames = 250;
+// Changed areas a frame's copies are planned from; joining them takes time growing with the cube
+// of their count.
+constexpr size_t theMostAreasCopied = 64;
 
 // Where the toolkit's cursor can draw: its image is placed by its own offset around the point.
 RenaiFrameArea CursorArea(const CEGUI::Image* image, const CEGUI::Vector2f& at)
@@ -940,7 +943,8 @@ void RenaiClient::RenderScene()
     glFlush();
     // Pictures kept packed (the dolls' frames) are textures only while they show.
     RenaiReleaseIdlePictures(theIdlePictureFrames);
-    if (byArea && myScreenshotDue && myTestOptions.inputScript != nullptr)
+    const bool checked = byArea && myScreenshotDue && myTestOptions.inputScript != nullptr;
+    if (checked)
         CheckFrameDrawnByArea();
     TakeScreenshotIfDue();
     if (!PlatCanPresentAreas())
@@ -948,8 +952,13 @@ void RenaiClient::RenderScene()
         PlatSwapBuffers();
         return;
     }
-    // The back buffer is whole: the box around the rectangles can be copied in one request.
-    RenaiPlanFrameCopies(myFrameRects, width, height, &myFrameCopies);
+    // The back buffer is whole, so any rectangles holding the changed areas can be copied: the
+    // areas themselves are finer than the rectangles drawn, which join areas apart to save passes
+    // of the scene. A long list is copied as the rectangles drawn, which are few.
+    if (byArea && !checked)
+        RenaiFrameAreaRects(myFrameDamage, width, height, &myChangedRects);
+    const bool copyAreas = byArea && !checked && myChangedRects.size() <= theMostAreasCopied;
+    RenaiPlanFrameCopies(copyAreas ? myChangedRects : myFrameRects, &myFrameCopies);
     for (const RenaiFrameRect& copy : myFrameCopies)
         PlatPresentArea(copy.x, copy.y, copy.w, copy.h);
 }

@@ -211,9 +211,10 @@ private:
     };
     CursorState myDrawnCursor;  // the toolkit's cursor at the last check
     RenaiFrameArea myDrawnCursorArea{0, 0, 0, 0};
-    RenaiFrameDamage myFrameDamage;             // of the last frame found due
-    std::vector<RenaiFrameRect> myFrameRects;   // drawn in the last frame
-    std::vector<RenaiFrameRect> myFrameCopies;  // copied to the window in the last frame
+    RenaiFrameDamage myFrameDamage;              // of the last frame found due
+    std::vector<RenaiFrameRect> myFrameRects;    // drawn in the last frame
+    std::vector<RenaiFrameRect> myChangedRects;  // changed in the last frame drawn by areas
+    std::vector<RenaiFrameRect> myFrameCopies;   // copied to the window in the last frame
     bool myToolkitMarked = false;  // the toolkit's windows marked changes since the last frame
     std::string myScreenshotPath;
     int myRerunsDone = 0;

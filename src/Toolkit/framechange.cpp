@@ -104,13 +104,10 @@ const int theMargin = 2;
 // over all of it is cheaper.
 const size_t theMostRects = 16;
 const double theMostShare = 0.6;
-// A box around a frame's rectangles is copied whole while it is at most this many times their
-// pixels.
-const double theMostBoxShare = 2.0;
-// Every copy costs the display a request and the game a wait for it, but the display's work
-// follows the pixels more: each rectangle of a frame is copied by itself, and only a list longer
-// than a frame plan makes is joined, around rectangles near each other.
-const size_t theMostCopies = theMostRects;
+// A copy to the window costs the display a request and a wake-up, as much as thousands of pixels
+// copied: under Xvfb the idle menu's falling petals cost it least with joins that add up to about
+// this many pixels each, less than with each area or each rectangle drawn copied by itself.
+const long long theCopyPixels = 6000;
 
 long long Size(const RenaiFrameRect& r)
 {
@@ -149,9 +146,17 @@ bool JoinPair(std::vector<RenaiFrameRect>& rects, Accept accept)
     }
     return false;
 }
+
+// The pixels joining the two adds to theirs.
+long long Extra(const RenaiFrameRect& a, const RenaiFrameRect& b)
+{
+    return Size(Join(a, b)) - Size(a) - Size(b);
+}
+
 // Joins overlapping rectangles, then the nearest (the pair whose joined rectangle adds the
-// fewest pixels) until at most that many are left.
-void JoinNearest(std::vector<RenaiFrameRect>& rects, size_t most)
+// fewest pixels) until at most that many are left or the nearest would add more than that many
+// pixels.
+void JoinNearest(std::vector<RenaiFrameRect>& rects, size_t most, long long mostExtra = -1)
 {
     while (JoinPair(rects, Overlap))
     {}
@@ -162,14 +167,15 @@ void JoinNearest(std::vector<RenaiFrameRect>& rects, size_t most)
         {
             for (size_t j = i + 1; j < rects.size(); ++j)
             {
-                const long long extra =
-                    Size(Join(rects[i], rects[j])) - Size(rects[i]) - Size(rects[j]);
+                const long long extra = Extra(rects[i], rects[j]);
                 if (best < 0 || extra < best)
                     best = extra;
             }
         }
+        if (mostExtra >= 0 && best > mostExtra)
+            return;
         JoinPair(rects, [best](const RenaiFrameRect& a, const RenaiFrameRect& b) {
-            return Size(Join(a, b)) - Size(a) - Size(b) == best;
+            return Extra(a, b) == best;
         });
         while (JoinPair(rects, Overlap))
         {}
@@ -177,44 +183,17 @@ void JoinNearest(std::vector<RenaiFrameRect>& rects, size_t most)
 }
 }  // namespace
 
-RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects)
-{
-    if (rects.empty())
-        return {0, 0, 0, 0};
-    RenaiFrameRect bounds = rects.front();
-    for (const RenaiFrameRect& rect : rects)
-        bounds = Join(bounds, rect);
-    return bounds;
-}
-
-void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects, int width, int height,
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
                           std::vector<RenaiFrameRect>* copies)
 {
-    copies->clear();
-    if (rects.empty())
-        return;
-    long long drawn = 0;
-    for (const RenaiFrameRect& rect : rects)
-        drawn += Size(rect);
-    const RenaiFrameRect box = RenaiFrameBounds(rects);
-    // Never a box past the share at which a frame is drawn whole: rectangles spread over the
-    // window (petals) can cover half of it, and their box all of it.
-    if (Size(box) <= theMostBoxShare * drawn &&
-        Size(box) <= static_cast<long long>(theMostShare * width * height))
-    {
-        copies->push_back(box);
-        return;
-    }
     *copies = rects;
-    JoinNearest(*copies, theMostCopies);
+    JoinNearest(*copies, 1, theCopyPixels);
 }
 
-bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
-                    std::vector<RenaiFrameRect>* rects)
+void RenaiFrameAreaRects(const RenaiFrameDamage& damage, int width, int height,
+                         std::vector<RenaiFrameRect>* rects)
 {
     rects->clear();
-    if (damage.whole)
-        return false;
     for (const RenaiFrameArea& area : damage.areas)
     {
         const int left = std::max(0, static_cast<int>(std::floor(area.left)) - theMargin);
@@ -224,6 +203,15 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
         if (right > left && bottom > top)
             rects->push_back({left, top, right - left, bottom - top});
     }
+}
+
+bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
+                    std::vector<RenaiFrameRect>* rects)
+{
+    rects->clear();
+    if (damage.whole)
+        return false;
+    RenaiFrameAreaRects(damage, width, height, rects);
     JoinNearest(*rects, theMostRects);
     long long covered = 0;
     for (const RenaiFrameRect& rect : *rects)

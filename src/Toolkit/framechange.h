@@ -32,21 +32,22 @@ struct RenaiFrameRect
     int x, y, w, h;
 };
 
-// The rectangles a frame with that damage draws in a window of that size: each area rounded out
-// with a margin for filtered edges and cut to the window, overlapping ones joined, and the nearest
-// joined until few are left. False when the whole window is to be drawn: the damage says so, or
-// the rectangles would cover most of it.
+// The areas of that damage in a window of that size: each rounded out with a margin for filtered
+// edges and cut to the window; those outside it give none.
+void RenaiFrameAreaRects(const RenaiFrameDamage& damage, int width, int height,
+                         std::vector<RenaiFrameRect>* rects);
+
+// The rectangles a frame with that damage draws in a window of that size: its areas' rectangles,
+// overlapping ones joined, and the nearest joined until few are left. False when the whole window
+// is to be drawn: the damage says so, or the rectangles would cover most of it.
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
                     std::vector<RenaiFrameRect>* rects);
 
-// The smallest rectangle holding all of them; empty (0 by 0) for none.
-RenaiFrameRect RenaiFrameBounds(const std::vector<RenaiFrameRect>& rects);
-
-// The copies to a window of that size that present those rectangles: the box around them where it
-// holds little else (every copy is a request of its own to the display) and is smaller than a
-// frame drawn whole, else a few boxes, each around rectangles near each other, so that changes
-// spread over the window do not send all of it.
-void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects, int width, int height,
+// The copies that present those rectangles: every copy is a request of its own, which costs the
+// display as much as thousands of pixels, so overlapping ones are joined, then the nearest pair
+// while their join adds fewer pixels than a copy costs. Rectangles far apart (petals spread over
+// the window) are copied each by itself.
+void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
                           std::vector<RenaiFrameRect>* copies);
 
 // Something on screen changed where it cannot say: the whole next frame is drawn. Any thread.

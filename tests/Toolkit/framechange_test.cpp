@@ -57,16 +57,31 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
         if (!c.byArea)
             continue;
         EXPECT_EQ(rects.size(), c.rects) << c.what;
-        for (const RenaiFrameArea& area : c.damage.areas)
+        // The areas' own rectangles (what the window is sent) and the rectangles drawn.
+        std::vector<RenaiFrameRect> areaRects;
+        RenaiFrameAreaRects(c.damage, 1024, 768, &areaRects);
+        for (const auto* list : {&rects, &areaRects})
         {
-            if (area.right <= 0 || area.left >= 1024)
-                continue;
-            bool held = false;
+            for (const RenaiFrameArea& area : c.damage.areas)
+            {
+                if (area.right <= 0 || area.left >= 1024)
+                    continue;
+                bool held = false;
+                for (const RenaiFrameRect& r : *list)
+                    held =
+                        held ||
+                        Holds(r, std::max(0.0f, area.left - 1), std::max(0.0f, area.top - 1),
+                              std::min(1024.0f, area.right + 1), std::min(768.0f, area.bottom + 1));
+                EXPECT_TRUE(held) << c.what << ": an area at " << area.left << "," << area.top;
+            }
+        }
+        for (const RenaiFrameRect& a : areaRects)
+        {
+            bool drawn = false;
             for (const RenaiFrameRect& r : rects)
-                held = held ||
-                       Holds(r, std::max(0.0f, area.left - 1), std::max(0.0f, area.top - 1),
-                             std::min(1024.0f, area.right + 1), std::min(768.0f, area.bottom + 1));
-            EXPECT_TRUE(held) << c.what << ": an area at " << area.left << "," << area.top;
+                drawn = drawn || Holds(r, a.x, a.y, a.x + a.w, a.y + a.h);
+            EXPECT_TRUE(drawn) << c.what << ": an area's rectangle at " << a.x << "," << a.y
+                               << " inside one drawn";
         }
         for (size_t i = 0; i < rects.size(); ++i)
         {
@@ -86,10 +101,10 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
     EXPECT_LT(Covered(rects), 1024 * 768 / 2) << "joined rectangles cover far less than the window";
 }
 
-// A frame's rectangles go to the window in one copy of the box around them while it holds little
-// else, and each by itself when they are spread over the window (falling petals): the box would
-// send most of the window.
-TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
+// A frame's rectangles go to the window joined while a join adds fewer pixels than the copy it
+// saves costs the display, and each by itself when they are apart (falling petals spread over the
+// window): a box around them would send most of it.
+TEST(FramePlanTest, CopiesJoinRectanglesWhereACopyCostsMore)
 {
     struct Case
     {
@@ -107,16 +122,27 @@ TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
         }
         return pairs;
     };
+    // Twenty squares of 60 pixels on a grid 200 pixels apart: far more than a copy between any two.
+    std::vector<RenaiFrameRect> grid;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 5; ++column)
+            grid.push_back({200 * column, 200 * row, 60, 60});
+    }
     const Case cases[] = {
         {"none", {}, 0},
         {"one", {{10, 10, 30, 30}}, 1},
         {"two side by side", {{10, 10, 30, 30}, {44, 10, 30, 30}}, 1},
+        {"two near, across a corner", {{100, 100, 40, 40}, {160, 130, 40, 40}}, 1},
         {"corners apart", {{0, 0, 20, 20}, {1000, 740, 24, 28}}, 2},
         {"spread over the window",
          {{0, 0, 20, 20}, {500, 300, 30, 30}, {900, 100, 20, 20}, {200, 700, 20, 20}},
          4},
-        {"twelve in pairs, each by itself", pairsOf(6, 150, 120), 12},
-        {"more than a frame's plan holds, the nearest joined", pairsOf(10, 100, 70), 16},
+        {"twelve in pairs, each pair one copy", pairsOf(6, 150, 120), 6},
+        {"twenty in pairs, the pairs apart", pairsOf(10, 100, 70), 10},
+        {"twenty apart, however many", grid, 20},
+        // Their box is less than twice their pixels, but adds a hundred thousand.
+        {"two large ones apart", {{0, 0, 300, 300}, {600, 0, 300, 300}}, 2},
         // Over half the window drawn, in a band at the top and one at the bottom: their box
         // would be all of it.
         {"half the window, never all of it", {{0, 0, 1024, 200}, {0, 560, 1024, 208}}, 2},
@@ -124,7 +150,7 @@ TEST(FramePlanTest, CopiesSpreadRectanglesEachByItself)
     for (const Case& c : cases)
     {
         std::vector<RenaiFrameRect> copies;
-        RenaiPlanFrameCopies(c.rects, 1024, 768, &copies);
+        RenaiPlanFrameCopies(c.rects, &copies);
         ASSERT_EQ(copies.size(), c.copies) << c.what;
         long long drawn = Covered(c.rects);
         EXPECT_LE(Covered(copies), 3 * drawn) << c.what << ": little more than the pixels drawn";

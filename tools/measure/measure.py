@@ -34,9 +34,10 @@ PANELS = "".join(f"wait window 600 {panel}\n+40 click {panel}/{button}\n" for pa
 MENU_SCRIPT = ("wait log 1500 Showing screen: layouts/entry.layout\nscreenshot {dir}/first.png\n"
                "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n")
 MENU_MARKERS = {"first": ("file", "first.png"), "stable": ("file", "stable.png")}
-# The idle menu over its first minute: the whole of it and each tenth of it.
-IDLE_WINDOWS = [("idle menu, 0-60 s", "stable", 0.0, 60.0)] + [
-    (f"idle menu, {start}-{start + 10} s", "stable", float(start), 10.0)
+# The idle menu over its first minute: the whole of it and each tenth of it, timed from half a
+# second after the screenshot, whose own frame is copied whole (the script's check draws it so).
+IDLE_WINDOWS = [("idle menu, 0-60 s", "stable", 0.5, 60.0)] + [
+    (f"idle menu, {start}-{start + 10} s", "stable", start + 0.5, 10.0)
     for start in range(0, 60, 10)]
 
 # name: settings.conf text, script (with {dir}), markers, windows; "fresh" starts from an empty
@@ -239,7 +240,7 @@ def ignored_settings(log_text):
 
 class Damage:
     """tools/measure/xdamage.c watching the game's windows: the frames copied to them, those that
-    covered a whole window, and their pixels."""
+    covered a whole window, their pixels and the copies."""
 
     def __init__(self, program, pid, display):
         self.process = subprocess.Popen([program, str(pid)], env=dict(os.environ, DISPLAY=display),
@@ -318,8 +319,10 @@ def run_once(args, scenario, profile, folder, watched):
                 if done:
                     span = now - began
                     if damage:
-                        frames, wholes, pixels = [b - a for a, b in zip(drawn, damage.totals())]
+                        frames, wholes, pixels, copies = [
+                            b - a for a, b in zip(drawn, damage.totals())]
                         results[name + ": frames copied to the window per second"] = frames / span
+                        results[name + ": copies to the window per second"] = copies / span
                         results[name + ": whole-window frames per second"] = wholes / span
                         results[name + ": pixels sent to the window per second (millions)"] = (
                             pixels / span / 1e6)

@@ -1,8 +1,8 @@
 /* What a program sends to its windows, from the X server's damage reports: watches every top-level
  * window whose _NET_WM_PID is the given process and counts the frames copied to them (drawing
  * requests the server stamped within a few milliseconds of each other are one frame), the frames
- * that covered a whole window, and their pixels. Each line read on stdin is answered with the
- * totals so far: "FRAMES WHOLE PIXELS". Run by measure.py on the game's Xvfb server.
+ * that covered a whole window, their pixels, and the copies (each request reports its own area).
+ * Each line read on stdin is answered with the totals so far: "FRAMES WHOLE PIXELS COPIES". Run by measure.py on the game's Xvfb server.
  * Usage: xdamage PID */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,7 +20,7 @@ static int watchedCount;
 /* A frame's copies come within this many milliseconds of its first; frames are 20 ms apart. */
 #define FRAME_SPAN 5
 
-static long long frames, wholes, pixels;
+static long long frames, wholes, pixels, copies;
 /* The current frame: its first request's time, its pixels so far, whether it was counted whole. */
 static Time frameStart;
 static long long framePixels;
@@ -81,6 +81,7 @@ static void Drain(Display* display, int damageEvent)
         const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)&event;
         const long long area = (long long)damage->area.width * damage->area.height;
         pixels += area;
+        ++copies;
         if (frames == 0 || damage->timestamp - frameStart > FRAME_SPAN)
         {
             ++frames;
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
             /* Every request made before the question has been reported by now. */
             XSync(display, False);
             Drain(display, damageEvent);
-            printf("%lld %lld %lld\n", frames, wholes, pixels);
+            printf("%lld %lld %lld %lld\n", frames, wholes, pixels, copies);
             fflush(stdout);
         }
     }
