@@ -11,13 +11,23 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,32 +113,49 @@ struct PackedBlock
     std::uint8_t bytes[1];
 };
 
-// Replaces a decoded picture of 3 or 4 bytes a pixel by its packed form; called for each object
-// as a doll datafile is read. An object of the packed type in the file itself becomes plain data:
-// only blocks made here are read as packed.
-void PackPicture(DATAFILE* object)
+bool StartPacking(z_stream& stream)
 {
-    if (object->type == kPackedType)
-    {
-        object->type = DAT_DATA;
-        return;
-    }
-    if (!DfIsBitmapObject(object) || object->dat == nullptr)
-        return;
-    BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
+    stream = {};
+    // The fastest level: the game unpacks a picture whenever it comes back on screen.
+    return deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+// The packed form of a picture of 3 or 4 bytes a pixel; null for another depth or without memory.
+// The block grows as the packed bytes need it: pictures pack to a small part of their pixels, and
+// a block of DfPackBound bytes for each picture being packed would take more than the picture.
+PackedBlock* PackBitmap(BITMAP* bitmap)
+{
     const int depth = bitmap_color_depth(bitmap) / 8;
     if ((depth != 3 && depth != 4) || bitmap->w < 1 || bitmap->h < 1)
-        return;
+        return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(bitmap->w) * bitmap->h * depth;
-    auto* block =
-        static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + DfPackBound(bytes)));
-    if (block == nullptr)
-        return;
-    const std::size_t size = DfPackPixels(bitmap->line[0], bytes, block->bytes);
-    if (size == 0)
+    z_stream stream;
+    if (!StartPacking(stream))
+        return nullptr;
+    stream.next_in = bitmap->line[0];
+    stream.avail_in = static_cast<uInt>(bytes);
+    std::size_t capacity = bytes / 16 + 1024;
+    auto* block = static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + capacity));
+    int result = Z_OK;
+    while (block != nullptr)
+    {
+        stream.next_out = block->bytes + stream.total_out;
+        stream.avail_out = static_cast<uInt>(capacity - stream.total_out);
+        result = deflate(&stream, Z_FINISH);
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            break;
+        capacity *= 2;
+        void* larger = _AL_REALLOC(block, offsetof(PackedBlock, bytes) + capacity);
+        if (larger == nullptr)
+            _AL_FREE(block);
+        block = static_cast<PackedBlock*>(larger);
+    }
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    if (block == nullptr || result != Z_STREAM_END)
     {
         _AL_FREE(block);
-        return;
+        return nullptr;
     }
     if (void* smaller = _AL_REALLOC(block, offsetof(PackedBlock, bytes) + size))
         block = static_cast<PackedBlock*>(smaller);
@@ -136,10 +163,234 @@ void PackPicture(DATAFILE* object)
     block->height = bitmap->h;
     block->depth = depth;
     block->size = size;
-    destroy_bitmap(bitmap);
+    return block;
+}
+
+void MakePacked(DATAFILE* object, PackedBlock* block)
+{
     object->dat = block;
     object->type = kPackedType;
-    object->size = static_cast<long>(offsetof(PackedBlock, bytes) + size);
+    object->size = static_cast<long>(offsetof(PackedBlock, bytes) + block->size);
+}
+
+// Called for each object as a doll datafile is read: packs a decoded picture. An object of the
+// packed type in the file itself becomes plain data: only blocks made here are read as packed.
+// Pictures stored as PNG are still their file bytes here (see PngJob).
+void PackPicture(DATAFILE* object)
+{
+    if (object->type == kPackedType)
+    {
+        object->type = DAT_DATA;
+        return;
+    }
+    if (object->type != DAT_BITMAP || object->dat == nullptr)
+        return;
+    BITMAP* bitmap = static_cast<BITMAP*>(object->dat);
+    if (PackedBlock* block = PackBitmap(bitmap))
+    {
+        destroy_bitmap(bitmap);
+        MakePacked(object, block);
+    }
+}
+
+// A doll picture stored as PNG: decoding and packing it take most of a doll's load, so the file
+// reader keeps its file bytes and helper threads decode and pack them while it reads on. The
+// object holds the job until the file is read, then what the job made.
+struct PngJob
+{
+    std::vector<std::uint8_t> file;  // emptied once decoded
+    PackedBlock* block = nullptr;    // owned until handed to the object
+    BITMAP* bitmap = nullptr;        // the same, for a picture that could not be packed
+
+    ~PngJob()
+    {
+        _AL_FREE(block);
+        if (bitmap)
+            destroy_bitmap(bitmap);
+    }
+
+    void Run()
+    {
+        BITMAP* decoded = load_memory_png(file.data(), static_cast<int>(file.size()), nullptr);
+        std::vector<std::uint8_t>().swap(file);
+        if (decoded == nullptr)
+            return;
+        block = PackBitmap(decoded);
+        if (block)
+            destroy_bitmap(decoded);
+        else
+            bitmap = decoded;
+    }
+};
+
+// The helper threads of one doll load, and its PNG jobs (owned). The reader hands each job on;
+// with too many waiting it runs one itself, so at most one decoded picture a thread is in memory
+// and the file bytes waiting stay few. Decoding on several threads at once is safe: loadpng only
+// reads Allegro's colour settings, and a memory bitmap is two blocks of the C allocator.
+class PngJobs
+{
+public:
+    PngJobs()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
+        try
+        {
+            for (unsigned i = 0; i < helpers; ++i)
+                myThreads.emplace_back([this] { Work(); });
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer helpers, or none: the reader runs what they do not.
+        }
+    }
+
+    ~PngJobs() { Finish(); }
+
+    PngJobs(const PngJobs&) = delete;
+    PngJobs& operator=(const PngJobs&) = delete;
+
+    PngJob* Add(std::vector<std::uint8_t> file)
+    {
+        auto job = std::make_unique<PngJob>();
+        job->file = std::move(file);
+        PngJob* added = job.get();
+        PngJob* runHere = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(myMutex);
+            myJobs.push_back(std::move(job));
+            myWaiting.push_back(added);
+            if (myThreads.empty() || myWaiting.size() > 2 * myThreads.size())
+            {
+                runHere = myWaiting.front();
+                myWaiting.pop_front();
+            }
+        }
+        myWork.notify_one();
+        if (runHere)
+            runHere->Run();
+        return added;
+    }
+
+    // Runs what is still waiting and waits for the helpers; every job is done afterwards.
+    void Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(myMutex);
+            myStop = true;
+        }
+        myWork.notify_all();
+        while (PngJob* job = Next(false))
+            job->Run();
+        for (std::thread& thread : myThreads)
+            thread.join();
+        myThreads.clear();
+    }
+
+private:
+    static constexpr unsigned kMostHelpers = 5;
+
+    // The next waiting job; with wait, blocks until one comes or the reader is done (null).
+    PngJob* Next(bool wait)
+    {
+        std::unique_lock<std::mutex> lock(myMutex);
+        if (wait)
+            myWork.wait(lock, [this] { return myStop || !myWaiting.empty(); });
+        if (myWaiting.empty())
+            return nullptr;
+        PngJob* job = myWaiting.front();
+        myWaiting.pop_front();
+        return job;
+    }
+
+    void Work()
+    {
+        while (PngJob* job = Next(true))
+            job->Run();
+    }
+
+    std::mutex myMutex;
+    std::condition_variable myWork;
+    std::vector<std::unique_ptr<PngJob>> myJobs;  // guarded by myMutex while the threads run
+    std::deque<PngJob*> myWaiting;                // guarded by myMutex
+    bool myStop = false;                          // guarded by myMutex
+    std::vector<std::thread> myThreads;
+};
+
+// The jobs of the doll load running on this thread, if any: only there is a PNG object read as
+// its file bytes.
+thread_local PngJobs* theDollJobs = nullptr;
+
+// Allegro's reader for PNG objects: loadpng's, but for a doll load (see PngJob). No exception may
+// leave it (Allegro is C): no memory fails the object, as with loadpng.
+void* ReadPngObject(PACKFILE* file, long size)
+{
+    if (size <= 0)
+        return nullptr;
+    try
+    {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        if (pack_fread(bytes.data(), size, file) != size)
+            return nullptr;
+        if (theDollJobs)
+            return theDollJobs->Add(std::move(bytes));
+        return load_memory_png(bytes.data(), static_cast<int>(size), nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void DestroyPngObject(void* data)
+{
+    // A job of a doll load that failed on the way belongs to the load's jobs.
+    if (data && !theDollJobs)
+        destroy_bitmap(static_cast<BITMAP*>(data));
+}
+
+// Gives each PNG object of a doll datafile (nested ones too) what its job made; false when a
+// picture could not be decoded, which fails the load as it does with loadpng's reader. An object
+// whose picture failed is left empty.
+bool TakeJobResults(DATAFILE* datafile)
+{
+    bool whole = true;
+    for (DATAFILE* object = datafile; object->type != DAT_END; ++object)
+    {
+        if (object->type == DAT_FILE)
+            whole = TakeJobResults(static_cast<DATAFILE*>(object->dat)) && whole;
+        if (object->type != kPngType)
+            continue;
+        auto* job = static_cast<PngJob*>(object->dat);
+        object->dat = nullptr;
+        if (job->block)
+            MakePacked(object, std::exchange(job->block, nullptr));
+        else if (job->bitmap)
+            object->dat = std::exchange(job->bitmap, nullptr);
+        else
+        {
+            object->type = DAT_DATA;
+            object->size = 0;
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+DATAFILE* LoadDoll(const char* path)
+{
+    PngJobs jobs;
+    theDollJobs = &jobs;
+    DATAFILE* loaded = load_datafile_callback(path, PackPicture);
+    jobs.Finish();
+    const bool whole = loaded == nullptr || TakeJobResults(loaded);
+    theDollJobs = nullptr;
+    if (!whole)
+    {
+        unload_datafile(loaded);
+        return nullptr;
+    }
+    return loaded;
 }
 
 }  // namespace
@@ -152,9 +403,8 @@ std::size_t DfPackBound(std::size_t size)
 
 std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed)
 {
-    z_stream stream = {};
-    // The fastest level: the game unpacks a picture whenever it comes back on screen.
-    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    z_stream stream;
+    if (!StartPacking(stream))
         return 0;
     stream.next_in = const_cast<Bytef*>(pixels);
     stream.avail_in = static_cast<uInt>(size);
@@ -390,6 +640,7 @@ int DfInit(void* /*context*/, int resolution)
         DfShutdownLibrary();
         return -1;
     }
+    register_datafile_object(kPngType, ReadPngObject, DestroyPngObject);
     theTimerInstalled = !headless;
 
     if (headless)
@@ -496,7 +747,7 @@ int DfPaperdollLoad(int character, int outfit)
         DfLock lock(DfLoadMutex());
         DfPasswordScope password;
         if (DfCheckDatafile(path, DfCheckKind::Needed))
-            loaded = load_datafile_callback(path, PackPicture);
+            loaded = LoadDoll(path);
     }
     if (!loaded)
     {

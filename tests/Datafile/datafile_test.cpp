@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -285,22 +287,48 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
     ASSERT_EQ(DfPaperdollLoad(3, 1), 0);  // high/0301.dat
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
-    // The slot keeps its pictures packed; unpacked, one is the picture the file was made from
-    // (the main datafile holds the same picture).
-    const DfPackedPicture face = DfFindPaperdollPicture(3, 1, "FACE_TGA");
-    DfBitmap same = DfFindBitmap("PIC32_TGA");
-    ASSERT_NE(face.bytes, nullptr);
-    ASSERT_EQ(face.depth, 4);
-    ASSERT_EQ(face.width, DfBitmapGetWidth(same));
-    ASSERT_EQ(face.height, DfBitmapGetHeight(same));
-    std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
-    ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
-    EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
-    EXPECT_EQ(pixels[0], 255);
-    EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+    // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
+    // (the main datafile holds the same pictures). The PNG ones are decoded on other threads.
+    std::vector<std::pair<std::string, const char*>> cases = {{"FACE_TGA", "PIC32_TGA"}};
+    for (int i = 1; i <= 12; ++i)
+        cases.emplace_back("LOOK" + std::to_string(i) + "_PNG", "PIC32_PNG");
+    for (const auto& [name, source] : cases)
+    {
+        SCOPED_TRACE(name);
+        const DfPackedPicture face = DfFindPaperdollPicture(3, 1, name.c_str());
+        DfBitmap same = DfFindBitmap(source);
+        ASSERT_NE(face.bytes, nullptr);
+        ASSERT_EQ(face.depth, 4);
+        ASSERT_EQ(face.width, DfBitmapGetWidth(same));
+        ASSERT_EQ(face.height, DfBitmapGetHeight(same));
+        std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
+        ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
+        EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
+        EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size / 2, pixels.data(), pixels.size()));
+        EXPECT_EQ(pixels[0], 255);
+        EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+    }
     DfPaperdollUnload(3, 1);
     EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     DfPaperdollUnload(3, 1);  // already empty: nothing happens
+}
+
+TEST_F(DfLoadedTest, ADollWithAPictureCutShortIsNotLoaded)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(DfPaperdollLoad(4, 1), -1);  // high/0401.dat
+        EXPECT_EQ(DfPaperdollIsLoaded(4, 1), 0);
+    }
+    // Loads go on as before: the main datafile's PNG picture read again, a sound doll loaded.
+    DfUnloadMain();
+    ASSERT_EQ(DfLoadMain(nullptr, nullptr), 0);
+    DfBitmap png = DfFindBitmap("PIC32_PNG");
+    EXPECT_EQ(DfBitmapGetWidth(png), 4);
+    EXPECT_EQ(DfBitmapGetData(png)[0], 255);
+    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);
+    EXPECT_NE(DfFindPaperdollPicture(3, 1, "LOOK12_PNG").bytes, nullptr);
+    DfPaperdollUnload(3, 1);
 }
 
 using DfDeathTest = DfLoadedTest;
