@@ -36,14 +36,13 @@ struct RenaiUnpackJob
     };
 
     std::shared_ptr<const std::vector<std::uint8_t>> packed;
-    std::size_t size = 0;  // of the pixels
     std::mutex lock;
     std::condition_variable finished;
     State state = State::Waiting;
-    std::vector<std::uint8_t> pixels;  // empty when the bytes were damaged
-    int width = 0, height = 0, depth = 0;
-    bool findOpaque = false;  // whether to find the opaque rectangle too
-    RenaiPixelRect opaque;    // of the pixels
+    std::vector<std::uint8_t> pixels;      // empty when the bytes were damaged
+    int width = 0, height = 0, depth = 0;  // of the pixels
+    bool findOpaque = false;               // whether to find the opaque rectangle too
+    RenaiPixelRect opaque;                 // of the pixels
 };
 
 namespace {
@@ -263,7 +262,8 @@ private:
                     continue;
                 job->state = RenaiUnpackJob::State::Running;
             }
-            std::vector<std::uint8_t> pixels = UnpackPixels(*job->packed, job->size);
+            std::vector<std::uint8_t> pixels = UnpackPixels(
+                *job->packed, static_cast<std::size_t>(job->width) * job->height * job->depth);
             const RenaiPixelRect opaque =
                 pixels.empty() || !job->findOpaque
                     ? RenaiPixelRect()
@@ -544,7 +544,6 @@ void RenaiImage::UnpackAhead() const
         return;
     myAhead = std::make_shared<RenaiUnpackJob>();
     myAhead->packed = myPacked;
-    myAhead->size = static_cast<std::size_t>(myWidth) * myHeight * myPackedDepth;
     myAhead->width = myWidth;
     myAhead->height = myHeight;
     myAhead->depth = myPackedDepth;
