@@ -100,10 +100,13 @@ bool OnWholeChange(const CEGUI::EventArgs&)
 
 // Pixels around each area: a filtered or rounded edge reaches into the next one.
 const int theMargin = 2;
-// More rectangles cost a pass of the whole scene each; past this share of the window one pass
-// over all of it is cheaper.
+// More rectangles cost a pass of the whole scene each.
 const size_t theMostRects = 16;
-const double theMostShare = 0.6;
+// A pass of the scene costs about as much as this many pixels drawn (under Mesa's llvmpipe, 0.2 to
+// 0.3 ms against some 20 ns a pixel): the rectangles are drawn while their pixels and their passes
+// cost less than one pass over the whole window. A share of the window alone would send three
+// doll pictures changing at once, each a rectangle of its own, to one pass drawing all of it.
+const long long thePassPixels = 15000;
 // A copy to the window costs the display a request and a wake-up, as much as thousands of pixels
 // copied: under Xvfb the idle menu's falling petals cost it least with joins that add up to about
 // this many pixels each, less than with each area or each rectangle drawn copied by itself.
@@ -213,10 +216,12 @@ bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
         return false;
     RenaiFrameAreaRects(damage, width, height, rects);
     JoinNearest(*rects, theMostRects);
-    long long covered = 0;
+    long long cost = 0;
     for (const RenaiFrameRect& rect : *rects)
-        covered += Size(rect);
-    return covered <= static_cast<long long>(theMostShare * width * height);
+        cost += Size(rect);
+    if (!rects->empty())
+        cost += static_cast<long long>(rects->size() - 1) * thePassPixels;
+    return cost < static_cast<long long>(width) * height;
 }
 
 void RenaiFrameDamage::Add(const RenaiFrameArea& area)

@@ -39,7 +39,8 @@ void RenaiFrameAreaRects(const RenaiFrameDamage& damage, int width, int height,
 
 // The rectangles a frame with that damage draws in a window of that size: its areas' rectangles,
 // overlapping ones joined, and the nearest joined until few are left. False when the whole window
-// is to be drawn: the damage says so, or the rectangles would cover most of it.
+// is to be drawn: the damage says so, or the rectangles' pixels and passes would cost more than
+// one pass over all of it.
 bool RenaiPlanFrame(const RenaiFrameDamage& damage, int width, int height,
                     std::vector<RenaiFrameRect>* rects);
 

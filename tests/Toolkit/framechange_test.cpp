@@ -24,7 +24,7 @@ bool Holds(const RenaiFrameRect& r, float left, float top, float right, float bo
 }  // namespace
 
 // The rectangles a frame draws: every changed area inside one of them, few of them, and the whole
-// window where they would cover most of it.
+// window where their pixels and passes would cost more than one pass over it.
 TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
 {
     struct Case
@@ -34,6 +34,14 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
         bool byArea;
         size_t rects;  // when drawn by area
     };
+    // Sixteen areas apart, 88% of the window: their passes cost more than one over all of it.
+    RenaiFrameDamage grid;
+    for (int i = 0; i < 16; ++i)
+    {
+        const float x = 256.0f * (i % 4);
+        const float y = 192.0f * (i / 4);
+        grid.Add({x + 4, y + 4, x + 244, y + 184});
+    }
     RenaiFrameDamage many;
     for (int i = 0; i < 40; ++i)
         many.Add({25.0f * i, 10.0f * i, 25.0f * i + 8.0f, 10.0f * i + 8.0f});
@@ -47,7 +55,12 @@ TEST(FramePlanTest, DrawsFewRectanglesAroundTheChanges)
         {"outside the window dropped",
          RenaiFrameDamage{false, {{-50, -50, -10, -10}, {1100, 10, 1200, 20}, {10, 10, 20, 20}}},
          true, 1},
-        {"most of the window", RenaiFrameDamage{false, {{0, 0, 1000, 600}}}, false, 0},
+        {"most of the window in one pass", RenaiFrameDamage{false, {{0, 0, 1000, 600}}}, true, 1},
+        {"three pictures side by side, 70% of the window",
+         RenaiFrameDamage{false, {{0, 0, 300, 600}, {360, 0, 660, 600}, {720, 0, 1020, 600}}}, true,
+         3},
+        {"all of the window", RenaiFrameDamage{false, {{0, 0, 1024, 768}}}, false, 0},
+        {"most of the window in sixteen passes", grid, false, 0},
         {"many small ones", many, true, 16},
     };
     for (const Case& c : cases)
