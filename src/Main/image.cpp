@@ -834,6 +834,15 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
         glDisable(GL_BLEND);
     }
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    // At full opacity the texels times white are the texels: taken as they are, the software
+    // renderer's shader skips the colour and runs faster, the pixels the same.
+    GLint texEnv = GL_MODULATE;
+    const bool replace = alpha >= 1.0f;
+    if (replace)
+    {
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &texEnv);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices);
@@ -841,6 +850,8 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (replace)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texEnv);
     if (copy)
     {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);

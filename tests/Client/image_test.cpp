@@ -78,6 +78,15 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    // The whole frame, RGBA, bottom row first.
+    static std::vector<uint8_t> ReadFrame()
+    {
+        std::vector<uint8_t> pixels(1024 * 768 * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
     static std::array<uint8_t, 3> Pixel(int x, int y)
     {
         std::array<uint8_t, 4> rgba{};
@@ -455,6 +464,65 @@ TEST_F(ImageTest, OpacityPointerWinsOverTheOwnAlpha)
     EXPECT_NEAR(Pixel(5, 5)[0], 128, 2);
 }
 
+// A picture at full opacity draws exactly as one whose opacity is a hair under it (the texels
+// times white), filtered, blended, scaled or not, RGB or RGBA, and leaves the texture mode as it
+// found it for whatever draws next.
+TEST_F(ImageTest, FullOpacityDrawsAsTheTexelsTimesWhiteAndKeepsTheTextureMode)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    std::vector<uint8_t> rgba(90 * 70 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>((i * 7919) >> 3);
+    std::vector<uint8_t> rgb(90 * 70 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>((i * 104729) >> 5);
+    RenaiImage background;
+    const std::vector<uint8_t> backgroundPixels = Gradient(256, 192);
+    ASSERT_EQ(background.LoadImage(backgroundPixels.data(), 256, 192, 3), 1);
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>* pixels;
+        int depth;
+        float x, w;  // in pixels
+        bool blend;
+    };
+    const Case cases[] = {
+        {"RGBA, blended, at a fraction of a pixel", &rgba, 4, 100.4f, 90, true},
+        {"RGBA, blended, scaled and mirrored", &rgba, 4, 300.7f, -131, true},
+        {"RGBA, not blended, pixel for pixel", &rgba, 4, 100, 90, false},
+        {"RGB, blended, scaled", &rgb, 3, 50.25f, 120, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenaiImage image;
+        ASSERT_EQ(image.LoadImage(c.pixels->data(), 90, 70, c.depth), 1);
+        std::vector<uint8_t> frames[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            Begin2D();
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            background.Draw(0, 0, 1, 1);
+            if (c.blend)
+            {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            image.SetAlpha(i == 0 ? 1.0f : 0.9999999f);
+            image.Draw(c.x / 1024, 40.0f / 768, c.w / 1024, 85.0f / 768);
+            frames[i] = ReadFrame();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        GLint mode = 0;
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+        image.Draw(c.x / 1024, 40.0f / 768, c.w / 1024, 85.0f / 768);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, GL_ADD);
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
 namespace {
 // The datafile layer over the packed test fixture, for pictures by name.
 class BackgroundTest : public DfLoadedTest
@@ -634,12 +702,6 @@ TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
         cover.Draw(c.x / 1024, 50.0f / 768, c.w / 1024, 120.0f / 768);
         over.Draw(140.0f / 1024, 100.0f / 768, 20.0f / 1024, 20.0f / 768);
     };
-    const auto read = [] {
-        std::vector<uint8_t> pixels(1024 * 768 * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -649,7 +711,7 @@ TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
         if (c.clipped)
             RenaiSetFrameClip(90, 40, 150, 150, 768);
         drawScene(Case{c.what, c.x, c.w, c.clipped, true});
-        const std::vector<uint8_t> expected = read();
+        const std::vector<uint8_t> expected = ReadFrame();
 
         // Magenta where nothing is drawn.
         glDisable(GL_SCISSOR_TEST);
@@ -672,7 +734,7 @@ TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
         drawScene(c);
         RenaiEndCover();
         RenaiClearFrameClip();
-        const std::vector<uint8_t> drawn = read();
+        const std::vector<uint8_t> drawn = ReadFrame();
         if (!c.coverDrawn)
         {
             // Inside the hole nothing was drawn; the rest of the clip shows the picture under.
