@@ -317,6 +317,7 @@ int RenaiClient::Run()
                     theTimerIntervalMs);
         CleanupGameState();
         PlatMakeCurrent();
+        RenaiDropSpareTextures();
         PlatDestroyContext();
         // The load thread built the run in an allocator arena of its own; what the clean-up gave
         // back there stays resident unless it is handed to the system, and the next run's load

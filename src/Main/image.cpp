@@ -119,9 +119,69 @@ bool MapsTexelsOntoPixels(const GLfloat* vertices, const GLfloat* coords, int te
                 std::fabs(coords[7] - coords[1]) * texHeight);
 }
 
+// Textures of released pictures, kept for the next picture of their size and depth: a new
+// texture's storage is fresh memory, and the software renderer clears it page by page on the
+// game thread, which costs several times the copy into it. The oldest go past the cap.
+struct SpareTexture
+{
+    GLuint texture;
+    int width;
+    int height;
+    int depth;
+};
+std::deque<SpareTexture> theSpareTextures;
+std::size_t theSpareBytes = 0;
+constexpr std::size_t theSpareBytesMost = 6u << 20;
+
+std::size_t TextureBytes(int width, int height)
+{
+    return static_cast<std::size_t>(width) * height * 4;  // the driver keeps four bytes a texel
+}
+
+void KeepSpareTexture(const RenaiImagePane& pane)
+{
+    const std::size_t bytes = TextureBytes(pane.width, pane.height);
+    if (bytes > theSpareBytesMost)
+    {
+        glDeleteTextures(1, &pane.texture);
+        return;
+    }
+    while (theSpareBytes + bytes > theSpareBytesMost)
+    {
+        const SpareTexture& oldest = theSpareTextures.front();
+        theSpareBytes -= TextureBytes(oldest.width, oldest.height);
+        glDeleteTextures(1, &oldest.texture);
+        theSpareTextures.pop_front();
+    }
+    theSpareTextures.push_back({pane.texture, pane.width, pane.height, pane.depth});
+    theSpareBytes += bytes;
+}
+
+GLuint TakeSpareTexture(int width, int height, int depth)
+{
+    for (auto spare = theSpareTextures.rbegin(); spare != theSpareTextures.rend(); ++spare)
+    {
+        if (spare->width == width && spare->height == height && spare->depth == depth)
+        {
+            const GLuint texture = spare->texture;
+            theSpareBytes -= TextureBytes(width, height);
+            theSpareTextures.erase(std::next(spare).base());
+            return texture;
+        }
+    }
+    return 0;
+}
+
 GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
 {
     const GLenum format = bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
+    if (const GLuint spare = TakeSpareTexture(width, height, bytesPerPixel))
+    {
+        glBindTexture(GL_TEXTURE_2D, spare);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        return spare;
+    }
     const bool edgeClamp = RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp;
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -185,6 +245,7 @@ std::vector<RenaiImagePane> MakePanes(const std::uint8_t* pixels, int width, int
                         rowBytes);
         }
         pane.texture = UploadTexture(buffer.data(), pane.width, pane.height, bytesPerPixel);
+        pane.depth = bytesPerPixel;
         pane.opaque = IsOpaque(pixels, width, x, y, copyWidth, copyHeight, bytesPerPixel);
         panes.push_back(pane);
 
@@ -304,6 +365,8 @@ struct Cover
     int windowHeight = 0;
 };
 Cover theCover;
+// The scissored middle of the cover is being drawn: every pixel there is opaque.
+bool theDrawingCoverMiddle = false;
 
 // The pixels a draw at x, y, w, h (fractions of a window of that size) fills with the opaque
 // rectangle's colours alone: a texel in from each side, as filtering mixes in the next one.
@@ -516,7 +579,7 @@ bool RenaiImage::IsVisible() const
 
 void RenaiImage::EmptyImages()
 {
-    ReleasePacked();
+    ReleasePacked(false);
     DropAhead();
     myPacked.reset();
     myOpaqueRect = {};
@@ -557,11 +620,15 @@ void RenaiImage::UnpackAhead() const
     TheUnpacker().Add(myAhead);
 }
 
-void RenaiImage::ReleasePacked() const
+void RenaiImage::ReleasePacked(bool keepTextures) const
 {
     for (RenaiImagePane& pane : myPanes)
     {
-        if (pane.texture != 0)
+        if (pane.texture == 0)
+            continue;
+        if (keepTextures)
+            KeepSpareTexture(pane);
+        else
             glDeleteTextures(1, &pane.texture);
     }
     myPanes.clear();
@@ -698,9 +765,22 @@ void RenaiReleaseIdlePictures(int frames)
         }
     }
     for (const RenaiImage* image : idle)
-        image->ReleasePacked();
+        image->ReleasePacked(true);
     for (const RenaiImage* image : unused)
         image->DropAhead();
+}
+
+void RenaiDropSpareTextures()
+{
+    for (const SpareTexture& spare : theSpareTextures)
+        glDeleteTextures(1, &spare.texture);
+    theSpareTextures.clear();
+    theSpareBytes = 0;
+}
+
+int RenaiCountSpareTextures()
+{
+    return static_cast<int>(theSpareTextures.size());
 }
 
 int RenaiCountUploadedPictures()
@@ -820,7 +900,7 @@ void RenaiImage::DrawQuad(const RenaiImagePane& pane, float left, float top, flo
     glBindTexture(GL_TEXTURE_2D, pane.texture);
     // An opaque picture copied pixel for pixel needs neither blending nor filtering; the result
     // is the same either way.
-    const bool copy = alpha >= 1.0f && pane.opaque &&
+    const bool copy = alpha >= 1.0f && (pane.opaque || theDrawingCoverMiddle) &&
                       MapsTexelsOntoPixels(vertices, coords, pane.width, pane.height);
     const bool blending = copy && glIsEnabled(GL_BLEND);
     GLint minFilter = GL_LINEAR;
@@ -920,7 +1000,9 @@ void RenaiImage::Draw(float x, float y, float w, float h, float srcLeft, float s
                   hole.bottom - hole.top);
         const bool blending = glIsEnabled(GL_BLEND);
         glDisable(GL_BLEND);
+        theDrawingCoverMiddle = true;
         drawPanes();
+        theDrawingCoverMiddle = false;
         if (blending)
             glEnable(GL_BLEND);
         RenaiScissorToFrameClip();

@@ -150,7 +150,8 @@ private:
     friend void RenaiReleaseIdlePictures(int frames);
     // A packed picture's texture, made when it is drawn.
     void Unpack() const;
-    void ReleasePacked() const;
+    // The textures go to the spares (RenaiDropSpareTextures) or are deleted.
+    void ReleasePacked(bool keepTextures) const;
     void DropAhead() const;
 
     friend bool RenaiCoverUnderOpaquePicture(const std::vector<RenaiDrawRecord>& records,
@@ -185,3 +186,7 @@ private:
 void RenaiReleaseIdlePictures(int frames);
 // The number of packed pictures that are textures now.
 int RenaiCountUploadedPictures();
+// Released textures are kept, up to a few MB, for the next picture of the same size and depth;
+// this deletes them, as before the GL context goes and where memory is handed back. Main thread.
+void RenaiDropSpareTextures();
+int RenaiCountSpareTextures();

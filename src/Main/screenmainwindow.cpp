@@ -6,6 +6,7 @@
 #include "Main/audiomanager.h"
 #include "Main/clientrandom.h"
 #include "Main/engine.h"
+#include "Main/image.h"
 #include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/models.h"
@@ -548,6 +549,7 @@ void RenaiScreenMainWindow::EventBegin(uint32_t eventId)
 {
     Log()->Write(RENAI_LOG_INFO, "Starting Event: 0x%.8x", eventId);
     // Before the event reads its pictures: the last one's leftovers go first.
+    RenaiDropSpareTextures();
     ReturnFreeMemorySoon();
     SerdesEvent* event = KnownEvent(eventId);
     if (!myPhoneBook.IsVisible())
@@ -638,6 +640,7 @@ void RenaiScreenMainWindow::EventEnd(uint32_t eventId)
         myTextBox.Hide();
     myEventId = 0;
     // The event has freed what it read.
+    RenaiDropSpareTextures();
     ReturnFreeMemorySoon();
 
     // Other kinds are reported when the activity's animation ends or is suppressed.

@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -214,6 +216,7 @@ TEST_F(ImageTest, APictureOfTheSameSizeAndDepthGoesIntoTheTextureThere)
 // datafile layer (a doll's pictures).
 TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
 {
+    RenaiDropSpareTextures();
     for (const auto& [npot, byTheLayer] : {std::pair{true, false}, {false, false}, {false, true}})
     {
         RenaiGraphicsCaps::GetSingleton()->myNpotTextures = npot;
@@ -260,8 +263,14 @@ TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
             RenaiReleaseIdlePictures(3);
             EXPECT_FALSE(image.IsUploaded());
             EXPECT_EQ(RenaiCountUploadedPictures(), before);
-            for (GLuint t : textures)
-                EXPECT_FALSE(glIsTexture(t));
+            // Kept for the next picture of their size (the next round's), then let go.
+            EXPECT_EQ(RenaiCountSpareTextures(), static_cast<int>(textures.size()));
+            if (round == 1)
+            {
+                RenaiDropSpareTextures();
+                for (GLuint t : textures)
+                    EXPECT_FALSE(glIsTexture(t));
+            }
         }
         Begin2D();
         image.Draw(0, 0, 200.0f / 1024, 150.0f / 768);
@@ -272,6 +281,84 @@ TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
             RenaiReleaseIdlePictures(1);
         EXPECT_TRUE(image.IsUploaded());
     }
+}
+
+// A released texture is kept for the next picture of its size and depth, which is drawn with
+// its own pixels; a picture of another size or depth makes its own. The spares stay under a
+// few MB, the oldest going first, and a picture replaced or destroyed deletes its textures.
+TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    RenaiDropSpareTextures();
+    const auto solid = [](int w, int h, int depth, std::uint8_t red) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * depth, 255);
+        for (size_t i = 0; i < pixels.size(); i += depth)
+            pixels[i] = red;
+        return pixels;
+    };
+    const auto drawn = [](const RenaiImage& image) {
+        Begin2D();
+        image.Draw(0, 0, static_cast<float>(image.myWidth) / 1024,
+                   static_cast<float>(image.myHeight) / 768);
+        return image.GetPanes().at(0).texture;
+    };
+    const auto release = [] {
+        for (int frame = 0; frame < 3; ++frame)
+            RenaiReleaseIdlePictures(1);
+    };
+
+    RenaiImage first;
+    ASSERT_EQ(first.LoadImagePacked(solid(200, 150, 4, 40).data(), 200, 150, 4), 1);
+    const GLuint texture = drawn(first);
+    release();
+    ASSERT_FALSE(first.IsUploaded());
+    EXPECT_EQ(RenaiCountSpareTextures(), 1);
+    EXPECT_TRUE(glIsTexture(texture));
+
+    struct Case
+    {
+        const char* what;
+        int w, h, depth;
+        bool spare;  // drawn into the released texture
+    };
+    const Case cases[] = {
+        {"another size", 150, 200, 4, false},
+        {"another depth", 200, 150, 3, false},
+        {"the same size and depth", 200, 150, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenaiImage next;
+        ASSERT_EQ(next.LoadImagePacked(solid(c.w, c.h, c.depth, 200).data(), c.w, c.h, c.depth), 1);
+        EXPECT_EQ(drawn(next) == texture, c.spare);
+        EXPECT_EQ(RenaiCountSpareTextures(), c.spare ? 0 : 1);
+        EXPECT_EQ(Pixel(100, 100)[0], 200) << "its own pixels";
+        EXPECT_EQ(Pixel(c.w - 1, c.h - 1)[0], 200);
+    }
+    EXPECT_FALSE(glIsTexture(texture)) << "destroyed with the picture that took it";
+    EXPECT_EQ(RenaiCountSpareTextures(), 0);
+
+    // Ten released pictures of 1 MB: the spares keep the latest few.
+    std::vector<std::unique_ptr<RenaiImage>> many;
+    std::vector<GLuint> textures;
+    for (int i = 0; i < 10; ++i)
+    {
+        many.push_back(std::make_unique<RenaiImage>());
+        ASSERT_EQ(many.back()->LoadImagePacked(solid(512, 512, 4, 9).data(), 512, 512, 4), 1);
+        textures.push_back(drawn(*many.back()));
+    }
+    release();
+    EXPECT_GE(RenaiCountSpareTextures(), 2);
+    EXPECT_LE(RenaiCountSpareTextures(), 8);
+    int kept = 0;
+    for (GLuint t : textures)
+        kept += glIsTexture(t) == GL_TRUE;
+    EXPECT_EQ(kept, RenaiCountSpareTextures()) << "the others are deleted";
+    RenaiDropSpareTextures();
+    EXPECT_EQ(RenaiCountSpareTextures(), 0);
+    for (GLuint t : textures)
+        EXPECT_FALSE(glIsTexture(t));
 }
 
 // Pixels unpacked ahead are drawn as unpacked on the spot; not drawn, they go as an idle
@@ -692,6 +779,9 @@ TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
         {"in a clip", 100.3f, 100, true, true},
         {"whole frame", 100.3f, 100, false, true},
         {"mirrored", 200.6f, -100, true, true},
+        // Texel for pixel: the cover's middle is copied unfiltered.
+        {"at whole pixels", 100, 100, true, true},
+        {"mirrored at whole pixels", 200, -100, false, true},
         {"what is left out", 100.3f, 100, true, false},
     };
     const auto drawScene = [&](const Case& c) {
@@ -726,9 +816,9 @@ TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)
         ASSERT_TRUE(RenaiCoverUnderOpaquePicture(records, 1024, 768));
         const RenaiPixelRect hole = RenaiCoveredArea();
         // A texel in from the opaque rectangle, which is a pixel in from the picture.
-        const int left = static_cast<int>(c.w > 0 ? c.x : c.x + c.w);
-        EXPECT_EQ(hole.left, left + 3);
-        EXPECT_EQ(hole.right, left + 98);
+        const float left = c.w > 0 ? c.x : c.x + c.w;
+        EXPECT_EQ(hole.left, static_cast<int>(std::ceil(left + 2)));
+        EXPECT_EQ(hole.right, static_cast<int>(std::floor(left + 98)));
         EXPECT_EQ(hole.top, 52);
         EXPECT_EQ(hole.bottom, 168);
         drawScene(c);
