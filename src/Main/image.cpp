@@ -131,7 +131,7 @@ struct SpareTexture
 };
 std::deque<SpareTexture> theSpareTextures;
 std::size_t theSpareBytes = 0;
-constexpr std::size_t theSpareBytesMost = 6u << 20;
+constexpr std::size_t theSpareBytesMost = 10u << 20;
 
 std::size_t TextureBytes(int width, int height)
 {
@@ -287,13 +287,16 @@ std::vector<std::uint8_t> UnpackPixels(const std::vector<std::uint8_t>& packed, 
     return pixels;
 }
 
-// The unpacking thread: jobs in the order asked. Never destroyed: it may still wait at exit.
+// The unpacking threads: jobs begun in the order asked, a few at once, as the dolls on a screen
+// change face together. Never destroyed: they may still wait at exit.
 class Unpacker
 {
 public:
     Unpacker()
     {
-        std::thread([this] { Run(); }).detach();
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(3u, cores); ++i)
+            std::thread([this] { Run(); }).detach();
     }
 
     void Add(std::shared_ptr<RenaiUnpackJob> job)

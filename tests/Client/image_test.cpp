@@ -339,10 +339,10 @@ TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
     EXPECT_FALSE(glIsTexture(texture)) << "destroyed with the picture that took it";
     EXPECT_EQ(RenaiCountSpareTextures(), 0);
 
-    // Ten released pictures of 1 MB: the spares keep the latest few.
+    // Sixteen released pictures of 1 MB: the spares keep some, and the rest are deleted.
     std::vector<std::unique_ptr<RenaiImage>> many;
     std::vector<GLuint> textures;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 16; ++i)
     {
         many.push_back(std::make_unique<RenaiImage>());
         ASSERT_EQ(many.back()->LoadImagePacked(solid(512, 512, 4, 9).data(), 512, 512, 4), 1);
@@ -350,7 +350,7 @@ TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
     }
     release();
     EXPECT_GE(RenaiCountSpareTextures(), 2);
-    EXPECT_LE(RenaiCountSpareTextures(), 8);
+    EXPECT_LT(RenaiCountSpareTextures(), 16);
     int kept = 0;
     for (GLuint t : textures)
         kept += glIsTexture(t) == GL_TRUE;
