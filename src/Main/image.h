@@ -186,7 +186,7 @@ private:
 void RenaiReleaseIdlePictures(int frames);
 // The number of packed pictures that are textures now.
 int RenaiCountUploadedPictures();
-// Released textures are kept, up to a few MB, for the next picture of the same size and depth;
+// Released textures are kept, up to 10 MB, for the next picture of the same size and depth;
 // this deletes them, as before the GL context goes and where memory is handed back. Main thread.
 void RenaiDropSpareTextures();
 int RenaiCountSpareTextures();
