@@ -64,9 +64,10 @@ constexpr float theTimePulse = 0.02f;
 // A press this soon after the focus came back is the click that brought it (200 ms). Counted in
 // ticks, so that a scripted click a number of ticks later counts however busy the machine is.
 constexpr int64_t theActivationClickTicks = 10;
-// How often the main loop hands freed heap memory back to the system: a few hundred
-// microseconds each time.
-constexpr int64_t theMemoryReturnInterval = 1000;
+// How often the main loop hands freed heap memory back to the system. The return itself is
+// off the tick, but what the next frames take again is faulted back in on the game thread, a
+// few milliseconds on a virtual machine; events return their memory at their start and end.
+constexpr int64_t theMemoryReturnInterval = 5000;
 
 const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
