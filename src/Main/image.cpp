@@ -172,16 +172,24 @@ GLuint TakeSpareTexture(int width, int height, int depth)
     return 0;
 }
 
+// New pixels into a texture made for a picture of that size and depth.
+void FillTexture(GLuint texture, const std::uint8_t* pixels, int width, int height,
+                 int bytesPerPixel)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, bytesPerPixel == 4 ? GL_RGBA : GL_RGB,
+                    GL_UNSIGNED_BYTE, pixels);
+}
+
 GLuint UploadTexture(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
 {
-    const GLenum format = bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
     if (const GLuint spare = TakeSpareTexture(width, height, bytesPerPixel))
     {
-        glBindTexture(GL_TEXTURE_2D, spare);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        FillTexture(spare, pixels, width, height, bytesPerPixel);
         return spare;
     }
+    const GLenum format = bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
     const bool edgeClamp = RenaiGraphicsCaps::GetSingleton()->myTextureEdgeClamp;
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -696,10 +704,7 @@ int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int
         myPanes[0].height == height && myPanes[0].depth == bytesPerPixel)
     {
         RenaiImagePane& pane = myPanes[0];
-        glBindTexture(GL_TEXTURE_2D, pane.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height,
-                        bytesPerPixel == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        FillTexture(pane.texture, pixels, width, height, bytesPerPixel);
         pane.opaque = IsOpaque(pixels, width, 0, 0, width, height, bytesPerPixel);
         myGeneration = ++theGeneration;
         return 1;
