@@ -7,7 +7,9 @@
 #include "Utilities/crc32.h"
 #include "Utilities/regularfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +107,78 @@ bool IsSet(EgSerdes& engine, uint32_t id)
     return variable->value != 0;
 }
 
+// Copies the file at path to target through target's temporary file, so that target only ever
+// names a whole copy. A failure names the file and the error of the call that failed (a full
+// disk is the write's "No space left on device"); the temporary file is removed.
+bool CopyWhole(const std::string& path, const std::string& target)
+{
+    const std::string temporary = target + ".tmp";
+    const int in = RegularFileOpen(path.c_str(), O_RDONLY);
+    if (in < 0)
+        return Fail(path, ErrorText(errno, "cannot be opened"));
+    const int out = RegularFileOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+    {
+        const int error = errno;
+        close(in);
+        return Fail(temporary, ErrorText(error, "cannot be created"));
+    }
+    std::string failed;  // the file whose call failed
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            if (got < 0)
+            {
+                error = errno;
+                failed = path;
+            }
+            break;
+        }
+        for (ssize_t done = 0; done < got && failed.empty();)
+        {
+            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+            {
+                error = put < 0 ? errno : EIO;
+                failed = temporary;
+            }
+            else
+                done += put;
+        }
+        if (!failed.empty())
+            break;
+    }
+    close(in);
+    if (failed.empty() && fsync(out) != 0)
+    {
+        error = errno;
+        failed = temporary;
+    }
+    if (close(out) != 0 && failed.empty())
+    {
+        error = errno;
+        failed = temporary;
+    }
+    if (failed.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        error = errno;
+        failed = target;
+    }
+    if (failed.empty())
+        return true;
+    std::remove(temporary.c_str());
+    return Fail(failed, ErrorText(error, failed == target ? "cannot be renamed into place"
+                                                          : "the copy could not be written"));
+}
+
 // Keeps the file at path as backup, replacing an older backup only once the copy is complete.
 // Something that is not a file at path has nothing to keep; one in place of the backup or its
 // temporary copy stops the save, named in the log.
@@ -124,24 +198,12 @@ bool KeepBackup(const std::string& path, const std::string& backup)
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return !error || Fail(path, error.message());
-    if (!std::filesystem::copy_file(path, temporary,
-                                    std::filesystem::copy_options::overwrite_existing, error))
-    {
-        Fail(temporary, error.message());
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    if (std::rename(temporary.c_str(), backup.c_str()) != 0)
-    {
-        Fail(backup, ErrorText(errno, "cannot be renamed into place"));
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return CopyWhole(path, backup);
 }
 
 // Copies the file at path to the first free name of "<path>.kept", "<path>.kept2", ... so that a
-// file this build cannot read, perhaps another version's save, outlives its replacement.
+// file this build cannot read, perhaps another version's save, outlives its replacement. A copy
+// cut short (a kill, a full disk) is left under its temporary name, which the next try replaces.
 bool KeepAside(const std::string& path)
 {
     constexpr int kNames = 100;
@@ -151,14 +213,10 @@ bool KeepAside(const std::string& path)
         std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(side, error)))
             continue;
-        if (std::filesystem::copy_file(path, side, std::filesystem::copy_options::none, error))
-        {
-            theLastKept = side;
-            return true;
-        }
-        Fail(side, error.message());
-        std::filesystem::remove(side, error);
-        return false;
+        if (!CopyWhole(path, side))
+            return false;
+        theLastKept = side;
+        return true;
     }
     return Fail(path, "no save of this build, and every name to keep it under is taken");
 }

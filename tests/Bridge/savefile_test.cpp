@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -674,4 +675,63 @@ TEST_F(BridgeTest, ASaveKeepsAsideTheFileThisBuildCannotRead)
     EXPECT_NE(text.find("WARNING: " + SlotFile(2) + " is no save this build reads; it is kept as " +
                         SlotFile(2) + ".kept2.\n"),
               std::string::npos);
+}
+
+// The copy of a file this build cannot read is written whole or not at all: a copy that cannot
+// be finished names the write's own error and leaves nothing under a kept name, and a copy cut
+// off by a kill leaves only its temporary file, which the next save replaces with a whole copy.
+TEST_F(BridgeTest, AKeptCopyIsWrittenWhole)
+{
+    TestEngine& engine = Start();
+    const std::string kept = SlotFile(2) + ".kept";
+    // A foreign file four times the size of a save: a file size limit of two saves lets the save
+    // be written and stops the copy in its middle.
+    ASSERT_EQ(engine.SaveSlot(2, "other", false), 0);
+    std::vector<uint8_t> other = ReadBytes(SlotFile(2));
+    const rlim_t limit = 2 * other.size();
+    other.resize(4 * other.size(), 0x5a);
+    other[40] ^= 0x01;  // the record no longer reads
+    const auto arrange = [&] {
+        WriteBytes(SlotFile(2), other);
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    struct rlimit unlimited;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+
+    // As on a full disk: the write fails, and its error is the one given.
+    std::signal(SIGXFSZ, SIG_IGN);
+    arrange();
+    ASSERT_FALSE(engine.DoesExistSaveFile(2));
+    EXPECT_EQ(engine.SaveSlot(2, "mine", false), -1);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(engine.GetLastSlotFailure(), kept + ".tmp: File too large");
+    EXPECT_EQ(ReadBytes(SlotFile(2)), other);
+    for (const std::string& leftover : {kept, kept + ".tmp", SlotFile(2) + ".tmp"})
+        EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+
+    // Killed in the middle of the copy: a child process on the same files, which the limit's
+    // signal ends. _exit, so that the child runs none of the test program's exit handlers.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        arrange();
+        engine.SaveSlot(2, "mine", false);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    ASSERT_EQ(ReadBytes(SlotFile(2)), other);
+    ASSERT_EQ(engine.SaveSlot(2, "mine", false), 0);
+    EXPECT_TRUE(engine.DoesExistSaveFile(2));
+    EXPECT_EQ(ReadBytes(kept), other);
+    EXPECT_FALSE(std::filesystem::exists(kept + ".tmp"));
 }
