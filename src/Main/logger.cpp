@@ -99,10 +99,8 @@ void RenaiLogger::WriteEntry(int level, const char* format, va_list args) const
 
 void RenaiLogger::AppendLine(const std::string& line) const
 {
-    if (myLogFilePath.empty())
-        return;
     std::lock_guard<std::mutex> lock(myFileMutex);
-    std::FILE* file = std::fopen(myLogFilePath.c_str(), "a");
+    std::FILE* file = myLogFilePath.empty() ? nullptr : std::fopen(myLogFilePath.c_str(), "a");
     bool written = file != nullptr;
     int error = errno;
     if (file != nullptr)
@@ -119,17 +117,24 @@ void RenaiLogger::AppendLine(const std::string& line) const
     }
     if (written)
     {
+        // A loss after this one is news again.
+        myWriteFailureSaid = false;
         theLinesWritten.fetch_add(1, std::memory_order_release);
         return;
     }
-    // A full disk or a folder gone read-only: the lines are lost, which is said once.
-    if (!myWriteFailureSaid)
-    {
-        myWriteFailureSaid = true;
+    // No folder, a full disk or a folder gone read-only: the lines are lost, which is said once
+    // until a line is written again.
+    if (myWriteFailureSaid)
+        return;
+    myWriteFailureSaid = true;
+    if (myLogFilePath.empty())
+        std::fprintf(stderr,
+                     "brenmoor: Cannot write the log: there is no application-data "
+                     "folder.\n");
+    else
         std::fprintf(stderr, "brenmoor: Cannot write the log %s: %s.\n", myLogFilePath.c_str(),
                      std::strerror(error));
-        std::fflush(stderr);
-    }
+    std::fflush(stderr);
 }
 
 unsigned long RenaiLogger::LinesWritten()

@@ -1,7 +1,8 @@
 // The game's diagnostic log: one line per Write, appended to "log.txt" in the application-data
 // folder, which every run starts empty. An error entry ends the program. Destroyed last of all
 // singletons (phase 1), so every other manager can log its teardown. A line that cannot be
-// written is lost; the first loss is said on standard error with its reason.
+// written is lost; the first loss is said on standard error with its reason, and said again when
+// lines are lost after one was written.
 #pragma once
 
 #include "Main/singleton.h"

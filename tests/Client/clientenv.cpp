@@ -1,6 +1,7 @@
 #include "clientenv.h"
 
 #include "Main/config.h"
+#include "Main/destructionmanager.h"
 #include "Platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ public:
     {
         if (std::getenv("BQ_CLIENT_TEST_PARENT") != ClientTestFolder())
             return;
+        // The singletons go first, as at the game's end: the logger's last line goes into the
+        // folder.
+        DestructionManager::GetSingleton()->destroy_objects();
         std::error_code ignored;
         std::filesystem::remove_all(ClientTestFolder(), ignored);
     }

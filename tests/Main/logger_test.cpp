@@ -5,12 +5,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 namespace {
 
-using LoggerTest = ScratchFolderTest;
+class LoggerTest : public ScratchFolderTest
+{
+protected:
+    // Runs the scenario in a child (the logger is made there) whose standard error goes to a
+    // file; returns what the child said there.
+    std::string SaidOnStandardError(const std::function<void()>& scenario)
+    {
+        const std::string errors = myRoot + "/stderr.txt";
+        EXPECT_EXIT(
+            {
+                if (std::freopen(errors.c_str(), "w", stderr) == nullptr)
+                    std::exit(2);
+                scenario();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        return ReadFile(errors);
+    }
+};
 
 TEST_F(LoggerTest, PrefixesCutAndUnknownLevel)
 {
@@ -116,42 +135,45 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWhole)
     EXPECT_EQ(perThread, std::vector<int>(THREADS, LINES));
 }
 
-TEST_F(LoggerTest, UnwritableFolderDropsLinesSilently)
+// With the application-data folder unusable (its parent a plain file) every line is lost, and
+// that is said on standard error once.
+TEST_F(LoggerTest, ALogWithoutAFolderSaysOnceThatItsLinesAreLost)
 {
-    // The application-data folder cannot be made when its parent is a plain file.
     {
         std::ofstream blocker(myRoot + "/data");
     }
-    EXPECT_EXIT(
-        {
-            RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "nowhere to go");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const std::string said = SaidOnStandardError([] {
+        RenaiLogger* logger = RenaiLogger::GetSingleton();
+        logger->Write(RENAI_LOG_INFO, "nowhere to go");
+        logger->Write(RENAI_LOG_INFO, "nor here");
+    });
+    EXPECT_EQ(said, "brenmoor: Cannot write the log: there is no application-data folder.\n");
 }
 
 // A full disk (the log a link to /dev/full): the lines are lost, and that is said on standard
-// error once, with the reason, however many lines follow.
-TEST_F(LoggerTest, ALogThatCannotBeWrittenIsSaidOnceOnStandardError)
+// error once, with the reason, however many lines follow; once a line is written again, the next
+// loss is said again.
+TEST_F(LoggerTest, ALostLineIsSaidOnceUntilALineIsWrittenAgain)
 {
     std::filesystem::create_directories(AppDataFolder());
+    const std::string log = AppDataFolder() + "/log.txt";
     // Made once: the death test's child runs this again.
     std::error_code made;
-    std::filesystem::create_symlink("/dev/full", AppDataFolder() + "/log.txt", made);
-    const std::string errors = myRoot + "/stderr.txt";
-    EXPECT_EXIT(
-        {
-            if (std::freopen(errors.c_str(), "w", stderr) == nullptr)
-                std::exit(2);
-            RenaiLogger* logger = RenaiLogger::GetSingleton();
-            logger->Write(RENAI_LOG_WARNING, "Could not save slot 1: %s.", "no space");
-            logger->Write(RENAI_LOG_INFO, "and more");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    const std::string said = ReadFile(errors);
-    EXPECT_EQ(said, "brenmoor: Cannot write the log " + AppDataFolder() +
-                        "/log.txt: No space left on device.\n");
+    std::filesystem::create_symlink("/dev/full", log, made);
+    const std::string said = SaidOnStandardError([&log] {
+        RenaiLogger* logger = RenaiLogger::GetSingleton();
+        logger->Write(RENAI_LOG_WARNING, "Could not save slot 1: %s.", "no space");
+        logger->Write(RENAI_LOG_INFO, "and more");
+        std::filesystem::remove(log);
+        logger->Write(RENAI_LOG_INFO, "room again");
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink("/dev/full", log);
+        logger->Write(RENAI_LOG_INFO, "full again");
+        logger->Write(RENAI_LOG_INFO, "and more");
+    });
+    const std::string loss =
+        "brenmoor: Cannot write the log " + log + ": No space left on device.\n";
+    EXPECT_EQ(said, loss + loss);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Datafile/datafile.h"
 #include "Main/config.h"
+#include "Main/destructionmanager.h"
 #include "Main/engine.h"
 #include "Main/particlemanager.h"
 #include "Main/resourceprovider.h"
@@ -74,6 +75,8 @@ void StopHeadlessGame()
     DfCleanup();
     CEGUI::NullRenderer::destroy(*theRenderer);
     std::filesystem::current_path(thePrevious);
+    // The singletons go first, as at the game's end: the logger's last line goes into the folder.
+    DestructionManager::GetSingleton()->destroy_objects();
     std::error_code ignored;
     std::filesystem::remove_all(theScratch, ignored);
 }
