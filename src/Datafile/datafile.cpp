@@ -4,6 +4,7 @@
 #include "Datafile/lod.h"
 #include "Datafile/mediasystem.h"
 #include "Utilities/assertion.h"
+#include "Utilities/workers.h"
 #include "buildsettings.h"
 
 #include <allegro/internal/aintern.h>
@@ -234,14 +235,14 @@ public:
     {
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
-        try
+        // Fewer helpers, or none, when the system gives no more: the reader runs what they do
+        // not.
+        while (myThreads.size() < helpers)
         {
-            for (unsigned i = 0; i < helpers; ++i)
-                myThreads.emplace_back([this] { Work(); });
-        }
-        catch (const std::system_error&)
-        {
-            // Fewer helpers, or none: the reader runs what they do not.
+            std::thread helper;
+            if (!WorkerThreadStart(helper, [this] { Work(); }))
+                break;
+            myThreads.push_back(std::move(helper));
         }
     }
 

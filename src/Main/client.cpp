@@ -306,14 +306,14 @@ int RenaiClient::Run()
         PlatSetMainWindowSize(ScreenWidth(), ScreenHeight());
         PlatCreateContext(ScreenWidth(), ScreenHeight(), config->GetBool("FullScreen"));
         InitGameStatePre();
+        myWorkers.Start();
         // The load thread makes the context current for itself.
         PlatReleaseCurrent();
         {
             ProgressLock lock(myProgressMutex);
             myLoading = true;
         }
-        const Thread thread = ThreadCreate(&RenaiClient::LoadThreadFunction, this);
-        RENAI_ASSERT(ThreadIsValid(thread));
+        myWorkers.StartLoad([this] { LoadThreadFunction(this); });
         PlatRunLoop(&RenaiClient::EventHandler, &RenaiClient::TimerHandler, this,
                     theTimerIntervalMs);
         CleanupGameState();
@@ -617,6 +617,9 @@ void RenaiClient::CleanupGameState()
     RenaiScreenFader::GetSingleton()->Reset();
     // Streams read the data files, which go at the end of the run.
     RenaiAudioManager::GetSingleton()->KillAudioLoop();
+    // Nothing of the run may still be worked on once the toolkit, the data files and GL go.
+    myWorkers.Stop();
+    Log()->Write(RENAI_LOG_INFO, "Worker threads joined.");
 
     if (myFontsCreated)
     {
@@ -624,7 +627,10 @@ void RenaiClient::CleanupGameState()
         myFontsCreated = false;
     }
     if (mySystem != nullptr)
+    {
+        Log()->Write(RENAI_LOG_INFO, "Stopping CEGUI.");
         RenaiToolkitStop();
+    }
     mySystem = nullptr;
     myWatchingToolkit = false;
     delete myResourceProvider;

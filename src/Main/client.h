@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Main/singleton.h"
+#include "Main/workerthreads.h"
 #include "Platform/platevent.h"
 #include "Thread/thread.h"
 #include "Toolkit/framechange.h"
@@ -194,6 +195,7 @@ private:
     std::function<bool()> myRedrawPending;
     std::function<void(float)> myTimePulse;
 
+    RenaiWorkerThreads myWorkers;  // the run's worker threads
     TestOptions myTestOptions;
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;

@@ -5,11 +5,13 @@
 #include "Main/graphicscaps.h"
 #include "Main/logger.h"
 #include "Toolkit/frameclip.h"
+#include "Utilities/workers.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -18,7 +20,6 @@
 #include <mutex>
 #include <new>
 #include <set>
-#include <thread>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -295,70 +296,32 @@ std::vector<std::uint8_t> UnpackPixels(const std::vector<std::uint8_t>& packed, 
     return pixels;
 }
 
-// The unpacking threads: jobs begun in the order asked, a few at once, as the dolls on a screen
-// change face together. Never destroyed: they may still wait at exit.
-class Unpacker
+// The unpacking queue (not owned): its threads begin jobs in the order asked, a few at once, as
+// the dolls on a screen change face together. None: jobs run on the asking thread.
+std::atomic<WorkerQueue*> theUnpackQueue{nullptr};
+
+// Unpacks the job's pixels unless the main thread took it first.
+void RunUnpackJob(RenaiUnpackJob& job)
 {
-public:
-    Unpacker()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(3u, cores); ++i)
-            std::thread([this] { Run(); }).detach();
+        std::lock_guard<std::mutex> hold(job.lock);
+        if (job.state != RenaiUnpackJob::State::Waiting)
+            return;
+        job.state = RenaiUnpackJob::State::Running;
     }
-
-    void Add(std::shared_ptr<RenaiUnpackJob> job)
+    std::vector<std::uint8_t> pixels =
+        UnpackPixels(*job.packed, static_cast<std::size_t>(job.width) * job.height * job.depth);
+    const RenaiPixelRect opaque =
+        pixels.empty() || !job.findOpaque
+            ? RenaiPixelRect()
+            : RenaiFindOpaqueRect(pixels.data(), job.width, job.height, job.depth);
     {
-        {
-            std::lock_guard<std::mutex> hold(myLock);
-            myQueue.push_back(std::move(job));
-        }
-        myWake.notify_one();
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.pixels = std::move(pixels);
+        job.opaque = opaque;
+        job.state = RenaiUnpackJob::State::Done;
     }
-
-private:
-    void Run()
-    {
-        for (;;)
-        {
-            std::shared_ptr<RenaiUnpackJob> job;
-            {
-                std::unique_lock<std::mutex> hold(myLock);
-                myWake.wait(hold, [this] { return !myQueue.empty(); });
-                job = std::move(myQueue.front());
-                myQueue.pop_front();
-            }
-            {
-                std::lock_guard<std::mutex> hold(job->lock);
-                if (job->state != RenaiUnpackJob::State::Waiting)
-                    continue;
-                job->state = RenaiUnpackJob::State::Running;
-            }
-            std::vector<std::uint8_t> pixels = UnpackPixels(
-                *job->packed, static_cast<std::size_t>(job->width) * job->height * job->depth);
-            const RenaiPixelRect opaque =
-                pixels.empty() || !job->findOpaque
-                    ? RenaiPixelRect()
-                    : RenaiFindOpaqueRect(pixels.data(), job->width, job->height, job->depth);
-            {
-                std::lock_guard<std::mutex> hold(job->lock);
-                job->pixels = std::move(pixels);
-                job->opaque = opaque;
-                job->state = RenaiUnpackJob::State::Done;
-            }
-            job->finished.notify_all();
-        }
-    }
-
-    std::mutex myLock;
-    std::condition_variable myWake;
-    std::deque<std::shared_ptr<RenaiUnpackJob>> myQueue;
-};
-
-Unpacker& TheUnpacker()
-{
-    static Unpacker* const theUnpacker = new Unpacker();
-    return *theUnpacker;
+    job.finished.notify_all();
 }
 
 bool theDrawWarningShown = false;
@@ -628,7 +591,16 @@ void RenaiImage::UnpackAhead() const
         std::lock_guard<std::mutex> hold(theUploadedLock);
         theAhead.insert(this);
     }
-    TheUnpacker().Add(myAhead);
+    std::shared_ptr<RenaiUnpackJob> job = myAhead;
+    if (WorkerQueue* queue = theUnpackQueue.load())
+        queue->Post([job] { RunUnpackJob(*job); });
+    else
+        RunUnpackJob(*job);
+}
+
+void RenaiSetUnpackQueue(WorkerQueue* queue)
+{
+    theUnpackQueue.store(queue);
 }
 
 void RenaiImage::ReleasePacked(bool keepTextures) const

@@ -12,6 +12,7 @@
 
 struct DfPackedPicture;
 struct RenaiUnpackJob;
+class WorkerQueue;
 
 class RenaiImagePane
 {
@@ -186,6 +187,9 @@ private:
 void RenaiReleaseIdlePictures(int frames);
 // The number of packed pictures that are textures now.
 int RenaiCountUploadedPictures();
+// The queue pictures are unpacked ahead on (not owned; its owner sets it and clears it before it
+// goes). None: UnpackAhead unpacks on the spot.
+void RenaiSetUnpackQueue(WorkerQueue* queue);
 // Released textures are kept, up to 10 MB, for the next picture of the same size and depth;
 // this deletes them, as before the GL context goes and where memory is handed back. Main thread.
 void RenaiDropSpareTextures();

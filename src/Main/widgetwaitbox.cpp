@@ -10,11 +10,11 @@
 #include "Main/widgetmoverwindow.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
+#include "Utilities/workers.h"
 
 #include <CEGUI/CEGUI.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -86,18 +86,9 @@ RenaiWidgetWaitBox::~RenaiWidgetWaitBox()
         MutexLock lock(myResourceListMutex);
         myResourceList.clear();
     }
-    // The thread is detached: it ends after its current load and says so under the lock.
-    for (;;)
-    {
-        bool running;
-        {
-            MutexLock lock(myResourceListMutex);
-            running = myThreadRunning;
-        }
-        if (!running)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The loader ends after its current load.
+    if (myLoader.joinable())
+        myLoader.join();
     MutexDestroy(myResourceListMutex);
     if (CEGUI::WindowManager::getSingletonPtr() != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(myWindow))
@@ -196,20 +187,24 @@ void RenaiWidgetWaitBox::CmdLoadResource(const char* name)
 
 void RenaiWidgetWaitBox::Queue(const std::vector<std::string>& names)
 {
-    MutexLock lock(myResourceListMutex);
-    myResourceList.insert(myResourceList.end(), names.begin(), names.end());
-    if (myIdle)
     {
-        Show();
-        myIdle = false;
-        myBusy.Hold();
-    }
-    if (!myThreadRunning)
-    {
+        MutexLock lock(myResourceListMutex);
+        myResourceList.insert(myResourceList.end(), names.begin(), names.end());
+        if (myIdle)
+        {
+            Show();
+            myIdle = false;
+            myBusy.Hold();
+        }
+        if (myThreadRunning)
+            return;
         myThreadRunning = true;
-        myLoadResourceThread = ThreadCreate(&RenaiWidgetWaitBox::LoadResourceThreadFunction, this);
-        RENAI_ASSERT(ThreadIsValid(myLoadResourceThread));
     }
+    // The last burst's loader has said it is done: it ends at once.
+    if (myLoader.joinable())
+        myLoader.join();
+    if (!WorkerThreadStart(myLoader, [this] { LoadResourceThreadFunction(this); }))
+        LoadResourceThreadFunction(this);
 }
 
 void RenaiWidgetWaitBox::CmdFreeResource(const char* name)

@@ -5,8 +5,9 @@
 // screen is faded, and cycles two pictures of a character meanwhile.
 //
 // The loader thread only loads: the end of a burst (the busy count, the fade-out) is taken up by
-// Tick on the main thread. Owned by the game screen; the box window is this object's own and is
-// destroyed with it, after any running burst has finished its current load.
+// Tick on the main thread; a loader that cannot start leaves its burst to the caller. Owned by
+// the game screen; the box window is this object's own and is destroyed with it, after any
+// running burst has finished its current load.
 #pragma once
 
 #include "Engine/egobservers.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace CEGUI {
@@ -71,7 +73,7 @@ private:
     std::list<std::string> myResourceList;    // guarded
     std::string myLoading;                    // guarded: the name the thread is loading now
     std::vector<std::string> myPendingFrees;  // guarded: frees of myLoading, done after its load
-    Thread myLoadResourceThread = 0;          // detached; kept only
+    std::thread myLoader;                     // the last burst's; joined by the next and here
     Mutex myResourceListMutex = nullptr;
     CEGUI::Window* myWindow = nullptr;  // owned
     uint32_t myCurrentFrame = 0;

@@ -1,13 +1,12 @@
 #include "Utilities/memoryusage.h"
 
+#include "Utilities/workers.h"
+
 #include <malloc.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -23,53 +22,20 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
-// The thread that returns memory when asked. Never destroyed: it may still wait at exit.
-class MemoryReturner
+// The queue the returns run on (not owned); none: on the asking thread.
+std::atomic<WorkerQueue*> theReturnQueue{nullptr};
+// A return is posted and has not begun: asks meanwhile are served by it.
+std::atomic<bool> theReturnWaiting{false};
+std::atomic<void (*)()> theReturnFunction{nullptr};
+
+void RunReturn()
 {
-public:
-    MemoryReturner()
-    {
-        std::thread([this] { Run(); }).detach();
-    }
-
-    void Ask()
-    {
-        {
-            std::lock_guard<std::mutex> hold(myLock);
-            myAsked = true;
-        }
-        myWake.notify_one();
-    }
-
-    std::atomic<void (*)()> myFunction{nullptr};
-
-private:
-    void Run()
-    {
-        for (;;)
-        {
-            {
-                std::unique_lock<std::mutex> hold(myLock);
-                myWake.wait(hold, [this] { return myAsked; });
-                myAsked = false;
-            }
-            void (*function)() = myFunction.load();
-            if (function != nullptr)
-                function();
-            else
-                ReturnFreeMemory();
-        }
-    }
-
-    std::mutex myLock;
-    std::condition_variable myWake;
-    bool myAsked = false;
-};
-
-MemoryReturner& Returner()
-{
-    static MemoryReturner* const theReturner = new MemoryReturner();
-    return *theReturner;
+    theReturnWaiting.store(false);
+    void (*function)() = theReturnFunction.load();
+    if (function != nullptr)
+        function();
+    else
+        ReturnFreeMemory();
 }
 
 long long HeapInUse()
@@ -117,10 +83,20 @@ void ReturnFreeMemory()
 
 void ReturnFreeMemorySoon()
 {
-    Returner().Ask();
+    if (theReturnWaiting.exchange(true))
+        return;
+    if (WorkerQueue* queue = theReturnQueue.load())
+        queue->Post(RunReturn);
+    else
+        RunReturn();
+}
+
+void SetMemoryReturnQueue(WorkerQueue* queue)
+{
+    theReturnQueue.store(queue);
 }
 
 void SetMemoryReturnFunction(void (*function)())
 {
-    Returner().myFunction = function;
+    theReturnFunction.store(function);
 }

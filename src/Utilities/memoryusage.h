@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class WorkerQueue;
+
 struct MemoryUsage
 {
     long residentKiB = -1;   // -1 when unknown
@@ -19,8 +21,11 @@ bool ResetPeakMemory();
 // memory for reuse, and what a frame or a scene frees lies between what it keeps, so the heap's
 // resident size only grows unless told. Takes milliseconds, tens during a load: not on a tick.
 void ReturnFreeMemory();
-// The same on a worker thread of its own, started on first use: returns at once. Asks made while
-// a return runs are served by one more return after it.
+// The same on the memory-return queue: returns at once. Asks made while a return waits are served
+// by it; asks made while a return runs, by one more return after it. Without a queue, or with no
+// thread serving it, the return runs on the caller.
 void ReturnFreeMemorySoon();
+// The queue the returns run on (not owned; its owner sets it and clears it before it goes).
+void SetMemoryReturnQueue(WorkerQueue* queue);
 // Tests: what the worker runs instead of ReturnFreeMemory; null restores it.
 void SetMemoryReturnFunction(void (*function)());

@@ -2,6 +2,7 @@
 #include "dftestenv.h"
 
 #include "Datafile/mediasystem.h"
+#include "Utilities/workers.h"
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
@@ -283,33 +284,41 @@ TEST_F(DfLoadedTest, RawDataIsTheObjectsBytes)
 
 TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
 {
-    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
-    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);  // high/0301.dat
-    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
-    EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
-    // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
-    // (the main datafile holds the same pictures). The PNG ones are decoded on other threads.
-    std::vector<std::pair<std::string, const char*>> cases = {{"FACE_TGA", "PIC32_TGA"}};
-    for (int i = 1; i <= 12; ++i)
-        cases.emplace_back("LOOK" + std::to_string(i) + "_PNG", "PIC32_PNG");
-    for (const auto& [name, source] : cases)
+    // The PNG pictures are decoded on helper threads, or by the reader when none can start.
+    for (const bool startsFail : {false, true})
     {
-        SCOPED_TRACE(name);
-        const DfPackedPicture face = DfFindPaperdollPicture(3, 1, name.c_str());
-        DfBitmap same = DfFindBitmap(source);
-        ASSERT_NE(face.bytes, nullptr);
-        ASSERT_EQ(face.depth, 4);
-        ASSERT_EQ(face.width, DfBitmapGetWidth(same));
-        ASSERT_EQ(face.height, DfBitmapGetHeight(same));
-        std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
-        ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
-        EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
-        EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size / 2, pixels.data(), pixels.size()));
-        EXPECT_EQ(pixels[0], 255);
-        EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+        SCOPED_TRACE(startsFail ? "no helper threads" : "helper threads");
+        WorkerThreadSetStartsFail(startsFail);
+        EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
+        const int loaded = DfPaperdollLoad(3, 1);  // high/0301.dat
+        WorkerThreadSetStartsFail(false);
+        ASSERT_EQ(loaded, 0);
+        EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
+        EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
+        // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
+        // (the main datafile holds the same pictures).
+        std::vector<std::pair<std::string, const char*>> cases = {{"FACE_TGA", "PIC32_TGA"}};
+        for (int i = 1; i <= 12; ++i)
+            cases.emplace_back("LOOK" + std::to_string(i) + "_PNG", "PIC32_PNG");
+        for (const auto& [name, source] : cases)
+        {
+            SCOPED_TRACE(name);
+            const DfPackedPicture face = DfFindPaperdollPicture(3, 1, name.c_str());
+            DfBitmap same = DfFindBitmap(source);
+            ASSERT_NE(face.bytes, nullptr);
+            ASSERT_EQ(face.depth, 4);
+            ASSERT_EQ(face.width, DfBitmapGetWidth(same));
+            ASSERT_EQ(face.height, DfBitmapGetHeight(same));
+            std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
+            ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
+            EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
+            EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size / 2, pixels.data(), pixels.size()));
+            EXPECT_EQ(pixels[0], 255);
+            EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+        }
+        DfPaperdollUnload(3, 1);
+        EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     }
-    DfPaperdollUnload(3, 1);
-    EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     DfPaperdollUnload(3, 1);  // already empty: nothing happens
 }
 

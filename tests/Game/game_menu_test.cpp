@@ -32,6 +32,12 @@ TEST_F(GameTest, MenuWithoutSavesHoverArrowsAndExit)
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
     EXPECT_EQ(Count("LOG: RenaiScreenMainMenu initialized."), 1);
     EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+    // No worker thread outlives the toolkit.
+    const std::vector<std::string> log = Log();
+    const auto joined = std::find(log.begin(), log.end(), "LOG: Worker threads joined.");
+    const auto stopping = std::find(log.begin(), log.end(), "LOG: Stopping CEGUI.");
+    ASSERT_NE(stopping, log.end());
+    EXPECT_LT(joined, stopping);
 
     // The grown button is drawn wider than the others: its highlight reaches further left.
     Picture picture;

@@ -1,4 +1,5 @@
 #include "Utilities/memoryusage.h"
+#include "Utilities/workers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ TEST(MemoryReturnTest, AsksReturnAtOnceAndTheWorkerServesThemAfterTheOneRunning)
         theRuns = 0;
         theHeld = true;
     }
+    WorkerQueue queue(1);
+    queue.Start();
+    SetMemoryReturnQueue(&queue);
     SetMemoryReturnFunction(HeldReturn);
     ReturnFreeMemorySoon();
     ASSERT_TRUE(WaitForRuns(1)) << "the first return never started";
@@ -60,6 +64,7 @@ TEST(MemoryReturnTest, AsksReturnAtOnceAndTheWorkerServesThemAfterTheOneRunning)
         std::lock_guard<std::mutex> hold(theLock);
         EXPECT_EQ(theRuns, 2);
     }
+    SetMemoryReturnQueue(nullptr);
     SetMemoryReturnFunction(nullptr);
 }
 

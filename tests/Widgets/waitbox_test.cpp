@@ -7,6 +7,7 @@
 #include "Main/screen.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetwaitbox.h"
+#include "Utilities/workers.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -188,6 +189,25 @@ TEST_F(WaitBoxTest, OneBurstIsOneThreadAndOneCountAndEveryNameIsLoadedBeforeItDr
         myBox->CmdFreeResource(name);
         EXPECT_EQ(DfLodFind(name), nullptr) << name;
     }
+}
+
+// When the system will not start a loader, the burst is loaded on the caller before the command
+// returns, and it ends on the next tick as a loader's does.
+TEST_F(WaitBoxTest, ABurstWhoseLoaderCannotStartIsLoadedOnTheCaller)
+{
+    WorkerThreadSetStartsFail(true);
+    myBox->CmdLoadResource(kPicture);
+    myBox->CmdLoadResource(kVoice);
+    WorkerThreadSetStartsFail(false);
+    EXPECT_EQ(Finished(), (std::vector<std::string>{kPicture, kVoice, kLip}));
+    EXPECT_TRUE(EngineBusy());
+    EXPECT_FALSE(myBox->IsLoading());
+    Tick();
+    EXPECT_TRUE(myBox->IsIdle());
+    EXPECT_FALSE(EngineBusy());
+    myBox->CmdFreeResource(kPicture);
+    myBox->CmdFreeResource(kVoice);
+    EXPECT_EQ(DfLodFind(kLip), nullptr);
 }
 
 TEST_F(WaitBoxTest, OnlyAnUppercaseOggNameOfFourOrMoreCharactersBringsItsLipData)

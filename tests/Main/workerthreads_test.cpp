@@ -1,0 +1,56 @@
+#include "Main/workerthreads.h"
+
+#include "Utilities/memoryusage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<std::thread::id> theReturnedOn;
+
+void NoteReturn()
+{
+    theReturnedOn = std::this_thread::get_id();
+}
+
+// The load and the memory return run on the owner's threads; when the system will not start a
+// thread, on the thread that asks, and the game goes on. Stopped, the owner has no thread left.
+TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
+{
+    SetMemoryReturnFunction(NoteReturn);
+    for (const bool fail : {false, true})
+    {
+        SCOPED_TRACE(fail ? "starts fail" : "starts succeed");
+        WorkerThreadSetStartsFail(fail);
+        const std::thread::id here = std::this_thread::get_id();
+        std::atomic<std::thread::id> loadedOn;
+        theReturnedOn = std::thread::id();
+        {
+            RenaiWorkerThreads workers;
+            workers.Start();
+            EXPECT_EQ(workers.Threads() == 0, fail);
+            workers.StartLoad([&] { loadedOn = std::this_thread::get_id(); });
+            if (fail)
+                EXPECT_EQ(loadedOn.load(), here) << "loaded before StartLoad returned";
+            ReturnFreeMemorySoon();
+            // A return still waiting at the stop would run on the stopping thread.
+            for (int wait = 0; wait < 10000 && theReturnedOn.load() == std::thread::id(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            workers.Stop();
+            EXPECT_EQ(workers.Threads(), 0u);
+            EXPECT_EQ(loadedOn.load() == here, fail);
+            EXPECT_EQ(theReturnedOn.load() == here, fail);
+
+            ReturnFreeMemorySoon();
+            EXPECT_EQ(theReturnedOn.load(), here) << "after the stop";
+        }
+        WorkerThreadSetStartsFail(false);
+    }
+    SetMemoryReturnFunction(nullptr);
+}
+
+}  // namespace
