@@ -10,6 +10,7 @@
 #include "Main/screenmanager.h"
 #include "Main/widgettextbox.h"
 #include "Main/widgetpaperdoll.h"
+#include "Main/workerthreads.h"
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
@@ -70,6 +71,7 @@ void StartGame()
     RenaiClient* client = RenaiClient::GetSingleton();
     PlatMakeCurrent();
     client->InitGameStatePre();
+    client->StartWorkerThreads();
     client->InitGameState();
     PlatMakeCurrent();
 }
@@ -406,6 +408,8 @@ void TimeMemoryReturn(benchmark::State& state, void (*call)())
 // What the main thread spends asking for the return: the return itself runs on its own thread.
 void BM_AskToReturnFreeMemory(benchmark::State& state)
 {
+    RenaiWorkerThreads workers;
+    workers.Start();
     TimeMemoryReturn(state, ReturnFreeMemorySoon);
 }
 BENCHMARK(BM_AskToReturnFreeMemory)->Unit(benchmark::kMicrosecond)->Iterations(200);

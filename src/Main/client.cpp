@@ -306,7 +306,7 @@ int RenaiClient::Run()
         PlatSetMainWindowSize(ScreenWidth(), ScreenHeight());
         PlatCreateContext(ScreenWidth(), ScreenHeight(), config->GetBool("FullScreen"));
         InitGameStatePre();
-        myWorkers.Start();
+        StartWorkerThreads();
         // The load thread makes the context current for itself.
         PlatReleaseCurrent();
         {

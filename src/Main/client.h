@@ -72,6 +72,8 @@ public:
     // Steps of a run.
     void CheckConfig();
     void InitGameStatePre();
+    // Starts the run's unpacking and memory-return threads; CleanupGameState joins them.
+    void StartWorkerThreads() { myWorkers.Start(); }
     int InitGameState();
     void CleanupGameState();
     void InitOpenGL() const;

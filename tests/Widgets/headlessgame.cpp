@@ -10,6 +10,7 @@
 #include "Main/resourceprovider.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/workerthreads.h"
 #include "Toolkit/font.h"
 #include "Toolkit/toolkit.h"
 
@@ -24,6 +25,7 @@ CEGUI::NullRenderer* theRenderer = nullptr;
 RenaiResourceProvider* theProvider = nullptr;
 std::string theScratch;
 std::filesystem::path thePrevious;
+RenaiWorkerThreads theWorkers;  // as the game's run has them
 }  // namespace
 
 bool StartHeadlessGame()
@@ -42,6 +44,7 @@ bool StartHeadlessGame()
     if (DfInit(nullptr, 1) != 0 || DfLoadMain(nullptr, nullptr) != 0)
         return false;
     RenaiConfig::get_instance()->PopulateDefaults();
+    theWorkers.Start();
     RenaiSkinManager::get_instance()->mySkinName = "tavoni";
     theRenderer = &CEGUI::NullRenderer::create();
     theProvider = new RenaiResourceProvider;
@@ -69,6 +72,7 @@ void StopHeadlessGame()
 {
     RenaiWidgetMoverManager::GetSingleton()->Clear();
     RenaiParticleManager::GetSingleton()->Clear();  // the slides' trails
+    theWorkers.Stop();
     RenaiToolkitStop();
     delete theProvider;
     DfUnloadMain();
