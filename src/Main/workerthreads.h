@@ -7,8 +7,8 @@
 // - The load thread (owned here; one a run). Builds the run: the engine, the toolkit and its
 //   windows, the fonts, the main datafile, the screens. Holds the GL context while it loads and
 //   releases it before its last window actions; until then the main thread touches only the
-//   progress fields, under the client's progress mutex. A quit waits for it. Cannot it start,
-//   the main thread loads before its loop, with the load window still.
+//   progress fields, under the client's progress mutex. A quit waits for it. When it cannot
+//   start, the main thread loads before its loop, without showing the load window.
 // - The unpacking threads (owned here; up to 3). Unpack a picture's packed pixels ahead of its
 //   draw: read the shared packed bytes, write the job's pixels under the job's lock. No GL, no
 //   toolkit, no logger. Without them the picture is unpacked on the spot.
@@ -18,12 +18,13 @@
 //   and pack the PNG pictures the reader hands them: loadpng and memory bitmaps only. Joined
 //   before the read returns; without them the reader decodes.
 // - The wait box's loader (owned by the wait box; one a burst of names). Loads resources into
-//   the data files' cache, which is safe from any thread, and pops the box's list under its
-//   mutex. The box waits for it when it goes, which the game screen's end does before these
+//   the data files' cache, which is safe from any thread, pops the box's list under its mutex
+//   and writes the log. The box waits for it when it goes, which the game screen's end does before these
 //   threads stop; a loader that cannot start leaves the burst to the main thread.
 // - The sound driver's update thread (owned by the data-file layer). Runs the media library's
-//   background functions every 10 ms under its own mutex; started by the data files' start and
-//   joined by their clean-up.
+//   background functions (the sound mixer) every 10 ms under its own mutex; the music and voice
+//   streams are advanced by the audio tasks' ticks on the main thread. Started by the data
+//   files' start and joined by their clean-up.
 // - The document opener's waiter (owned by no one: detached). Reaps the viewer process the game
 //   started, which may outlive the game; touches nothing else.
 #pragma once
