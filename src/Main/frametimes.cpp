@@ -44,10 +44,8 @@ void RenaiFrameTimes::Record(const Pass& pass)
 {
     if (myFile == nullptr)
         return;
-    if (myFirstWallNs < 0)
-        myFirstWallNs = pass.start.wallNs;
     std::fprintf(myFile, "%.3f %d %ld %ld %d %ld %ld %ld %ld %lu %lu %d\n",
-                 static_cast<double>(pass.start.wallNs - myFirstWallNs) / 1e6, pass.ticks,
+                 static_cast<double>(pass.start.wallNs) / 1e6, pass.ticks,
                  Microseconds(pass.start, pass.ticksDone, false),
                  Microseconds(pass.start, pass.ticksDone, true), pass.frame ? 1 : 0,
                  Microseconds(pass.frameStart, pass.frameEnd, false),

@@ -1,7 +1,8 @@
 // The main loop's own timing for measuring runs (--test-frame-times FILE): one line per pass of
 // the loop with the wall and game-thread CPU time of its ticks, of its frame and of the whole
 // pass, the log lines written before and after it and the script line run last, so a long pass
-// can be placed in what the game was doing. Nothing is timed unless a file was opened. Owned by
+// can be placed in what the game was doing; a pass's start is on the monotonic clock, as a
+// profiler's samples can be. Nothing is timed unless a file was opened. Owned by
 // whoever opens it (the executable's main); the client only records into it.
 #pragma once
 
@@ -46,5 +47,4 @@ public:
 
 private:
     std::FILE* myFile = nullptr;  // owned
-    int64_t myFirstWallNs = -1;   // the first pass's start: lines give times from it
 };

@@ -207,7 +207,6 @@ TEST_F(ClientLoopTest, FrameTimesGiveEachPassItsTicksFrameLogAndScriptLine)
     ASSERT_EQ(lines.size(), 2u);
 
     const Line& busy = lines[0];
-    EXPECT_EQ(busy.startMs, 0.0);
     EXPECT_EQ(busy.ticks, 2);
     EXPECT_GE(busy.tickCpu, 6000);
     EXPECT_GE(busy.tickWall, busy.tickCpu);
@@ -220,7 +219,7 @@ TEST_F(ClientLoopTest, FrameTimesGiveEachPassItsTicksFrameLogAndScriptLine)
     EXPECT_EQ(busy.scriptLine, 2) << "the first step ran, the quit waits for its tick";
 
     const Line& idle = lines[1];
-    EXPECT_GE(idle.startMs, 15.0);
+    EXPECT_GE(idle.startMs - busy.startMs, 15.0);
     EXPECT_EQ(idle.ticks, 0);
     EXPECT_EQ(idle.frame, 0);
     EXPECT_EQ(idle.frameWall, 0);
