@@ -59,6 +59,10 @@ bool Prepare()
         RenaiEngine::get_instance()->SetStoryDataCrcs(BQ_STORY_CRC_NONVOLATILES,
                                                       BQ_STORY_CRC_GLOBALS, BQ_STORY_CRC_VOLATILES);
         RenaiClient::GetSingleton()->CheckConfig();
+        // The game's allocator settings (main and RenaiClient::Run): big buffers in mappings of
+        // their own, freed memory kept up to 32 MB.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
         return PlatInit() && PlatCreateWindows("benchmark", 1024, 768, nullptr) &&
                PlatCreateContext(1024, 768, false).created;
     }();
@@ -130,6 +134,9 @@ void StopGame(benchmark::State& state)
     client->SetFrameFunctions(nullptr, nullptr, nullptr);
     PlatSetClock(nullptr);
     client->CleanupGameState();
+    // As the game ends a run: the next start finds no textures or freed memory of this one.
+    RenaiDropSpareTextures();
+    ReturnFreeMemory();
     state.counters["peak_rss_MB"] = PeakMegabytes();
 }
 

@@ -9,6 +9,7 @@
 #include "Main/clientrandom.h"
 #include "Main/config.h"
 #include "Main/engine.h"
+#include "Main/frametimes.h"
 #include "Main/inputscript.h"
 #include "Main/image.h"
 #include "Main/keys.h"
@@ -764,6 +765,14 @@ void RenaiClient::OnTimer()
 
 void RenaiClient::Update()
 {
+    // Timed only when a measuring run asks for it.
+    RenaiFrameTimes* const times = myTestOptions.frameTimes;
+    RenaiFrameTimes::Pass pass;
+    if (times != nullptr)
+    {
+        pass.logLinesBefore = RenaiLogger::LinesWritten();
+        pass.start = RenaiFrameTimes::Stamp::Now();
+    }
     int64_t now = PlatNowMs();
     if (myResetTicks)
     {
@@ -778,6 +787,7 @@ void RenaiClient::Update()
     while (myTickAccumulator >= myTickDuration)
     {
         RunTick();
+        ++pass.ticks;
         if (myResetTicks)
         {
             myResetTicks = false;
@@ -790,10 +800,18 @@ void RenaiClient::Update()
             break;
     }
 
+    if (times != nullptr)
+    {
+        pass.ticksDone = RenaiFrameTimes::Stamp::Now();
+        pass.frameStart = pass.frameEnd = pass.ticksDone;
+    }
     if (myRedrawPending() || myScreenshotDue || myRenderAccumulator > myRenderInterval)
     {
         myRenderAccumulator = 0;
         myRender();
+        pass.frame = true;
+        if (times != nullptr)
+            pass.frameEnd = RenaiFrameTimes::Stamp::Now();
     }
     myTimePulse(theTimePulse);
     // A frame's draws leave freed memory between what stays, which the allocator keeps.
@@ -803,6 +821,14 @@ void RenaiClient::Update()
         ReturnFreeMemorySoon();
     }
     myLastTime = now;
+    if (times != nullptr)
+    {
+        pass.end = RenaiFrameTimes::Stamp::Now();
+        pass.logLinesAfter = RenaiLogger::LinesWritten();
+        if (myTestOptions.inputScript != nullptr)
+            pass.scriptLine = myTestOptions.inputScript->GetLastLineRun();
+        times->Record(pass);
+    }
 }
 
 void RenaiClient::RunTick()

@@ -26,6 +26,7 @@ class System;
 class RenaiEngine;
 class RenaiResourceProvider;
 class RenaiInputRecorder;
+class RenaiFrameTimes;
 class RenaiInputScript;
 struct DfObject;
 
@@ -34,8 +35,8 @@ class RenaiClient : public RenaiSingleton<RenaiClient>
 public:
     // Options for automated runs: a screenshot of the frame drawn after a number of ticks of the
     // main window, a quit after a number of ticks, one run-again cycle before that quit, and a
-    // pause at the start of loading; scripted input run after each tick and a recorder of the
-    // input (neither owned).
+    // pause at the start of loading; scripted input run after each tick, a recorder of the input
+    // and the loop's own timing (none owned).
     struct TestOptions
     {
         int screenshotAfterTicks = 0;
@@ -46,6 +47,7 @@ public:
         int64_t seed = -1;  // the client's random seed; -1 takes one from the clock
         RenaiInputScript* inputScript = nullptr;
         RenaiInputRecorder* inputRecorder = nullptr;
+        RenaiFrameTimes* frameTimes = nullptr;  // times every pass of the loop when given
     };
 
     using TickFunction = std::function<void()>;

@@ -538,6 +538,7 @@ bool RenaiInputScript::Parse(std::istream& in, std::string* error)
         mySteps.push_back(step);
     }
     myNext = 0;
+    myLastLineRun = 0;
     return true;
 }
 
@@ -592,6 +593,7 @@ void RenaiInputScript::OnTick(const std::string& logPath)
         if (outcome != Outcome::Done)
             return;
         myLastStepTick = myTick;
+        myLastLineRun = step.line;
         myWaitStart = -1;
         ++myNext;
         if (step.command == Command::Quit)

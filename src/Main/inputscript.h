@@ -105,6 +105,8 @@ public:
     bool HasFailed() const { return myFailed; }
     const std::string& GetFailure() const { return myFailure; }
     bool IsFinished() const { return myNext >= mySteps.size(); }
+    // The line of the step that ran last, 0 before the first.
+    int GetLastLineRun() const { return myLastLineRun; }
 
     // The toolkit scan code of a key name ("Return", "A", "Enter"), -1 when unknown.
     static int ScanCodeFromName(const std::string& name);
@@ -130,6 +132,7 @@ private:
 
     std::vector<Step> mySteps;
     size_t myNext = 0;
+    int myLastLineRun = 0;
     int myTick = 0;
     int myLastStepTick = 0;  // tick on which the previous line ran
     int myWaitStart = -1;    // tick on which the current wait began

@@ -3,6 +3,7 @@
 #include "Main/client.h"
 #include "Main/destructionmanager.h"
 #include "Main/engine.h"
+#include "Main/frametimes.h"
 #include "Main/inputscript.h"
 #include "Platform/platdocument.h"
 #include "Settings/folders.h"
@@ -32,7 +33,8 @@ void Usage(FILE* out)
                  "test options: --test-screenshot PATH --test-screenshot-after-ticks N\n"
                  "              --test-quit-after-ticks N --test-rerun-once --test-reruns N\n"
                  "              --test-load-delay-ms N --test-seed N\n"
-                 "              --test-input FILE (scripted input) --test-record-input FILE\n",
+                 "              --test-input FILE (scripted input) --test-record-input FILE\n"
+                 "              --test-frame-times FILE (the main loop's timing, a line a pass)\n",
                  BQ_DEFAULT_RESOURCES);
 }
 
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     RenaiClient::TestOptions test;
     RenaiInputScript script;
     RenaiInputRecorder recorder;
+    RenaiFrameTimes frameTimes;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -112,6 +115,15 @@ int main(int argc, char** argv)
                 return 2;
             }
             test.inputRecorder = &recorder;
+        }
+        else if (arg == "--test-frame-times" && hasValue)
+        {
+            if (!frameTimes.Open(argv[++i]))
+            {
+                std::fprintf(stderr, "brenmoor: cannot write %s\n", argv[i]);
+                return 2;
+            }
+            test.frameTimes = &frameTimes;
         }
         else if (arg == "--test-rerun-once")
             test.reruns = 1;

@@ -37,6 +37,7 @@ char* gblVersionStr = nullptr;
 bool theLoaded = false;
 bool theWritable = true;           // false when an existing file could not be read
 bool theWriteFailureSaid = false;  // until a write succeeds again, a failed one is not said
+bool theFileCurrent = false;       // the file holds every value as read or last written
 std::string theFilePath;
 std::vector<Line> theLines;
 std::map<std::string, std::size_t> theIndex;  // key -> position in theLines
@@ -177,6 +178,7 @@ void Load()
     theIndex.clear();
     theWritable = true;
     theWriteFailureSaid = false;
+    theFileCurrent = false;
     const std::string folder = SettingsConfigFolder();
     if (folder.empty())
     {
@@ -232,6 +234,7 @@ void Load()
             theLines.push_back(Line{"", Value{}, text});
         }
     }
+    theFileCurrent = true;
     if (malformed > 0)
         Warn(theFilePath + ": " + std::to_string(malformed) +
              " line(s) not understood (first: line " + std::to_string(firstMalformed) +
@@ -270,6 +273,7 @@ bool Save()
             Warn("Could not write " + theFilePath + ".");
     }
     theWriteFailureSaid = !ok;
+    theFileCurrent = ok;
     return ok;
 }
 
@@ -288,6 +292,10 @@ int Store(const char* key, Value value)
     const auto it = theIndex.find(key);
     if (it != theIndex.end())
     {
+        // The same value again is no change: the file is not written (and synced) anew, which
+        // callers setting a value on every show of a window would otherwise do each time.
+        if (theFileCurrent && theLines[it->second].value == value)
+            return 0;
         theLines[it->second].value = std::move(value);
     }
     else

@@ -1,5 +1,6 @@
 // The settings facility: numbers and strings by key, kept in
-// <config folder>/settings.conf and written back whole after every change.
+// <config folder>/settings.conf and written back whole after every change (a value set again
+// unchanged is not written while the file holds it).
 // File format: one "Key = 123" or "Key = \"text\"" per line ('\"' and '\\' escaped inside quotes),
 // '#' comments and blank lines. Lines that do not parse are kept as they are, ignored for
 // reading and reported once per load. Numbers are 32-bit signed; booleans are the numbers 0 and 1.

@@ -3,12 +3,20 @@
 #include "Datafile/datafile.h"
 #include "Main/client.h"
 #include "Main/config.h"
+#include "Main/frametimes.h"
+#include "Main/inputscript.h"
+#include "Main/logger.h"
 #include "Platform/platclock.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +147,84 @@ TEST_F(ClientLoopTest, FramesFollowTheRedrawRequestAndTheInterval)
     myClient->Update();
     EXPECT_EQ(std::count(myCalls.begin(), myCalls.end(), std::string("Frame")), 2)
         << "more than 20 ms passed";
+}
+
+// Timed passes: a tick that spends 3 ms of the thread's CPU time and a frame that sleeps 15 ms
+// show in their own columns, a pass with nothing to do has an empty frame, and each line places
+// its pass by the log and the script.
+TEST_F(ClientLoopTest, FrameTimesGiveEachPassItsTicksFrameLogAndScriptLine)
+{
+    const auto threadCpuUs = [] {
+        timespec now = {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1000000L + now.tv_nsec / 1000;
+    };
+    myClient->SetTickFunctions({[&] {
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "A timed tick.");
+        const long until = threadCpuUs() + 3000;
+        while (threadCpuUs() < until)
+        {}
+    }});
+    myClient->SetFrameFunctions([] { std::this_thread::sleep_for(std::chrono::milliseconds(15)); },
+                                [this] { return myDirty; }, nullptr);
+    RenaiInputScript script;
+    std::istringstream text("# a comment\n+1 expect-no-log never written\n+5 quit\n");
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, &error)) << error;
+    const std::string path = ClientTestFolder() + "/frames.txt";
+    {
+        RenaiFrameTimes times;
+        ASSERT_TRUE(times.Open(path));
+        RenaiClient::TestOptions options;
+        options.frameTimes = &times;
+        options.inputScript = &script;
+        myClient->SetTestOptions(options);
+        myDirty = true;
+        theNow += 40;
+        myClient->Update();
+        myDirty = false;
+        myClient->Update();  // no time has passed
+        myClient->SetTestOptions({});
+        theNow += 40;
+        myClient->Update();  // not timed
+    }
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header.rfind("# start_ms ticks", 0), 0u) << header;
+    struct Line
+    {
+        double startMs;
+        long ticks, tickWall, tickCpu, frame, frameWall, frameCpu, passWall, passCpu, logBefore,
+            logAfter, scriptLine;
+    };
+    std::vector<Line> lines;
+    Line line{};
+    while (in >> line.startMs >> line.ticks >> line.tickWall >> line.tickCpu >> line.frame >>
+           line.frameWall >> line.frameCpu >> line.passWall >> line.passCpu >> line.logBefore >>
+           line.logAfter >> line.scriptLine)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const Line& busy = lines[0];
+    EXPECT_EQ(busy.ticks, 2);
+    EXPECT_GE(busy.tickCpu, 6000);
+    EXPECT_GE(busy.tickWall, busy.tickCpu);
+    EXPECT_EQ(busy.frame, 1);
+    EXPECT_GE(busy.frameWall, 15000);
+    EXPECT_LT(busy.frameCpu, busy.frameWall / 2) << "a sleep is no work of the thread";
+    EXPECT_GE(busy.passWall, busy.tickWall + busy.frameWall);
+    EXPECT_GE(busy.passCpu, busy.tickCpu);
+    EXPECT_EQ(busy.logAfter - busy.logBefore, 2) << "a line a tick";
+    EXPECT_EQ(busy.scriptLine, 2) << "the first step ran, the quit waits for its tick";
+
+    const Line& idle = lines[1];
+    EXPECT_GE(idle.startMs - busy.startMs, 15.0);
+    EXPECT_EQ(idle.ticks, 0);
+    EXPECT_EQ(idle.frame, 0);
+    EXPECT_EQ(idle.frameWall, 0);
+    EXPECT_EQ(idle.logBefore, busy.logAfter);
+    EXPECT_EQ(idle.logAfter, idle.logBefore);
 }
 
 TEST(ClientStartTest, DataFileProgressReportsPastItsThresholdAndStopsAtItsEnd)

@@ -178,6 +178,45 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(theWarnings[1], "Could not write " + FilePath() + ".");
 }
 
+// A value set again unchanged is not written (each write replaces the file by a new one, synced
+// to disk): a window that sets its settings on every show must not write the file each time.
+TEST_F(SettingsTest, AnUnchangedValueIsNotWrittenAgain)
+{
+    WriteSettingsFile("# kept\nTextBoxScrollSpeed = 3\nPlayerName = \"Quinn\"\n");
+    ASSERT_EQ(Init(), 0);
+    const auto fileId = [this] {
+        struct stat info = {};
+        EXPECT_EQ(stat(FilePath().c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const ino_t read = fileId();
+    EXPECT_EQ(SettingsSetU32(nullptr, "TextBoxScrollSpeed", 3), 0);
+    EXPECT_EQ(SettingsSetString(nullptr, "PlayerName", "Quinn"), 0);
+    EXPECT_EQ(fileId(), read) << "the values read from the file";
+
+    const struct
+    {
+        const char* what;
+        bool written;
+        int (*set)();
+    } steps[] = {
+        {"a new key", true, [] { return SettingsSetU32(nullptr, "TextBoxScrollAuto", 0); }},
+        {"the new key again", false,
+         [] { return SettingsSetU32(nullptr, "TextBoxScrollAuto", 0); }},
+        {"another number", true, [] { return SettingsSetU32(nullptr, "TextBoxScrollSpeed", 1); }},
+        {"a number for text", true, [] { return SettingsSetU32(nullptr, "PlayerName", 7); }},
+        {"that number again", false, [] { return SettingsSetU32(nullptr, "PlayerName", 7); }},
+    };
+    for (const auto& step : steps)
+    {
+        const ino_t before = fileId();
+        EXPECT_EQ(step.set(), 0) << step.what;
+        EXPECT_EQ(fileId() != before, step.written) << step.what;
+    }
+    EXPECT_EQ(ReadFile(FilePath()),
+              "# kept\nTextBoxScrollSpeed = 1\nPlayerName = 7\nTextBoxScrollAuto = 0\n");
+}
+
 // Something that is not a file under the file's name: nothing read, nothing written over it,
 // one warning naming it.
 void ExpectNotAFileIsLeftAlone(const std::string& path, bool fifo)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""tools/measure/measure.py: the scenario's settings are the ones the game runs with, and its CPU
-figures count what the threads used."""
+"""tools/measure/measure.py: the scenario's settings are the ones the game runs with, its CPU
+figures count what the threads used, and the game's own frame times are read and placed."""
 import importlib.util
 import os
 import sys
@@ -89,6 +89,74 @@ class CpuTest(unittest.TestCase):
         worker.join()
         self.assertGreaterEqual(used, 0.03)
         self.assertLess(used, 5.0)
+
+
+class FrameFiguresTest(unittest.TestCase):
+    # Five log lines: the event starts at line 3 and its screenshot is line 5.
+    LOG = ("[info] Showing screen\n[info] Loading: room\n[info] Starting Event: 0xa4ff2fd7\n"
+           "[info] Loading thread done.\n[info] Screenshot written.\n")
+    SCRIPT = "wait log 600 Starting Event: 0xa4ff2fd7\n+17 wait window 600 idle\n+77 key Return\n"
+    HEADER = "# start_ms ticks tick_wall_us tick_cpu_us frame ...\n"
+
+    @staticmethod
+    def line(start_ms, wall_us, log_before, log_after, script_line, cpu_us=None):
+        cpu_us = wall_us if cpu_us is None else cpu_us
+        return (f"{start_ms} 1 {wall_us - 1000} {cpu_us - 1000} 1 1000 900 {wall_us} {cpu_us} "
+                f"{log_before} {log_after} {script_line}\n")
+
+    def figures(self, lines):
+        passes = measure.read_passes(self.HEADER + "".join(lines))
+        return measure.frame_figures(passes, self.LOG, self.SCRIPT, "Starting Event: 0xa4ff2fd7",
+                                     "Screenshot written.")
+
+    def test_only_the_events_passes_count_and_the_long_ones_are_placed(self):
+        lines = [
+            self.line(0.0, 90000, 1, 2, 0),       # before the event: left out
+            self.line(20.0, 30000, 2, 3, 1),      # wrote the start line: left out
+            self.line(40.0, 5000, 3, 3, 1),
+            self.line(60.0, 20000, 3, 3, 1),      # one tick exactly is not over it
+            self.line(80.0, 20001, 3, 4, 2),
+            self.line(2080.0, 45000, 4, 4, 3, cpu_us=44000),
+            self.line(2125.0, 8000, 4, 4, 3),
+            self.line(2140.0, 300000, 4, 5, 3),   # wrote the screenshot's line: left out
+            self.line(2440.0, 500000, 5, 5, 3),   # after it: left out
+        ]
+        figures, long_passes = self.figures(lines)
+        self.assertEqual(figures["passes of the loop"], 5)
+        self.assertEqual(figures["passes over one tick (20 ms)"], 2)
+        self.assertEqual(figures["passes over two ticks (40 ms)"], 1)
+        self.assertAlmostEqual(figures["share of passes over one tick (%)"], 40.0)
+        self.assertAlmostEqual(figures["longest pass (ms)"], 45.0)
+        self.assertAlmostEqual(figures["longest pass, game-thread CPU (ms)"], 44.0)
+        self.assertAlmostEqual(figures["99th percentile pass (ms)"], 45.0)
+        self.assertEqual([round(p["at_s"], 3) for p in long_passes], [0.04, 2.04])
+        last = long_passes[1]
+        self.assertEqual(last["log_line"], "[info] Loading thread done.")
+        self.assertEqual((last["script_line"], last["script_text"]), (3, "+77 key Return"))
+        self.assertAlmostEqual(last["frame_ms"], 1.0)
+        self.assertIn("key Return", measure.describe_long_pass(last))
+        first = long_passes[0]
+        self.assertEqual(first["log_line"], "[info] Starting Event: 0xa4ff2fd7")
+        self.assertEqual(first["script_line"], 2)
+
+    def test_the_99th_percentile_is_the_nearest_rank(self):
+        walls = list(range(1, 201))  # 1..200: 198 values at or below 198 are 99 %
+        self.assertEqual(measure.percentile(walls, 0.99), 198)
+        self.assertEqual(measure.percentile([7], 0.99), 7)
+
+    def test_a_run_without_the_event_or_its_passes_is_an_error(self):
+        with self.assertRaises(measure.MeasureError):
+            measure.frame_figures([], "[info] Showing screen\n", self.SCRIPT,
+                                  "Starting Event: 0xa4ff2fd7", "Screenshot written.")
+        with self.assertRaises(measure.MeasureError):
+            self.figures([self.line(0.0, 5000, 1, 2, 0)])
+        with self.assertRaisesRegex(measure.MeasureError, "line 2"):
+            measure.read_passes(self.HEADER + "0.0 1 2 3\n")
+
+    def test_targets_count_the_runs_below_them(self):
+        self.assertIn("met in 2 of 3 runs",
+                      measure.target_note("day", "passes over two ticks (40 ms)", [0, 1, 0]))
+        self.assertEqual(measure.target_note("day", "longest pass (ms)", [50.0]), "")
 
 
 if __name__ == "__main__":

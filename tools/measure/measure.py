@@ -12,6 +12,7 @@ comes from that start besides them. The "idle" scenario keeps the menu for a min
 Prints median, minimum and maximum.
 """
 import argparse
+import math
 import os
 import shutil
 import statistics
@@ -31,6 +32,24 @@ PANELS = "".join(f"wait window 600 {panel}\n+40 click {panel}/{button}\n" for pa
     ("chargenname", "buttonNext"), ("chargenbirthday", "buttonNext"),
     ("chargenblood", "buttonNext"), ("chargenstats", "buttonNext"),
     ("chargenquirks", "buttonNext"), ("chargenoverview", "buttonDone")))
+# A new game to the start of the first school day, through the welcome, its panels and question.
+TO_THE_SCHOOL_DAY = (MENU_READY + NEW_GAME + "+5 click Rest\nwait log 600 Starting Event: 0xe033e2ef\n" +
+                     NEXT_LINE * 2 + PANELS + NEXT_LINE +
+                     "+30 wait idle 300\nmove 285 658\n+5 click 285 658\n" +
+                     NEXT_LINE + "+120 click 512 690\n"
+                     "wait log 600 Activating main screen shower\nwait idle 600\n+5 click Rest\n"
+                     "wait log 600 Starting Event: 0xa4ff2fd7\n")
+# The school day as the game's own test plays it, its screenshots left out: Yui, Alice and Aya
+# come in with a line each, two more lines, the timed question runs out, and Aya's face changes
+# with the next line.
+SPOKEN = "wait window 600 textboxroot/textbox/idle\n+77 key Return\n"
+SCHOOL_DAY = ("wait log 600 Loading: VOICEYUIHELLO0_LIP\nwait log 300 Loading thread done.\n"
+              "+17 " + SPOKEN + ("+5 " + SPOKEN) * 2 +
+              "+5 wait window 600 textboxroot/textbox/idle\n+30 key Return\n" * 2 +
+              "wait window 600 textboxroot/textbox/chatbubble\n"
+              "+420 expect-window textboxroot/textbox/idle hidden\n"
+              "wait window 300 textboxroot/textbox/idle\n+60 key Return\n"
+              "+29 wait window 600 textboxroot/textbox/idle\n")
 MENU_SCRIPT = ("wait log 1500 Showing screen: layouts/entry.layout\nscreenshot {dir}/first.png\n"
                "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n")
 MENU_MARKERS = {"first": ("file", "first.png"), "stable": ("file", "stable.png")}
@@ -87,19 +106,33 @@ SCENARIOS = {
     },
     "scene": {
         "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
-        "script": MENU_READY + NEW_GAME +
-                  "+5 click Rest\nwait log 600 Starting Event: 0xe033e2ef\n" +
-                  NEXT_LINE * 2 + PANELS + NEXT_LINE +
-                  "+30 wait idle 300\nmove 285 658\n+5 click 285 658\n" +
-                  NEXT_LINE + "+120 click 512 690\n"
-                  "wait log 600 Activating main screen shower\nwait idle 600\n+5 click Rest\n"
-                  "wait log 600 Starting Event: 0xa4ff2fd7\n" + NEXT_LINE * 2 +
+        "script": TO_THE_SCHOOL_DAY + NEXT_LINE * 2 +
                   "+10 wait window 900 textboxroot/textbox/idle\n"
                   "screenshot {dir}/dolls.png\n+350 quit\n",
         "markers": {"dolls": ("file", "dolls.png")},
         "windows": [("three dolls and a shower", "dolls", 0.5, 5.0)],
         "memory": ("dolls", 5.5),
     },
+    # Every pass of the loop timed by the game itself, from the school day's start to the
+    # screenshot after Aya's face change (whose own pass is left out). Without the damage watcher.
+    "day": {
+        "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
+        "script": TO_THE_SCHOOL_DAY + SCHOOL_DAY + "+30 screenshot {dir}/after.png\n+100 quit\n",
+        "markers": {"after": ("file", "after.png")},
+        "windows": [],
+        "memory": ("after", 1.0),
+        "frames": ("Starting Event: 0xa4ff2fd7", "Screenshot written."),
+        "watched": False,
+    },
+}
+
+# The figures' targets, by scenario: each is met while the figure stays below it.
+TARGETS = {
+    ("menu", "peak memory VmHWM (MiB)"): 120.0,
+    ("scene", "peak memory VmHWM (MiB)"): 136.0,
+    ("day", "peak memory VmHWM (MiB)"): 136.0,
+    ("day", "passes over two ticks (40 ms)"): 0.5,
+    ("day", "share of passes over one tick (%)"): 1.0,
 }
 
 
@@ -238,6 +271,95 @@ def ignored_settings(log_text):
     return None
 
 
+TICK_MS = 20.0
+FRAME_COLUMNS = ("start_ms", "ticks", "tick_wall_us", "tick_cpu_us", "frame", "frame_wall_us",
+                 "frame_cpu_us", "pass_wall_us", "pass_cpu_us", "log_lines_before",
+                 "log_lines_after", "script_line")
+
+
+def read_passes(text):
+    """The game's --test-frame-times file: a dict of FRAME_COLUMNS per pass of its loop."""
+    passes = []
+    for number, line in enumerate(text.splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split()
+        if len(fields) != len(FRAME_COLUMNS):
+            raise MeasureError(f"frame times line {number} has {len(fields)} fields: {line!r}")
+        passes.append({name: float(value) if name == "start_ms" else int(value)
+                       for name, value in zip(FRAME_COLUMNS, fields)})
+    return passes
+
+
+def percentile(values, share):
+    """The nearest-rank percentile: the smallest value at least that share of them do not pass."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def frame_figures(passes, log_text, script_text, start_text, end_text):
+    """The passes from the log line holding start_text to the first one after it holding
+    end_text, the pass that wrote that line left out: how many took over one and over two ticks,
+    the 99th percentile and the longest, and each one over a tick with where it fell (seconds
+    from the first pass, the last log line and the script line run before it)."""
+    log = log_text.splitlines()
+    script = script_text.splitlines()
+    start = next((i for i, line in enumerate(log) if start_text in line), None)
+    if start is None:
+        raise MeasureError(f"the log has no line with {start_text!r}")
+    end = next((i for i in range(start + 1, len(log)) if end_text in log[i]), len(log))
+    # Lines before a pass are counted, so the start line is written once the count passes it.
+    window = [p for p in passes
+              if p["log_lines_before"] > start and p["log_lines_after"] <= end]
+    if not window:
+        raise MeasureError(f"no pass between {start_text!r} and {end_text!r}")
+    walls = [p["pass_wall_us"] / 1000 for p in window]
+    over_one = [p for p in window if p["pass_wall_us"] > TICK_MS * 1000]
+    figures = {
+        "passes of the loop": len(window),
+        "passes over one tick (20 ms)": len(over_one),
+        "passes over two ticks (40 ms)": sum(1 for w in walls if w > 2 * TICK_MS),
+        "share of passes over one tick (%)": 100.0 * len(over_one) / len(window),
+        "99th percentile pass (ms)": percentile(walls, 0.99),
+        "longest pass (ms)": max(walls),
+        "longest pass, game-thread CPU (ms)": max(window, key=lambda p: p["pass_wall_us"])[
+            "pass_cpu_us"] / 1000,
+    }
+    first = window[0]["start_ms"]
+    long_passes = []
+    for p in over_one:
+        before = p["log_lines_before"]
+        line = p["script_line"]
+        long_passes.append({
+            "at_s": (p["start_ms"] - first) / 1000,
+            "wall_ms": p["pass_wall_us"] / 1000, "cpu_ms": p["pass_cpu_us"] / 1000,
+            "ticks": p["ticks"], "tick_ms": p["tick_wall_us"] / 1000,
+            "tick_cpu_ms": p["tick_cpu_us"] / 1000, "frame_ms": p["frame_wall_us"] / 1000,
+            "frame_cpu_ms": p["frame_cpu_us"] / 1000,
+            "log_line": log[before - 1].strip() if 0 < before <= len(log) else "",
+            "script_line": line,
+            "script_text": script[line - 1].strip() if 0 < line <= len(script) else "",
+        })
+    return figures, long_passes
+
+
+def describe_long_pass(p):
+    return (f"{p['wall_ms']:.1f} ms (CPU {p['cpu_ms']:.1f}) at {p['at_s']:.2f} s: "
+            f"{p['ticks']} tick(s) {p['tick_ms']:.1f} ms (CPU {p['tick_cpu_ms']:.1f}), "
+            f"frame {p['frame_ms']:.1f} ms (CPU {p['frame_cpu_ms']:.1f}); "
+            f"after script line {p['script_line']} ({p['script_text']}) "
+            f"and log line {p['log_line']!r}")
+
+
+def target_note(scenario, key, values):
+    """How many runs met the figure's target, empty when it has none."""
+    target = TARGETS.get((scenario, key))
+    if target is None:
+        return ""
+    met = sum(1 for value in values if value < target)
+    return f"; target below {target:g}: met in {met} of {len(values)} runs"
+
+
 class Damage:
     """tools/measure/xdamage.c watching the game's windows: the frames copied to them, those that
     covered a whole window, their pixels and the copies."""
@@ -264,8 +386,9 @@ class MeasureError(Exception):
     pass
 
 
-def run_once(args, scenario, profile, folder, watched):
-    """One start of the game; a watched start gives only what the damage reports count."""
+def run_once(args, scenario, profile, folder, watched, long_passes=None):
+    """One start of the game; a watched start gives only what the damage reports count. The
+    passes over a tick of a scenario timing its frames go to long_passes."""
     if scenario.get("fresh"):
         os.makedirs(folder, exist_ok=True)
     else:
@@ -281,11 +404,15 @@ def run_once(args, scenario, profile, folder, watched):
     if os.path.exists(log_path):
         os.remove(log_path)
 
+    frames_path = os.path.join(folder, "frames.txt")
+    command = [args.game, "--resources", args.content, "--test-input", script]
+    if scenario.get("frames") and not watched:
+        command += ["--test-frame-times", frames_path]
     display = Display(folder)
     results = {}
     try:
         start = time.monotonic()
-        game = subprocess.Popen([args.game, "--resources", args.content, "--test-input", script],
+        game = subprocess.Popen(command,
                                 env=environment(folder, display.name), stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(folder, "stderr.txt"), "w"))
         damage = Damage(args.damage, game.pid, display.name) if watched else None
@@ -371,6 +498,15 @@ def run_once(args, scenario, profile, folder, watched):
                    [m for m in scenario["markers"] if m not in seen])
         if missing:
             print(f"  run in {folder} did not reach: {', '.join(missing)}", file=sys.stderr)
+        elif scenario.get("frames") and not watched:
+            with open(frames_path) as f:
+                passes = read_passes(f.read())
+            with open(script) as f:
+                script_text = f.read()
+            figures, found = frame_figures(passes, log_text, script_text, *scenario["frames"])
+            results.update(figures)
+            if long_passes is not None:
+                long_passes.extend(found)
     finally:
         display.close()
     return results
@@ -460,15 +596,23 @@ def main():
                     for quads in (0, 1, 2):
                         results.update(run_floor(program, quads, f"{folder}-{quads}"))
                 else:
-                    results = run_once(args, SCENARIOS[name], profile, folder, watched=False)
-                    results.update(run_once(args, SCENARIOS[name], profile, folder + "-watched",
-                                            watched=True))
+                    long_passes = []
+                    results = run_once(args, SCENARIOS[name], profile, folder, watched=False,
+                                       long_passes=long_passes)
+                    if SCENARIOS[name].get("watched", True):
+                        results.update(run_once(args, SCENARIOS[name], profile,
+                                                folder + "-watched", watched=True))
+                    if long_passes:
+                        print(f"{name}, run {run + 1}: passes over one tick")
+                        for found in long_passes:
+                            print(f"  {describe_long_pass(found)}")
                 for key, value in results.items():
                     samples.setdefault(key, []).append(value)
             print(f"{name} ({args.runs} runs):")
             for key, values in samples.items():
                 print(f"  {key}: median {statistics.median(values):.3f}, min {min(values):.3f}, "
-                      f"max {max(values):.3f} ({len(values)} runs)")
+                      f"max {max(values):.3f} ({len(values)} runs)"
+                      f"{target_note(name, key, values)}")
         print(f"load average after: {' '.join(open('/proc/loadavg').read().split()[:3])}")
     except MeasureError as error:
         sys.exit(f"measure.py: {error}")
