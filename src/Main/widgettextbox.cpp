@@ -1046,14 +1046,18 @@ void RenaiWidgetTextBox::ResizeWindow()
         myPanelPixels = myPanelHeight * rootHeight;
     }
 
-    const float consolePixels = myConsole->getPixelSize().d_height;
+    // The options are shares of the console's height once the panel has its size: after a long
+    // line the grower is still shrinking the panel, and shares of today's console would shrink
+    // with it.
+    const float consolePixels = std::max(need, myConsoleHeight);
     CEGUI::UDim top(textHeight > 0.0f ? textHeight / consolePixels : 0.0f,
                     textHeight > 0.0f ? myOptionSpacing : 0.0f);
     for (int id = 0; id < visible; ++id)
     {
         CEGUI::Window* option = myOptionWindows[id];
         const int lines = formattedLineCount(option, option->getText(), option->getFont());
-        const CEGUI::UDim height(static_cast<float>(lines) * myLineHeight, myOptionSpacing);
+        const CEGUI::UDim height(static_cast<float>(lines) * optionSpacing / consolePixels,
+                                 myOptionSpacing);
         option->setHeight(height);
         option->setYPosition(top);
         top += height;

@@ -578,6 +578,59 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     player->lastName = last;
 }
 
+// After a greeting made long by a first name of one long word, the box shrinks back while the
+// answers come: they keep the places and heights they have with a short name, and a click at the
+// second answer's usual place takes it.
+TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    const auto answers = [&](const std::string& name) {
+        if (player->firstName != first)
+            std::free(player->firstName);
+        player->firstName = SerdesStringDuplicate(name.c_str());
+        Box().CmdSayText(kAngel, "Angel",
+                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
+        Settle();
+        Click(Box().GetPanel());
+        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+        EXPECT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+        Box().HaveDialogue();
+        Settle();
+        std::vector<CEGUI::Rectf> areas;
+        for (int i = 0; i < 2; ++i)
+            areas.push_back(Box().GetOption(i)->getUnclippedOuterRect().get());
+        return areas;
+    };
+    const std::vector<CEGUI::Rectf> usual = answers("Mio");
+    Click(Box().GetOption(0));
+    Settle();
+    for (size_t length : {150u, 300u})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<CEGUI::Rectf> placed = answers(std::string(length, 'M'));
+        // The box may settle a pixel off its usual place; the answers' sizes and gap stay.
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(placed[i].top(), usual[i].top(), 1.0f) << i;
+            EXPECT_FLOAT_EQ(placed[i].getHeight(), usual[i].getHeight()) << i;
+        }
+        EXPECT_FLOAT_EQ(placed[1].top() - placed[0].top(), usual[1].top() - usual[0].top());
+        Context().injectMousePosition(usual[1].left() + 0.5f * usual[1].getWidth(),
+                                      usual[1].top() + 0.5f * usual[1].getHeight());
+        Context().injectMouseButtonDown(CEGUI::LeftButton);
+        Context().injectMouseButtonUp(CEGUI::LeftButton);
+        Settle();
+        EXPECT_FALSE(EngineBusy());
+        const std::string log = ToStd(Box().GetLogText());
+        EXPECT_EQ(log.substr(log.rfind("\\c") + 2), "I'll manage.\n\n");
+    }
+    std::free(player->firstName);
+    player->firstName = first;
+}
+
 TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)
 {
     RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 2);
