@@ -832,8 +832,9 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
     SerdesCharacter* player = Character(thePlayerId);
     if (player == nullptr)
         return text;
+    // Names are text as typed: their backslashes start no escape (LiteralText).
     const auto cut = [nameLength](const CEGUI::String& name) {
-        return name.length() > nameLength ? name.substr(0, nameLength) + "..." : name;
+        return LiteralText(name.length() > nameLength ? name.substr(0, nameLength) + "..." : name);
     };
     const CEGUI::String first = cut(FromUtf8(player->firstName));
     const CEGUI::String last = cut(FromUtf8(player->lastName));
@@ -872,15 +873,26 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
             break;
         }
     }
-    CEGUI::String result = text;
-    const auto replace = [&result](const char* escape, const CEGUI::String& by) {
-        for (size_t at = result.find(escape); at != CEGUI::String::npos;
-             at = result.find(escape, at + by.length()))
-            result.replace(at, 2, by);
-    };
-    replace("\\p", form);
-    replace("\\f", first);
-    replace("\\l", last);
+    // One pass over the story's text: a name put in is never searched for escapes again.
+    CEGUI::String result;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const CEGUI::utf32 next = i + 1 < text.length() ? text[i + 1] : 0;
+        const CEGUI::String* name = text[i] != '\\' ? nullptr
+                                    : next == 'p'   ? &form
+                                    : next == 'f'   ? &first
+                                    : next == 'l'   ? &last
+                                                    : nullptr;
+        if (name != nullptr)
+        {
+            result += *name;
+            ++i;
+        }
+        else
+        {
+            result += text[i];
+        }
+    }
     return result;
 }
 
@@ -1487,7 +1499,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
     option->setInheritsAlpha(true);
     SerdesCharacter* player = Character(thePlayerId);
     RENAI_ASSERT(player);
-    AppendStringToLog(coloured(FromUtf8(player->firstName) + ": ", option->getText()));
+    AppendStringToLog(coloured(LiteralText(FromUtf8(player->firstName)) + ": ", option->getText()));
     CancelAutoAdvance();
     return true;
 }
