@@ -148,6 +148,37 @@ protected:
         ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
     }
 
+    // The angel's greeting with the player's names, typed out.
+    void AngelGreets()
+    {
+        Box().CmdSayText(kAngel, "Angel",
+                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
+        Settle();
+    }
+
+    // The greeting dismissed, then its question's two answers (their texts replaced when given),
+    // settled.
+    void AngelAsks(const char* firstAnswer = nullptr, const char* secondAnswer = nullptr)
+    {
+        Click(Box().GetPanel());
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
+        ASSERT_EQ(entries.size(), 2u);
+        char* const kept[] = {entries[0]->text, entries[1]->text};
+        if (firstAnswer != nullptr)
+        {
+            entries[0]->text = const_cast<char*>(firstAnswer);
+            entries[1]->text = const_cast<char*>(secondAnswer);
+        }
+        Box().HaveDialogue();
+        entries[0]->text = kept[0];
+        entries[1]->text = kept[1];
+        Settle();
+    }
+
     // The player's question, dismissed, then the choices of dialogue 1 (three entries).
     void OfferThreeChoices()
     {
@@ -400,7 +431,6 @@ TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
     SerdesCharacter* player = Character(kPlayer);
     char* const first = player->firstName;
     char* const last = player->lastName;
-    RenaiEngine* engine = RenaiEngine::GetSingleton();
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     const auto shown = [](const CEGUI::String& text) { return ToStd(StripColourEscapes(text)); };
     // The said line after its speaker's prefix.
@@ -431,25 +461,10 @@ TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
         const std::string names = std::string(row.first) + " " + row.last;
         const std::string greeting =
             "Nice to meet you, " + names + "! Shall I explain how things work?";
-        Box().CmdSayText(kAngel, "Angel",
-                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
-        Settle();
+        AngelGreets();
         EXPECT_EQ(said(Box().GetConsole()->getText()), greeting);
         EXPECT_EQ(coloured(Box().GetConsole()->getText()), 1);
-        Click(Box().GetPanel());
-
-        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
-        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
-        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
-        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
-        ASSERT_EQ(entries.size(), 2u);
-        char* const kept[] = {entries[0]->text, entries[1]->text};
-        entries[0]->text = const_cast<char*>("Yes, \\f, please.");
-        entries[1]->text = const_cast<char*>("\\l will manage.");
-        Box().HaveDialogue();
-        entries[0]->text = kept[0];
-        entries[1]->text = kept[1];
-        Settle();
+        AngelAsks("Yes, \\f, please.", "\\l will manage.");
         EXPECT_EQ(said(chatText->getText()), greeting);
         EXPECT_EQ(coloured(chatText->getText()), 1);
         std::vector<std::string> answers;
@@ -584,31 +599,12 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     char* const last = player->lastName;
     player->firstName = SerdesStringDuplicate(std::string(511, 'M').c_str());
     player->lastName = SerdesStringDuplicate("Sato");
-    RenaiEngine* engine = RenaiEngine::GetSingleton();
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     const auto area = [](const CEGUI::Window* window) {
         return window->getUnclippedOuterRect().get();
     };
     const auto drawnLines = [](const CEGUI::Window* window) {
         return Lines(window, window->getText());
-    };
-    const auto angelAsks = [&](const char* firstAnswer, const char* secondAnswer) {
-        Box().CmdSayText(kAngel, "Angel",
-                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
-        Settle();
-        Click(Box().GetPanel());
-        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
-        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
-        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
-        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
-        ASSERT_EQ(entries.size(), 2u);
-        char* const kept[] = {entries[0]->text, entries[1]->text};
-        entries[0]->text = const_cast<char*>(firstAnswer);
-        entries[1]->text = const_cast<char*>(secondAnswer);
-        Box().HaveDialogue();
-        entries[0]->text = kept[0];
-        entries[1]->text = kept[1];
-        Settle();
     };
     const struct
     {
@@ -618,7 +614,8 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     for (const auto& row : answers)
     {
         SCOPED_TRACE(row.first);
-        angelAsks(row.first, row.second);
+        AngelGreets();
+        AngelAsks(row.first, row.second);
         const std::string question = ToStd(chatText->getText());
         EXPECT_NE(question.find("MMM..."), std::string::npos);
         EXPECT_EQ(question.substr(question.find("...")),
@@ -673,20 +670,12 @@ TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
 {
     SerdesCharacter* player = Character(kPlayer);
     char* const first = player->firstName;
-    RenaiEngine* engine = RenaiEngine::GetSingleton();
     const auto answers = [&](const std::string& name) {
         if (player->firstName != first)
             std::free(player->firstName);
         player->firstName = SerdesStringDuplicate(name.c_str());
-        Box().CmdSayText(kAngel, "Angel",
-                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
-        Settle();
-        Click(Box().GetPanel());
-        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
-        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
-        EXPECT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
-        Box().HaveDialogue();
-        Settle();
+        AngelGreets();
+        AngelAsks();
         std::vector<CEGUI::Rectf> areas;
         for (int i = 0; i < 2; ++i)
             areas.push_back(Box().GetOption(i)->getUnclippedOuterRect().get());
