@@ -193,29 +193,6 @@ SerdesCharacter* Character(uint32_t id)
     return Engine() != nullptr ? Engine()->GetCharacter(id) : nullptr;
 }
 
-// The longest start of line that takes at most maxLines after prefix in the window, ending in
-// "..." when cut. A player's name of hundreds of bytes can make a line of the story far longer
-// than its writer saw.
-CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
-                       const CEGUI::String& line, int maxLines)
-{
-    const CEGUI::Font* font = window->getFont();
-    if (formattedLineCount(window, prefix + line, font) <= maxLines)
-        return line;
-    const CEGUI::String ellipsis = "...";
-    size_t fits = 0, tooLong = line.length();
-    while (tooLong - fits > 1)
-    {
-        const size_t middle = fits + (tooLong - fits) / 2;
-        if (formattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
-            maxLines)
-            fits = middle;
-        else
-            tooLong = middle;
-    }
-    return line.substr(0, fits) + ellipsis;
-}
-
 // The line with the player's names put in, the names cut as far as needed for the line to take
 // at most maxLines after prefix in the window, so that the story's own words stay; those are
 // cut only when they alone take more.
@@ -236,7 +213,7 @@ CEGUI::String FitNames(const CEGUI::Window* window, const CEGUI::String& prefix,
         else
             tooLong = middle;
     }
-    return FitLines(window, prefix, RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, fits),
+    return fitLines(window, prefix, RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, fits),
                     maxLines);
 }
 
@@ -793,7 +770,7 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     // Counted with the names in: in the narrower bubble a choice shows it in, and in the box.
     myTyped.line = FitNames(findWindow(myChatBubble, "chattext"), myTyped.prefix, raw, speakerId,
                             TEXTBOX_MAX_LINE_COUNT);
-    myTyped.line = FitLines(myConsole, myTyped.prefix, myTyped.line, TEXTBOX_MAX_LINE_COUNT);
+    myTyped.line = fitLines(myConsole, myTyped.prefix, myTyped.line, TEXTBOX_MAX_LINE_COUNT);
 
     myConsole->setText(myTyped.prefix + myTyped.line);
     ResizeWindow();
