@@ -232,18 +232,7 @@ TEST_F(GameTest, TypedEscapesInNamesAreShownAsTypedAndSavedAndLoadedBack)
 
     const std::string log = myFolder + "/log.png";
     const std::string again =
-        Script("again.txt", std::string(theMenuReady) +
-                                "+2 move mainWindow/continueButton\n"
-                                "key Return\n"
-                                "wait log 600 Showing screen: layouts/mainWindow.layout\n"
-                                "wait idle 300\n"
-                                "+10 click Angel\n"
-                                "wait log 300 Starting Event: 0x93938870\n"
-                                "+10 wait window 900 textboxroot/textbox/idle\n"
-                                "click textboxroot/textbox\n"
-                                "wait window 300 textboxroot/textbox/chatbubble\n"
-                                "+30 click 350 698\n"
-                                "+10 wait window 900 textboxroot/textbox/idle\n"
+        Script("again.txt", std::string(theMenuReady) + theContinuedToTheAngelsReply +
                                 "+5 click 885 605\n"
                                 "+30 screenshot " +
                                 log +
