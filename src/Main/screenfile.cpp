@@ -9,6 +9,7 @@
 #include "Main/screenmainmenu.h"
 #include "Main/skinmanager.h"
 #include "Main/storyids.h"
+#include "Main/textboxparts.h"
 #include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
@@ -897,7 +898,7 @@ void RenaiScreenFile::SetFileData(int index, int slot)
     }
     row->setText("");
     data->setVisible(true);
-    setUserText(Child(data, "name"), FullName(record));
+    textbox::setNameText(Child(data, "name"), FullName(record));
     setUserText(Child(data, "memo"), FromUtf8(record.memo));
 
     // The stored date is the last day played; play goes on with the next one.
@@ -1028,7 +1029,7 @@ void RenaiScreenFile::LoadOverview()
     // The list's own number; the autosave has none.
     CEGUI::Window* number = Child(myOverview, "filenumber");
     number->setText(slot == 0 ? "" : std::to_string(slot));
-    setUserText(Child(myOverview, "name"), FullName(record));
+    textbox::setNameText(Child(myOverview, "name"), FullName(record));
     int32_t month = 0, day = 0;
     SerdesScalarToDate(record.birthday, nullptr, &month, &day);
     const char* monthName = month >= 1 && month <= 12 ? EgDate::theMonthNames[month] : "?";

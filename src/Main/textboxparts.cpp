@@ -99,6 +99,33 @@ int formattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
     return static_cast<int>(wrapper.getFormattedLineCount());
 }
 
+CEGUI::String fitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
+                       const CEGUI::String& line, int maxLines)
+{
+    const CEGUI::Font* font = window->getFont();
+    if (formattedLineCount(window, prefix + line, font) <= maxLines)
+        return line;
+    const CEGUI::String ellipsis = "...";
+    size_t fits = 0, tooLong = line.length();
+    while (tooLong - fits > 1)
+    {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (formattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
+            maxLines)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return line.substr(0, fits) + ellipsis;
+}
+
+void setNameText(CEGUI::Window* window, const CEGUI::String& name)
+{
+    // The verbatim parser first: the name is measured as it will be drawn.
+    setUserText(window, name);
+    window->setText(fitLines(window, "", name, 1));
+}
+
 float lineSpacing(const CEGUI::Window* window)
 {
     const CEGUI::Font* font = window->getFont();

@@ -41,6 +41,13 @@ CEGUI::String coloured(const CEGUI::String& prefix, const CEGUI::String& text);
 // Lines the text takes word-wrapped left-aligned in the window's width with font.
 int formattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
                        const CEGUI::Font* font);
+// The longest start of line that takes at most maxLines after prefix in the window, ending in
+// "..." when cut; whole characters only. A player's name of hundreds of bytes can make a line of
+// the story far longer than its writer saw.
+CEGUI::String fitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
+                       const CEGUI::String& line, int maxLines);
+// A name from the player or a save shown verbatim on one line of window, cut as fitLines cuts.
+void setNameText(CEGUI::Window* window, const CEGUI::String& name);
 float lineSpacing(const CEGUI::Window* window);
 // Position in pixels within the parent (the toolkit's pixel positions are on the screen).
 float localPixelX(const CEGUI::Window* window);

@@ -3,6 +3,7 @@
 #include "Engine/egdate.h"
 #include "Main/logger.h"
 #include "Main/storyids.h"
+#include "Main/textboxparts.h"
 #include "Main/widgetchargenbirthday.h"
 #include "Main/widgetchargenblood.h"
 #include "Main/widgetchargenname.h"
@@ -85,8 +86,8 @@ void RenaiWidgetCharGenOverview::OnShow()
     RenaiWidgetModalPanel::OnShow();
     CEGUI::String last = myNamePanel->GetLastNameBox()->getText();
     CEGUI::String first = myNamePanel->GetFirstNameBox()->getText();
-    setUserText(Child("textName"),
-                (last.empty() ? "???" : last) + " " + (first.empty() ? "???" : first));
+    textbox::setNameText(Child("textName"),
+                         (last.empty() ? "???" : last) + " " + (first.empty() ? "???" : first));
 
     const int day = myBirthdayPanel->GetDay();
     const int month = myBirthdayPanel->GetMonth();

@@ -320,11 +320,11 @@ void RenaiWidgetPhoneBook::SetPopup(uint32_t characterId, const CEGUI::String& t
     if (character == nullptr)
         Log()->Fatal("Story data lacks the character 0x%08x.", characterId);
     const std::string first = character->firstName != nullptr ? character->firstName : "";
-    const std::string last = character->lastName != nullptr ? character->lastName : "";
+    // Names are UTF-8, the player's as typed.
     for (CEGUI::Window* card : {myInfo, myDialUp})
     {
-        setUserText(findWindow(card, "firstname"), first);
-        setUserText(findWindow(card, "lastname"), last);
+        setUserText(findWindow(card, "firstname"), stringFromUtf8(character->firstName));
+        setUserText(findWindow(card, "lastname"), stringFromUtf8(character->lastName));
     }
     setUserText(findWindow(myInfo, "detail"), text);
     CEGUI::Window* snapshot = findWindow(myInfo, "snapshot");

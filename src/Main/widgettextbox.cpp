@@ -193,29 +193,6 @@ SerdesCharacter* Character(uint32_t id)
     return Engine() != nullptr ? Engine()->GetCharacter(id) : nullptr;
 }
 
-// The longest start of line that takes at most maxLines after prefix in the window, ending in
-// "..." when cut. A player's name of hundreds of bytes can make a line of the story far longer
-// than its writer saw.
-CEGUI::String FitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
-                       const CEGUI::String& line, int maxLines)
-{
-    const CEGUI::Font* font = window->getFont();
-    if (formattedLineCount(window, prefix + line, font) <= maxLines)
-        return line;
-    const CEGUI::String ellipsis = "...";
-    size_t fits = 0, tooLong = line.length();
-    while (tooLong - fits > 1)
-    {
-        const size_t middle = fits + (tooLong - fits) / 2;
-        if (formattedLineCount(window, prefix + line.substr(0, middle) + ellipsis, font) <=
-            maxLines)
-            fits = middle;
-        else
-            tooLong = middle;
-    }
-    return line.substr(0, fits) + ellipsis;
-}
-
 // The line with the player's names put in, the names cut as far as needed for the line to take
 // at most maxLines after prefix in the window, so that the story's own words stay; those are
 // cut only when they alone take more.
@@ -236,7 +213,7 @@ CEGUI::String FitNames(const CEGUI::Window* window, const CEGUI::String& prefix,
         else
             tooLong = middle;
     }
-    return FitLines(window, prefix, RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, fits),
+    return fitLines(window, prefix, RenaiWidgetTextBox::ExpandPlayerName(text, speakerId, fits),
                     maxLines);
 }
 
@@ -793,7 +770,7 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     // Counted with the names in: in the narrower bubble a choice shows it in, and in the box.
     myTyped.line = FitNames(findWindow(myChatBubble, "chattext"), myTyped.prefix, raw, speakerId,
                             TEXTBOX_MAX_LINE_COUNT);
-    myTyped.line = FitLines(myConsole, myTyped.prefix, myTyped.line, TEXTBOX_MAX_LINE_COUNT);
+    myTyped.line = fitLines(myConsole, myTyped.prefix, myTyped.line, TEXTBOX_MAX_LINE_COUNT);
 
     myConsole->setText(myTyped.prefix + myTyped.line);
     ResizeWindow();
@@ -832,8 +809,9 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
     SerdesCharacter* player = Character(thePlayerId);
     if (player == nullptr)
         return text;
+    // Names are text as typed: their backslashes start no escape (LiteralText).
     const auto cut = [nameLength](const CEGUI::String& name) {
-        return name.length() > nameLength ? name.substr(0, nameLength) + "..." : name;
+        return LiteralText(name.length() > nameLength ? name.substr(0, nameLength) + "..." : name);
     };
     const CEGUI::String first = cut(FromUtf8(player->firstName));
     const CEGUI::String last = cut(FromUtf8(player->lastName));
@@ -872,15 +850,26 @@ CEGUI::String RenaiWidgetTextBox::ExpandPlayerName(const CEGUI::String& text, ui
             break;
         }
     }
-    CEGUI::String result = text;
-    const auto replace = [&result](const char* escape, const CEGUI::String& by) {
-        for (size_t at = result.find(escape); at != CEGUI::String::npos;
-             at = result.find(escape, at + by.length()))
-            result.replace(at, 2, by);
-    };
-    replace("\\p", form);
-    replace("\\f", first);
-    replace("\\l", last);
+    // One pass over the story's text: a name put in is never searched for escapes again.
+    CEGUI::String result;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const CEGUI::utf32 next = i + 1 < text.length() ? text[i + 1] : 0;
+        const CEGUI::String* name = text[i] != '\\' ? nullptr
+                                    : next == 'p'   ? &form
+                                    : next == 'f'   ? &first
+                                    : next == 'l'   ? &last
+                                                    : nullptr;
+        if (name != nullptr)
+        {
+            result += *name;
+            ++i;
+        }
+        else
+        {
+            result += text[i];
+        }
+    }
     return result;
 }
 
@@ -1046,14 +1035,18 @@ void RenaiWidgetTextBox::ResizeWindow()
         myPanelPixels = myPanelHeight * rootHeight;
     }
 
-    const float consolePixels = myConsole->getPixelSize().d_height;
+    // The options are shares of the console's height once the panel has its size: after a long
+    // line the grower is still shrinking the panel, and shares of today's console would shrink
+    // with it.
+    const float consolePixels = std::max(need, myConsoleHeight);
     CEGUI::UDim top(textHeight > 0.0f ? textHeight / consolePixels : 0.0f,
                     textHeight > 0.0f ? myOptionSpacing : 0.0f);
     for (int id = 0; id < visible; ++id)
     {
         CEGUI::Window* option = myOptionWindows[id];
         const int lines = formattedLineCount(option, option->getText(), option->getFont());
-        const CEGUI::UDim height(static_cast<float>(lines) * myLineHeight, myOptionSpacing);
+        const CEGUI::UDim height(static_cast<float>(lines) * optionSpacing / consolePixels,
+                                 myOptionSpacing);
         option->setHeight(height);
         option->setYPosition(top);
         top += height;
@@ -1483,7 +1476,7 @@ bool RenaiWidgetTextBox::HandleOptionClick(const CEGUI::EventArgs& args)
     option->setInheritsAlpha(true);
     SerdesCharacter* player = Character(thePlayerId);
     RENAI_ASSERT(player);
-    AppendStringToLog(coloured(FromUtf8(player->firstName) + ": ", option->getText()));
+    AppendStringToLog(coloured(LiteralText(FromUtf8(player->firstName)) + ": ", option->getText()));
     CancelAutoAdvance();
     return true;
 }

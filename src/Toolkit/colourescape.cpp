@@ -32,6 +32,19 @@ bool Inside(CEGUI::String::size_type i, CEGUI::String::size_type start,
 
 }  // namespace
 
+CEGUI::String LiteralText(const CEGUI::String& text)
+{
+    CEGUI::String literal = text;
+    for (CEGUI::String::size_type i = 0; i < literal.length(); ++i)
+    {
+        if (literal[i] == '\\')
+        {
+            literal[i] = kLiteralBackslash;
+        }
+    }
+    return literal;
+}
+
 uint8_t hex2dec(const CEGUI::String& text)
 {
     const unsigned high = text.length() > 0 ? HexDigit(text[0]) : 0;
@@ -89,7 +102,7 @@ std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line)
             }
             continue;
         }
-        current.text.push_back(line[i]);
+        current.text.push_back(line[i] == kLiteralBackslash ? CEGUI::utf32('\\') : line[i]);
     }
     if (!current.text.empty())
     {

@@ -18,10 +18,19 @@ struct ColourRun
     float blue = 0.0f;
 };
 
+// A backslash that is only text. Names the player typed go into lines with their backslashes as
+// this character (one of the private use area), so no escape can start inside a name, nor run from
+// a name into the line's own text; it is drawn and measured as a backslash.
+constexpr CEGUI::utf32 kLiteralBackslash = 0xE05C;
+
+// The text with each backslash made literal.
+CEGUI::String LiteralText(const CEGUI::String& text);
+
 // The first two characters of text read as a hexadecimal byte; any other character counts as 0.
 uint8_t hex2dec(const CEGUI::String& text);
 
-// Splits one line (no line breaks) into runs of visible text with their colour.
+// Splits one line (no line breaks) into runs of visible text with their colour; a literal
+// backslash is a backslash there.
 std::vector<ColourRun> SplitColourEscapes(const CEGUI::String& line);
 
 // The line without its escape characters.

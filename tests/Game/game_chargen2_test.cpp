@@ -176,3 +176,71 @@ TEST_F(GameTest, TheStatsPanelsInfoButtonsExplainAndThePanelStays)
     ASSERT_TRUE(ReadPng(myFolder + "/charm.png", &charm));
     EXPECT_GT(DifferingPixels(fitness, charm, 200, 610, 850, 720), 200);
 }
+
+// Pixels of a bright green, as "\C00FF00" draws, inside [x0, x1) x [y0, y1).
+static int BrightGreenPixels(const Picture& picture, unsigned x0, unsigned y0, unsigned x1,
+                             unsigned y1)
+{
+    int count = 0;
+    for (unsigned y = y0; y < y1; ++y)
+    {
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const std::vector<unsigned char> rgb = PixelAt(picture, x, y);
+            count += rgb[1] > 180 && rgb[0] < 100 && rgb[2] < 100 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Names typed with escapes in them show as typed: the angel's greeting draws nothing green, the
+// autosave holds them byte for byte, and once it is loaded back the log's line of an answer
+// (headed by the first name) draws nothing green either.
+TEST_F(GameTest, TypedEscapesInNamesAreShownAsTypedAndSavedAndLoadedBack)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string choice =
+        "wait window 1200 textboxroot/textbox/chatbubble\n+30 click 285 658\n";
+    const std::string first = "Kai\\C00FF00Mio\\c!";
+    const std::string last = "Ann\\l\\p";
+    const std::string greeting = myFolder + "/greeting.png";
+    const std::string script =
+        Script("escapes.txt",
+               std::string(theMenuReady) + theNewGame + "+5 click Rest\n" +
+                   "wait log 600 Starting Event: 0xe033e2ef\n" + theNextLine + theNextLine +
+                   PanelShown("chargenname") + TypeInto("chargenname/firstName", first) +
+                   TypeInto("chargenname/lastName", last) + "+5 click chargenname/buttonNext\n" +
+                   PanelShown("chargenbirthday") + "click chargenbirthday/buttonNext\n" +
+                   PanelShown("chargenblood") + "click chargenblood/buttonNext\n" +
+                   PanelShown("chargenstats") + "click chargenstats/buttonNext\n" +
+                   PanelShown("chargenquirks") + "click chargenquirks/buttonNext\n" +
+                   PanelShown("chargenoverview") + "click chargenoverview/buttonDone\n" +
+                   "+10 wait window 900 textboxroot/textbox/idle\n+15 screenshot " + greeting +
+                   "\nclick 512 690\n" + choice + "+30 click 885 683\n" +
+                   "wait log 900 Starting Event: 0xa4ff2fd7\n" + choice + choice +
+                   "wait log 6000 Autosaved slot 0.\n" + "expect-no-log ERROR\n" + "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+
+    SfMetaData_t saved{};
+    ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
+    EXPECT_EQ(saved.firstName, first);
+    EXPECT_EQ(saved.lastName, last);
+    Picture shot;
+    ASSERT_TRUE(ReadPng(greeting, &shot));
+    EXPECT_EQ(BrightGreenPixels(shot, 200, 600, 840, 700), 0);
+
+    const std::string log = myFolder + "/log.png";
+    const std::string again =
+        Script("again.txt", std::string(theMenuReady) + theContinuedToTheAngelsReply +
+                                "+5 click 885 605\n"
+                                "+30 screenshot " +
+                                log +
+                                "\n"
+                                "expect-no-log ERROR\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", again}), 0) << Stderr();
+    ASSERT_TRUE(ReadPng(log, &shot));
+    // The log's lines, the answer's headed by the first name.
+    EXPECT_EQ(BrightGreenPixels(shot, 124, 100, 870, 200), 0);
+}

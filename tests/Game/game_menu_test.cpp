@@ -280,3 +280,48 @@ TEST_F(GameTest, WithoutASoundDriverTheOpeningPlaysAndTheMenuFollows)
         return c == picture.rgb[0];
     })) << "a frame of the movie shows";
 }
+
+// The quit box over the gallery's music list: its backdrop hides the rows under it, and its
+// question stands out from the backdrop.
+TEST_F(GameTest, TheQuitBoxIsReadableOverTheGallery)
+{
+    const std::string before = myFolder + "/before.png", after = myFolder + "/after.png";
+    const std::string script = Script("quitbox.txt", std::string(theMenuReady) +
+                                                         "+15 move mainWindow/omakeButton\n"
+                                                         "+12 click mainWindow/omakeButton\n"
+                                                         "wait log 1500 Showing screen: "
+                                                         "layouts/omake.layout\n"
+                                                         "wait idle 300\n"
+                                                         "click music\n"
+                                                         "wait idle 300\n"
+                                                         "move 10 10\n"
+                                                         "+10 screenshot " +
+                                                         before +
+                                                         "\nkey Escape\n"
+                                                         "+40 expect-window message visible\n"
+                                                         "screenshot " +
+                                                         after +
+                                                         "\nkey Escape\n"
+                                                         "+30 expect-no-log ERROR\n"
+                                                         "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+    Picture shot;
+    ASSERT_TRUE(ReadPng(after, &shot));
+    // The box is 410 x 192 in the middle, from (307, 288). Left of its question and buttons, over
+    // the rows' bars, one backdrop colour.
+    const std::vector<unsigned char> backdrop = PixelAt(shot, 330, 300);
+    int others = 0;
+    for (unsigned y = 296; y < 470; ++y)
+        for (unsigned x = 315; x < 345; ++x)
+            others += PixelAt(shot, x, y) == backdrop ? 0 : 1;
+    EXPECT_EQ(others, 0);
+    // The question's darkest pixel against the backdrop.
+    const auto light = [](const std::vector<unsigned char>& rgb) {
+        return rgb[0] + rgb[1] + rgb[2];
+    };
+    int darkest = light(backdrop);
+    for (unsigned y = 325; y < 360; ++y)
+        for (unsigned x = 360; x < 665; ++x)
+            darkest = std::min(darkest, light(PixelAt(shot, x, y)));
+    EXPECT_GT(light(backdrop) - darkest, 300);
+}

@@ -124,19 +124,7 @@ TEST_F(SavesGameTest, NamesEndingInsideACharacterAreShownWithoutReadingPastThem)
     // Voices off and lines at once.
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
     std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
-    const std::string script = std::string(theMenuReady) +
-                               "+2 move mainWindow/continueButton\n"
-                               "key Return\n"
-                               "wait log 600 Showing screen: layouts/mainWindow.layout\n"
-                               "wait idle 300\n"
-                               "+10 click Angel\n"
-                               "wait log 300 Starting Event: 0x93938870\n"
-                               "+10 wait window 900 textboxroot/textbox/idle\n"
-                               "click textboxroot/textbox\n"
-                               "wait window 300 textboxroot/textbox/chatbubble\n"
-                               // "Who else is in my class?", the last of four in the kept order.
-                               "+30 click 350 698\n"
-                               "+10 wait window 900 textboxroot/textbox/idle\n"
+    const std::string script = std::string(theMenuReady) + theContinuedToTheAngelsReply +
                                "expect-no-log ERROR\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("angel.txt", script)}), 0) << Stderr();

@@ -368,6 +368,21 @@ inline std::string PanelShown(const std::string& panel)
     return "wait window 600 " + panel + "\n+40 ";
 }
 
+// From the title screen, Continue, then the angel called and her question's last answer in the
+// kept order, "Who else is in my class?", taken; her reply waits for its click.
+inline const char* const theContinuedToTheAngelsReply =
+    "+2 move mainWindow/continueButton\n"
+    "key Return\n"
+    "wait log 600 Showing screen: layouts/mainWindow.layout\n"
+    "wait idle 300\n"
+    "+10 click Angel\n"
+    "wait log 300 Starting Event: 0x93938870\n"
+    "+10 wait window 900 textboxroot/textbox/idle\n"
+    "click textboxroot/textbox\n"
+    "wait window 300 textboxroot/textbox/chatbubble\n"
+    "+30 click 350 698\n"
+    "+10 wait window 900 textboxroot/textbox/idle\n";
+
 // The file screen from the game's system menu (saveButton or loadButton), through the angel's
 // greeting: the first click ends its typing, the second dismisses it.
 inline std::string FileScreen(const std::string& button)

@@ -417,9 +417,115 @@ TEST_F(FileScreenTest, RowsShowCutCharactersOfNamesAndMemosAsReplacements)
     Open(kLoadMenu);
     ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
     const std::string replacement = "\xEF\xBF\xBD";
-    EXPECT_EQ(Text(Field(0, "name")),
-              "Ann" + replacement + " " + std::string(509, 'b') + replacement);
+    // The name is far wider than its box: cut with "...".
+    const std::string name = Text(Field(0, "name"));
+    EXPECT_EQ(name.rfind("Ann" + replacement + " bbbb", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 3), "...");
     EXPECT_EQ(Text(Field(0, "memo")), "Memo " + replacement);
+}
+
+// A name wider than its box, in the list and in the overview, is cut with "..." on whole letters
+// and drawn inside the box; a name that fits is shown whole.
+TEST_F(FileScreenTest, LongNamesAreCutWithAnEllipsisInTheListAndTheOverview)
+{
+    const struct
+    {
+        const char* last;
+        std::string first;
+    } rows[] = {{"Sato", std::string(120, 'W')},
+                {"Konstantinopoulou-Vanderbilt", "Alexandrina Maximiliana Josephine"},
+                {"Sato", "Hana"}};
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        WriteSave(slot, [&](SfMetaData_t& r) {
+            SaveFileCopyString(r.lastName, rows[slot - 1].last);
+            SaveFileCopyString(r.firstName, rows[slot - 1].first.c_str());
+        });
+        SetTime(slot, 10 * slot);  // the first is the newest
+    }
+    Open(kLoadGame);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 1u);
+    const auto expectFits = [](CEGUI::Window* window, const std::string& full) {
+        const std::string shown = Text(window);
+        EXPECT_LE(window->getRenderedString().getHorizontalExtent(window),
+                  window->getPixelSize().d_width)
+            << shown;
+        if (full == "Sato Hana")
+        {
+            EXPECT_EQ(shown, full);
+            return;
+        }
+        ASSERT_GT(shown.size(), 12u) << "the box holds more than a few letters";
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+    };
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const std::string full = std::string(rows[slot - 1].last) + " " + rows[slot - 1].first;
+        SCOPED_TRACE(full);
+        expectFits(Field(slot - 1, "name"), full);
+        Click(Row(slot - 1));
+        ASSERT_EQ(myScreen->GetSelectedSlot(), static_cast<unsigned>(slot));
+        myScreen->HandleDetails(CEGUI::EventArgs());
+        Tick(40);
+        expectFits(Overview("name"), full);
+        myScreen->HandleDetails(CEGUI::EventArgs());
+        Tick(40);
+    }
+}
+
+// Every caption of the overview shows whole, and the widest value its field can take leaves room
+// between the caption and itself: the longest birthday of each month, "AB", three digits and a
+// percentage.
+TEST_F(FileScreenTest, OverviewCaptionsShowWholeWithRoomBeforeTheirValues)
+{
+    WriteSave(1);
+    Open(kLoadGame);
+    myScreen->HandleDetails(CEGUI::EventArgs());
+    Tick(40);
+    EXPECT_EQ(Text(Overview("captionartmusic")), "Art & music");
+    const auto drawn = [](CEGUI::Window* window) {
+        return window->getRenderedString().getHorizontalExtent(window);
+    };
+    CEGUI::Window* overview = myScreen->GetOverview();
+    int captions = 0;
+    for (size_t i = 0; i < overview->getChildCount(); ++i)
+    {
+        CEGUI::Window* caption = overview->getChildAtIdx(i);
+        const std::string name = caption->getName().c_str();
+        if (name.rfind("caption", 0) != 0)
+            continue;
+        ++captions;
+        SCOPED_TRACE(name);
+        const CEGUI::Rectf box = caption->getUnclippedInnerRect().get();
+        EXPECT_LE(drawn(caption), box.getWidth());
+        const float room = caption->getFont()->getTextExtent("M");
+        CEGUI::Window* value = Overview(name.substr(7).c_str());
+        ASSERT_NE(value, nullptr);
+        std::vector<std::string> widest;
+        if (name == "captionbirthday")
+        {
+            for (int month = 1; month <= 12; ++month)
+                widest.push_back(std::string(EgDate::theMonthNames[month]) + " " +
+                                 RenaiOrdinal(EgDate::theDaysOfMonth[month]));
+        }
+        else if (name == "captionbloodtype")
+            widest.push_back("AB");
+        else if (name == "captionphysical" || name == "captionmental")
+            widest.push_back("100%");
+        else
+            widest.push_back("100");
+        const CEGUI::String kept = value->getText();
+        for (const std::string& text : widest)
+        {
+            value->setText(text);
+            const float valueLeft = value->getUnclippedInnerRect().get().right() - drawn(value);
+            EXPECT_LE(drawn(value), value->getPixelSize().d_width) << text;
+            EXPECT_GE(valueLeft - (box.left() + drawn(caption)), room) << text;
+        }
+        value->setText(kept);
+    }
+    EXPECT_EQ(captions, 14);
 }
 
 // Another version, or a record of another build's cipher key, is unreadable: no save to list,

@@ -27,7 +27,7 @@ struct Run
     float red = 0, green = 0, blue = 0;
 };
 
-std::vector<Run> Runs(const char* line)
+std::vector<Run> Runs(const CEGUI::String& line)
 {
     std::vector<Run> runs;
     for (const ColourRun& run : SplitColourEscapes(line))
@@ -78,6 +78,26 @@ TEST(ColourEscapeTest, StripKeepsOnlyVisibleText)
 {
     EXPECT_EQ(StripColourEscapes("Hi \\CFF0000red\\c ok"), CEGUI::String("Hi red ok"));
     EXPECT_EQ(StripColourEscapes("end\\c"), CEGUI::String("end\\c"));
+}
+
+// A player's name put into a line as literal text: nothing in it starts an escape, nor does a
+// backslash at its end join the line's next letter; it shows, and is measured, as typed.
+TEST(ColourEscapeTest, LiteralTextIsNeverReadAsAnEscape)
+{
+    const char* const names[] = {"\\C00FF00Kai\\c!",      "Kai\\", "\\C12", "\\", "Ann\\l\\p",
+                                 "[colour='FFFF0000']Kai"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        const CEGUI::String line = "\\CFF0000Hi \\c" + LiteralText(name) + "c!";
+        const std::vector<::Run> runs = Runs(line);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].text, "Hi ");
+        EXPECT_TRUE(runs[0].own);
+        EXPECT_EQ(runs[1].text, std::string(name) + "c!");
+        EXPECT_FALSE(runs[1].own);
+        EXPECT_EQ(StripColourEscapes(line), CEGUI::String("Hi ") + name + "c!");
+    }
 }
 
 TEST(TextureSizeTest, SizesBecomePowersOfTwo)

@@ -702,6 +702,45 @@ TEST_F(ChargenPanelsTest, TheOverviewSummarisesWhatThePanelsShow)
     panel.GotInput();
 }
 
+// Names wider than their box are cut with "..." on whole letters, the line inside the box; one that
+// fits is shown whole.
+TEST_F(ChargenPanelsTest, TheOverviewCutsALongNameWithAnEllipsis)
+{
+    RenaiWidgetCharGenOverview& panel = Overview();
+    SetVariable(kBloodType, 1);
+    myBirthday->CmdCustom(9, 1, 6);
+    myBlood->CmdCustom(9, 2, 6);
+    CEGUI::Window* name = panel.GetWindow()->getChild("textName");
+    const struct
+    {
+        const char* last;
+        std::string first;
+    } rows[] = {{"Sato", std::string(80, 'W')},
+                {"Konstantinopoulou-Vanderbilt", "Alexandrina Maximiliana"},
+                {"Sato", "Mio"}};
+    for (const auto& row : rows)
+    {
+        const std::string full = std::string(row.last) + " " + row.first;
+        SCOPED_TRACE(full);
+        myName->GetFirstNameBox()->setText(row.first);
+        myName->GetLastNameBox()->setText(row.last);
+        Open(panel, true, false);
+        const std::string shown = Text(name);
+        EXPECT_LE(name->getRenderedString().getHorizontalExtent(name),
+                  name->getPixelSize().d_width);
+        if (shown == full)
+        {
+            EXPECT_EQ(full, "Sato Mio") << "the long names are cut";
+            continue;
+        }
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+        EXPECT_GT(shown.size(), 12u) << "the box holds more than a few letters";
+        panel.GotInput();
+    }
+}
+
 // Tab to a button and Return press it on the panels whose buttons answer the push button's click:
 // the keys run the same handler as the mouse.
 TEST_F(ChargenPanelsTest, ReturnPressesTheButtonTheTabsReachedOnEveryPanel)

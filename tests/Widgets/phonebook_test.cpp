@@ -111,6 +111,23 @@ TEST_F(PhoneBookTest, ContactsTakeTheSlotsTheirVariablesGive)
     EXPECT_NE(LogText().find("slot 1 of"), std::string::npos);
 }
 
+// The player's own card shows the names as typed, letters outside ASCII too (UTF-8).
+TEST_F(PhoneBookTest, ThePlayersCardShowsTheNamesAsTyped)
+{
+    SerdesCharacter* player = RenaiEngine::GetSingleton()->GetCharacter(story::kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate("Z\xc3\xa9lie \\C00FF00[b]");
+    player->lastName = SerdesStringDuplicate("Str\xc3\xb6m");
+    Open();
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
+    EXPECT_EQ(Text("info/firstname"), "Z\xc3\xa9lie \\C00FF00[b]");
+    EXPECT_EQ(Text("info/lastname"), "Str\xc3\xb6m");
+}
+
 TEST_F(PhoneBookTest, APlayersCallRingsConnectsAndRunsTheContactsCallEvent)
 {
     Slots({1, 2, 3});

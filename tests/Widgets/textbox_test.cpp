@@ -148,6 +148,37 @@ protected:
         ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
     }
 
+    // The angel's greeting with the player's names, typed out.
+    void AngelGreets()
+    {
+        Box().CmdSayText(kAngel, "Angel",
+                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
+        Settle();
+    }
+
+    // The greeting dismissed, then its question's two answers (their texts replaced when given),
+    // settled.
+    void AngelAsks(const char* firstAnswer = nullptr, const char* secondAnswer = nullptr)
+    {
+        Click(Box().GetPanel());
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
+        ASSERT_EQ(entries.size(), 2u);
+        char* const kept[] = {entries[0]->text, entries[1]->text};
+        if (firstAnswer != nullptr)
+        {
+            entries[0]->text = const_cast<char*>(firstAnswer);
+            entries[1]->text = const_cast<char*>(secondAnswer);
+        }
+        Box().HaveDialogue();
+        entries[0]->text = kept[0];
+        entries[1]->text = kept[1];
+        Settle();
+    }
+
     // The player's question, dismissed, then the choices of dialogue 1 (three entries).
     void OfferThreeChoices()
     {
@@ -392,6 +423,78 @@ TEST_F(TextBoxTest, NameFormsFollowEachSpeakersNameLevel)
     Character(kPlayer)->stats.popularity = 0;
 }
 
+// Names are text as typed: escapes and markup in them are shown, never read, in the said line,
+// the question over the answers, the answers and the log, and only the speaker's prefix is
+// coloured.
+TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
+    const auto shown = [](const CEGUI::String& text) { return ToStd(StripColourEscapes(text)); };
+    // The said line after its speaker's prefix.
+    const auto said = [&shown](const CEGUI::String& text) {
+        const std::string line = shown(text);
+        return line.substr(line.find(": ") + 2);
+    };
+    const auto coloured = [](const CEGUI::String& text) {
+        const std::vector<ColourRun> runs = SplitColourEscapes(text);
+        return std::count_if(runs.begin(), runs.end(),
+                             [](const ColourRun& run) { return run.ownColour; });
+    };
+    const struct
+    {
+        const char* first;
+        const char* last;
+    } rows[] = {
+        {"\\C00FF00Kai\\c!", "Lee"},
+        {"Ann\\l\\p", "Lee"},
+        {"Kai\\", "\\C12"},
+        {"[colour='FFFF0000']Kai", "Lee\\"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.first);
+        player->firstName = SerdesStringDuplicate(row.first);
+        player->lastName = SerdesStringDuplicate(row.last);
+        const std::string names = std::string(row.first) + " " + row.last;
+        const std::string greeting =
+            "Nice to meet you, " + names + "! Shall I explain how things work?";
+        AngelGreets();
+        EXPECT_EQ(said(Box().GetConsole()->getText()), greeting);
+        EXPECT_EQ(coloured(Box().GetConsole()->getText()), 1);
+        AngelAsks("Yes, \\f, please.", "\\l will manage.");
+        EXPECT_EQ(said(chatText->getText()), greeting);
+        EXPECT_EQ(coloured(chatText->getText()), 1);
+        std::vector<std::string> answers;
+        for (int i = 0; i < 2; ++i)
+        {
+            answers.push_back(shown(Box().GetOption(i)->getText()));
+            EXPECT_EQ(coloured(Box().GetOption(i)->getText()), 0) << i;
+        }
+        std::sort(answers.begin(), answers.end());
+        std::vector<std::string> expected = {std::string("Yes, ") + row.first + ", please.",
+                                             std::string(row.last) + " will manage."};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(answers, expected);
+
+        Click(Box().GetOption(0));
+        Settle();
+        const CEGUI::String log = Box().GetLogText();
+        const size_t entry = log.rfind("\n\n", log.length() - 3);
+        const CEGUI::String choice = log.substr(entry + 2, log.length() - entry - 4);
+        EXPECT_EQ(shown(choice),
+                  std::string(row.first) + ": " + shown(Box().GetOption(0)->getText()));
+        EXPECT_EQ(coloured(choice), 1);
+        EXPECT_FALSE(EngineBusy());
+        std::free(player->firstName);
+        std::free(player->lastName);
+    }
+    player->firstName = first;
+    player->lastName = last;
+}
+
 // Names come from saves: one that ends inside a character shows U+FFFD there, and nothing past
 // its terminator is read.
 TEST_F(TextBoxTest, ANameCutInsideACharacterShowsAReplacement)
@@ -496,31 +599,12 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     char* const last = player->lastName;
     player->firstName = SerdesStringDuplicate(std::string(511, 'M').c_str());
     player->lastName = SerdesStringDuplicate("Sato");
-    RenaiEngine* engine = RenaiEngine::GetSingleton();
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     const auto area = [](const CEGUI::Window* window) {
         return window->getUnclippedOuterRect().get();
     };
     const auto drawnLines = [](const CEGUI::Window* window) {
         return Lines(window, window->getText());
-    };
-    const auto angelAsks = [&](const char* firstAnswer, const char* secondAnswer) {
-        Box().CmdSayText(kAngel, "Angel",
-                         "Nice to meet you, \\f \\l! Shall I explain how things work?", "");
-        Settle();
-        Click(Box().GetPanel());
-        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
-        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
-        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
-        std::vector<SerdesListNodeDialogueEntry_t*> entries = engine->GetCurrentDialogueEntryList();
-        ASSERT_EQ(entries.size(), 2u);
-        char* const kept[] = {entries[0]->text, entries[1]->text};
-        entries[0]->text = const_cast<char*>(firstAnswer);
-        entries[1]->text = const_cast<char*>(secondAnswer);
-        Box().HaveDialogue();
-        entries[0]->text = kept[0];
-        entries[1]->text = kept[1];
-        Settle();
     };
     const struct
     {
@@ -530,7 +614,8 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     for (const auto& row : answers)
     {
         SCOPED_TRACE(row.first);
-        angelAsks(row.first, row.second);
+        AngelGreets();
+        AngelAsks(row.first, row.second);
         const std::string question = ToStd(chatText->getText());
         EXPECT_NE(question.find("MMM..."), std::string::npos);
         EXPECT_EQ(question.substr(question.find("...")),
@@ -576,6 +661,47 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     std::free(player->lastName);
     player->firstName = first;
     player->lastName = last;
+}
+
+// After a greeting made long by a first name of one long word, the box shrinks back while the
+// answers come: they keep the places and heights they have with a short name, and a click at the
+// second answer's usual place takes it.
+TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    const auto answers = [&](const std::string& name) {
+        if (player->firstName != first)
+            std::free(player->firstName);
+        player->firstName = SerdesStringDuplicate(name.c_str());
+        AngelGreets();
+        AngelAsks();
+        std::vector<CEGUI::Rectf> areas;
+        for (int i = 0; i < 2; ++i)
+            areas.push_back(Box().GetOption(i)->getUnclippedOuterRect().get());
+        return areas;
+    };
+    const std::vector<CEGUI::Rectf> usual = answers("Mio");
+    Click(Box().GetOption(0));
+    Settle();
+    for (size_t length : {150u, 300u})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<CEGUI::Rectf> placed = answers(std::string(length, 'M'));
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_FLOAT_EQ(placed[i].getHeight(), usual[i].getHeight()) << i;
+        EXPECT_FLOAT_EQ(placed[1].top() - placed[0].top(), usual[1].top() - usual[0].top());
+        Context().injectMousePosition(usual[1].left() + 0.5f * usual[1].getWidth(),
+                                      usual[1].top() + 0.5f * usual[1].getHeight());
+        Context().injectMouseButtonDown(CEGUI::LeftButton);
+        Context().injectMouseButtonUp(CEGUI::LeftButton);
+        Settle();
+        EXPECT_FALSE(EngineBusy());
+        const std::string log = ToStd(Box().GetLogText());
+        EXPECT_EQ(log.substr(log.rfind("\\c") + 2), "I'll manage.\n\n");
+    }
+    std::free(player->firstName);
+    player->firstName = first;
 }
 
 TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)
