@@ -41,13 +41,15 @@ protected:
     {
         BridgeTest::SetUp();
         theFileReports.clear();
-        RegularFileSetWarningHandler(RecordFileReport);
+        // The logger takes the reports when it starts: it starts first, and gets them back after.
+        RenaiLogger::GetSingleton();
+        myLoggersHandler = RegularFileSetWarningHandler(RecordFileReport);
         alarm(60);
     }
     void TearDown() override
     {
         alarm(0);
-        RegularFileSetWarningHandler(nullptr);
+        RegularFileSetWarningHandler(myLoggersHandler);
         BridgeTest::TearDown();
     }
 
@@ -56,6 +58,8 @@ protected:
         return static_cast<int>(std::count(theFileReports.begin(), theFileReports.end(),
                                            path + " is not a regular file; it cannot be used."));
     }
+
+    RegularFileWarningHandler myLoggersHandler = nullptr;
 };
 
 }  // namespace
