@@ -268,7 +268,11 @@ TEST_F(BridgeTest, DeleteSlotRemovesItsFile)
 // same way, dice included.
 TEST_F(BridgeTest, LoadedGamePlaysOnLikeTheSavedOne)
 {
-    const std::string exchange = std::string(BQ_BINARY_DIR) + "/tests/Bridge/fresh-process";
+    // In the folder of this run of the program, which the re-executed child shares: another run
+    // at the same time has its own.
+    const char* home = std::getenv("BQ_TEST_PRIVATE_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string exchange = std::string(home) + "/fresh-process";
     std::filesystem::remove_all(exchange);
     std::filesystem::create_directories(exchange);
 
