@@ -35,10 +35,12 @@ void RegularFileReport(const char* path)
         std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-void RegularFileSetWarningHandler(RegularFileWarningHandler handler)
+RegularFileWarningHandler RegularFileSetWarningHandler(RegularFileWarningHandler handler)
 {
     std::lock_guard<std::mutex> lock(theMutex);
+    const RegularFileWarningHandler previous = theHandler;
     theHandler = handler;
+    return previous;
 }
 
 bool RegularFileIsOther(const char* path)

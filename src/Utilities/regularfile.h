@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <sys/types.h>
 
-// Where the reports go; by default standard error. Null restores the default.
+// Where the reports go; by default standard error. Null restores the default. Returns the handler
+// it replaces.
 using RegularFileWarningHandler = void (*)(const char* message);
-void RegularFileSetWarningHandler(RegularFileWarningHandler handler);
+RegularFileWarningHandler RegularFileSetWarningHandler(RegularFileWarningHandler handler);
 
 // open(2) with flags (O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, ...) that never blocks and
 // succeeds only on a regular file; the descriptor is blocking again and close-on-exec. -1 on

@@ -42,13 +42,15 @@ protected:
     {
         BridgeTest::SetUp();
         theFileReports.clear();
-        RegularFileSetWarningHandler(RecordFileReport);
+        // The logger takes the reports when it starts: it starts first, and gets them back after.
+        RenaiLogger::GetSingleton();
+        myLoggersHandler = RegularFileSetWarningHandler(RecordFileReport);
         alarm(60);
     }
     void TearDown() override
     {
         alarm(0);
-        RegularFileSetWarningHandler(nullptr);
+        RegularFileSetWarningHandler(myLoggersHandler);
         BridgeTest::TearDown();
     }
 
@@ -57,6 +59,8 @@ protected:
         return static_cast<int>(std::count(theFileReports.begin(), theFileReports.end(),
                                            path + " is not a regular file; it cannot be used."));
     }
+
+    RegularFileWarningHandler myLoggersHandler = nullptr;
 };
 
 }  // namespace
@@ -265,7 +269,11 @@ TEST_F(BridgeTest, DeleteSlotRemovesItsFile)
 // same way, dice included.
 TEST_F(BridgeTest, LoadedGamePlaysOnLikeTheSavedOne)
 {
-    const std::string exchange = std::string(BQ_BINARY_DIR) + "/tests/Bridge/fresh-process";
+    // In the folder of this run of the program, which the re-executed child shares: another run
+    // at the same time has its own.
+    const char* home = std::getenv("BQ_TEST_PRIVATE_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string exchange = std::string(home) + "/fresh-process";
     std::filesystem::remove_all(exchange);
     std::filesystem::create_directories(exchange);
 

@@ -284,8 +284,8 @@ TEST_F(ImageTest, PackedPicturesAreTexturesOnlyWhileTheyAreDrawn)
 }
 
 // A released texture is kept for the next picture of its size and depth, which is drawn with
-// its own pixels; a picture of another size or depth makes its own. The spares stay under a
-// few MB, the oldest going first, and a picture replaced or destroyed deletes its textures.
+// its own pixels; a picture of another size or depth makes its own. The spares stay within
+// 10 MB, the oldest going first, and a picture replaced or destroyed deletes its textures.
 TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
 {
     RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
@@ -339,22 +339,28 @@ TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
     EXPECT_FALSE(glIsTexture(texture)) << "destroyed with the picture that took it";
     EXPECT_EQ(RenaiCountSpareTextures(), 0);
 
-    // Sixteen released pictures of 1 MB: the spares keep some, and the rest are deleted.
+    // Sixteen pictures of 1 MB, drawn a frame apart and released one a frame in that order: the
+    // spares keep the last ten (10 MB), and the six oldest are deleted.
+    constexpr int kMany = 16;
     std::vector<std::unique_ptr<RenaiImage>> many;
     std::vector<GLuint> textures;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < kMany; ++i)
     {
         many.push_back(std::make_unique<RenaiImage>());
         ASSERT_EQ(many.back()->LoadImagePacked(solid(512, 512, 4, 9).data(), 512, 512, 4), 1);
         textures.push_back(drawn(*many.back()));
+        RenaiReleaseIdlePictures(kMany);
     }
-    release();
-    EXPECT_GE(RenaiCountSpareTextures(), 2);
-    EXPECT_LT(RenaiCountSpareTextures(), 16);
-    int kept = 0;
-    for (GLuint t : textures)
-        kept += glIsTexture(t) == GL_TRUE;
-    EXPECT_EQ(kept, RenaiCountSpareTextures()) << "the others are deleted";
+    for (int i = 0; i < kMany; ++i)
+    {
+        RenaiReleaseIdlePictures(kMany);
+        ASSERT_FALSE(many[i]->IsUploaded()) << i;
+        if (i + 1 < kMany)
+            ASSERT_TRUE(many[i + 1]->IsUploaded()) << i + 1;
+    }
+    EXPECT_EQ(RenaiCountSpareTextures(), 10);
+    for (int i = 0; i < kMany; ++i)
+        EXPECT_EQ(glIsTexture(textures[i]) == GL_TRUE, i >= kMany - 10) << i;
     RenaiDropSpareTextures();
     EXPECT_EQ(RenaiCountSpareTextures(), 0);
     for (GLuint t : textures)

@@ -630,7 +630,10 @@ TEST_F(PaperDollTest, QuickBlinkersOfTheOtherSevenCountFromFiftyTicks)
 TEST_F(PaperDollTest, ManagerKeepsOneDollPerCharacterAndOutfit)
 {
     RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
-    EXPECT_EQ(manager->GetOutfit(AyaCharacterId), -1);
+    // The outfits outlive a reset, and other tests dress the story's characters: the one with no
+    // outfit yet is a character no test names.
+    constexpr std::uint32_t kNobody = 0x7e570000;
+    EXPECT_EQ(manager->GetOutfit(kNobody), -1);
     RenaiWidgetPaperDoll* alice = manager->GetPaperDoll(AliceCharacterId, 0);
     EXPECT_EQ(manager->GetPaperDoll(AliceCharacterId, 0), alice);
     EXPECT_EQ(manager->GetNumDolls(), 1u);

@@ -21,6 +21,16 @@ protected:
         ASSERT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
     }
 
+    // The next test finds a clear picture, idle, with no black frame owed: a fade-in finished
+    // while one is owed would wait for it for good, as only a frame below full level draws it.
+    void TearDown() override
+    {
+        myFader->Reset();
+        myFader->FadeIn(true);
+        TickUntilDone();
+        EXPECT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
+    }
+
     void TickUntilDone()
     {
         for (int i = 0; i < 100 && !myFader->IsDone(); ++i)

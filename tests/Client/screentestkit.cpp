@@ -1,5 +1,6 @@
 #include "screentestkit.h"
 
+#include "../freshclicks.h"
 #include "clientenv.h"
 
 #include "Main/engine.h"
@@ -59,6 +60,7 @@ void ScreenTest::SetUpTestSuite()
 void ScreenTest::SetUp()
 {
     ASSERT_TRUE(ClientTestContext());
+    RenaiForgetClicks();
     myPrevious = std::filesystem::current_path();
     std::filesystem::current_path(SkinFolder());
     RenaiSkinManager::GetSingleton()->mySkinName = "test";

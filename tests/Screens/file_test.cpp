@@ -17,6 +17,7 @@
 #include "Main/widgetpaperdoll.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
+#include "../freshclicks.h"
 #include "screensenv.h"
 
 #include <CEGUI/CEGUI.h>
@@ -104,6 +105,7 @@ protected:
 
     void SetUp() override
     {
+        RenaiForgetClicks();
         for (const auto& entry : std::filesystem::directory_iterator(ScreensDataFolder()))
         {
             // The saves and the copies kept beside them.

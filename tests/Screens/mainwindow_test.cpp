@@ -19,12 +19,14 @@
 #include "Main/storyids.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetmovermanager.h"
+#include "Platform/platform.h"
 #include "Toolkit/toolkit.h"
 #include "Toolkit/windowhelpers.h"
 #include "screensenv.h"
 
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Null/Renderer.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -590,22 +593,50 @@ TEST_F(MainWindowTest, CustomCommandsReachTheirWidgets)
 }
 
 // The camera shake lasts 100 drawn frames, however many ticks they take, and the scene is not
-// still until its last frame is drawn.
+// still until its last frame is drawn. Every other frame moves the camera by a random step (none
+// at all one time in thirty) which the scene is drawn with; once the shake is over it stays put.
 TEST_F(MainWindowTest, TheCameraShakeLastsOneHundredDrawnFrames)
 {
+    // A context of the test's own (Xvfb with Mesa) to read the scene's camera from.
+    struct Context
+    {
+        bool made = PlatInit() && PlatCreateWindows("shake", 1024, 768, nullptr) &&
+                    PlatCreateContext(1024, 768, false).created && PlatMakeCurrent();
+        ~Context()
+        {
+            PlatDestroyContext();
+            PlatDestroyWindows();
+        }
+    } context;
+    ASSERT_TRUE(context.made) << "needs an X display with OpenGL";
+    // Where a frame drawn from the identity puts the scene's origin: (0, 0) when it stays put.
+    const auto drawnOffset = [this] {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        myScreen->DrawBackground();
+        GLdouble matrix[16] = {};
+        glGetDoublev(GL_MODELVIEW_MATRIX, matrix);
+        return std::make_pair(matrix[12], matrix[13]);
+    };
+
     Show();
     TicksUntilFree();  // the button panel's cascade
     myScreen->CmdCustom(5, 0, 0);
     TickMovers(50);
     EXPECT_EQ(myScreen->GetShakeCount(), 100);
-    int frames = 0;
+    int frames = 0, displaced = 0;
     for (; frames < 1000 && myScreen->GetShakeCount() > 0; ++frames)
     {
         EXPECT_FALSE(myScreen->IsStill()) << frames;
-        myScreen->DrawBackground();
+        const auto [x, y] = drawnOffset();
+        EXPECT_LT(std::fabs(x), 30.0) << frames;
+        EXPECT_LT(std::fabs(y), 24.0) << frames;
+        displaced += x != 0.0 || y != 0.0;
     }
     EXPECT_EQ(frames, 100);
-    myScreen->DrawBackground();
+    EXPECT_GE(displaced, 40) << "fifty moves, of which one in thirty stays put";
+    EXPECT_LE(displaced, 50) << "every other frame";
+    EXPECT_EQ(drawnOffset(), std::make_pair(0.0, 0.0));
     EXPECT_EQ(myScreen->GetShakeCount(), 0);
 }
 

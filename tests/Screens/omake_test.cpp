@@ -8,6 +8,7 @@
 #include "Main/screenomake.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
+#include "../freshclicks.h"
 #include "screensenv.h"
 #include "storybuilder.h"
 
@@ -72,6 +73,7 @@ protected:
 
     void SetUp() override
     {
+        RenaiForgetClicks();
         ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
         Audio()->KillAudioLoop();
         myScreen = static_cast<Omake*>(ScreenFor("Omake"));

@@ -28,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace story;
@@ -69,6 +70,39 @@ int16_t StatWord(int position)
     SerdesStatsToBytes(&Player()->stats, bytes);
     return static_cast<int16_t>(bytes[2 * (position - 1)] | bytes[2 * (position - 1) + 1] << 8);
 }
+
+// The clicked events of a panel's push buttons, by name, in the order they came: each runs the
+// button's handler once.
+class ClickRecorder
+{
+public:
+    explicit ClickRecorder(CEGUI::Window* panel) { Listen(panel); }
+    ~ClickRecorder()
+    {
+        for (CEGUI::Event::Connection& connection : myConnections)
+            connection->disconnect();
+    }
+    std::vector<std::string> Take() { return std::exchange(myClicks, {}); }
+
+private:
+    void Listen(CEGUI::Window* window)
+    {
+        for (size_t i = 0; i < window->getChildCount(); ++i)
+        {
+            CEGUI::Window* child = window->getChildAtIdx(i);
+            if (dynamic_cast<CEGUI::PushButton*>(child) != nullptr)
+                myConnections.push_back(child->subscribeEvent(
+                    CEGUI::PushButton::EventClicked, [this](const CEGUI::EventArgs& args) {
+                        myClicks.push_back(ToStd(
+                            static_cast<const CEGUI::WindowEventArgs&>(args).window->getName()));
+                        return false;
+                    }));
+            Listen(child);
+        }
+    }
+    std::vector<CEGUI::Event::Connection> myConnections;
+    std::vector<std::string> myClicks;
+};
 
 class ChargenPanelsTest : public WidgetTest
 {
@@ -271,8 +305,10 @@ TEST_F(ChargenPanelsTest, ReturnPressesTheClickButtons)
          ++i)
         panel.Notify(key);
     ASSERT_EQ(ToStd(panel.GetHoveredChild()->getName()), "buttonB");
+    ClickRecorder clicks(panel.GetWindow());
     key.scancode = CEGUI::Key::Return;
     panel.Notify(key);
+    EXPECT_EQ(clicks.Take(), std::vector<std::string>{"buttonB"});
     EXPECT_EQ(panel.GetBloodType(), 2);
     panel.GotInput();
 }
@@ -774,7 +810,9 @@ TEST_F(ChargenPanelsTest, ReturnPressesTheButtonTheTabsReachedOnEveryPanel)
             key(*c.panel, CEGUI::Key::Tab);
         ASSERT_NE(c.panel->GetHoveredChild(), nullptr);
         ASSERT_EQ(ToStd(c.panel->GetHoveredChild()->getName()), c.button);
+        ClickRecorder clicks(c.panel->GetWindow());
         key(*c.panel, CEGUI::Key::Return);
+        EXPECT_EQ(clicks.Take(), std::vector<std::string>{c.button});
         EXPECT_EQ(Variable(c.variable), 1);
         TickMovers(kSlide);
         EXPECT_FALSE(EngineBusy()) << "the script goes on";

@@ -2,6 +2,8 @@
 
 #include "headlessgame.h"
 
+#include "../freshclicks.h"
+
 #include "Main/engine.h"
 #include "Main/widgetmovermanager.h"
 
@@ -12,6 +14,7 @@
 
 namespace {
 CEGUI::Window* theRoot = nullptr;
+CEGUI::Vector2f theStartPointer;  // where the started game has the pointer
 
 CEGUI::GUIContext& Context()
 {
@@ -22,7 +25,11 @@ CEGUI::GUIContext& Context()
 class HeadlessEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { ASSERT_TRUE(StartHeadlessGame()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartHeadlessGame());
+        theStartPointer = Context().getMouseCursor().getPosition();
+    }
     void TearDown() override { StopHeadlessGame(); }
 };
 ::testing::Environment* const theEnvironment =
@@ -36,6 +43,10 @@ std::string ToStd(const CEGUI::String& text)
 
 void WidgetTest::SetUp()
 {
+    // Every test starts from the same pointer and with no click to follow: what the last one
+    // left would make a first move no move, or a first click a double click.
+    Context().getMouseCursor().setPosition(theStartPointer);
+    RenaiForgetClicks();
     theRoot = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
     Context().setRootWindow(theRoot);
     // The Null renderer leaves the cursor unconstrained, which loses injected positions.
