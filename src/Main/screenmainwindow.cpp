@@ -1031,9 +1031,10 @@ void RenaiScreenMainWindow::HandleKeyUp(int key)
 {
     if (key == RENAI_KEY_ESCAPE)
     {
+        // The settings panel takes its own Escape: it closes as its Cancel does.
         if (myQuitBox->isVisible())
             QuitBoxHide();
-        else if (!myMessageBox->isVisible())
+        else if (!myMessageBox->isVisible() && !mySettings.IsVisible())
             QuitBoxShow();
     }
     else if (key == RENAI_KEY_SPACE)
