@@ -178,6 +178,7 @@ RenaiWidgetSettings::RenaiWidgetSettings()
     myFrame.SetWindow(myWindow);
     myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &Self::HandleKey, this);
     myFrame.Connect(myWindow, CEGUI::Window::EventKeyUp, &Self::HandleKeyUp, this);
+    myFrame.Connect(myWindow, CEGUI::Window::EventActivated, &Self::HandleActivated, this);
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) {
         return std::find(myStops.begin(), myStops.end(), w) != myStops.end();
@@ -279,6 +280,10 @@ void RenaiWidgetSettings::Hide()
     if (byKeys && myOpener != nullptr)
         composite->AddMover(
             new RenaiWidgetMoverTrigger(nullptr, &RenaiWidgetSettings::HandKeysBack, myOpener, 0));
+    myOpener = nullptr;
+    // A closing panel takes no keys; its next opening takes them anew.
+    if (myWindow->isActive())
+        myWindow->deactivate();
     RenaiClient::GetSingleton()->VolumeShortcutEnable();
     auto* back = static_cast<CEGUI::Window*>(myWindow->getUserData());
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
@@ -436,14 +441,10 @@ bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
 {
     LoadSetting();
     BackupSetting();
-    // The panel takes the keys from whatever had them, to give them back when it closes.
+    // The panel takes the keys from whatever had them (HandleActivated notes it), to give them
+    // back when it closes.
     myFrame.SetKeyWindow(nullptr);
     myHighlight->setVisible(false);
-    myOpener = nullptr;
-    CEGUI::Window* root = myWindow->getGUIContext().getRootWindow();
-    CEGUI::Window* active = root != nullptr ? root->getActiveChild() : nullptr;
-    if (active != nullptr && active != root && active != myWindow && !active->isAncestor(myWindow))
-        myOpener = active;
     myWindow->activate();
     return true;
 }
@@ -755,6 +756,30 @@ bool RenaiWidgetSettings::HandleKeyUp(const CEGUI::EventArgs& args)
         HandleCancelSetting(args);
         myClosingByKeys = false;
     }
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleActivated(const CEGUI::EventArgs& args)
+{
+    // The window that had the keys is still active now, with what it held.
+    CEGUI::Window* other = static_cast<const CEGUI::ActivationEventArgs&>(args).otherWindow;
+    CEGUI::Window* deepest = other != nullptr ? other->getActiveChild() : nullptr;
+    myOpener = deepest != nullptr ? deepest : other;
+    return false;
+}
+
+bool RenaiWidgetSettings::PassKey(CEGUI::Window* settings, const CEGUI::String& event,
+                                  unsigned scanCode)
+{
+    const RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    if (settings == nullptr || !settings->isEffectiveVisible() ||
+        (movers != nullptr && movers->IsHidingWindow(settings)))
+        return false;
+    CEGUI::KeyEventArgs key(settings);
+    key.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
+    key.codepoint = 0;
+    key.sysKeys = 0;
+    settings->fireEvent(event, key, CEGUI::Window::EventNamespace);
     return true;
 }
 

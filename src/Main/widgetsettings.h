@@ -73,6 +73,11 @@ public:
     bool PlayVoiceSample(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
     bool HandleKeyUp(const CEGUI::EventArgs& args);
+    bool HandleActivated(const CEGUI::EventArgs& args);
+    // Hands a key (event: the key-down or key-up event) to the panel whose window is settings
+    // while it is open and not closing, whichever window has the toolkit's keyboard focus; false
+    // when the key stays the caller's. The panel's openers pass their keys on so.
+    static bool PassKey(CEGUI::Window* settings, const CEGUI::String& event, unsigned scanCode);
 
     // The control the keys have lit (a radio group's label for a group), or null.
     CEGUI::Window* GetKeyWindow() const { return myFrame.GetKeyWindow(); }
