@@ -1085,6 +1085,14 @@ void RenaiClient::KeyboardModifiers(uint32_t modifiers)
             RenaiScreenManager::GetSingleton()->HandleKeyUp(PlatScanLeftControl);
         }
     }
+    // The toolkit hears Shift too, so that Shift with Tab walks back.
+    if (((modifiers ^ myOldModifiers) & PlatModShift) != 0)
+    {
+        if ((modifiers & PlatModShift) != 0)
+            Gui().injectKeyDown(CEGUI::Key::LeftShift);
+        else
+            Gui().injectKeyUp(CEGUI::Key::LeftShift);
+    }
     myOldModifiers = modifiers;
 }
 

@@ -22,6 +22,11 @@ enum RenaiKey : unsigned
     RENAI_KEY_DELETE = CEGUI::Key::Delete,
     RENAI_KEY_BACKSPACE = CEGUI::Key::Backspace,
     RENAI_KEY_LEFT_CONTROL = CEGUI::Key::LeftControl,
+    RENAI_KEY_RIGHT_CONTROL = CEGUI::Key::RightControl,
+    RENAI_KEY_LEFT_SHIFT = CEGUI::Key::LeftShift,
+    RENAI_KEY_RIGHT_SHIFT = CEGUI::Key::RightShift,
+    RENAI_KEY_LEFT_ALT = CEGUI::Key::LeftAlt,
+    RENAI_KEY_RIGHT_ALT = CEGUI::Key::RightAlt,
     RENAI_KEY_M = CEGUI::Key::M,
     RENAI_KEY_MINUS = CEGUI::Key::Minus,
     RENAI_KEY_EQUALS = CEGUI::Key::Equals,
@@ -50,4 +55,30 @@ inline bool isNavigationKey(unsigned scanCode)
 inline bool isReturnKey(unsigned scanCode)
 {
     return scanCode == RENAI_KEY_RETURN || scanCode == RENAI_KEY_ENTER;
+}
+
+// Shift, Control and Alt: they only change the key that follows and are no key press of their own.
+inline bool isModifierKey(unsigned scanCode)
+{
+    switch (scanCode)
+    {
+    case RENAI_KEY_LEFT_SHIFT:
+    case RENAI_KEY_RIGHT_SHIFT:
+    case RENAI_KEY_LEFT_CONTROL:
+    case RENAI_KEY_RIGHT_CONTROL:
+    case RENAI_KEY_LEFT_ALT:
+    case RENAI_KEY_RIGHT_ALT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a Shift key is held, as the toolkit last heard (the client passes Shift on to it).
+bool isShiftHeld();
+
+// Tab with Shift held: the keys walk back.
+inline bool isBackTab(unsigned scanCode)
+{
+    return scanCode == RENAI_KEY_TAB && isShiftHeld();
 }

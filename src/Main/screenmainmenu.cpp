@@ -17,6 +17,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
+#include "Main/widgetsettings.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -336,11 +337,25 @@ bool RenaiScreenMainMenu::HandleBadgeMouseMove(const CEGUI::EventArgs&)
 
 bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
 {
-    CEGUI::Window* current = myButtonContainer->getActiveChild();
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    if (RenaiWidgetSettings::PassKey(mySettingsWindow, CEGUI::Window::EventKeyDown, key))
+        return true;
+    // In keyboard mode the keys go on from the button they lit (or were handed back), even when
+    // a button shown again under the hidden cursor took the focus meanwhile.
+    CEGUI::Window* current = myFrame.GetKeyWindow();
+    if (!BelongsToContainer(current))
+        current = myButtonContainer->getActiveChild();
     if (current == nullptr)
         current = Gui().getWindowContainingMouse();
-    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, current);
+    myFrame.HandleKey(key, current);
     return true;
+}
+
+void RenaiScreenMainMenu::HandleKeyUp(int scanCode)
+{
+    // Escape closes the settings panel on its release.
+    RenaiWidgetSettings::PassKey(mySettingsWindow, CEGUI::Window::EventKeyUp,
+                                 static_cast<unsigned>(scanCode));
 }
 
 bool RenaiScreenMainMenu::HandleMouseMove(const CEGUI::EventArgs&)

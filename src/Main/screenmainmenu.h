@@ -10,8 +10,6 @@
 
 #include <vector>
 
-#include <vector>
-
 namespace CEGUI {
 class EventArgs;
 class Window;
@@ -35,6 +33,7 @@ public:
     void Hide() override;
     void FadeIn(bool instant) override;
     void FadeOutComplete() override;
+    void HandleKeyUp(int scanCode) override;
 
     bool HandleNew(const CEGUI::EventArgs& args);
     bool HandleContinue(const CEGUI::EventArgs& args);

@@ -1031,9 +1031,14 @@ void RenaiScreenMainWindow::HandleKeyUp(int key)
 {
     if (key == RENAI_KEY_ESCAPE)
     {
+        // The settings panel takes its own Escape: it closes as its Cancel does, and while it
+        // fades out no quit box opens under it.
+        if (RenaiWidgetSettings::PassKey(mySettings.GetWindow(), CEGUI::Window::EventKeyUp,
+                                         static_cast<unsigned>(key)))
+            return;
         if (myQuitBox->isVisible())
             QuitBoxHide();
-        else if (!myMessageBox->isVisible())
+        else if (!myMessageBox->isVisible() && !mySettings.IsVisible())
             QuitBoxShow();
     }
     else if (key == RENAI_KEY_SPACE)
@@ -1097,6 +1102,9 @@ void RenaiScreenMainWindow::ToggleInterface()
 
 bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
 {
+    if (RenaiWidgetSettings::PassKey(mySettings.GetWindow(), CEGUI::Window::EventKeyDown,
+                                     static_cast<const CEGUI::KeyEventArgs&>(args).scancode))
+        return true;
     for (RenaiWidgetModalPanel* panel : CharGenPanels())
     {
         if (panel->GetWindow()->isVisible())

@@ -90,6 +90,29 @@ RenaiScreenOmake::RenaiScreenOmake() : RenaiScreen("layouts/omake.layout", "")
     CreateCategory();
     CreateList();
     InitVectors();
+
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) {
+        return w != nullptr && (w->getParent() == myCategories || w->getParent() == myList);
+    };
+    order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        // Nothing moves while a category opens or closes.
+        if (myCategoryMover != nullptr)
+            return nullptr;
+        if (key == RENAI_KEY_DOWN || key == RENAI_KEY_TAB)
+            return KeyStep(from, 1);
+        if (key == RENAI_KEY_UP)
+            return KeyStep(from, -1);
+        return nullptr;
+    };
+    order.press = [this](CEGUI::Window* window) { PressByKey(window); };
+    order.tabWalks = true;
+    // The rows' hover look; the entries light themselves on the mouse's enter.
+    order.look = [this](CEGUI::Window* window, bool on) {
+        if (window != nullptr && window->getParent() == myList)
+            setButtonHover(window, on);
+    };
+    myFrame.SetFocusOrder(std::move(order));
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiScreenOmake initialized.");
 }
 
@@ -342,6 +365,7 @@ void RenaiScreenOmake::Show()
 
 void RenaiScreenOmake::Hide()
 {
+    myFrame.EndKeyboard();
     DfLodFreeAll();
     myAtHome = false;
     RenaiScreen::Hide();
@@ -395,6 +419,17 @@ void RenaiScreenOmake::HandleMouseDown(int button)
         composite->AddMover(Slide(mySidePanel, 1.0f - (w * (s + 1.0f) + theEdgeMargin), y));
     }
     RenaiWidgetMoverManager::GetSingleton()->Add(composite, nullptr, false);
+}
+
+void RenaiScreenOmake::HandleKeyDown(int scanCode)
+{
+    RenaiScreen::HandleKeyDown(scanCode);
+    // Under the quit box nothing acts; other keys leave the lit window as it is.
+    const unsigned key =
+        isBackTab(static_cast<unsigned>(scanCode)) ? RENAI_KEY_UP : static_cast<unsigned>(scanCode);
+    if (myQuitBox->isVisible() || !(isNavigationKey(key) || key == RENAI_KEY_TAB))
+        return;
+    myFrame.HandleKey(key, myFrame.GetKeyWindow());
 }
 
 void RenaiScreenOmake::HandleKeyUp(int scanCode)
@@ -578,7 +613,16 @@ void RenaiScreenOmake::DetachChild(void* screen, void* list)
     auto* self = static_cast<RenaiScreenOmake*>(screen);
     auto* window = static_cast<CEGUI::Window*>(list);
     CEGUI::Window* entry = window->getParent();
-    if (entry != nullptr && entry->isPropertyPresent("Highlite"))
+    CEGUI::Window* keyed = self->myFrame.GetKeyWindow();
+    if (entry != nullptr && entry->isPropertyPresent("Highlite") && keyed != nullptr &&
+        keyed->getParent() == self->myCategories)
+    {
+        // The keys closed it: their entry stays lit, and only that one.
+        for (int i = 0; i < theNumEntries; ++i)
+            SetHighlight(self->myCategories->getChildAtIdx(i),
+                         i == static_cast<int>(keyed->getID()));
+    }
+    else if (entry != nullptr && entry->isPropertyPresent("Highlite"))
     {
         CEGUI::Window* container = self->myCategories;
         for (int i = 0; i < theNumEntries; ++i)
@@ -784,4 +828,54 @@ void RenaiScreenOmake::SlideCulture(const CEGUI::String& text)
     setRelativeXPosition(myDetail, up ? -width : 1.0f);
     composite->AddMover(Slide(myDetail, 0.0f, detailY));
     RenaiWidgetMoverManager::GetSingleton()->Add(composite, nullptr, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+CEGUI::Window* RenaiScreenOmake::KeyStep(CEGUI::Window* from, int step)
+{
+    if (!myList->isVisible())
+    {
+        // The five entries, round.
+        const int at = from != nullptr && from->getParent() == myCategories
+                           ? static_cast<int>(from->getID())
+                           : (step > 0 ? -1 : theNumEntries);
+        return myCategories->getChildAtIdx(
+            static_cast<size_t>(((at + step) % theNumEntries + theNumEntries) % theNumEntries));
+    }
+    // The open entry stands before the list's first entry; the walk goes round through both.
+    CEGUI::Window* open = myList->getParent();
+    const int count = static_cast<int>(myNumEntries);
+    int at = -1;  // the open entry
+    if (from != nullptr && from->getParent() == myList)
+        at = static_cast<int>(from->getID());
+    else if (from != open)
+        return step > 0 ? open : count > 0 ? ScrollToEntry(count - 1) : open;
+    int next = at + step;
+    if (next < -1)
+        next = count - 1;
+    else if (next >= count)
+        next = -1;
+    return next < 0 ? open : ScrollToEntry(next);
+}
+
+CEGUI::Window* RenaiScreenOmake::ScrollToEntry(int index)
+{
+    // Scrolled so that the whole row shows: at the top going up, at the bottom going down.
+    const float position = myScrollbar->getScrollPosition();
+    const float first = static_cast<float>(index);
+    if (first < position)
+        myScrollbar->setScrollPosition(first);
+    else if (first + 1.0f > position + myListHeightInRows)
+        myScrollbar->setScrollPosition(first + 1.0f - myListHeightInRows);
+    return FindRow(index);
+}
+
+void RenaiScreenOmake::PressByKey(CEGUI::Window* window)
+{
+    if (window->getParent() == myCategories)
+        PressCategory(static_cast<int>(window->getID()));
+    else
+        PressRow(static_cast<int>(window->getID()));
 }

@@ -2,6 +2,9 @@
 // (art as the screen background, music as a loop, movies full screen, culture notes as text).
 // A side panel on the right holds the categories; an open category shows its entries as a
 // scrolling list below its own entry. A summary ("home") counts the unlocked and unseen entries.
+// The keys do what the mouse does: Up, Down and Tab (Shift-Tab back) light the entries, or the
+// open category's entry and its list; Return presses the lit one; Space, as the right button,
+// takes the side panel away (a movie) and brings it back.
 #pragma once
 
 #include "Main/screen.h"
@@ -43,6 +46,7 @@ public:
     void DrawBackground() override;
     void FadeInComplete() override;
     void FadeOutComplete() override;
+    void HandleKeyDown(int scanCode) override;
     void HandleKeyUp(int scanCode) override;
     void HandleMouseDown(int button) override;
     void Tick() override;
@@ -50,6 +54,8 @@ public:
     // Pressing a category entry (0 Art .. 4 Exit) or a visible list row, as a left click would.
     void PressCategory(int entry);
     void PressRow(int row);
+    // The entry or list row the keys have lit, or null.
+    CEGUI::Window* GetKeyWindow() const { return myFrame.GetKeyWindow(); }
 
     CEGUI::Window* GetSidePanel() const { return mySidePanel; }
     CEGUI::Window* GetCategories() const { return myCategories; }
@@ -92,6 +98,11 @@ private:
     CEGUI::Window* FindRow(int index) const;
 
     void OpenCategory(int entry);
+    // The keys' walk: the five entries, or with a category open its entry and then its list by
+    // entry, the list scrolling to the one reached.
+    CEGUI::Window* KeyStep(CEGUI::Window* from, int step);
+    CEGUI::Window* ScrollToEntry(int index);
+    void PressByKey(CEGUI::Window* window);
     // Subscribes a handler of this screen in the frame, which disconnects it before the base
     // destroys the windows (they fire events at their destruction).
     template <typename Args>

@@ -906,6 +906,17 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
             break;
         }
     }
+    // Back from what a button opened (the character sheet, a week's scenes), the keys go on from
+    // the button they pressed, which the panel's return left lit but not active.
+    CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
+    if (current == nullptr && keyed != nullptr &&
+        CEGUI::WindowManager::getSingleton().isAlive(keyed) &&
+        (keyed->getParent() == myLeftPanel || keyed->getParent() == myRightPanel) &&
+        takesKeys(keyed))
+    {
+        keyed->activate();
+        current = keyed;
+    }
     myWidgetFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
                             current != nullptr ? current : windowContainingMouse());
     return true;

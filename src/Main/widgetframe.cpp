@@ -163,6 +163,9 @@ CEGUI::Window* RenaiWidgetFrame::Find(const char* path) const
 
 void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
 {
+    // Shift or Control alone changes nothing: the key they come with does.
+    if (isModifierKey(key))
+        return;
     myKeyWindow = current;
     // Keys act on no window that is hidden, going away or under another modal window.
     CEGUI::Window* from = TakesPart(current) && takesKeys(current) ? current : nullptr;

@@ -50,12 +50,24 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
     }
     RENAI_ASSERT(myWindow);
     myFrame.SetWindow(myWindow);
-    // Tab walks the IDs; Return clicks the hovered child (its mouse-button-up, and a push
-    // button's clicked event, which the panels' buttons answer); the arrows keep keyboard mode.
+    // Tab, Down and Right walk the IDs forward, Shift-Tab (passed on as Up), Up and Left back;
+    // Return clicks the hovered child (its mouse-button-up, and a push button's clicked event,
+    // which the panels' buttons answer).
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w); };
-    order.move = [this](CEGUI::Window* from, unsigned key) {
-        return key == RENAI_KEY_TAB ? GetNextActiveChild(from, 1) : nullptr;
+    order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        switch (key)
+        {
+        case RENAI_KEY_TAB:
+        case RENAI_KEY_DOWN:
+        case RENAI_KEY_RIGHT:
+            return GetNextActiveChild(from, 1);
+        case RENAI_KEY_UP:
+        case RENAI_KEY_LEFT:
+            return GetPrevActiveChild(from, 1);
+        default:
+            return nullptr;
+        }
     };
     order.press = [](CEGUI::Window* child) { pressAsClick(child); };
     order.tabWalks = true;
@@ -307,9 +319,20 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
 {
     if (myWindow->getID() == 0 || myWindow->isDisabled())
         return true;
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     CEGUI::Window* active = myWindow->getActiveChild();
-    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
-                      active != nullptr && active != myWindow ? active : windowContainingMouse());
+    CEGUI::Window* current =
+        active != nullptr && active != myWindow ? active : windowContainingMouse();
+    // Left and Right belong to a name box's caret.
+    if ((key.scancode == RENAI_KEY_LEFT || key.scancode == RENAI_KEY_RIGHT) &&
+        dynamic_cast<CEGUI::Editbox*>(current) != nullptr)
+        return true;
+    myFrame.HandleKey(isBackTab(key.scancode) ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode),
+                      current);
+    // The child the keys reached has them at once, so a quick next key goes on from it.
+    CEGUI::Window* reached = myFrame.GetKeyWindow();
+    if (reached != nullptr && reached != current && IsDirectChild(reached))
+        reached->activate();
     return true;
 }
 
@@ -319,25 +342,48 @@ bool RenaiWidgetModalPanel::HandleMouseMove(const CEGUI::EventArgs&)
     return true;
 }
 
+bool RenaiWidgetModalPanel::TakesTab(const CEGUI::Window* child)
+{
+    return child->isVisible() && !child->isDisabled();
+}
+
+// Both walks pass over every hidden or disabled child, however many stand together: a panel
+// with Back and Next hidden (the character sheet) still reaches Done.
 CEGUI::Window* RenaiWidgetModalPanel::GetNextActiveChild(CEGUI::Window* current, int step) const
 {
     const unsigned count = myWindow->getID();
     if (count == 0)
         return nullptr;
-    const unsigned candidate =
+    unsigned candidate =
         current != nullptr ? (current->getID() + static_cast<unsigned>(step)) % count : 0;
-    CEGUI::Window* child = DirectChildById(candidate);
-    if (child == nullptr || child->isVisible())
-        return child;
-    return DirectChildById((candidate + 1) % count);
+    for (unsigned tried = 0; tried < count; ++tried)
+    {
+        CEGUI::Window* child = DirectChildById(candidate);
+        if (child == nullptr || TakesTab(child))
+            return child;
+        candidate = (candidate + 1) % count;
+    }
+    return nullptr;
 }
 
 CEGUI::Window* RenaiWidgetModalPanel::GetPrevActiveChild(CEGUI::Window* current, int step) const
 {
-    const unsigned candidate = current != nullptr && current->getID() != 0
-                                   ? current->getID() - static_cast<unsigned>(step)
-                                   : static_cast<unsigned>(myWindow->getChildCount()) - 1;
-    return DirectChildById(candidate);
+    const unsigned count = myWindow->getID();
+    if (count == 0)
+        return nullptr;
+    // From none, or from a child outside the order, the walk starts at the last position.
+    const long long id = current != nullptr && current->getID() < count
+                             ? static_cast<long long>(current->getID()) - step
+                             : static_cast<long long>(count) - 1;
+    unsigned candidate = static_cast<unsigned>(((id % count) + count) % count);
+    for (unsigned tried = 0; tried < count; ++tried)
+    {
+        CEGUI::Window* child = DirectChildById(candidate);
+        if (child == nullptr || TakesTab(child))
+            return child;
+        candidate = (candidate + count - 1) % count;
+    }
+    return nullptr;
 }
 
 bool RenaiWidgetModalPanel::HandleEnter(const CEGUI::EventArgs& args)

@@ -81,6 +81,8 @@ public:
     bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleEnter(const CEGUI::EventArgs& args);
     bool HandleLeave(const CEGUI::EventArgs& args);
+    // The next or previous child in Tab order that is shown and enabled, wrapping; none when a
+    // position has no child.
     CEGUI::Window* GetNextActiveChild(CEGUI::Window* current, int step) const;
     CEGUI::Window* GetPrevActiveChild(CEGUI::Window* current, int step) const;
 
@@ -105,6 +107,7 @@ private:
     void StopInput();
     CEGUI::Window* DirectChildById(unsigned id) const;
     bool IsDirectChild(const CEGUI::Window* window) const;
+    static bool TakesTab(const CEGUI::Window* child);
 
     CEGUI::Window* myWindow = nullptr;  // owned; destroyed in the destructor
     int myPanelId;

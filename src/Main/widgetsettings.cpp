@@ -5,6 +5,7 @@
 #include "Main/client.h"
 #include "Main/clientrandom.h"
 #include "Main/config.h"
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetframe.h"
@@ -17,6 +18,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -71,6 +73,17 @@ const VolumeRow theVolumes[4] = {
     {"soundmaster", nullptr, &RenaiAudioManager::SetVolumeMaster,
      &RenaiAudioManager::GetVolumeMaster, nullptr, nullptr},
 };
+
+// The key order: each radio group by its label, then the checkboxes, sliders and buttons, read
+// down the panel's columns.
+const char* const theKeyStops[] = {"labelresolution",  "labelmode",        "labelscrollspeed",
+                                   "autoclickmode",    "soundbgmcheckbox", "soundbgm",
+                                   "soundsfxcheckbox", "soundsfx",         "soundvoicecheckbox",
+                                   "soundvoice",       "soundmaster",      "soundmuteonlostfocus",
+                                   "settingrestore",   "settingcancel",    "settingsave"};
+// Pixels the tint reaches past the lit control on each side.
+constexpr float theHighlightMargin = 3.0f;
+const char* const theHighlightColours = "tl:66D9788F tr:66D9788F bl:66D9788F br:66D9788F";
 
 RenaiAudioManager* Audio()
 {
@@ -150,11 +163,59 @@ RenaiWidgetSettings::RenaiWidgetSettings()
 
     for (const char* name : theVoiceSamples)
         myVoiceSamples[name] = false;
+
+    // The keys: the tint lies behind the controls and never takes the mouse.
+    myHighlight = CEGUI::WindowManager::getSingleton().createWindow(
+        RenaiSkinManager::GetSingleton()->mySkinName + "/StaticImage", "keyhighlight");
+    myWindow->addChild(myHighlight);
+    myHighlight->setProperty("Image", "tavoni/White");
+    myHighlight->setProperty("ImageColours", theHighlightColours);
+    myHighlight->setMousePassThroughEnabled(true);
+    myHighlight->setVisible(false);
+    myHighlight->moveToBack();
+    for (const char* name : theKeyStops)
+        myStops.push_back(Control(name));
+    myFrame.SetWindow(myWindow);
+    myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &Self::HandleKey, this);
+    myFrame.Connect(myWindow, CEGUI::Window::EventKeyUp, &Self::HandleKeyUp, this);
+    myFrame.Connect(myWindow, CEGUI::Window::EventActivated, &Self::HandleActivated, this);
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) {
+        return std::find(myStops.begin(), myStops.end(), w) != myStops.end();
+    };
+    order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        switch (key)
+        {
+        case RENAI_KEY_TAB:
+        case RENAI_KEY_DOWN:
+            return Walk(from, 1);
+        case RENAI_KEY_UP:
+            return Walk(from, -1);
+        case RENAI_KEY_LEFT:
+        case RENAI_KEY_RIGHT:
+        {
+            // Along the row of buttons; an option changes instead (HandleKey).
+            if (dynamic_cast<CEGUI::PushButton*>(from) == nullptr)
+                return nullptr;
+            CEGUI::Window* next = Walk(from, key == RENAI_KEY_RIGHT ? 1 : -1);
+            return dynamic_cast<CEGUI::PushButton*>(next) != nullptr ? next : nullptr;
+        }
+        default:
+            return nullptr;
+        }
+    };
+    order.press = [this](CEGUI::Window* stop) { Press(stop); };
+    order.look = [this](CEGUI::Window* stop, bool on) { Light(stop, on); };
+    order.tabWalks = true;
+    // The pointer gives its own hover.
+    order.handBack = [](CEGUI::Window*) {};
+    myFrame.SetFocusOrder(std::move(order));
     RenaiLogger::GetSingleton()->Write(RENAI_LOG_INFO, "RenaiWidgetSettings initialized.");
 }
 
 RenaiWidgetSettings::~RenaiWidgetSettings()
 {
+    myFrame.DisconnectAll();
     FreeVoiceSamples();
     myVoiceSamples.clear();
     if (CEGUI::WindowManager::getSingletonPtr() != nullptr &&
@@ -209,9 +270,20 @@ void RenaiWidgetSettings::Hide()
     // The game screen closes the panel whenever it tidies up, shown or not.
     if (!myWindow->isVisible())
         return;
+    const bool byKeys = myClosingByKeys;
+    myClosingByKeys = false;
+    myFrame.EndKeyboard();
     FreeVoiceSamples();
     auto* composite = new RenaiWidgetMoverComposite(0, true);
     RenaiWidgetFrame::FadeOut(composite, myWindow, 0.0f, theFadeTicks, true);
+    // Closed by the keys, the panel hands them back once the opener's window shows again.
+    if (byKeys && myOpener != nullptr)
+        composite->AddMover(
+            new RenaiWidgetMoverTrigger(nullptr, &RenaiWidgetSettings::HandKeysBack, myOpener, 0));
+    myOpener = nullptr;
+    // A closing panel takes no keys; its next opening takes them anew.
+    if (myWindow->isActive())
+        myWindow->deactivate();
     RenaiClient::GetSingleton()->VolumeShortcutEnable();
     auto* back = static_cast<CEGUI::Window*>(myWindow->getUserData());
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
@@ -369,6 +441,11 @@ bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
 {
     LoadSetting();
     BackupSetting();
+    // The panel takes the keys from whatever had them (HandleActivated notes it), to give them
+    // back when it closes.
+    myFrame.SetKeyWindow(nullptr);
+    myHighlight->setVisible(false);
+    myWindow->activate();
     return true;
 }
 
@@ -517,4 +594,200 @@ bool RenaiWidgetSettings::PlayVoiceSample(const CEGUI::EventArgs&)
     }
     Audio()->PlayVoiceSample(sample->first.c_str());
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool RenaiWidgetSettings::IsClosing() const
+{
+    const RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    return movers != nullptr && movers->IsHidingWindow(myWindow);
+}
+
+CEGUI::Window* RenaiWidgetSettings::StopOf(CEGUI::Window* window) const
+{
+    for (; window != nullptr && window != myWindow; window = window->getParent())
+        if (std::find(myStops.begin(), myStops.end(), window) != myStops.end())
+            return window;
+    return nullptr;
+}
+
+CEGUI::Window* RenaiWidgetSettings::CurrentStop() const
+{
+    if (CEGUI::Window* lit = myFrame.GetKeyWindow())
+        return lit;
+    return StopOf(myWindow->getActiveChild());
+}
+
+CEGUI::Window* RenaiWidgetSettings::Walk(CEGUI::Window* from, int step) const
+{
+    const int count = static_cast<int>(myStops.size());
+    const auto found = std::find(myStops.begin(), myStops.end(), from);
+    const int at = found == myStops.end() ? -1 : static_cast<int>(found - myStops.begin());
+    // From none, forward starts at the first stop and back at the last; a disabled slider (its
+    // sound is off) is passed over.
+    for (int i = 1; i <= count; ++i)
+    {
+        const int index =
+            at < 0 ? (step > 0 ? i - 1 : count - i) : ((at + step * i) % count + count) % count;
+        CEGUI::Window* stop = myStops[static_cast<size_t>(index)];
+        if (stop->isEffectiveVisible() && !stop->isEffectiveDisabled())
+            return stop;
+    }
+    return nullptr;
+}
+
+void RenaiWidgetSettings::Change(CEGUI::Window* option, int step, bool wrap)
+{
+    if (option->isEffectiveDisabled())
+        return;
+    if (auto* slider = dynamic_cast<CEGUI::Slider*>(option))
+    {
+        const float value =
+            slider->getCurrentValue() + static_cast<float>(step) * slider->getClickStep();
+        slider->setCurrentValue(std::clamp(value, 0.0f, slider->getMaxValue()));
+        // As the mouse releasing the slider: the sound or a voice plays at the new volume.
+        fireMouseEvent(slider, CEGUI::Window::EventMouseButtonUp);
+        return;
+    }
+    if (auto* checkbox = dynamic_cast<CEGUI::ToggleButton*>(option))
+    {
+        checkbox->setSelected(!checkbox->isSelected());
+        return;
+    }
+    std::vector<CEGUI::RadioButton*> radios;
+    int selected = -1;
+    for (size_t i = 0; i < option->getChildCount(); ++i)
+    {
+        if (auto* radio = dynamic_cast<CEGUI::RadioButton*>(option->getChildAtIdx(i)))
+        {
+            if (radio->isSelected())
+                selected = static_cast<int>(radios.size());
+            radios.push_back(radio);
+        }
+    }
+    if (radios.empty())
+        return;
+    const int count = static_cast<int>(radios.size());
+    int next = selected + step;
+    if (selected < 0)
+        next = 0;
+    else if (wrap)
+        next = (next % count + count) % count;
+    else
+        next = std::clamp(next, 0, count - 1);
+    radios[static_cast<size_t>(next)]->setSelected(true);
+}
+
+void RenaiWidgetSettings::Press(CEGUI::Window* stop)
+{
+    if (dynamic_cast<CEGUI::PushButton*>(stop) != nullptr)
+    {
+        if (stop->isEffectiveDisabled())
+            return;
+        // The buttons answer the mouse's click.
+        myClosingByKeys = true;
+        fireMouseEvent(stop, CEGUI::Window::EventMouseClick);
+        myClosingByKeys = false;
+    }
+    else if (dynamic_cast<CEGUI::Slider*>(stop) == nullptr)
+    {
+        Change(stop, 1, true);
+    }
+}
+
+void RenaiWidgetSettings::Light(CEGUI::Window* stop, bool on)
+{
+    if (stop == nullptr)
+        return;
+    if (dynamic_cast<RenaiPushButton*>(stop) != nullptr)
+        setButtonHover(stop, on);
+    if (!on)
+    {
+        myHighlight->setVisible(false);
+        return;
+    }
+    const CEGUI::Rectf area = stop->getUnclippedOuterRect().get();
+    const CEGUI::Rectf content = myWindow->getChildContentArea(false).get();
+    myHighlight->setPosition(
+        CEGUI::UVector2(CEGUI::UDim(0.0f, area.left() - content.left() - theHighlightMargin),
+                        CEGUI::UDim(0.0f, area.top() - content.top() - theHighlightMargin)));
+    myHighlight->setSize(
+        CEGUI::USize(CEGUI::UDim(0.0f, area.getWidth() + 2.0f * theHighlightMargin),
+                     CEGUI::UDim(0.0f, area.getHeight() + 2.0f * theHighlightMargin)));
+    myHighlight->setVisible(true);
+}
+
+bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)
+{
+    // While the panel shows it keeps every key from the windows under it.
+    if (IsClosing())
+        return true;
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    const unsigned scan =
+        isBackTab(key.scancode) ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode);
+    CEGUI::Window* current = CurrentStop();
+    if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) && current != nullptr &&
+        dynamic_cast<CEGUI::PushButton*>(current) == nullptr)
+    {
+        Change(current, scan == RENAI_KEY_RIGHT ? 1 : -1, false);
+        if (current != myFrame.GetKeyWindow())
+        {
+            Light(current, true);
+            myFrame.SetKeyWindow(current);
+        }
+        showMouseCursor(false);
+        return true;
+    }
+    // Escape closes the panel on its release; other keys change nothing here.
+    if (isNavigationKey(scan) || scan == RENAI_KEY_TAB)
+        myFrame.HandleKey(scan, current);
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleKeyUp(const CEGUI::EventArgs& args)
+{
+    const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
+    if (key.scancode == CEGUI::Key::Escape && !IsClosing())
+    {
+        // As the panel's own Cancel.
+        myClosingByKeys = true;
+        HandleCancelSetting(args);
+        myClosingByKeys = false;
+    }
+    return true;
+}
+
+bool RenaiWidgetSettings::HandleActivated(const CEGUI::EventArgs& args)
+{
+    // The window that had the keys is still active now, with what it held.
+    CEGUI::Window* other = static_cast<const CEGUI::ActivationEventArgs&>(args).otherWindow;
+    CEGUI::Window* deepest = other != nullptr ? other->getActiveChild() : nullptr;
+    myOpener = deepest != nullptr ? deepest : other;
+    return false;
+}
+
+bool RenaiWidgetSettings::PassKey(CEGUI::Window* settings, const CEGUI::String& event,
+                                  unsigned scanCode)
+{
+    const RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    if (settings == nullptr || !settings->isEffectiveVisible() ||
+        (movers != nullptr && movers->IsHidingWindow(settings)))
+        return false;
+    CEGUI::KeyEventArgs key(settings);
+    key.scancode = static_cast<CEGUI::Key::Scan>(scanCode);
+    key.codepoint = 0;
+    key.sysKeys = 0;
+    settings->fireEvent(event, key, CEGUI::Window::EventNamespace);
+    return true;
+}
+
+void RenaiWidgetSettings::HandKeysBack(CEGUI::Window*, void* window)
+{
+    auto* opener = static_cast<CEGUI::Window*>(window);
+    if (!CEGUI::WindowManager::getSingleton().isAlive(opener) || !takesKeys(opener))
+        return;
+    RenaiWidgetFrame::HandKeysTo(opener);
+    opener->activate();
 }

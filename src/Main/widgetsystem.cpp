@@ -14,6 +14,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
+#include "Main/widgetsettings.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
@@ -322,10 +323,14 @@ bool RenaiWidgetSystem::HandleButtonLeaves(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetSystem::HandleKey(const CEGUI::EventArgs& args)
 {
+    // The settings panel opened from here takes the keys while it shows over the menu.
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    if (RenaiWidgetSettings::PassKey(mySettingsWindow, CEGUI::Window::EventKeyDown, key))
+        return true;
     CEGUI::Window* current = myWindow->getActiveChild();
     if (current == nullptr)
         current = windowContainingMouse();
-    myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, current);
+    myFrame.HandleKey(key, current);
     return true;
 }
 

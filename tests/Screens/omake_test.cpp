@@ -6,6 +6,7 @@
 #include "Main/engine.h"
 #include "Main/screenmanager.h"
 #include "Main/screenomake.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
 #include "../freshclicks.h"
@@ -438,6 +439,100 @@ TEST_F(OmakeTest, OnlyTheFirstViewOfAnEntryWritesTheExtrasFile)
     EXPECT_FALSE(std::filesystem::exists(OmakeFile()));
 }
 
+// The gallery by the keys alone: Up, Down and Tab light the entries round (Shift-Tab back);
+// Return opens a category, Down reaches its list and Return views an entry; each kind is left as
+// the mouse leaves it (Space brings the side panel back over a movie), and Return on the open
+// entry closes it, which stays lit, alone. Under the quit box no key acts.
+TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
+{
+    CEGUI::Window* entries = myScreen->GetCategories();
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    const auto key = [&](int code) {
+        screens->HandleKeyDown(code);
+        screens->HandleKeyUp(code);
+    };
+    const auto lit = [&]() -> int {
+        CEGUI::Window* window = myScreen->GetKeyWindow();
+        return window != nullptr && window->getParent() == entries
+                   ? static_cast<int>(window->getID())
+                   : -1;
+    };
+    const auto highlighted = [&](int entry) {
+        return entries->getChildAtIdx(static_cast<size_t>(entry))->getProperty("Highlite") ==
+               "mapbg/highlite";
+    };
+    key(CEGUI::Key::ArrowDown);
+    EXPECT_EQ(lit(), Omake::CATEGORY_ART);
+    EXPECT_TRUE(highlighted(Omake::CATEGORY_ART));
+    for (int expected : {1, 2, 3, 4, 0})
+    {
+        key(CEGUI::Key::Tab);
+        EXPECT_EQ(lit(), expected);
+    }
+    key(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(lit(), Omake::CATEGORY_EXIT);
+    Gui().injectKeyDown(CEGUI::Key::LeftShift);
+    key(CEGUI::Key::Tab);
+    Gui().injectKeyUp(CEGUI::Key::LeftShift);
+    EXPECT_EQ(lit(), Omake::CATEGORY_CULTURE);
+    EXPECT_FALSE(highlighted(Omake::CATEGORY_EXIT));
+
+    myScreen->QuitBoxShow();
+    Settle(myScreen);
+    const int before = lit();
+    key(CEGUI::Key::ArrowDown);
+    key(CEGUI::Key::Return);
+    EXPECT_EQ(lit(), before) << "nothing acts under the quit box";
+    EXPECT_FALSE(myScreen->GetList()->isVisible());
+    myScreen->QuitBoxHide();
+    Settle(myScreen);
+
+    for (int category : {Omake::CATEGORY_ART, Omake::CATEGORY_MUSIC, Omake::CATEGORY_VIDEO,
+                         Omake::CATEGORY_CULTURE})
+    {
+        SCOPED_TRACE(category);
+        SetUnlocked(category, {true, true});
+        while (lit() != category)
+            key(CEGUI::Key::ArrowUp);
+        key(CEGUI::Key::Return);
+        Settle(myScreen);
+        ASSERT_TRUE(myScreen->GetList()->isVisible());
+        key(CEGUI::Key::ArrowDown);
+        CEGUI::Window* row = myScreen->GetKeyWindow();
+        ASSERT_EQ(row, Row(0));
+        EXPECT_TRUE(isButtonHovering(row));
+        key(CEGUI::Key::Return);
+        GameTick(5);
+        EXPECT_EQ(Record(category, 0)->seen, 1) << "viewed";
+        if (category == Omake::CATEGORY_MUSIC)
+            EXPECT_STREQ(Audio()->GetCurrentMusic(), Record(category, 0)->resource);
+        if (category == Omake::CATEGORY_VIDEO)
+        {
+            EXPECT_EQ(myScreen->GetMovieName(), Record(category, 0)->resource);
+            GameTick(25);
+            ASSERT_FALSE(myScreen->GetSidePanel()->isVisible());
+            key(CEGUI::Key::ArrowUp);  // the side panel is away: nothing to light
+            EXPECT_EQ(myScreen->GetKeyWindow(), row);
+            key(CEGUI::Key::Space);
+            Settle(myScreen, 40);
+            ASSERT_TRUE(myScreen->GetSidePanel()->isVisible());
+        }
+        // Up to the open entry, Return: the category closes, its entry stays lit.
+        key(CEGUI::Key::ArrowUp);
+        EXPECT_EQ(lit(), category);
+        EXPECT_FALSE(isButtonHovering(row));
+        key(CEGUI::Key::Return);
+        Settle(myScreen, 120);
+        EXPECT_FALSE(myScreen->GetList()->isVisible());
+        EXPECT_TRUE(myScreen->IsAtHome());
+        EXPECT_EQ(myScreen->GetMovieName(), "");
+        EXPECT_STREQ(Audio()->GetCurrentMusic(), "");
+        EXPECT_FALSE(myScreen->GetDisplay()->isVisible());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(highlighted(i), i == category) << i;
+    }
+}
+
 // More entries than rows, from a story-builder fixture in place of the sample's records.
 TEST(OmakeScrollTest, ALongListScrollsToItsLastEntryHidesRowsPastTheEndAndKeepsTheChoice)
 {
@@ -532,6 +627,34 @@ TEST(OmakeScrollTest, ALongListScrollsToItsLastEntryHidesRowsPastTheEndAndKeepsT
     EXPECT_TRUE(dynamic_cast<CEGUI::RadioButton*>(rowOf(0))->isSelected());
     EXPECT_EQ(selected(), 1);
     EXPECT_NEAR(getRelativeYPosition(rowOf(0)), 0.0f, 1e-5);
+
+    // By the keys: Up from the open entry goes round to the last entry, scrolled whole into view;
+    // Down goes back to the entry, then down the list, which scrolls to keep the lit entry whole.
+    const auto inView = [&](const CEGUI::Window* row) {
+        const CEGUI::Rectf area = row->getUnclippedOuterRect().get();
+        return area.top() >= list.top() - 0.5f && area.bottom() <= list.bottom() + 0.5f;
+    };
+    screen->HandleKeyDown(CEGUI::Key::ArrowDown);
+    ASSERT_EQ(screen->GetKeyWindow(), screen->GetList()->getParent()) << "the open entry first";
+    screen->HandleKeyDown(CEGUI::Key::ArrowUp);
+    ASSERT_NE(screen->GetKeyWindow(), nullptr);
+    EXPECT_EQ(screen->GetKeyWindow()->getText(), "Note " + std::to_string(theEntries - 1));
+    EXPECT_TRUE(inView(screen->GetKeyWindow()));
+    EXPECT_TRUE(isButtonHovering(screen->GetKeyWindow()));
+    screen->HandleKeyDown(CEGUI::Key::ArrowDown);
+    EXPECT_EQ(screen->GetKeyWindow(), screen->GetList()->getParent());
+    for (int entry = 0; entry < count + 3; ++entry)
+    {
+        screen->HandleKeyDown(CEGUI::Key::ArrowDown);
+        CEGUI::Window* row = screen->GetKeyWindow();
+        ASSERT_EQ(row, rowOf(entry)) << entry;
+        EXPECT_TRUE(inView(row)) << entry;
+        int hovering = 0;
+        for (CEGUI::Window* each : rows)
+            hovering += isButtonHovering(each) ? 1 : 0;
+        EXPECT_EQ(hovering, 1) << entry;
+    }
+    EXPECT_GT(scrollbar->getScrollPosition(), 0.0f);
 
     screen->PressCategory(Omake::CATEGORY_CULTURE);
     Settle(screen.get());

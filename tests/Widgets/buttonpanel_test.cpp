@@ -596,15 +596,16 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     key(CEGUI::Key::Return);
     EXPECT_EQ(myClicks, 1);
     Settle();
-    // The click sent the sides back, so the next arrow starts afresh; the mouse takes over.
+    // The click shrank the button back, but the keys go on from it: Right goes across from its
+    // row; the mouse takes over.
     key(CEGUI::Key::ArrowRight);
     Settle();
-    EXPECT_EQ(myPanel->GetSelected(), myPanel->GetButton("R0"));
+    EXPECT_EQ(myPanel->GetSelected(), myPanel->GetButton("R1"));
     // Beside the buttons the highlight ends (the game screen shows the cursor there)...
     Context().injectMousePosition(500, 30);
     EXPECT_EQ(myPanel->GetSelected(), nullptr);
     Settle();
-    EXPECT_NEAR(getRelativeWidth(myPanel->GetButton("R0")), 0.18f, 1e-5);
+    EXPECT_NEAR(getRelativeWidth(myPanel->GetButton("R1")), 0.18f, 1e-5);
     // ...and over a button the panel shows the cursor itself.
     key(CEGUI::Key::ArrowRight);
     Settle();

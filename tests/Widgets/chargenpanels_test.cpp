@@ -22,6 +22,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -819,6 +820,147 @@ TEST_F(ChargenPanelsTest, ReturnPressesTheButtonTheTabsReachedOnEveryPanel)
         c.panel->GotInput();
         c.panel->CmdCustom(9, c.panel->GetPanelId(), 2);
         TickMovers(kSlide);
+    }
+}
+
+// Every panel in the modes the story opens it in: Tab, Down and Right walk every shown, enabled
+// child in the layout's order and wrap; Shift-Tab, Up and Left walk back; however many hidden
+// children stand together (the character sheet shows only Choose and Done).
+TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
+{
+    Overview();
+    myBirthday->CmdCustom(9, 1, 6);
+    myBlood->CmdCustom(9, 2, 6);
+    myName->GetFirstNameBox()->setText("Mio");  // a blank name is not taken
+    myName->GetLastNameBox()->setText("Sato");
+    const struct
+    {
+        RenaiWidgetModalPanel* panel;
+        bool back, next, choose, done, readOnly;
+        std::vector<const char*> walk;  // forward from none, up to the wrap
+    } cases[] = {
+        // The character sheet: the stats panel with Choose and Done.
+        {myStatsPanel.get(), false, false, true, true, false, {"buttonChoose", "buttonDone"}},
+        {myStatsPanel.get(),
+         true,
+         true,
+         true,
+         false,
+         false,
+         {"buttonChoose", "buttonBack", "buttonNext"}},
+        {myStatsPanel.get(), false, false, false, true, false, {"buttonDone"}},
+        {myName.get(),
+         false,
+         true,
+         true,
+         false,
+         false,
+         {"lastName", "firstName", "buttonChoose", "buttonNext"}},
+        // Read-only: the name boxes take no keys.
+        {myName.get(), false, false, true, true, true, {"buttonChoose", "buttonDone"}},
+        {myName.get(), false, false, false, true, false, {"lastName", "firstName", "buttonDone"}},
+        {myBirthday.get(), false, false, true, true, true, {"buttonChoose", "buttonDone"}},
+        {myBirthday.get(), true, true, false, false, false, {"buttonBack", "buttonNext"}},
+        {myBlood.get(),
+         false,
+         false,
+         false,
+         true,
+         false,
+         {"buttonA", "buttonB", "buttonAB", "buttonO", "buttonDone"}},
+        {myQuirks.get(), false, false, true, true, false, {"buttonDone"}},
+        {myQuirks.get(), true, true, true, false, false, {"buttonBack", "buttonNext"}},
+        // A visit after creation: three Change buttons hidden in a row.
+        {myOverview.get(),
+         false,
+         false,
+         false,
+         true,
+         false,
+         {"buttonChangeStats", "buttonChangeQuirks", "buttonDone"}},
+        {myOverview.get(),
+         false,
+         false,
+         true,
+         true,
+         false,
+         {"buttonChangeName", "buttonChangeBirthday", "buttonChangeBloodType", "buttonChangeStats",
+          "buttonChangeQuirks", "buttonDone"}},
+    };
+    const auto hovered = [](const RenaiWidgetModalPanel& panel) {
+        return panel.GetHoveredChild() ? ToStd(panel.GetHoveredChild()->getName()) : "(none)";
+    };
+    // Shift is held as the client holds it: in the toolkit's own state.
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    const auto key = [&gui](RenaiWidgetModalPanel& panel, CEGUI::Key::Scan code,
+                            bool shift = false) {
+        if (shift)
+            gui.injectKeyDown(CEGUI::Key::LeftShift);
+        CEGUI::KeyEventArgs args(panel.GetWindow());
+        args.scancode = code;
+        panel.Notify(args);
+        if (shift)
+            gui.injectKeyUp(CEGUI::Key::LeftShift);
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(index++);
+        SetVariable(kShowBack, c.back);
+        SetVariable(kShowNext, c.next);
+        SetVariable(kShowChoose, c.choose);
+        SetVariable(kShowDone, c.done);
+        SetVariable(kReadOnly, c.readOnly);
+        RenaiWidgetModalPanel& panel = *c.panel;
+        panel.CmdCustom(9, panel.GetPanelId(), 1);
+        TickMovers(kSlide);
+        panel.CmdCustom(9, panel.GetPanelId(), 4);
+        const size_t n = c.walk.size();
+        // The walk starts wherever the pointer left the hover; from there it goes round.
+        key(panel, CEGUI::Key::Tab);
+        const auto first = std::find(c.walk.begin(), c.walk.end(), hovered(panel));
+        ASSERT_NE(first, c.walk.end()) << hovered(panel);
+        size_t at = static_cast<size_t>(first - c.walk.begin());
+        const struct
+        {
+            CEGUI::Key::Scan forward, back;
+            bool shift;
+        } ways[] = {{CEGUI::Key::Tab, CEGUI::Key::Tab, true},
+                    {CEGUI::Key::ArrowDown, CEGUI::Key::ArrowUp, false},
+                    {CEGUI::Key::ArrowRight, CEGUI::Key::ArrowLeft, false}};
+        for (const auto& way : ways)
+        {
+            // Left and Right move a name box's caret instead.
+            if (way.forward == CEGUI::Key::ArrowRight && std::string(c.walk.front()) == "lastName")
+                continue;
+            for (size_t i = 0; i < n; ++i)
+            {
+                key(panel, way.forward);
+                at = (at + 1) % n;
+                ASSERT_EQ(hovered(panel), c.walk[at]) << "forward " << i;
+                EXPECT_TRUE(panel.GetHoveredChild()->isActive());
+            }
+            for (size_t i = 0; i < n + 1; ++i)
+            {
+                key(panel, way.back, way.shift);
+                at = (at + n - 1) % n;
+                ASSERT_EQ(hovered(panel), c.walk[at]) << "back " << i;
+            }
+        }
+        // Return on Done ends the panel's turn.
+        if (std::string(c.walk.back()) == "buttonDone")
+        {
+            for (; at != n - 1; at = (at + 1) % n)
+                key(panel, CEGUI::Key::Tab);
+            ASSERT_EQ(hovered(panel), "buttonDone");
+            key(panel, CEGUI::Key::Return);
+            EXPECT_EQ(Variable(kDonePressed), 1);
+            EXPECT_TRUE(panel.GetWindow()->isDisabled());
+        }
+        panel.GotInput();
+        panel.CmdCustom(9, panel.GetPanelId(), 2);
+        TickMovers(kSlide);
+        SetVariable(kDonePressed, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Main/audiomanager.h"
 #include "Main/client.h"
 #include "Main/config.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetsettings.h"
 #include "Toolkit/windowhelpers.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -321,6 +323,171 @@ TEST_F(SettingsTest, ReleasedSlidersPlayTheirSamplesAndVoicesGoWhenThePanelClose
     {
         EXPECT_FALSE(myPanel->IsVoiceSampleLoaded(voice)) << voice;
         EXPECT_EQ(DfLodFind(voice), nullptr) << voice;
+    }
+}
+
+// ---- the keys ----
+
+std::string Name(const CEGUI::Window* window)
+{
+    return window != nullptr ? ToStd(window->getName()) : "(none)";
+}
+
+// Down and Tab walk every group, option and button down the columns and round; Up and Shift-Tab
+// walk back; a slider whose sound is off is passed over. The tint lies behind the lit control.
+TEST_F(SettingsTest, TheKeysWalkEveryOptionAndButtonBothWays)
+{
+    myPanel->Show();
+    const std::vector<std::string> walk = {
+        "labelresolution",    "labelmode",     "labelscrollspeed", "autoclickmode",
+        "soundbgmcheckbox",   "soundbgm",      "soundsfxcheckbox", "soundsfx",
+        "soundvoicecheckbox", "soundvoice",    "soundmaster",      "soundmuteonlostfocus",
+        "settingrestore",     "settingcancel", "settingsave"};
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    for (size_t i = 0; i <= walk.size(); ++i)
+    {
+        PressKey(i % 2 == 0 ? CEGUI::Key::ArrowDown : CEGUI::Key::Tab);
+        ASSERT_EQ(Name(myPanel->GetKeyWindow()), walk[i % walk.size()]) << i;
+        const CEGUI::Rectf lit = myPanel->GetKeyWindow()->getUnclippedOuterRect().get();
+        const CEGUI::Rectf tint = myPanel->GetKeyHighlight()->getUnclippedOuterRect().get();
+        EXPECT_TRUE(myPanel->GetKeyHighlight()->isEffectiveVisible());
+        EXPECT_TRUE(tint.left() < lit.left() && tint.top() < lit.top() &&
+                    tint.right() > lit.right() && tint.bottom() > lit.bottom())
+            << walk[i % walk.size()];
+    }
+    EXPECT_FALSE(isMouseCursorVisible()) << "the keys hide the cursor";
+    // Back from the first stop: round to Save, the button's own hover look with it.
+    PressKey(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(Name(myPanel->GetKeyWindow()), "settingsave");
+    EXPECT_TRUE(isButtonHovering(Control("settingsave")));
+    gui.injectKeyDown(CEGUI::Key::LeftShift);
+    PressKey(CEGUI::Key::Tab);
+    gui.injectKeyUp(CEGUI::Key::LeftShift);
+    EXPECT_EQ(Name(myPanel->GetKeyWindow()), "settingcancel");
+    EXPECT_FALSE(isButtonHovering(Control("settingsave")));
+    EXPECT_TRUE(isButtonHovering(Control("settingcancel")));
+
+    // The music off: its slider takes no keys.
+    Checkbox("soundbgmcheckbox")->setSelected(false);
+    for (int i = 0; i < 7; ++i)
+        PressKey(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(Name(myPanel->GetKeyWindow()), "soundsfxcheckbox");
+    PressKey(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(Name(myPanel->GetKeyWindow()), "soundbgmcheckbox");
+
+    // A move of the pointer ends keyboard mode: no tint, no lit button.
+    RenaiWidgetFrame::PointerTakesOver();
+    EXPECT_FALSE(myPanel->GetKeyHighlight()->isVisible());
+    EXPECT_EQ(myPanel->GetKeyWindow(), nullptr);
+    EXPECT_TRUE(isMouseCursorVisible());
+}
+
+// Left and Right change the lit option by one choice and stop at a group's ends, Return goes
+// round; a checkbox flips; a slider moves by its click step, heard at once; on the buttons Left and
+// Right walk the row and Return presses.
+TEST_F(SettingsTest, LeftRightAndReturnChangeTheLitOptionAndReturnPressesTheLitButton)
+{
+    myPanel->Show();
+    PressKey(CEGUI::Key::ArrowDown);  // the screen size: 1024x768, the last
+    PressKey(CEGUI::Key::ArrowRight);
+    EXPECT_TRUE(Selected("1024x768")) << "the end of the group";
+    PressKey(CEGUI::Key::ArrowLeft);
+    EXPECT_TRUE(Selected("800x600"));
+    EXPECT_EQ(SaveText(), "Restart");
+    PressKey(CEGUI::Key::ArrowRight);
+    EXPECT_EQ(SaveText(), "Save");
+    PressKey(CEGUI::Key::Return);
+    EXPECT_TRUE(Selected("640x480")) << "Return goes round";
+
+    PressKey(CEGUI::Key::ArrowDown);
+    PressKey(CEGUI::Key::ArrowDown);
+    PressKey(CEGUI::Key::ArrowDown);  // automatic clicking
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "autoclickmode");
+    PressKey(CEGUI::Key::ArrowRight);
+    EXPECT_TRUE(Checkbox("autoclickmode")->isSelected());
+    PressKey(CEGUI::Key::Return);
+    EXPECT_FALSE(Checkbox("autoclickmode")->isSelected());
+
+    PressKey(CEGUI::Key::ArrowDown);
+    PressKey(CEGUI::Key::ArrowDown);  // the music's slider, at 200
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "soundbgm");
+    PressKey(CEGUI::Key::ArrowLeft);
+    const float step = Slider("soundbgm")->getClickStep();
+    EXPECT_FLOAT_EQ(Slider("soundbgm")->getCurrentValue(), 200.0f - step);
+    EXPECT_EQ(Audio()->GetVolumeBGM(), static_cast<int>(200.0f - step));
+    for (int i = 0; i < 8; ++i)
+        PressKey(CEGUI::Key::ArrowRight);
+    EXPECT_FLOAT_EQ(Slider("soundbgm")->getCurrentValue(), 255.0f);
+    PressKey(CEGUI::Key::ArrowDown);
+    PressKey(CEGUI::Key::ArrowDown);  // the sound effects: heard at the new volume
+    PressKey(CEGUI::Key::ArrowLeft);
+    EXPECT_NE(Audio()->FindAudioTaskByResource("UIAUDIO_BUTTONMOUSEOVER_WAV"), nullptr);
+
+    // Up and round to the buttons: Save, Left to Cancel and Restore, no further; Return on
+    // Restore.
+    for (int i = 0; i < 8; ++i)
+        PressKey(CEGUI::Key::ArrowUp);
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "settingsave");
+    for (int i = 0; i < 3; ++i)
+        PressKey(CEGUI::Key::ArrowLeft);
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "settingrestore");
+    PressKey(CEGUI::Key::Return);
+    EXPECT_TRUE(Selected("1024x768"));
+    EXPECT_FLOAT_EQ(Slider("soundbgm")->getCurrentValue(), 200.0f);
+    EXPECT_TRUE(myPanel->IsVisible()) << "Restore leaves it open";
+    PressKey(CEGUI::Key::ArrowRight);
+    PressKey(CEGUI::Key::ArrowRight);
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "settingsave");
+    PressKey(CEGUI::Key::ArrowDown);  // round to the screen size
+    PressKey(CEGUI::Key::ArrowLeft);
+    PressKey(CEGUI::Key::ArrowUp);
+    PressKey(CEGUI::Key::Return);  // Save
+    EXPECT_EQ(Config()->GetInt("ScreenWidth"), 800);
+    EXPECT_EQ(Config()->GetInt("AudioBgMusicVolume"), 200);
+    EXPECT_TRUE(RenaiClient::GetSingleton()->ShouldRunAgain()) << "a new screen size restarts";
+}
+
+// Escape closes the panel as Cancel does; the keys go back to the window that had them when it
+// opened, once that window shows again. The mouse's Cancel leaves them where they are.
+TEST_F(SettingsTest, EscapeCancelsAndHandsTheKeysBackToTheOpener)
+{
+    CEGUI::Window* opener =
+        CEGUI::WindowManager::getSingleton().createWindow("tavoni/Button", "opener");
+    Root()->addChild(opener);
+    int entered = 0;
+    opener->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
+                           CEGUI::Event::Subscriber([&entered](const CEGUI::EventArgs&) {
+                               ++entered;
+                               return true;
+                           }));
+    for (bool byKeys : {true, false})
+    {
+        SCOPED_TRACE(byKeys);
+        opener->activate();
+        myPanel->Show();
+        EXPECT_TRUE(myPanel->GetWindow()->isActive()) << "the panel takes the keys";
+        EXPECT_FALSE(opener->isActive());
+        Slider("soundbgm")->setCurrentValue(40.0f);
+        entered = 0;
+        if (byKeys)
+        {
+            PressKey(CEGUI::Key::ArrowDown);
+            PressKey(CEGUI::Key::Escape);
+        }
+        else
+        {
+            Click(Control("settingcancel"));
+        }
+        EXPECT_EQ(Audio()->GetVolumeBGM(), 200);
+        EXPECT_FALSE(myPanel->GetKeyHighlight()->isVisible());
+        TickMovers(1);
+        EXPECT_EQ(entered, byKeys ? 1 : 0);
+        EXPECT_EQ(opener->isActive(), byKeys);
+        // A second Escape while it fades changes nothing.
+        PressKey(CEGUI::Key::Escape);
+        TicksUntilClosed();
+        EXPECT_FALSE(myPanel->IsVisible());
+        EXPECT_FALSE(EngineBusy());
     }
 }
 
