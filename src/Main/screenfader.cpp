@@ -57,6 +57,9 @@ void RenaiScreenFader::Start(int state, float level, const char* message)
     // A fade started while another runs takes over its busy count instead of adding one, so only
     // one count is ever held and the one finish releases it.
     myBusy.Hold();
+    // A new fade owes no black frame: one finished at full level would otherwise wait for it for
+    // good, as only a frame below full level draws it.
+    myBlackFramePending = false;
     myState = state;
     myLevel = level;
 }

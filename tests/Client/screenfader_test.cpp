@@ -21,8 +21,7 @@ protected:
         ASSERT_FALSE(RenaiEngine::GetSingleton()->IsBusy());
     }
 
-    // The next test finds a clear picture, idle, with no black frame owed: a fade-in finished
-    // while one is owed would wait for it for good, as only a frame below full level draws it.
+    // The next test finds a clear picture, idle, with no black frame owed.
     void TearDown() override
     {
         myFader->Reset();
@@ -97,6 +96,21 @@ TEST_F(ScreenFaderTest, CallbackWaitsForABlackFrameAndAnIdleEngine)
     EXPECT_TRUE(myFader->IsDone());
     myFader->Tick();
     EXPECT_EQ(calls, 1) << "the callback is one-shot";
+}
+
+// A fade-in that reaches full level before any frame showed the black picture still calls back.
+TEST_F(ScreenFaderTest, AFadeInFinishedBeforeTheBlackFrameStillCallsBack)
+{
+    myFader->FadeOut(true);
+    myFader->Tick();
+    int calls = 0;
+    myFader->SetCompletionCallback(&Count, &calls);
+    myFader->FadeIn(true);
+    myFader->Tick();
+    myFader->Draw();
+    myFader->Tick();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(myFader->IsDone());
 }
 
 TEST_F(ScreenFaderTest, FadeStartedDuringAFadeHoldsOneBusyCount)
