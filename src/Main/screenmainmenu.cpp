@@ -62,8 +62,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
 {
     using Subscriber = CEGUI::Event::Subscriber;
     myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &RenaiScreenMainMenu::HandleKey, this);
-    myFrame.Connect(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenMainMenu::HandleMouseMove,
-                    this);
 
     myButtonContainer = Child(myWindow, "mainWindow");
     const CEGUI::Font* font = myButtonContainer->getFont();
@@ -83,8 +81,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
         button->subscribeEvent(
             CEGUI::Window::EventMouseLeavesSurface,
             Subscriber(&RenaiScreen::HandleLeave, static_cast<RenaiScreen*>(this)));
-        button->subscribeEvent(CEGUI::Window::EventMouseMove,
-                               Subscriber(&RenaiScreenMainMenu::HandleMouseMove, this));
         button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
                                Subscriber(&RenaiAudioManager::HandleTitleButtonMouseOver, Audio()));
         button->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
@@ -123,8 +119,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
                                Subscriber(&RenaiScreenMainMenu::HandleBadgeEnter, this));
     myNewBadge->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
                                Subscriber(&RenaiScreenMainMenu::HandleBadgeLeave, this));
-    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseMove,
-                               Subscriber(&RenaiScreenMainMenu::HandleBadgeMouseMove, this));
     myNewBadge->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
                                Subscriber(&RenaiScreenMainMenu::HandleOmake, this));
 
@@ -328,24 +322,12 @@ bool RenaiScreenMainMenu::HandleBadgeLeave(const CEGUI::EventArgs&)
     return true;
 }
 
-bool RenaiScreenMainMenu::HandleBadgeMouseMove(const CEGUI::EventArgs&)
-{
-    fireMouseEvent(myOmakeButton, CEGUI::Window::EventMouseMove);
-    return true;
-}
-
 bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* current = myButtonContainer->getActiveChild();
     if (current == nullptr)
         current = Gui().getWindowContainingMouse();
     myFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode, current);
-    return true;
-}
-
-bool RenaiScreenMainMenu::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
     return true;
 }
 

@@ -60,7 +60,8 @@ std::string Text(CEGUI::Window* window)
 void Click(CEGUI::Window* window)
 {
     const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    Gui().injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
     Gui().updateWindowContainingMouse();
     Gui().injectMouseButtonDown(CEGUI::LeftButton);
     Gui().injectMouseButtonUp(CEGUI::LeftButton);
@@ -703,7 +704,8 @@ TEST_F(FileScreenTest, AMouseMoveHandsTheKeysHoverBackToThePointer)
     EXPECT_NEAR(getRelativeWidth(Button(DETAILS)), width * 1.2f, 1e-5f);
 
     const CEGUI::Rectf area = Button(DELETE)->getUnclippedOuterRect().get();
-    Gui().injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
     EXPECT_EQ(myScreen->GetKeyboardFocus(), nullptr);
     EXPECT_TRUE(isMouseCursorVisible());
     EXPECT_FALSE(isButtonHovering(Button(DETAILS)));
@@ -974,8 +976,8 @@ TEST_F(FileScreenTest, TheQuitBoxOverAQuestionGivesTheKeysBack)
     for (const char* name : {"ok", "cancel"})
     {
         const CEGUI::Rectf area = findWindow(quit, name)->getUnclippedOuterRect().get();
-        Gui().injectMousePosition(area.left() + area.getWidth() / 2,
-                                  area.top() + area.getHeight() / 2);
+        RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                      area.top() + area.getHeight() / 2);
         Tick(15);
     }
     // While the quit box shows, the question takes no keys.

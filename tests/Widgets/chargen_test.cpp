@@ -10,6 +10,7 @@
 #include "Main/engine.h"
 #include "Main/widgetchargenbirthday.h"
 #include "Main/widgetchargenname.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpopupframe.h"
 #include "SerDes/serdestypes.h"
@@ -339,7 +340,7 @@ TEST_F(ChargenTest, TabOnTheBirthdayPanelWalksItsShownButtonsAndNeverTheLists)
     RenaiWidgetCharGenBirthday& panel = Birthday();
     Open(panel);
     // The pointer off the panel: the walk starts at its first button.
-    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(5, 760);
+    RenaiWidgetFrame::MovePointer(5, 760);
     for (const char* expected : {"buttonChoose", "buttonBack", "buttonNext", "buttonChoose"})
     {
         Key(panel, kTab);

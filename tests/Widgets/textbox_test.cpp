@@ -8,6 +8,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetmessagebox.h"
 #include "Main/widgetmovermanager.h"
@@ -836,7 +837,7 @@ TEST_F(TextBoxTest, DownAndReturnTakeAChoiceWithTheAutomaticClickOnOrOff)
         if (myBox)
             Renew();
         // The pointer rests above the box.
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         Context().getMouseCursor().show();
         Box().SetAutoAdvanceMode(autoMode);
         Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
@@ -876,7 +877,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         SCOPED_TRACE(onIcon ? "on the icon" : "on the text");
         if (myBox)
             Renew();
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         Context().getMouseCursor().show();
         OfferThreeChoices();
         Settle();
@@ -885,7 +886,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         const CEGUI::Rectf area = under->getUnclippedOuterRect().get();
         const float x = area.getPosition().d_x + area.getWidth() / 2;
         const float y = area.getPosition().d_y + area.getHeight() / 2;
-        Context().injectMousePosition(x, y);
+        RenaiWidgetFrame::MovePointer(x, y);
         ASSERT_TRUE(highlighted(0)) << "the pointer's own hover";
 
         SendKey(Box(), CEGUI::Key::ArrowDown);
@@ -894,7 +895,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         EXPECT_FALSE(Context().getMouseCursor().isVisible());
 
         // A move within the same window: the toolkit sends no new enter.
-        Context().injectMousePosition(x + 1, y);
+        RenaiWidgetFrame::MovePointer(x + 1, y);
         EXPECT_TRUE(highlighted(0));
         EXPECT_FALSE(highlighted(1));
         EXPECT_TRUE(Context().getMouseCursor().isVisible());
@@ -914,7 +915,7 @@ TEST_F(TextBoxTest, AfterReturnOnALineThePointerTakesTheFirstOptionsLightOff)
     Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
     Settle();
     const CEGUI::Rectf panel = Box().GetPanel()->getUnclippedOuterRect().get();
-    Context().injectMousePosition(panel.left() + 5, panel.top() + 5);
+    RenaiWidgetFrame::MovePointer(panel.left() + 5, panel.top() + 5);
     SendKey(Box(), CEGUI::Key::Return);
     ASSERT_FALSE(EngineBusy());
     OfferDialogue(1);
@@ -923,7 +924,7 @@ TEST_F(TextBoxTest, AfterReturnOnALineThePointerTakesTheFirstOptionsLightOff)
     ASSERT_TRUE(highlighted(0)) << "the keys' light on the first option";
 
     const CEGUI::Rectf third = Box().GetOption(2)->getUnclippedOuterRect().get();
-    Context().injectMousePosition(third.left() + third.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(third.left() + third.getWidth() / 2,
                                   third.top() + third.getHeight() / 2);
     EXPECT_TRUE(highlighted(2));
     EXPECT_FALSE(highlighted(0));

@@ -3,6 +3,7 @@
 #include "headlessgame.h"
 
 #include "Main/engine.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 
 #include <CEGUI/CEGUI.h>
@@ -69,7 +70,7 @@ void WidgetTest::TickMovers(int n)
 void WidgetTest::Click(CEGUI::Window* window)
 {
     const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    Context().injectMousePosition(area.left() + area.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
                                   area.top() + area.getHeight() / 2);
     Context().injectMouseButtonDown(CEGUI::LeftButton);
     Context().injectMouseButtonUp(CEGUI::LeftButton);
