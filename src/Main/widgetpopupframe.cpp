@@ -184,8 +184,10 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
 
     RenaiWidgetMoverComposite* bar =
         Slide(myBar, getRelativeXPosition(myBar), 1.0f + getRelativeHeight(myBar), ticks, true);
-    // A key that ended keyboard mode (Space, which closes the frame) leaves the lit window.
-    if (handKeyboard && (myKeyWindow != nullptr || myLitWindow != nullptr))
+    // The keys lead while the cursor is hidden: a pop-up opened by them and closed by Space
+    // (which ends keyboard mode in the frame it reaches first) hands them back too.
+    if (handKeyboard &&
+        (myKeyWindow != nullptr || myLitWindow != nullptr || !isMouseCursorVisible()))
     {
         CEGUI::Window* button = myThumbnailSource ? myThumbnailSource() : nullptr;
         if (button != nullptr)

@@ -254,6 +254,58 @@ TEST_F(PopupsGameTest, TheQuitBoxOverTheCalendarKeepsTheKeysPlaceAndNothingUnder
     ASSERT_EQ(RunGame({"--test-input", Script("quitbox.txt", script)}), 0) << Stderr();
 }
 
+// Space, the right click's key and the keys' only way to close a pop-up, hands the keys back to
+// the button the pop-up came from: at once after opening (the calendar), after a move inside (the
+// phone book, the map). The next arrow goes on from that button.
+TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton)
+{
+    MakeSave();
+    if (HasFatalFailure())
+        return;
+    const auto closedBySpace = [](const std::string& button, const std::string& log) {
+        return "wait idle 100\n"
+               "key Space\n"
+               "wait log 100 " +
+               log +
+               " hidden.\n"
+               "wait idle 100\n"
+               "+15 expect-window rightPanel/" +
+               button + " hovered\n";
+    };
+    const std::string script = std::string(theMenuReady) + theContinued +
+                               "+10 key Right\n"
+                               "+15 key Down\n"
+                               "+15 key Down\n"
+                               "+15 expect-window rightPanel/Calendar hovered\n"
+                               "key Return\n"
+                               "wait log 100 Calendar shown.\n"
+                               "wait idle 100\n" +
+                               closedBySpace("Calendar", "Calendar") +
+                               "key Up\n"
+                               "+15 expect-window rightPanel/Phone hovered\n"
+                               "expect-window rightPanel/Calendar unhovered\n"
+                               "key Return\n"
+                               "wait log 100 Phonebook shown.\n"
+                               "wait idle 100\n"
+                               "key Down\n"
+                               "+15 " +
+                               closedBySpace("Phone", "Phonebook") +
+                               "key Down\n"
+                               "+15 key Down\n"
+                               "+15 expect-window rightPanel/Map hovered\n"
+                               "key Return\n"
+                               "wait log 100 Map shown.\n"
+                               "wait idle 100\n"
+                               "key Down\n"
+                               "+15 " +
+                               closedBySpace("Map", "Map") +
+                               "expect-window rightPanel/Phone unhovered\n"
+                               "expect-window rightPanel/Calendar unhovered\n"
+                               "expect-no-log ERROR:\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("space.txt", script)}), 0) << Stderr();
+}
+
 // The Phone button shows the three contacts; Yui, Call: the ringing, "Connected to:" and her
 // call event's first line.
 TEST_F(PopupsGameTest, PhoneBookCallsYuiIntoHerCallEvent)
