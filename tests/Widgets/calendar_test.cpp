@@ -446,7 +446,6 @@ TEST_F(CalendarTest, AfterTheKeysAMoveOverTheBackgroundOrTheCardShowsTheCursor)
     Click(myCalendar->GetFrame().GetDetailButton());
     TickMovers(kSettle);
     ASSERT_TRUE(myCalendar->GetFrame().IsPopupOpen());
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     for (const char* path : {"calendar", "popup/date"})
     {
         SCOPED_TRACE(path);
@@ -460,6 +459,28 @@ TEST_F(CalendarTest, AfterTheKeysAMoveOverTheBackgroundOrTheCardShowsTheCursor)
         EXPECT_TRUE(isMouseCursorVisible());
         EXPECT_EQ(Current(), nullptr);
     }
+}
+
+// Only the client's pointer event ends keyboard mode: a move the toolkit reports at a window under
+// a pointer that did not act (a box that covered it went away) leaves the keys' day lit.
+TEST_F(CalendarTest, OnlyThePointersOwnMoveEndsKeyboardMode)
+{
+    Today(EgDate(1, 6, 10));
+    Open();
+    RenaiWidgetFrame::MovePointer(5, 5);
+    Key(RENAI_KEY_RIGHT);
+    CEGUI::Window* lit = Current();
+    ASSERT_NE(lit, nullptr);
+    for (CEGUI::Window* window : {myCalendar->GetDayButton(3), myCalendar->GetFrame().GetBody(),
+                                  myCalendar->GetFrame().GetFrame()})
+        fireMouseEvent(window, CEGUI::Window::EventMouseMove);
+    EXPECT_EQ(Current(), lit);
+    EXPECT_TRUE(isButtonHovering(lit));
+    EXPECT_FALSE(isMouseCursorVisible());
+    RenaiWidgetFrame::MovePointer(6, 6);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_FALSE(isButtonHovering(lit));
+    EXPECT_TRUE(isMouseCursorVisible());
 }
 
 }  // namespace

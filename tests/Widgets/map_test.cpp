@@ -124,7 +124,6 @@ TEST_F(MapTest, TheMaskFindsOnlyVisiblePlacesOutsideTheList)
     EXPECT_NEAR(getRelativeYPosition(school), getRelativeHeight(home), 1e-4);
 
     // Moving over a place highlights it and its entry.
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     const CEGUI::Vector2f over = Centre(myMap->GetPlace(kSchool));
     RenaiWidgetFrame::MovePointer(over.d_x, over.d_y);
     Step(kSettle);
@@ -307,7 +306,6 @@ TEST_F(MapTest, AMouseMoveShowsTheCursorAndAfterTheKeysLightsThePlaceUnderIt)
 {
     Unlock({kSchool, kHome});
     Open();
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     const CEGUI::Vector2f school = Centre(myMap->GetPlace(kSchool));
     const CEGUI::Vector2f entry = Centre(myMap->GetEntry(kHome));
     for (const CEGUI::Vector2f& at : {school, entry})

@@ -235,7 +235,6 @@ TEST_F(PhoneBookTest, AfterTheKeysAMoveOverTheBookOrTheCardShowsTheCursor)
 {
     Slots({1, 2});
     Open();
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     for (CEGUI::Window* window : {myBook->GetFrame().GetBody(), myBook->GetFrame().GetPopup()})
     {
         SCOPED_TRACE(ToStd(window->getName()));
