@@ -122,8 +122,6 @@ private:
     bool HandleChildLeave(const CEGUI::EventArgs& args);
     bool HandleCheckboxSelectionChange(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
-    bool HandleScreenMouseMove(const CEGUI::EventArgs& args);
 
     static void ClearMoverFromButtonDataMoverCallback(void* buttonData, void* window);
     static void ButtonRemoveDoneCallback(void* buttonData, void*);
