@@ -709,6 +709,8 @@ void RenaiScreenMainWindow::PeriodBegin()
 {
     myStatBox.SetPeriod(true);
     myStatBox.Hide();
+    // Back from a period's days the keys start afresh, whatever its scenes activated meanwhile.
+    myButtonPanel.ForgetKeys();
     myButtonPanel.Hide();
     HideWidgets();
     ResetResultIcon();

@@ -567,6 +567,17 @@ void RenaiWidgetButtonPanel::Hide()
     CascadeOut();
 }
 
+void RenaiWidgetButtonPanel::ForgetKeys()
+{
+    for (CEGUI::Window* side : {myLeftPanel, myRightPanel})
+    {
+        CEGUI::Window* active = side->getActiveChild();
+        if (active != nullptr && active != side)
+            active->deactivate();
+    }
+    myWidgetFrame.EndKeyboard();
+}
+
 void RenaiWidgetButtonPanel::Cascade()
 {
     myWasDisabled = IsDisabled();
@@ -901,8 +912,8 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
             break;
         }
     }
-    // Back from what a button opened (the character sheet, a week's scenes), the keys go on from
-    // the button they pressed, which the panel's return left lit but not active.
+    // Back from what a button opened (the character sheet), the keys go on from the button they
+    // pressed, which the panel's return left lit but not active.
     CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
     if (current == nullptr && keyed != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(keyed) &&

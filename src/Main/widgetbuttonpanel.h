@@ -59,6 +59,8 @@ public:
     bool IsEnabled() const { return !IsDisabled(); }
     void Show();
     void Hide();
+    // Nothing lit or active: the keys start afresh when the panel is next used.
+    void ForgetKeys();
     bool IsVisible() const { return myShown; }
     // The picture only: Show and Hide's state stays as it is.
     void CascadeIn();

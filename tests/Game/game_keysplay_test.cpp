@@ -44,11 +44,10 @@ std::string RightPanelButton(const std::string& button, int downs)
     return script + "+15 expect-window rightPanel/" + button + " hovered\n";
 }
 
-// The system menu by the keys: resume, settings, save, load, quit. Right lights the right side's
-// first button from none, or the one across from the lit activity; toSystem Downs reach System.
-std::string SystemItem(const std::string& item, int downs, int toSystem = 5)
+// The system menu by the keys: resume, settings, save, load, quit.
+std::string SystemItem(const std::string& item, int downs)
 {
-    std::string script = RightPanelButton("System", toSystem) +
+    std::string script = RightPanelButton("System", 5) +
                          "key Return\n"
                          "+30 wait idle 100\n";
     for (int i = 0; i < downs; ++i)
@@ -107,16 +106,15 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
          SystemItem("saveButton", 3) + theFileScreen +
              "key Down\n+10 key Tab\ntext Keys memo\n+10 key Return\nwait log 300 Saved slot 2.\n" +
              theGameScreenAgain},
-        // The second activity this time; the panel keeps it lit after the period.
+        // The second activity this time; the panel comes back with nothing lit.
         {"the second period",
          std::string("key Down\n+20 key Down\n+20 key Return\n") + thePeriodEnds},
         {"load over the game in play",
-         // Right from the second activity lights the Phone, four Downs above System.
          // The rows: the autosave, then slots 1 to 3; Down twice reaches the save in slot 2, and
          // Return presses Load. The game in play asks first, "Yes." lit: Return takes it.
-         SystemItem("loadButton", 4, 4) + theFileScreen +
-             "key Down\n+10 key Down\n+10 key Return\n" + "+60 " + shot + "question.png\n" +
-             "key Return\n" + "wait log 300 Loaded slot 2.\n" + theGameScreenAgain},
+         SystemItem("loadButton", 4) + theFileScreen + "key Down\n+10 key Down\n+10 key Return\n" +
+             "+60 " + shot + "question.png\n" + "key Return\n" + "wait log 300 Loaded slot 2.\n" +
+             theGameScreenAgain},
         {"the calendar, the phone book and the map, each left by Space",
          RightPanelButton("Calendar", 2) + "key Return\nwait log 100 Calendar shown.\n" +
              theLeftBySpace + "expect-window rightPanel/Calendar hovered\n" +
