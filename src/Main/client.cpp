@@ -1177,9 +1177,7 @@ void RenaiClient::HandleEvent(const PlatEvent& event)
             myIsCursorShown = false;
             Gui().getMouseCursor().show();
         }
-        Gui().injectMousePosition(static_cast<float>(event.x), static_cast<float>(event.y));
-        // The windows under the mouse heard the move; the keys end in every other frame too.
-        RenaiWidgetFrame::PointerTakesOver();
+        RenaiWidgetFrame::MovePointer(static_cast<float>(event.x), static_cast<float>(event.y));
         if (RenaiScreen* screen = CurrentScreen())
         {
             screen->OnMouseMove(static_cast<float>(event.x) / ScreenWidth(),

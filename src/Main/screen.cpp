@@ -16,6 +16,7 @@
 #include "Main/skinmanager.h"
 #include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
 #include "Toolkit/framechange.h"
 #include "Toolkit/rememberedarea.h"
@@ -111,6 +112,7 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
             log->Write(RENAI_LOG_WARNING, "Quit box has no %s button.", name);
             continue;
         }
+        (name[0] == 'o' ? myQuitOk : myQuitCancel) = button;
         rememberArea(button);
         RenaiAudioManager* audio = RenaiAudioManager::GetSingleton();
         button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
@@ -129,6 +131,22 @@ RenaiScreen::RenaiScreen(std::string layout, std::string prefix) : myLayout(std:
                 name[0] == 'o' ? &RenaiScreen::HandleQuitOk : &RenaiScreen::HandleQuitCancel,
                 this));
     }
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) {
+        return w != nullptr && (w == myQuitOk || w == myQuitCancel);
+    };
+    order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
+        CEGUI::Window* next = key == RENAI_KEY_LEFT    ? myQuitOk
+                              : key == RENAI_KEY_RIGHT ? myQuitCancel
+                              : key == RENAI_KEY_TAB ? (from == myQuitOk ? myQuitCancel : myQuitOk)
+                                                     : nullptr;
+        return next != from ? next : nullptr;
+    };
+    order.tabWalks = true;
+    order.press = &RenaiWidgetFrame::PressEnabled;
+    myQuitFrame.SetWindow(myQuitBox);
+    myQuitFrame.SetFocusOrder(std::move(order));
+    myQuitFrame.Connect(myQuitBox, CEGUI::Window::EventKeyDown, &RenaiScreen::HandleQuitKey, this);
     log->Write(RENAI_LOG_INFO, "Finished creating screen: %s", myLayout.c_str());
 }
 
@@ -370,9 +388,9 @@ void RenaiScreen::QuitBoxShow()
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
     if (movers->IsMoving(myQuitBox))
         return;
-    CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().show();
-    // With the cursor the pointer leads again: no window keeps a hover the keys gave it.
-    RenaiWidgetFrame::PointerTakesOver();
+    // The cursor shows for a mouse player; the keys keep their place under the box until the
+    // pointer itself acts.
+    showMouseCursor(true);
     // The box takes the keys while it shows; hiding it gives them back to this window.
     CEGUI::Window* active = myWindow->getActiveChild();
     if (active != nullptr && active != myQuitBox && !active->isAncestor(myQuitBox))
@@ -390,6 +408,7 @@ void RenaiScreen::QuitBoxHide()
     if (movers->IsMoving(myQuitBox))
         return;
     myQuitBox->setModalState(false);
+    myQuitFrame.EndKeyboard();
     CEGUI::Window* active = myActiveBeforeQuitBox;
     myActiveBeforeQuitBox = nullptr;
     if (active != nullptr && CEGUI::WindowManager::getSingleton().isAlive(active) &&
@@ -398,9 +417,32 @@ void RenaiScreen::QuitBoxHide()
     // A hidden box takes no keys: with nothing to hand them to they go to the screen.
     if (myQuitBox->isActive())
         myQuitBox->deactivate();
+    auto* composite = new RenaiWidgetMoverComposite(0, false);
     auto* fader = new RenaiWidgetMoverFader(myQuitBox, 0.0f, theQuitBoxFadeTicks, 0, false);
     fader->RegisterEndCallback(&RenaiWidgetMover::HideWindow, myQuitBox, nullptr);
-    movers->Add(fader, myQuitBox, true);
+    composite->AddMover(fader);
+    composite->RegisterEndCallback(&RenaiScreen::QuitBoxGone, nullptr, nullptr);
+    movers->Add(composite, myQuitBox, true);
+}
+
+void RenaiScreen::QuitBoxGone(void*, void*)
+{
+    // The window under a pointer that rested on the box hears its enter now, not from a move.
+    CEGUI::System::getSingleton().getDefaultGUIContext().updateWindowContainingMouse();
+    RenaiWidgetFrame::KeysKeepTheirPlace();
+}
+
+bool RenaiScreen::IsQuitBoxOpen() const
+{
+    return myQuitBox != nullptr && myQuitBox->getModalState();
+}
+
+bool RenaiScreen::HandleQuitKey(const CEGUI::EventArgs& args)
+{
+    CEGUI::Window* active = myQuitBox->getActiveChild();
+    myQuitFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
+                          active != myQuitBox ? active : myQuitFrame.GetKeyWindow());
+    return true;
 }
 
 bool RenaiScreen::HandleEnter(const CEGUI::EventArgs& args)

@@ -7,6 +7,7 @@
 
 #include "Main/background.h"
 #include "Main/image.h"
+#include "Main/widgetframe.h"
 
 #include <string>
 
@@ -67,13 +68,18 @@ public:
     CEGUI::Window* GetQuitBox() { return myQuitBox; }
     void QuitBoxShow();
     void QuitBoxHide();
+    // The box is up and takes the input: nothing of the screen under it acts but Escape.
+    bool IsQuitBoxOpen() const;
 
     bool HandleEnter(const CEGUI::EventArgs& args);
     bool HandleLeave(const CEGUI::EventArgs& args);
     bool HandleQuitOk(const CEGUI::EventArgs& args);
     bool HandleQuitCancel(const CEGUI::EventArgs& args);
+    // Left, Right and Tab light Quit or Cancel; Return presses the one lit.
+    bool HandleQuitKey(const CEGUI::EventArgs& args);
 
     static void FadeInCompleteCallback(void* screen);
+    static void QuitBoxGone(void*, void*);
     static void FadeOutCompleteCallback(void* screen);
 
     const std::string& GetLayout() const { return myLayout; }
@@ -96,6 +102,9 @@ protected:
     CEGUI::Window* myQuitBox = nullptr;
     // The window that had the keys when the quit box showed; they go back to it.
     CEGUI::Window* myActiveBeforeQuitBox = nullptr;
+    CEGUI::Window* myQuitOk = nullptr;      // in the quit box; may be missing
+    CEGUI::Window* myQuitCancel = nullptr;  // in the quit box; may be missing
+    RenaiWidgetFrame myQuitFrame;
     std::string myLayout;
     RenaiParticleGroupTrail* myMouseTrail = nullptr;
 };

@@ -221,7 +221,6 @@ RenaiScreenFile::RenaiScreenFile()
     : RenaiScreen("layouts/file.layout", "saveload"), myFrame(myWindow)
 {
     Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiScreenFile::HandleKey);
-    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
 
     myOverview = Child(myWindow, "overview");
     CreateButtons(myOverview, myOverviewButtons,
@@ -249,7 +248,6 @@ RenaiScreenFile::RenaiScreenFile()
     myScrollbar->setStepSize(1.0f);
     Subscribe(myScrollbar, CEGUI::Scrollbar::EventScrollPositionChanged,
               &RenaiScreenFile::HandleScroll);
-    Subscribe(myScrollbar, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
 
     Child(myFileWindow, "labelfile")->setEnabled(false);
     CreateList();
@@ -298,7 +296,6 @@ void RenaiScreenFile::CreateButtons(
                   &RenaiScreenFile::HandleButtonEnter);
         Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
                   &RenaiScreenFile::HandleButtonLeave);
-        Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
         myFrame.Connect(button, CEGUI::Window::EventMouseButtonUp,
                         &RenaiAudioManager::HandleButtonDown, audio);
         myFrame.Connect(button, CEGUI::Window::EventMouseEntersSurface,
@@ -371,7 +368,6 @@ void RenaiScreenFile::CreateList()
         Child(row, "number")->setText(std::to_string(i + 1));
         Subscribe(row, CEGUI::Window::EventMouseButtonUp, &RenaiScreenFile::HandleClick);
         Subscribe(row, CEGUI::Window::EventMouseWheel, &RenaiScreenFile::HandleWheel);
-        Subscribe(row, CEGUI::Window::EventMouseMove, &RenaiScreenFile::HandleMouseMove);
         myFrame.Connect(row, CEGUI::Window::EventMouseButtonUp,
                         &RenaiAudioManager::HandleButtonDown, audio);
         myRows.push_back(row);
@@ -1292,12 +1288,6 @@ void RenaiScreenFile::ReleaseMuteBlock()
     myMuteBlocked = false;
     if (RenaiAudioManager* audio = RenaiAudioManager::GetSingleton())
         audio->EnableToggleMute();
-}
-
-bool RenaiScreenFile::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
-    return true;
 }
 
 bool RenaiScreenFile::HandleClick(const CEGUI::EventArgs& args)

@@ -81,7 +81,6 @@ public:
     void LoadOverview();
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleEnterKey(const CEGUI::EventArgs& args);
     bool HandleClick(const CEGUI::EventArgs& args);
     bool HandleEditCaptureGained(const CEGUI::EventArgs& args);

@@ -63,8 +63,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
 {
     using Subscriber = CEGUI::Event::Subscriber;
     myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &RenaiScreenMainMenu::HandleKey, this);
-    myFrame.Connect(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenMainMenu::HandleMouseMove,
-                    this);
 
     myButtonContainer = Child(myWindow, "mainWindow");
     const CEGUI::Font* font = myButtonContainer->getFont();
@@ -84,8 +82,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
         button->subscribeEvent(
             CEGUI::Window::EventMouseLeavesSurface,
             Subscriber(&RenaiScreen::HandleLeave, static_cast<RenaiScreen*>(this)));
-        button->subscribeEvent(CEGUI::Window::EventMouseMove,
-                               Subscriber(&RenaiScreenMainMenu::HandleMouseMove, this));
         button->subscribeEvent(CEGUI::Window::EventMouseEntersSurface,
                                Subscriber(&RenaiAudioManager::HandleTitleButtonMouseOver, Audio()));
         button->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
@@ -124,8 +120,6 @@ RenaiScreenMainMenu::RenaiScreenMainMenu()
                                Subscriber(&RenaiScreenMainMenu::HandleBadgeEnter, this));
     myNewBadge->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface,
                                Subscriber(&RenaiScreenMainMenu::HandleBadgeLeave, this));
-    myNewBadge->subscribeEvent(CEGUI::Window::EventMouseMove,
-                               Subscriber(&RenaiScreenMainMenu::HandleBadgeMouseMove, this));
     myNewBadge->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
                                Subscriber(&RenaiScreenMainMenu::HandleOmake, this));
 
@@ -329,12 +323,6 @@ bool RenaiScreenMainMenu::HandleBadgeLeave(const CEGUI::EventArgs&)
     return true;
 }
 
-bool RenaiScreenMainMenu::HandleBadgeMouseMove(const CEGUI::EventArgs&)
-{
-    fireMouseEvent(myOmakeButton, CEGUI::Window::EventMouseMove);
-    return true;
-}
-
 bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
 {
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
@@ -356,12 +344,6 @@ void RenaiScreenMainMenu::HandleKeyUp(int scanCode)
     // Escape closes the settings panel on its release.
     RenaiWidgetSettings::PassKey(mySettingsWindow, CEGUI::Window::EventKeyUp,
                                  static_cast<unsigned>(scanCode));
-}
-
-bool RenaiScreenMainMenu::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
-    return true;
 }
 
 int RenaiScreenMainMenu::GetLastModifiedSlot()

@@ -42,10 +42,8 @@ public:
     bool HandleOmake(const CEGUI::EventArgs& args);
     bool HandleQuit(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleBadgeEnter(const CEGUI::EventArgs& args);
     bool HandleBadgeLeave(const CEGUI::EventArgs& args);
-    bool HandleBadgeMouseMove(const CEGUI::EventArgs& args);
 
     // The slot whose save was written last (the lower slot of equal seconds); -1 with none.
     int GetLastModifiedSlot();

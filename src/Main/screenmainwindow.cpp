@@ -267,8 +267,6 @@ RenaiScreenMainWindow::RenaiScreenMainWindow()
 
     Root()->subscribeEvent(CEGUI::Window::EventKeyDown,
                            CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleKey, this));
-    Root()->subscribeEvent(CEGUI::Window::EventMouseMove,
-                           CEGUI::Event::Subscriber(&RenaiScreenMainWindow::HandleMouseMove, this));
     Root()->setVisible(false);
 
     myBackDecals.SetWindow(findWindow(Root(), "border"));
@@ -711,6 +709,8 @@ void RenaiScreenMainWindow::PeriodBegin()
 {
     myStatBox.SetPeriod(true);
     myStatBox.Hide();
+    // Back from a period's days the keys start afresh, whatever its scenes activated meanwhile.
+    myButtonPanel.ForgetKeys();
     myButtonPanel.Hide();
     HideWidgets();
     ResetResultIcon();
@@ -1119,25 +1119,6 @@ bool RenaiScreenMainWindow::HandleKey(const CEGUI::EventArgs& args)
         if ((held.roles & kTakesKeys) && held.widget->HandleKey(args))
             return true;
     }
-    return true;
-}
-
-bool RenaiScreenMainWindow::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
-    CEGUI::MouseCursor& cursor = context.getMouseCursor();
-    if (cursor.isVisible())
-        return true;
-    cursor.show();
-    CEGUI::Window* active = Root()->getActiveChild();
-    if (active != nullptr && active != Root())
-    {
-        CEGUI::MouseEventArgs leave(active);
-        leave.position = cursor.getPosition();
-        active->fireEvent(CEGUI::Window::EventMouseLeavesSurface, leave,
-                          CEGUI::Window::EventNamespace);
-    }
-    Root()->activate();
     return true;
 }
 

@@ -139,7 +139,6 @@ public:
     void ResetResultIcon();
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleButton(const CEGUI::EventArgs& args);
     // The message box's OK grows while hovered (apart from the screens' buttons, without a
     // bounce).

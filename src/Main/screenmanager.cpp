@@ -5,6 +5,7 @@
 #include "Main/screenomake.h"
 #include "Main/screensplashmovie.h"
 
+#include "Main/keys.h"
 #include "Main/logger.h"
 #include "Main/screen.h"
 #include "Utilities/assertion.h"
@@ -138,26 +139,36 @@ void RenaiScreenManager::DrawForeground()
         screen->DrawForeground();
 }
 
+// While a screen's quit box is open nothing under it acts: the screen hears only Escape, which
+// closes the box.
+RenaiScreen* RenaiScreenManager::InputScreen(int scanCode)
+{
+    RenaiScreen* screen = Current();
+    if (screen != nullptr && screen->IsQuitBoxOpen() && scanCode != RENAI_KEY_ESCAPE)
+        return nullptr;
+    return screen;
+}
+
 void RenaiScreenManager::HandleKeyDown(int scanCode)
 {
-    if (RenaiScreen* screen = Current())
+    if (RenaiScreen* screen = InputScreen(scanCode))
         screen->HandleKeyDown(scanCode);
 }
 
 void RenaiScreenManager::HandleKeyUp(int scanCode)
 {
-    if (RenaiScreen* screen = Current())
+    if (RenaiScreen* screen = InputScreen(scanCode))
         screen->HandleKeyUp(scanCode);
 }
 
 void RenaiScreenManager::HandleMouseDown(int button)
 {
-    if (RenaiScreen* screen = Current())
+    if (RenaiScreen* screen = InputScreen(-1))
         screen->HandleMouseDown(button);
 }
 
 void RenaiScreenManager::HandleMouseUp(int button)
 {
-    if (RenaiScreen* screen = Current())
+    if (RenaiScreen* screen = InputScreen(-1))
         screen->HandleMouseUp(button);
 }

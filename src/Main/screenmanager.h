@@ -73,6 +73,8 @@ private:
     RenaiScreenManager();
 
     RenaiScreen* Current();
+    // The current screen when it may hear the key (-1: a mouse button), else null.
+    RenaiScreen* InputScreen(int scanCode);
 
     std::string myCurrentScreen = "none";
     std::map<std::string, RenaiScreen*> myMap;  // owned

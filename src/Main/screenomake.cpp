@@ -77,7 +77,6 @@ CEGUI::GUIContext& Context()
 
 RenaiScreenOmake::RenaiScreenOmake() : RenaiScreen("layouts/omake.layout", "")
 {
-    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiScreenOmake::HandleMouseMove);
     mySidePanel = findWindow(myWindow, "category");
     myDisplay = findWindow(myWindow, "display");
     mySummary = findWindow(myWindow, "summary");
@@ -443,22 +442,6 @@ void RenaiScreenOmake::HandleKeyUp(int scanCode)
     }
     else if (scanCode == RENAI_KEY_SPACE)
         HandleMouseDown(theRightButton);
-}
-
-bool RenaiScreenOmake::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    CEGUI::MouseCursor& cursor = Context().getMouseCursor();
-    if (cursor.isVisible())
-        return false;
-    cursor.show();
-    if (CEGUI::Window* active = myWindow->getActiveChild(); active != nullptr && active != myWindow)
-    {
-        CEGUI::MouseEventArgs leave(active);
-        active->fireEvent(CEGUI::Window::EventMouseLeavesSurface, leave,
-                          CEGUI::Window::EventNamespace);
-    }
-    myWindow->activate();
-    return false;
 }
 
 bool RenaiScreenOmake::HandleCategoryEnters(const CEGUI::EventArgs& args)

@@ -82,7 +82,6 @@ private:
     bool HandleCategory(const CEGUI::EventArgs& args);
     bool HandleCategoryEnters(const CEGUI::EventArgs& args);
     bool HandleCategoryLeaves(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     void Expand(CEGUI::Window* container, CEGUI::Window* list, int index);
     void Collapse(CEGUI::Window* container, CEGUI::Window* list);
     static void DoneMovingCategory(void* screen, void* extra);

@@ -133,8 +133,6 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
     {
         myWidgetFrame.Connect(side, CEGUI::Window::EventKeyDown, &RenaiWidgetButtonPanel::HandleKey,
                               this);
-        myWidgetFrame.Connect(side, CEGUI::Window::EventMouseMove,
-                              &RenaiWidgetButtonPanel::HandleMouseMove, this);
         side->setClippedByParent(false);
         // The sides cover the screen, and activating a button raises its side: the pointer beside
         // the buttons belongs to the windows below (the text box takes its clicks there).
@@ -142,9 +140,6 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
         side->setMouseInputPropagationEnabled(true);
         mainWindow->addChild(side);
     }
-    // Moves beside the buttons reach the screen, not the sides: they too end the keys' highlight.
-    myWidgetFrame.Connect(mainWindow, CEGUI::Window::EventMouseMove,
-                          &RenaiWidgetButtonPanel::HandleScreenMouseMove, this);
     setRelativeArea(myLeftPanel, 0.0f, 0.0f, 0.5f, 1.0f);
     setRelativeArea(myRightPanel, 0.5f, 0.0f, 0.5f, 1.0f);
 
@@ -572,6 +567,17 @@ void RenaiWidgetButtonPanel::Hide()
     CascadeOut();
 }
 
+void RenaiWidgetButtonPanel::ForgetKeys()
+{
+    for (CEGUI::Window* side : {myLeftPanel, myRightPanel})
+    {
+        CEGUI::Window* active = side->getActiveChild();
+        if (active != nullptr && active != side)
+            active->deactivate();
+    }
+    myWidgetFrame.EndKeyboard();
+}
+
 void RenaiWidgetButtonPanel::Cascade()
 {
     myWasDisabled = IsDisabled();
@@ -906,8 +912,8 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
             break;
         }
     }
-    // Back from what a button opened (the character sheet, a week's scenes), the keys go on from
-    // the button they pressed, which the panel's return left lit but not active.
+    // Back from what a button opened (the character sheet), the keys go on from the button they
+    // pressed, which the panel's return left lit but not active.
     CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
     if (current == nullptr && keyed != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(keyed) &&
@@ -920,19 +926,6 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
     myWidgetFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
                             current != nullptr ? current : windowContainingMouse());
     return true;
-}
-
-bool RenaiWidgetButtonPanel::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myWidgetFrame.HandleMouseMove();
-    return true;
-}
-
-bool RenaiWidgetButtonPanel::HandleScreenMouseMove(const CEGUI::EventArgs&)
-{
-    // No button is under the pointer here; the screen shows the cursor again.
-    myWidgetFrame.EndKeyboard();
-    return false;
 }
 
 CEGUI::Window* RenaiWidgetButtonPanel::GetUpActiveChild(CEGUI::Window* current) const

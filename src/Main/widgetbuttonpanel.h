@@ -59,6 +59,8 @@ public:
     bool IsEnabled() const { return !IsDisabled(); }
     void Show();
     void Hide();
+    // Nothing lit or active: the keys start afresh when the panel is next used.
+    void ForgetKeys();
     bool IsVisible() const { return myShown; }
     // The picture only: Show and Hide's state stays as it is.
     void CascadeIn();
@@ -122,8 +124,6 @@ private:
     bool HandleChildLeave(const CEGUI::EventArgs& args);
     bool HandleCheckboxSelectionChange(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
-    bool HandleScreenMouseMove(const CEGUI::EventArgs& args);
 
     static void ClearMoverFromButtonDataMoverCallback(void* buttonData, void* window);
     static void ButtonRemoveDoneCallback(void* buttonData, void*);

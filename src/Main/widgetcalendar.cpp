@@ -98,8 +98,6 @@ RenaiWidgetCalendar::RenaiWidgetCalendar(CEGUI::Window* root)
 {
     CEGUI::Window* frame = myFrame.GetFrame();
     Subscribe(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetCalendar::HandleKey);
-    Subscribe(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
-    myFrame.ConnectMouseMove(&RenaiWidgetCalendar::HandleMouseMove, this);
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) {
         return IsDayButton(w) || IsPagingButton(w);
@@ -215,7 +213,6 @@ void RenaiWidgetCalendar::CreateDayButtons()
                       &RenaiWidgetCalendar::HandleCalendarEnters);
             Subscribe(button, CEGUI::Window::EventMouseLeavesSurface,
                       &RenaiWidgetCalendar::HandleCalendarLeaves);
-            Subscribe(button, CEGUI::Window::EventMouseMove, &RenaiWidgetCalendar::HandleMouseMove);
             myDays->addChild(button);
             myDayButtons[kind][day - 1] = button;
             rememberArea(myDays);
@@ -609,12 +606,6 @@ bool RenaiWidgetCalendar::HandleKey(const CEGUI::EventArgs& args)
 {
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     myFrame.HandleKey(key, myFrame.CurrentKeyWindow(windowContainingMouse()));
-    return true;
-}
-
-bool RenaiWidgetCalendar::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
     return true;
 }
 

@@ -92,7 +92,6 @@ private:
     void PagePrev();
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleCalendarClick(const CEGUI::EventArgs& args);
     bool HandleCalendarEnters(const CEGUI::EventArgs& args);
     bool HandleCalendarLeaves(const CEGUI::EventArgs& args);

@@ -132,9 +132,6 @@ RenaiWidgetCharGenName::RenaiWidgetCharGenName()
         Subscribe(edit, CEGUI::Window::EventTextChanged, &RenaiWidgetCharGenName::HandleEditText);
         Subscribe(edit, CEGUI::Window::EventCharacterKey, &RenaiWidgetCharGenName::HandleEditChar);
     }
-    for (const char* name : {"lastName", "firstName", "buttonChoose", "buttonNext", "buttonDone"})
-        Subscribe(Child(name), CEGUI::Window::EventMouseMove,
-                  &RenaiWidgetCharGenName::HandleEditMove);
     Subscribe(Child("buttonChoose"), CEGUI::Window::EventMouseButtonUp,
               &RenaiWidgetCharGenName::HandleGenerate);
     Subscribe(Child("buttonNext"), CEGUI::Window::EventMouseButtonUp,
@@ -162,13 +159,6 @@ bool RenaiWidgetCharGenName::HandleEditKey(const CEGUI::EventArgs& args)
     Notify(args);
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     return key == RENAI_KEY_TAB || key == RENAI_KEY_RETURN || key == RENAI_KEY_ENTER;
-}
-
-bool RenaiWidgetCharGenName::HandleEditMove(const CEGUI::EventArgs&)
-{
-    CEGUI::WindowEventArgs plain(GetWindow());
-    GetWindow()->fireEvent(CEGUI::Window::EventMouseMove, plain, CEGUI::Window::EventNamespace);
-    return true;
 }
 
 // Keeps a name within what a save holds, cut at a whole character.

@@ -25,7 +25,6 @@ public:
     virtual bool HandleEditCaptureGained(const CEGUI::EventArgs& args);
 
     bool HandleEditKey(const CEGUI::EventArgs& args);
-    bool HandleEditMove(const CEGUI::EventArgs& args);
     bool HandleGenerate(const CEGUI::EventArgs& args);
 
     CEGUI::Window* GetFirstNameBox() const { return myFirstName; }

@@ -123,6 +123,29 @@ void RenaiWidgetFrame::PointerTakesOver()
             (frame->myKeyWindow != nullptr || frame->myLitWindow != nullptr))
             frame->HandleMouseMove();
     }
+    showMouseCursor(true);
+}
+
+void RenaiWidgetFrame::MovePointer(float x, float y)
+{
+    Gui().injectMousePosition(x, y);
+    PointerTakesOver();
+}
+
+void RenaiWidgetFrame::KeysKeepTheirPlace()
+{
+    CEGUI::Window* mouse = windowContainingMouse();
+    for (RenaiWidgetFrame* frame : Frames())
+    {
+        CEGUI::Window* keys =
+            frame->myKeyWindow != nullptr ? frame->myKeyWindow : frame->myLitWindow;
+        CEGUI::Window* under = frame->myFocus.partOf ? frame->myFocus.partOf(mouse) : mouse;
+        if (keys == nullptr || under == keys || !frame->TakesPart(under))
+            continue;
+        if (frame->myFocus.look)
+            frame->myFocus.look(under, false);
+        fireMouseEvent(under, CEGUI::Window::EventMouseLeavesSurface);
+    }
 }
 
 void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
@@ -163,8 +186,9 @@ CEGUI::Window* RenaiWidgetFrame::Find(const char* path) const
 
 void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
 {
-    // Shift or Control alone changes nothing: the key they come with does.
-    if (isModifierKey(key))
+    // Shift or Control alone changes nothing: the key they come with does. Escape opens the quit
+    // box (or closes a panel) as it comes up: the keys keep their place under the box.
+    if (isModifierKey(key) || key == RENAI_KEY_ESCAPE)
         return;
     myKeyWindow = current;
     // Keys act on no window that is hidden, going away or under another modal window.

@@ -100,7 +100,7 @@ public:
     // Keys drive the hover: a key arriving while `current` has the keyboard (the active child, or
     // the window under the mouse). An arrow (and Tab where it walks) moves the hover along the focus
     // order, Return presses the hovered window, both keep keyboard mode and hide the cursor; any
-    // other key ends it.
+    // other key but Escape ends it.
     void SetFocusOrder(FocusOrder order) { myFocus = std::move(order); }
     void HandleKey(unsigned key, CEGUI::Window* current);
     // A mouse move hands the hover back: in keyboard mode the key window loses it and the
@@ -113,11 +113,18 @@ public:
     void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = myLitWindow = window; }
 
     // Who has the keys, one rule for every frame: a frame is in keyboard mode from the key that
-    // gave a window its hover until the pointer acts. Any move or press of the mouse, and the
-    // cursor shown for a box over everything, end it in every frame at once: each hands the hover
-    // back to the window under the mouse. A key that ends keyboard mode in a frame leaves the
-    // hover where it is until then.
+    // gave a window its hover until the pointer acts. Only a move or press of the mouse ends it,
+    // in every frame at once: each hands the hover back to the window under the mouse, and the
+    // cursor shows. A key that ends keyboard mode in a frame leaves the hover where it is until
+    // then; showing the cursor (the quit box) is no pointer action.
     static void PointerTakesOver();
+    // The pointer's move as the client makes it, the one route that ends keyboard mode by a move:
+    // the toolkit hears the new position, then the pointer takes over in every frame.
+    static void MovePointer(float x, float y);
+    // The toolkit gave the window under a pointer that did not act its enter again (a box that
+    // covered it went away): in every frame the keys lead, that window loses the hover again and
+    // the keys' window keeps it.
+    static void KeysKeepTheirPlace();
     // The keys go on from window in the frame it takes part in (a pop-up closed by the keys
     // hands them to the panel button it came from): the window gets the hover and is that
     // frame's key window.

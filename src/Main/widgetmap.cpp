@@ -117,7 +117,6 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
 {
     CEGUI::Window* frame = myFrame.GetFrame();
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetMap::HandleKey, this);
-    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsEntry(w) || IsPlace(w); };
     order.move = [this, column = RenaiWidgetFrame::ColumnMove(&myShownEntries)](
@@ -164,7 +163,8 @@ RenaiWidgetMap::RenaiWidgetMap(CEGUI::Window* root) : myFrame(root, "mapFrame", 
     rememberArea(myList);
     myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseButtonUp,
                     &RenaiWidgetMap::HandleMouseClick, this);
-    myFrame.ConnectMouseMove(&RenaiWidgetMap::HandleMouseMove, this);
+    myFrame.Connect(myMapWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove,
+                    this);
     // The highlights and the avatar are pictures only: the map under them takes the mouse, and
     // its area tells when the mouse comes onto the town or leaves it (a jump out of the map may
     // bring no move over a point without a place first).
@@ -211,7 +211,6 @@ void RenaiWidgetMap::CreateLocationInfo(CEGUI::Window* place, int index)
                     &RenaiWidgetMap::HandleListEnters, this);
     myFrame.Connect(entry, CEGUI::Window::EventMouseLeavesSurface,
                     &RenaiWidgetMap::HandleListLeaves, this);
-    myFrame.Connect(entry, CEGUI::Window::EventMouseMove, &RenaiWidgetMap::HandleMouseMove, this);
     myFrame.Connect(entry, CEGUI::ToggleButton::EventSelectStateChanged,
                     &RenaiWidgetMap::HandleListChanged, this);
     entry->setText(info.name);
@@ -676,22 +675,18 @@ bool RenaiWidgetMap::HandleKey(const CEGUI::EventArgs& args)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs& args)
+bool RenaiWidgetMap::HandleMouseMove(const CEGUI::EventArgs&)
 {
-    // Only a move over the town's picture lights its places.
-    if (static_cast<const CEGUI::WindowEventArgs&>(args).window == myMapWindow)
+    // A move over the town's picture lights the place under the pointer.
+    const int id = GetMaskID(Gui().getMouseCursor().getPosition());
+    if (id != myHighlighted)
     {
-        const int id = GetMaskID(Gui().getMouseCursor().getPosition());
-        if (id != myHighlighted)
-        {
-            if (myHighlighted != 0)
-                LocationLeaves(myHighlighted);
-            if (id != 0)
-                LocationEnters(id);
-            myHighlighted = id;
-        }
+        if (myHighlighted != 0)
+            LocationLeaves(myHighlighted);
+        if (id != 0)
+            LocationEnters(id);
+        myHighlighted = id;
     }
-    myFrame.HandleMouseMove();
     return true;
 }
 

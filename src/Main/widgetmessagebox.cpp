@@ -42,8 +42,6 @@ RenaiWidgetMessageBox::RenaiWidgetMessageBox()
     myFrame.SetWindow(window);
     myFrame.Connect(window, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMessageBox::HandleClick,
                     this);
-    myFrame.Connect(window, CEGUI::Window::EventMouseMove, &RenaiWidgetMessageBox::HandleMouseMove,
-                    this);
 
     myPanel = myFrame.Find("textbox");
     myConsole = findWindow(myPanel, "console");
@@ -77,8 +75,6 @@ RenaiWidgetMessageBox::RenaiWidgetMessageBox()
     myBorder.Fix(myPanel);
 
     myFrame.Connect(myPanel, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetMessageBox::HandleClick,
-                    this);
-    myFrame.Connect(myPanel, CEGUI::Window::EventMouseMove, &RenaiWidgetMessageBox::HandleMouseMove,
                     this);
     myFrame.Connect(myPanel, CEGUI::Element::EventSized, &RenaiWidgetMessageBox::HandlePanelSized,
                     this);
@@ -414,6 +410,11 @@ bool RenaiWidgetMessageBox::HandleKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* current = GetWindow()->getActiveChild();
     if (current == GetWindow())
         current = nullptr;
+    // The option the keys lit has them even when it could not be made active: the first option
+    // of a question is lit while the box is still hidden, and its fade-in activates the panel.
+    CEGUI::Window* keys = myFrame.GetKeyWindow();
+    if (!myFrame.TakesPart(current) && IsOption(keys) && keys->isEffectiveVisible())
+        current = keys;
     if (current == nullptr)
         current = windowContainingMouse();
     // Return away from the options clicks the window that has the keys, so a notice is answered.
@@ -427,16 +428,6 @@ bool RenaiWidgetMessageBox::HandleKeyDown(const CEGUI::EventArgs& args)
     }
     myFrame.HandleKey(key, current);
     return true;
-}
-
-bool RenaiWidgetMessageBox::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    // The hover goes back to the mouse only from an option the keys moved to.
-    if (myFrame.TakesPart(myFrame.GetKeyWindow()))
-        myFrame.HandleMouseMove();
-    else
-        showMouseCursor(true);
-    return false;
 }
 
 bool RenaiWidgetMessageBox::HandlePanelSized(const CEGUI::EventArgs&)

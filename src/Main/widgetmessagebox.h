@@ -74,7 +74,6 @@ private:
     bool IsOption(const CEGUI::Window* window) const;
 
     bool HandleClick(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleKeyDown(const CEGUI::EventArgs& args);
     bool HandlePanelSized(const CEGUI::EventArgs& args);
     bool HandleOptionClick(const CEGUI::EventArgs& args);

@@ -85,7 +85,6 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
         }
     }
     Subscribe(myWindow, CEGUI::Window::EventKeyDown, &RenaiWidgetModalPanel::HandleKey);
-    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetModalPanel::HandleMouseMove);
     myWindow->setVisible(false);
     myWindow->setEnabled(false);
     myCustomObserver.Register(this);
@@ -333,12 +332,6 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     CEGUI::Window* reached = myFrame.GetKeyWindow();
     if (reached != nullptr && reached != current && IsDirectChild(reached))
         reached->activate();
-    return true;
-}
-
-bool RenaiWidgetModalPanel::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
     return true;
 }
 

@@ -78,7 +78,6 @@ public:
     void Notify(const CEGUI::EventArgs& args);
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleEnter(const CEGUI::EventArgs& args);
     bool HandleLeave(const CEGUI::EventArgs& args);
     // The next or previous child in Tab order that is shown and enabled, wrapping; none when a

@@ -109,9 +109,6 @@ RenaiWidgetPhoneBook::RenaiWidgetPhoneBook(CEGUI::Window* root)
 {
     CEGUI::Window* frame = myFrame.GetFrame();
     myFrame.Connect(frame, CEGUI::Window::EventKeyDown, &RenaiWidgetPhoneBook::HandleKey, this);
-    myFrame.Connect(frame, CEGUI::Window::EventMouseMove, &RenaiWidgetPhoneBook::HandleMouseMove,
-                    this);
-    myFrame.ConnectMouseMove(&RenaiWidgetPhoneBook::HandleMouseMove, this);
     // The keys run over the contacts by slot; a move picks the contact it reaches.
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return ContactIndex(w) >= 0; };
@@ -172,8 +169,6 @@ void RenaiWidgetPhoneBook::CreateContacts()
         CEGUI::Window* contact = windows.createWindow(type, kContacts[i].imageset);
         contact->setClippedByParent(false);
         setRelativeSize(contact, 0.43f, 0.14f);
-        myFrame.Connect(contact, CEGUI::Window::EventMouseMove,
-                        &RenaiWidgetPhoneBook::HandleMouseMove, this);
         myFrame.Connect(contact, CEGUI::Window::EventMouseButtonUp,
                         &RenaiWidgetPhoneBook::HandleNameClick, this);
         myFrame.Connect(contact, CEGUI::Window::EventMouseEntersSurface,
@@ -539,12 +534,6 @@ bool RenaiWidgetPhoneBook::HandleKey(const CEGUI::EventArgs& args)
     // The contact the keys were on shows unlit afterwards, whether they moved or not.
     if (isNavigationKey(key) && ContactIndex(current) >= 0)
         setButtonHover(current, false);
-    return true;
-}
-
-bool RenaiWidgetPhoneBook::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
     return true;
 }
 

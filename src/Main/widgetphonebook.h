@@ -66,7 +66,6 @@ private:
     static void PhoneDialingSetupIncoming(void* book, void* extra);
 
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleNameClick(const CEGUI::EventArgs& args);
     bool HandleNameEnters(const CEGUI::EventArgs& args);
     bool HandleNameLeaves(const CEGUI::EventArgs& args);

@@ -184,7 +184,10 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
 
     RenaiWidgetMoverComposite* bar =
         Slide(myBar, getRelativeXPosition(myBar), 1.0f + getRelativeHeight(myBar), ticks, true);
-    if (handKeyboard && myKeyWindow != nullptr)
+    // The keys lead while the cursor is hidden: a pop-up opened by them and closed by Space
+    // (which ends keyboard mode in the frame it reaches first) hands them back too.
+    if (handKeyboard &&
+        (myKeyWindow != nullptr || myLitWindow != nullptr || !isMouseCursorVisible()))
     {
         CEGUI::Window* button = myThumbnailSource ? myThumbnailSource() : nullptr;
         if (button != nullptr)
@@ -253,28 +256,11 @@ CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
 {
     // In keyboard mode the key window stays current even when the toolkit cannot activate it
     // (a disabled day); a mouse move ends keyboard mode and forgets it.
-    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myWindow->isAncestor(myKeyWindow))
+    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myKeyWindow->isAncestor(myWindow))
         return myKeyWindow;
     CEGUI::Window* active = myWindow->getActiveChild();
     myKeyWindow = (active != nullptr && active != myWindow) ? active : fallback;
     return myKeyWindow;
-}
-
-void RenaiWidgetPopupFrame::ConnectMouseMoveOf(CEGUI::Window* window,
-                                               const CEGUI::Event::Subscriber& subscriber)
-{
-    Connect(window, CEGUI::Window::EventMouseMove, subscriber);
-}
-
-std::vector<CEGUI::Window*> RenaiWidgetPopupFrame::BodyAndPopupWindows() const
-{
-    std::vector<CEGUI::Window*> windows = {myBody, myPopup};
-    for (size_t next = 0; next < windows.size(); ++next)
-    {
-        for (size_t i = 0; i < windows[next]->getChildCount(); ++i)
-            windows.push_back(windows[next]->getChildAtIdx(i));
-    }
-    return windows;
 }
 
 void RenaiWidgetPopupFrame::ConnectBarHover()
@@ -285,7 +271,6 @@ void RenaiWidgetPopupFrame::ConnectBarHover()
                 &RenaiWidgetPopupFrame::HandleBarEnter, this);
         Connect(button, CEGUI::Window::EventMouseLeavesSurface,
                 &RenaiWidgetPopupFrame::HandleBarLeave, this);
-        Connect(button, CEGUI::Window::EventMouseMove, &RenaiWidgetPopupFrame::HandleBarMove, this);
         Connect(button, CEGUI::Window::EventKeyDown, &RenaiWidgetPopupFrame::HandleBarKey, this);
         rememberArea(button);
     }
@@ -304,20 +289,6 @@ bool RenaiWidgetPopupFrame::HandleBarLeave(const CEGUI::EventArgs& args)
     CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     Grow(button, 1.0f, theBarGrowTicks, false, &RenaiWidgetMover::SetUserDataNull);
     setButtonHover(button, false);
-    return true;
-}
-
-bool RenaiWidgetPopupFrame::HandleBarMove(const CEGUI::EventArgs& args)
-{
-    if (isMouseCursorVisible())
-        return true;
-    CEGUI::Window* button = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    CEGUI::Window* owner = myBar->getParent();
-    CEGUI::Window* active = owner != nullptr ? owner->getActiveChild() : nullptr;
-    if (active != nullptr && active != owner)
-        fireMouseEvent(active, CEGUI::Window::EventMouseLeavesSurface);
-    fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
-    showMouseCursor(true);
     return true;
 }
 

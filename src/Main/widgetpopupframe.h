@@ -87,33 +87,17 @@ public:
     // key window.
     CEGUI::Window* CurrentKeyWindow(CEGUI::Window* fallback);
 
-    // Subscribes a handler to mouse moves over the body and the popup and every window now in
-    // them: the frame lets the mouse through, and only the window under the mouse hears a move.
-    // For the widget's hand-back from the keys; windows it adds later subscribe themselves.
-    template <class T>
-    void ConnectMouseMove(bool (T::*handler)(const CEGUI::EventArgs&), T* object)
-    {
-        for (CEGUI::Window* window : BodyAndPopupWindows())
-            ConnectMouseMoveOf(window, CEGUI::Event::Subscriber(handler, object));
-    }
-
     // The shared bar's hover, whichever frame holds the bar: Detail and Close grow while
-    // hovered, a mouse move over one takes the hover from the keys' window, and an arrow or
-    // Return takes it off the one hovered. One of the three frames connects it, for the bar is
+    // hovered, and an arrow or Return takes the hover off the one hovered. One of the three frames connects it, for the bar is
     // one.
     void ConnectBarHover();
 
 private:
     static void ActivateKeyWindow(void* frame, void* extra);
-    // The body, the popup and every window now below them.
-    std::vector<CEGUI::Window*> BodyAndPopupWindows() const;
-    // A subscriber of its own for each window: the connections free it when they end.
-    void ConnectMouseMoveOf(CEGUI::Window* window, const CEGUI::Event::Subscriber& subscriber);
     bool HandleDetail(const CEGUI::EventArgs& args);
     bool HandleClose(const CEGUI::EventArgs& args);
     bool HandleBarEnter(const CEGUI::EventArgs& args);
     bool HandleBarLeave(const CEGUI::EventArgs& args);
-    bool HandleBarMove(const CEGUI::EventArgs& args);
     bool HandleBarKey(const CEGUI::EventArgs& args);
 
     CEGUI::Window* myBody;    // in the layout

@@ -36,7 +36,6 @@ RenaiWidgetSystem::RenaiWidgetSystem()
     myWindow = RenaiLoadSkinLayout("system.layout");
     myFrame.SetWindow(myWindow);
     myFrame.Connect(myWindow, CEGUI::Window::EventKeyDown, &Self::HandleKey, this);
-    myFrame.Connect(myWindow, CEGUI::Window::EventMouseMove, &Self::HandleMouseMove, this);
 
     myMenu = findWindow(myWindow, "menu");
     if (myMenu == nullptr)
@@ -73,12 +72,7 @@ RenaiWidgetSystem::RenaiWidgetSystem()
                              Event::Subscriber(&Self::HandleButtonLeaves, this));
         item->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
                              Event::Subscriber(&RenaiAudioManager::HandleButtonDown, audio));
-        // The items take the mouse's moves over them; the menu hears them too.
-        item->subscribeEvent(CEGUI::Window::EventMouseMove,
-                             Event::Subscriber(&Self::HandleMouseMove, this));
     }
-    myMenu->subscribeEvent(CEGUI::Window::EventMouseMove,
-                           Event::Subscriber(&Self::HandleMouseMove, this));
     RenaiWidgetFrame::FocusOrder order;
     order.takesPart = [this](const CEGUI::Window* w) { return IsMenuItem(w); };
     order.move = RenaiWidgetFrame::ColumnMove(&myItems);
@@ -331,11 +325,5 @@ bool RenaiWidgetSystem::HandleKey(const CEGUI::EventArgs& args)
     if (current == nullptr)
         current = windowContainingMouse();
     myFrame.HandleKey(key, current);
-    return true;
-}
-
-bool RenaiWidgetSystem::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    myFrame.HandleMouseMove();
     return true;
 }

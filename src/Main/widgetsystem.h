@@ -57,7 +57,6 @@ public:
     bool HandleButtonEnters(const CEGUI::EventArgs& args);
     bool HandleButtonLeaves(const CEGUI::EventArgs& args);
     bool HandleKey(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
 
 private:
     CEGUI::Window* Item(const char* name) const;

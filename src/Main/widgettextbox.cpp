@@ -234,7 +234,6 @@ RenaiWidgetTextBox::RenaiWidgetTextBox()
     myWindow = loadLayout();
     myFrame.SetWindow(myWindow);
     Subscribe(myWindow, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
-    Subscribe(myWindow, CEGUI::Window::EventMouseMove, &RenaiWidgetTextBox::HandleMouseMove);
 
     myPanel = findWindow(myWindow, "textbox");
     RENAI_ASSERT(myPanel);
@@ -272,7 +271,6 @@ RenaiWidgetTextBox::RenaiWidgetTextBox()
     myBorder.Fix(myPanel);
 
     Subscribe(myPanel, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
-    Subscribe(myPanel, CEGUI::Window::EventMouseMove, &RenaiWidgetTextBox::HandleMouseMove);
     Subscribe(myPanel, CEGUI::Element::EventSized, &RenaiWidgetTextBox::HandlePanelSized);
     Subscribe(myPanel, CEGUI::Element::EventMoved, &RenaiWidgetTextBox::HandlePanelMoved);
     Subscribe(myPanel, CEGUI::Window::EventAlphaChanged, &RenaiWidgetTextBox::HandlePanelAlpha);
@@ -1597,16 +1595,6 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
         showMouseCursor(false);
     }
     return true;
-}
-
-bool RenaiWidgetTextBox::HandleMouseMove(const CEGUI::EventArgs&)
-{
-    // The hover goes back to the mouse only from an option or a strip button the keys moved to.
-    if (myFrame.TakesPart(myFrame.GetKeyWindow()))
-        myFrame.HandleMouseMove();
-    else
-        showMouseCursor(true);
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -162,7 +162,6 @@ private:
     bool IsStripButton(const CEGUI::Window* window) const;
 
     bool HandleClick(const CEGUI::EventArgs& args);
-    bool HandleMouseMove(const CEGUI::EventArgs& args);
     bool HandleKeyDown(const CEGUI::EventArgs& args);
     bool HandlePanelSized(const CEGUI::EventArgs& args);
     bool HandlePanelMoved(const CEGUI::EventArgs& args);

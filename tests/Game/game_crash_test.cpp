@@ -98,9 +98,8 @@ TEST_F(GameCrashTest, KilledDuringAPeriodASaveOrTheDisplayRestartNothingIsLost)
                  // From the first slot down to slot 2.
                  "key Down\n"
                  "key Return\n"
-                 // Overwriting asks first: Down chooses "Yes.", the first answer.
-                 "+60 key Down\n"
-                 "+5 key Return\n",
+                 // Overwriting asks first, with "Yes." lit for the keys: Return takes it.
+                 "+60 key Return\n",
              [&] {
                  return std::filesystem::exists(slot + ".tmp") || Logged("Saved slot 2.") ||
                         Logged("Could not save");

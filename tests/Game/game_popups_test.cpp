@@ -199,9 +199,10 @@ TEST_F(PopupsGameTest, ARightClickClosingTheCalendarInKeyboardModeLeavesNothingL
     ASSERT_EQ(RunGame({"--test-input", Script("rightkeys.txt", script)}), 0) << Stderr();
 }
 
-// The keys on day 19 with the pointer resting on day 20; Escape shows the quit box and Escape
-// hides it: the pointer leads again, so one day is lit (20, under it) and Left goes from there.
-TEST_F(PopupsGameTest, AfterTheQuitBoxOverTheCalendarOneDayIsLit)
+// The keys on day 19 with the pointer resting on day 20; Escape shows the quit box. Under it
+// Space (the right click's key) and a right click leave the calendar open; Right lights Cancel
+// and Return presses it: the keys keep their place, one day is lit (19) and Left goes from there.
+TEST_F(PopupsGameTest, TheQuitBoxOverTheCalendarKeepsTheKeysPlaceAndNothingUnderItActs)
 {
     MakeSave();
     if (HasFatalFailure())
@@ -210,6 +211,11 @@ TEST_F(PopupsGameTest, AfterTheQuitBoxOverTheCalendarOneDayIsLit)
         const std::string day = "expect-window calendarFrame/calendar/day/day";
         return day + std::to_string(on) + " hovered\n" + day + std::to_string(off) + " unhovered\n";
     };
+    const char* const calendarStaysOpen =
+        "+30 expect-window calendarFrame visible\n"
+        "expect-no-log Calendar hidden.\n"
+        "expect-window rightPanel/Calendar unhovered\n"
+        "expect-window message visible\n";
     const std::string script = std::string(theMenuReady) + theContinued + theCalendarOpen +
                                "move calendarFrame/calendar/day/day20\n"
                                "+15 key Left\n"
@@ -217,16 +223,87 @@ TEST_F(PopupsGameTest, AfterTheQuitBoxOverTheCalendarOneDayIsLit)
                                lit(19, 20) +
                                "key Escape\n"
                                "+20 expect-window message visible\n"
-                               "key Escape\n"
+                               "key Space\n" +
+                               calendarStaysOpen +
+                               "key Right\n"
+                               "+15 expect-window cancel hovered\n"
+                               "expect-window ok unhovered\n"
+                               "key Tab\n"
+                               "+15 expect-window ok hovered\n"
+                               "expect-window cancel unhovered\n"
+                               "key Right\n"
+                               "+15 key Return\n"
                                "+20 wait idle 100\n"
+                               "expect-window message hidden\n"
                                "+10 " +
-                               lit(20, 19) +
+                               lit(19, 20) +
                                "key Left\n"
                                "+15 " +
-                               lit(19, 20) +
+                               lit(18, 19) +
+                               // The pointer's own right click under the box acts on nothing
+                               // either.
+                               "key Escape\n"
+                               "+20 click 20 20 right\n" +
+                               calendarStaysOpen +
+                               "key Escape\n"
+                               "+20 wait idle 100\n"
+                               "expect-window message hidden\n"
+                               "expect-window calendarFrame visible\n"
                                "expect-no-log ERROR:\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("quitbox.txt", script)}), 0) << Stderr();
+}
+
+// Space, the right click's key and the keys' only way to close a pop-up, hands the keys back to
+// the button the pop-up came from: at once after opening (the calendar), after a move inside (the
+// phone book, the map). The next arrow goes on from that button.
+TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton)
+{
+    MakeSave();
+    if (HasFatalFailure())
+        return;
+    const auto closedBySpace = [](const std::string& button, const std::string& log) {
+        return "wait idle 100\n"
+               "key Space\n"
+               "wait log 100 " +
+               log +
+               " hidden.\n"
+               "wait idle 100\n"
+               "+15 expect-window rightPanel/" +
+               button + " hovered\n";
+    };
+    const std::string script = std::string(theMenuReady) + theContinued +
+                               "+10 key Right\n"
+                               "+15 key Down\n"
+                               "+15 key Down\n"
+                               "+15 expect-window rightPanel/Calendar hovered\n"
+                               "key Return\n"
+                               "wait log 100 Calendar shown.\n"
+                               "wait idle 100\n" +
+                               closedBySpace("Calendar", "Calendar") +
+                               "key Up\n"
+                               "+15 expect-window rightPanel/Phone hovered\n"
+                               "expect-window rightPanel/Calendar unhovered\n"
+                               "key Return\n"
+                               "wait log 100 Phonebook shown.\n"
+                               "wait idle 100\n"
+                               "key Down\n"
+                               "+15 " +
+                               closedBySpace("Phone", "Phonebook") +
+                               "key Down\n"
+                               "+15 key Down\n"
+                               "+15 expect-window rightPanel/Map hovered\n"
+                               "key Return\n"
+                               "wait log 100 Map shown.\n"
+                               "wait idle 100\n"
+                               "key Down\n"
+                               "+15 " +
+                               closedBySpace("Map", "Map") +
+                               "expect-window rightPanel/Phone unhovered\n"
+                               "expect-window rightPanel/Calendar unhovered\n"
+                               "expect-no-log ERROR:\n"
+                               "quit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("space.txt", script)}), 0) << Stderr();
 }
 
 // The Phone button shows the three contacts; Yui, Call: the ringing, "Connected to:" and her

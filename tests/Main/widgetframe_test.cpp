@@ -123,6 +123,10 @@ TEST_F(WidgetFrameTest, ArrowsMoveTheHoverReturnPressesAndOtherKeysEndKeyboardMo
     myFrame.HandleKey(RENAI_KEY_LEFT, myItems[2]);
     EXPECT_EQ(Take(), Events{});
     EXPECT_EQ(myFrame.GetKeyWindow(), myItems[2]);
+    // So does Escape, whose release opens the quit box over the keys' place.
+    myFrame.HandleKey(RENAI_KEY_ESCAPE, myOutside);
+    EXPECT_EQ(Take(), Events{});
+    EXPECT_EQ(myFrame.GetKeyWindow(), myItems[2]);
 
     // Return outside the order presses nothing; Tab does not walk this order and ends the mode.
     myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
@@ -244,7 +248,7 @@ TEST_F(WidgetFrameTest, KeysSkipWindowsGoingAwayAndThePointerTakesOverInEveryFra
     myOutside->setModalState(false);
 
     myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
-    myFrame.HandleKey(RENAI_KEY_ESCAPE, myItems[1]);
+    myFrame.HandleKey(RENAI_KEY_SPACE, myItems[1]);
     EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
     EXPECT_EQ(Take(), (Events{"leave a", "enter b"}));
     RenaiWidgetFrame::PointerTakesOver();

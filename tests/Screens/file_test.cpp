@@ -61,7 +61,8 @@ std::string Text(CEGUI::Window* window)
 void Click(CEGUI::Window* window)
 {
     const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    Gui().injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
     Gui().updateWindowContainingMouse();
     Gui().injectMouseButtonDown(CEGUI::LeftButton);
     Gui().injectMouseButtonUp(CEGUI::LeftButton);
@@ -811,7 +812,8 @@ TEST_F(FileScreenTest, AMouseMoveHandsTheKeysHoverBackToThePointer)
     EXPECT_NEAR(getRelativeWidth(Button(DETAILS)), width * 1.2f, 1e-5f);
 
     const CEGUI::Rectf area = Button(DELETE)->getUnclippedOuterRect().get();
-    Gui().injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
     EXPECT_EQ(myScreen->GetKeyboardFocus(), nullptr);
     EXPECT_TRUE(isMouseCursorVisible());
     EXPECT_FALSE(isButtonHovering(Button(DETAILS)));
@@ -1082,8 +1084,8 @@ TEST_F(FileScreenTest, TheQuitBoxOverAQuestionGivesTheKeysBack)
     for (const char* name : {"ok", "cancel"})
     {
         const CEGUI::Rectf area = findWindow(quit, name)->getUnclippedOuterRect().get();
-        Gui().injectMousePosition(area.left() + area.getWidth() / 2,
-                                  area.top() + area.getHeight() / 2);
+        RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                      area.top() + area.getHeight() / 2);
         Tick(15);
     }
     // While the quit box shows, the question takes no keys.
@@ -1100,6 +1102,29 @@ TEST_F(FileScreenTest, TheQuitBoxOverAQuestionGivesTheKeysBack)
     Tick(30);
     EXPECT_TRUE(Leaving());
     EXPECT_EQ(Memo(1), "new");
+}
+
+// A question shows with "Yes." lit for the keys: Return takes it at once, and the load follows.
+TEST_F(FileScreenTest, ReturnTakesTheYesAQuestionLitForTheKeys)
+{
+    WriteSave(3);
+    Engine()->EventBegin(0);  // loading asks first
+    myScreen->SetMode(kLoadGame);
+    myScreen->Show();
+    myShown = true;
+    myScreen->FadeInComplete();
+    Tick(150);
+    Key(CEGUI::Key::Return);  // the greeting
+    Tick(50);
+    ASSERT_EQ(myScreen->GetSelectedSlot(), 3u);
+    Key(CEGUI::Key::Space);  // off the buttons: Return presses Load
+    Key(CEGUI::Key::Return);
+    Tick(150);
+    ASSERT_EQ(Message(), "Are you sure you want to load the selected file?");
+    ASSERT_FALSE(isMouseCursorVisible());
+    Key(CEGUI::Key::Return);
+    Tick(50);
+    EXPECT_TRUE(Leaving());
 }
 
 TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
@@ -1122,11 +1147,12 @@ TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
     EXPECT_FLOAT_EQ(myScreen->GetFileWindow()->getAlpha(), 1.0f);
     ASSERT_EQ(myScreen->GetSelectedSlot(), 3u);
 
-    // Up picks "No.", Down "Yes."; Return answers.
-    const auto ask = [&](const char* question, CEGUI::Key::Scan choice) {
+    // "Yes." is lit as the question shows; Up moves to "No."; Return answers.
+    const auto ask = [&](const char* question, bool yes) {
         Tick(150);
         EXPECT_EQ(Message(), question);
-        Key(choice);
+        if (!yes)
+            Key(CEGUI::Key::ArrowUp);
         Key(CEGUI::Key::Return);
         Tick(50);
     };
@@ -1134,13 +1160,13 @@ TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
         Key(CEGUI::Key::ArrowRight);
     ASSERT_EQ(myScreen->GetKeyboardFocus(), Button(DELETE));
     Key(CEGUI::Key::Return);
-    ask("Are you sure you wish to delete the selected file?", CEGUI::Key::ArrowUp);
+    ask("Are you sure you wish to delete the selected file?", false);
     EXPECT_FALSE(Box().IsVisible());
     EXPECT_TRUE(std::filesystem::exists(Path(3)));
 
     Key(CEGUI::Key::Space);  // off the buttons: Return presses Select
     Key(CEGUI::Key::Return);
-    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowUp);
+    ask("Are you sure you want to load the selected file?", false);
     EXPECT_FALSE(Box().IsVisible());
     EXPECT_FALSE(Leaving());
 
@@ -1148,7 +1174,7 @@ TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
     Key(CEGUI::Key::ArrowDown);
     ASSERT_EQ(myScreen->GetSelectedSlot(), 4u);
     Key(CEGUI::Key::Return);
-    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowDown);
+    ask("Are you sure you want to load the selected file?", true);
     Tick(100);
     EXPECT_EQ(Message(), "Oh no!  This file looks like it's corrupted.");
     Key(CEGUI::Key::Return);
@@ -1159,14 +1185,14 @@ TEST_F(FileScreenTest, EveryMessageBoxIsAnsweredByTheKeys)
     for (int i = 0; i < 3; ++i)
         Key(CEGUI::Key::ArrowRight);
     Key(CEGUI::Key::Return);
-    ask("Are you sure you wish to delete the selected file?", CEGUI::Key::ArrowDown);
+    ask("Are you sure you wish to delete the selected file?", true);
     EXPECT_FALSE(std::filesystem::exists(Path(4)));
 
     Key(CEGUI::Key::ArrowUp);
     ASSERT_EQ(myScreen->GetSelectedSlot(), 3u);
     Key(CEGUI::Key::Space);
     Key(CEGUI::Key::Return);
-    ask("Are you sure you want to load the selected file?", CEGUI::Key::ArrowDown);
+    ask("Are you sure you want to load the selected file?", true);
     EXPECT_TRUE(Leaving());
     EXPECT_NE(LogText().find("Loaded slot 3."), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "Main/screenmainmenu.h"
 #include "Main/screenmanager.h"
 #include "Main/screensplashmovie.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/windowhelpers.h"
@@ -221,7 +222,7 @@ TEST_F(MenuTest, AKeyChoosingAButtonHidesTheCursorAndTheMouseBringsItBack)
     CEGUI::Window* newButton = Button("newButton");
     CEGUI::Window* exitButton = Button("exitButton");
 
-    Gui().injectMousePosition(100, 700);
+    RenaiWidgetFrame::MovePointer(100, 700);
     EXPECT_TRUE(cursor.isVisible());
     Gui().injectKeyDown(CEGUI::Key::ArrowDown);
     EXPECT_EQ(myMenu->GetSelectedButton(), newButton);
@@ -233,7 +234,7 @@ TEST_F(MenuTest, AKeyChoosingAButtonHidesTheCursorAndTheMouseBringsItBack)
     Gui().injectKeyDown(CEGUI::Key::ArrowDown);
     ASSERT_NE(myMenu->GetSelectedButton(), nullptr);
     const CEGUI::Vector2f exitCentre = Centre(exitButton);
-    Gui().injectMousePosition(exitCentre.d_x, exitCentre.d_y);
+    RenaiWidgetFrame::MovePointer(exitCentre.d_x, exitCentre.d_y);
     EXPECT_TRUE(cursor.isVisible()) << "shown on the next mouse movement";
     EXPECT_EQ(myMenu->GetSelectedButton(), nullptr);
     for (int i = 0; i < 15; ++i)
@@ -244,7 +245,7 @@ TEST_F(MenuTest, AKeyChoosingAButtonHidesTheCursorAndTheMouseBringsItBack)
         << "the chosen one shrinks back";
 
     // A key with nothing to choose leaves the cursor alone.
-    Gui().injectMousePosition(100, 700);
+    RenaiWidgetFrame::MovePointer(100, 700);
     for (int i = 0; i < 15; ++i)
         movers->Tick();
     Gui().injectKeyDown(CEGUI::Key::F);

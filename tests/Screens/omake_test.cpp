@@ -237,14 +237,14 @@ TEST_F(OmakeTest, InputIsIgnoredWhileACategoryOpensOrCloses)
     const CEGUI::Vector2f below(Centre(last).d_x,
                                 last->getUnclippedOuterRect().get().bottom() + 20);
     ASSERT_LT(below.d_y, rows.bottom());
-    Gui().injectMousePosition(below.d_x, below.d_y);
+    RenaiWidgetFrame::MovePointer(below.d_x, below.d_y);
     Gui().injectMouseButtonDown(CEGUI::LeftButton);
     Gui().injectMouseButtonUp(CEGUI::LeftButton);
     EXPECT_FALSE(myScreen->IsCategoryMoving());
     EXPECT_TRUE(list->isVisible());
     // Nor does the right button on the category's own entry.
     const CEGUI::Vector2f art = Centre(myScreen->GetCategories()->getChildAtIdx(0));
-    Gui().injectMousePosition(art.d_x, art.d_y);
+    RenaiWidgetFrame::MovePointer(art.d_x, art.d_y);
     Gui().injectMouseButtonDown(CEGUI::RightButton);
     Gui().injectMouseButtonUp(CEGUI::RightButton);
     EXPECT_FALSE(myScreen->IsCategoryMoving());
@@ -268,7 +268,7 @@ TEST_F(OmakeTest, AfterClosingTheEntryUnderTheStillCursorIsHighlighted)
     Open(Omake::CATEGORY_MUSIC);
     EXPECT_EQ(music->getProperty("Highlite"), "mapbg/highlite");
     const CEGUI::Vector2f top = Centre(music);
-    Gui().injectMousePosition(top.d_x, top.d_y);
+    RenaiWidgetFrame::MovePointer(top.d_x, top.d_y);
     Gui().injectMouseButtonDown(CEGUI::LeftButton);
     Gui().injectMouseButtonUp(CEGUI::LeftButton);
     ASSERT_TRUE(myScreen->IsCategoryMoving());

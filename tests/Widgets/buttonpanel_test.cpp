@@ -8,6 +8,7 @@
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/widgetbuttonpanel.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -45,7 +46,7 @@ float CentreY(const CEGUI::Window* w)
 void PointAt(const CEGUI::Window* window)
 {
     const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    Context().injectMousePosition(area.getPosition().d_x + area.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(area.getPosition().d_x + area.getWidth() / 2,
                                   area.getPosition().d_y + area.getHeight() / 2);
 }
 
@@ -295,7 +296,7 @@ TEST_F(ButtonPanelTest, APointerOverAButtonBeingRemovedDoesNotKeepIt)
     TickMovers(5);
     PointAt(going);
     TickMovers(5);
-    Context().injectMousePosition(512, 20);
+    RenaiWidgetFrame::MovePointer(512, 20);
     Settle();
     EXPECT_EQ(myPanel->GetButton("L1"), nullptr);
     ASSERT_EQ(myPanel->GetButtonCount(false), 2u);
@@ -320,7 +321,7 @@ TEST_F(ButtonPanelTest, HoverGrowthLeavesTheScriptFree)
     TickMovers(1);
     EXPECT_FALSE(EngineBusy()) << "clicked";
     Settle();
-    Context().injectMousePosition(512, 20);
+    RenaiWidgetFrame::MovePointer(512, 20);
     TickMovers(1);
     EXPECT_TRUE(RenaiWidgetMoverManager::GetSingleton()->IsMovingWindow(button));
     EXPECT_FALSE(EngineBusy()) << "leaving";
@@ -399,7 +400,7 @@ TEST_F(ButtonPanelTest, ThePointerOnACounterOrABarHoversItsButton)
         EXPECT_EQ(myPanel->GetHovered(), button) << child;
         Settle();
         EXPECT_NEAR(getRelativeWidth(button), 0.2f, 1e-5) << child;
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         Settle();
         EXPECT_NEAR(getRelativeWidth(button), 0.18f, 1e-5) << child;
     }
@@ -425,7 +426,7 @@ TEST_F(ButtonPanelTest, RemovingAButtonWhoseCounterHasTheKeysLeavesNoKeyWindowBe
     Settle();
     CEGUI::WindowManager::getSingleton().cleanDeadPool();
     ASSERT_EQ(myPanel->GetButton("Counted"), nullptr);
-    Context().injectMousePosition(512, 20);
+    RenaiWidgetFrame::MovePointer(512, 20);
     Settle();
     EXPECT_EQ(myPanel->GetButtonCount(true), 1u);
 }
@@ -459,7 +460,7 @@ TEST_F(ButtonPanelTest, ClicksHoverAndFrames)
     CEGUI::Window* button = myPanel->GetButton("L0");
     // The pointer on the button: it grows and its frames run, one per 5 ticks.
     const CEGUI::Rectf area = button->getUnclippedOuterRect().get();
-    Context().injectMousePosition(area.getPosition().d_x + area.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(area.getPosition().d_x + area.getWidth() / 2,
                                   area.getPosition().d_y + area.getHeight() / 2);
     EXPECT_EQ(myPanel->GetHovered(), button);
     TickMovers(11);
@@ -470,7 +471,7 @@ TEST_F(ButtonPanelTest, ClicksHoverAndFrames)
     EXPECT_EQ(ToStd(button->getProperty("HoverImage")), "Study/2");
     EXPECT_EQ(ToStd(button->getProperty("NormalImage")), "Study/0");
     // Off the button the frames run on to frame 0, and no further.
-    Context().injectMousePosition(512, 20);
+    RenaiWidgetFrame::MovePointer(512, 20);
     TickMovers(11);
     EXPECT_NEAR(getRelativeWidth(button), 0.18f, 1e-5);
     for (int i = 0; i < 30; ++i)
@@ -519,7 +520,7 @@ TEST_F(ButtonPanelTest, BesideTheButtonsClicksReachTheWindowBelow)
     });
     for (const CEGUI::Vector2f at : {CEGUI::Vector2f(512, 690), CEGUI::Vector2f(100, 100)})
     {
-        Context().injectMousePosition(at.d_x, at.d_y);
+        RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
         EXPECT_EQ(Context().getWindowContainingMouse(), below);
         Context().injectMouseButtonDown(CEGUI::LeftButton);
         Context().injectMouseButtonUp(CEGUI::LeftButton);
@@ -567,7 +568,7 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     Fill(true, 2);
     myPanel->Show();
     Settle();
-    Context().injectMousePosition(512, 20);
+    RenaiWidgetFrame::MovePointer(512, 20);
     auto key = [&](CEGUI::Key::Scan code) {
         CEGUI::KeyEventArgs args(myMain);
         args.scancode = code;
@@ -602,7 +603,7 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     Settle();
     EXPECT_EQ(myPanel->GetSelected(), myPanel->GetButton("R1"));
     // Beside the buttons the highlight ends (the game screen shows the cursor there)...
-    Context().injectMousePosition(500, 30);
+    RenaiWidgetFrame::MovePointer(500, 30);
     EXPECT_EQ(myPanel->GetSelected(), nullptr);
     Settle();
     EXPECT_NEAR(getRelativeWidth(myPanel->GetButton("R1")), 0.18f, 1e-5);
@@ -611,7 +612,7 @@ TEST_F(ButtonPanelTest, KeysHighlightAndReturnClicksWhenNothingMoves)
     Settle();
     EXPECT_FALSE(cursor.isVisible());
     const CEGUI::Rectf area = first->getUnclippedOuterRect().get();
-    Context().injectMousePosition(area.getPosition().d_x + area.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(area.getPosition().d_x + area.getWidth() / 2,
                                   area.getPosition().d_y + area.getHeight() / 2);
     EXPECT_TRUE(cursor.isVisible());
     EXPECT_EQ(myPanel->GetSelected(), nullptr);
@@ -644,7 +645,7 @@ TEST_F(ButtonPanelTest, AMouseMoveWhileTheHighlightStillGrowsTakesItBack)
         myPanel->Show();
         Settle();
         CEGUI::Window* first = myPanel->GetButton("L0");
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         myPanel->Notify(down);
         TickMovers(3);
         ASSERT_EQ(myPanel->GetSelected(), first);
@@ -652,7 +653,7 @@ TEST_F(ButtonPanelTest, AMouseMoveWhileTheHighlightStillGrowsTakesItBack)
         if (overAButton)
             PointAt(myPanel->GetButton("L1"));
         else
-            Context().injectMousePosition(500, 30);
+            RenaiWidgetFrame::MovePointer(500, 30);
         EXPECT_EQ(myPanel->GetSelected(), nullptr);
         Settle();
         EXPECT_FALSE(isButtonHovering(first));

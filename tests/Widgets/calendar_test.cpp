@@ -7,6 +7,7 @@
 #include "Engine/egcalendar.h"
 #include "Main/engine.h"
 #include "Main/widgetcalendar.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -359,7 +360,7 @@ TEST_F(CalendarTest, UpFromTheFirstWeekLandsOnAPagingButtonByColumnAndDownReturn
     Today(EgDate(1, 6, 30));
     Open();  // July: Prev and Next enabled
     // The keyboard is used with the mouse away from the calendar.
-    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(5, 5);
+    RenaiWidgetFrame::MovePointer(5, 5);
     struct Case
     {
         int day;
@@ -408,8 +409,7 @@ TEST_F(CalendarTest, UpFromTheFirstWeekLandsOnAPagingButtonByColumnAndDownReturn
     EXPECT_FALSE(EngineBusy());
     // A mouse move over the grid brings the cursor back and ends keyboard mode.
     const CEGUI::Rectf day = myCalendar->GetDayButton(3)->getUnclippedOuterRect().get();
-    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(
-        day.left() + day.getWidth() / 2, day.top() + day.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(day.left() + day.getWidth() / 2, day.top() + day.getHeight() / 2);
     EXPECT_TRUE(isMouseCursorVisible());
     EXPECT_EQ(Current(), nullptr);
 }
@@ -446,20 +446,41 @@ TEST_F(CalendarTest, AfterTheKeysAMoveOverTheBackgroundOrTheCardShowsTheCursor)
     Click(myCalendar->GetFrame().GetDetailButton());
     TickMovers(kSettle);
     ASSERT_TRUE(myCalendar->GetFrame().IsPopupOpen());
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     for (const char* path : {"calendar", "popup/date"})
     {
         SCOPED_TRACE(path);
-        gui.injectMousePosition(5, 5);
+        RenaiWidgetFrame::MovePointer(5, 5);
         Key(RENAI_KEY_RIGHT);
         ASSERT_NE(Current(), nullptr);
         ASSERT_FALSE(isMouseCursorVisible());
         const CEGUI::Rectf area =
             findWindow(myCalendar->GetFrame().GetFrame(), path)->getUnclippedOuterRect().get();
-        gui.injectMousePosition(area.left() + 3, area.top() + 3);
+        RenaiWidgetFrame::MovePointer(area.left() + 3, area.top() + 3);
         EXPECT_TRUE(isMouseCursorVisible());
         EXPECT_EQ(Current(), nullptr);
     }
+}
+
+// Only the client's pointer event ends keyboard mode: a move the toolkit reports at a window under
+// a pointer that did not act (a box that covered it went away) leaves the keys' day lit.
+TEST_F(CalendarTest, OnlyThePointersOwnMoveEndsKeyboardMode)
+{
+    Today(EgDate(1, 6, 10));
+    Open();
+    RenaiWidgetFrame::MovePointer(5, 5);
+    Key(RENAI_KEY_RIGHT);
+    CEGUI::Window* lit = Current();
+    ASSERT_NE(lit, nullptr);
+    for (CEGUI::Window* window : {myCalendar->GetDayButton(3), myCalendar->GetFrame().GetBody(),
+                                  myCalendar->GetFrame().GetFrame()})
+        fireMouseEvent(window, CEGUI::Window::EventMouseMove);
+    EXPECT_EQ(Current(), lit);
+    EXPECT_TRUE(isButtonHovering(lit));
+    EXPECT_FALSE(isMouseCursorVisible());
+    RenaiWidgetFrame::MovePointer(6, 6);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_FALSE(isButtonHovering(lit));
+    EXPECT_TRUE(isMouseCursorVisible());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Main/engine.h"
 #include "Main/widgetchargenbirthday.h"
 #include "Main/widgetchargenname.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpopupframe.h"
 #include "SerDes/serdestypes.h"
@@ -328,8 +329,7 @@ TEST_F(ChargenTest, TabWalksTheIdsSkippingAHiddenChildAndWrapping)
         EXPECT_EQ(Hovered(panel), expected);
     }
     EXPECT_FALSE(isMouseCursorVisible()) << "keys hide the cursor";
-    CEGUI::WindowEventArgs move(panel.GetWindow());
-    panel.HandleMouseMove(move);
+    RenaiWidgetFrame::MovePointer(5, 760);
     EXPECT_TRUE(isMouseCursorVisible()) << "the mouse shows it again";
     EXPECT_EQ(Hovered(panel), "(none)");
 }
@@ -339,7 +339,7 @@ TEST_F(ChargenTest, TabOnTheBirthdayPanelWalksItsShownButtonsAndNeverTheLists)
     RenaiWidgetCharGenBirthday& panel = Birthday();
     Open(panel);
     // The pointer off the panel: the walk starts at its first button.
-    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(5, 760);
+    RenaiWidgetFrame::MovePointer(5, 760);
     for (const char* expected : {"buttonChoose", "buttonBack", "buttonNext", "buttonChoose"})
     {
         Key(panel, kTab);

@@ -5,6 +5,7 @@
 #include "storyids.h"
 
 #include "Main/engine.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmap.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
@@ -123,20 +124,19 @@ TEST_F(MapTest, TheMaskFindsOnlyVisiblePlacesOutsideTheList)
     EXPECT_NEAR(getRelativeYPosition(school), getRelativeHeight(home), 1e-4);
 
     // Moving over a place highlights it and its entry.
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     const CEGUI::Vector2f over = Centre(myMap->GetPlace(kSchool));
-    gui.injectMousePosition(over.d_x, over.d_y);
+    RenaiWidgetFrame::MovePointer(over.d_x, over.d_y);
     Step(kSettle);
     EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
     EXPECT_TRUE(isButtonHovering(school));
-    gui.injectMousePosition(area.left() + 2, area.top() + 2);
+    RenaiWidgetFrame::MovePointer(area.left() + 2, area.top() + 2);
     Step(kSettle);
     EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
     // A jump from the place straight out of the map takes the highlight off too.
-    gui.injectMousePosition(over.d_x, over.d_y);
+    RenaiWidgetFrame::MovePointer(over.d_x, over.d_y);
     Step(kSettle);
     ASSERT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
-    gui.injectMousePosition(over.d_x, area.bottom() + 20);
+    RenaiWidgetFrame::MovePointer(over.d_x, area.bottom() + 20);
     Step(kSettle);
     EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
     EXPECT_FALSE(isButtonHovering(school));
@@ -275,7 +275,7 @@ TEST_F(MapTest, ArrowsRunOverTheListedPlacesAndTheCardWaitsForTheWalk)
 {
     Unlock({kBeach, kHome, kSchool});
     Open();
-    CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(5, 5);
+    RenaiWidgetFrame::MovePointer(5, 5);
     myMap->GetFrame().SetKeyWindow(nullptr);
     Key(RENAI_KEY_DOWN);
     EXPECT_EQ(myMap->GetFrame().GetKeyWindow(), myMap->GetEntry(kBeach));
@@ -306,17 +306,16 @@ TEST_F(MapTest, AMouseMoveShowsTheCursorAndAfterTheKeysLightsThePlaceUnderIt)
 {
     Unlock({kSchool, kHome});
     Open();
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     const CEGUI::Vector2f school = Centre(myMap->GetPlace(kSchool));
     const CEGUI::Vector2f entry = Centre(myMap->GetEntry(kHome));
     for (const CEGUI::Vector2f& at : {school, entry})
     {
         showMouseCursor(false);
-        gui.injectMousePosition(at.d_x, at.d_y);
+        RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
         EXPECT_TRUE(isMouseCursorVisible()) << at.d_x;
     }
 
-    gui.injectMousePosition(school.d_x, school.d_y);
+    RenaiWidgetFrame::MovePointer(school.d_x, school.d_y);
     Step(kSettle);
     ASSERT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 1.0f, 1e-4);
     // Home, school, and round to home: the keys take the light off the school.
@@ -326,7 +325,7 @@ TEST_F(MapTest, AMouseMoveShowsTheCursorAndAfterTheKeysLightsThePlaceUnderIt)
     Step(kSettle);
     EXPECT_NEAR(myMap->GetPlace(kSchool)->getAlpha(), 0.0f, 1e-4);
     EXPECT_FALSE(isMouseCursorVisible());
-    gui.injectMousePosition(school.d_x + 1, school.d_y);
+    RenaiWidgetFrame::MovePointer(school.d_x + 1, school.d_y);
     Step(kSettle);
     EXPECT_TRUE(isMouseCursorVisible());
     EXPECT_EQ(myMap->GetFrame().GetKeyWindow(), nullptr);

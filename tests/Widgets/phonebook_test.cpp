@@ -6,6 +6,7 @@
 
 #include "Engine/egmain.h"
 #include "Main/engine.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetphonebook.h"
 #include "Toolkit/windowhelpers.h"
@@ -251,17 +252,16 @@ TEST_F(PhoneBookTest, AfterTheKeysAMoveOverTheBookOrTheCardShowsTheCursor)
 {
     Slots({1, 2});
     Open();
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
     for (CEGUI::Window* window : {myBook->GetFrame().GetBody(), myBook->GetFrame().GetPopup()})
     {
         SCOPED_TRACE(ToStd(window->getName()));
-        gui.injectMousePosition(5, 5);
+        RenaiWidgetFrame::MovePointer(5, 5);
         Key(RENAI_KEY_DOWN);
         Step(kSettle);
         ASSERT_NE(Current(), nullptr);
         ASSERT_FALSE(isMouseCursorVisible());
         const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-        gui.injectMousePosition(area.left() + 3, area.top() + 3);
+        RenaiWidgetFrame::MovePointer(area.left() + 3, area.top() + 3);
         EXPECT_TRUE(isMouseCursorVisible());
         EXPECT_EQ(Current(), nullptr);
     }

@@ -376,7 +376,7 @@ TEST_F(SettingsTest, TheKeysWalkEveryOptionAndButtonBothWays)
     EXPECT_EQ(Name(myPanel->GetKeyWindow()), "soundbgmcheckbox");
 
     // A move of the pointer ends keyboard mode: no tint, no lit button.
-    RenaiWidgetFrame::PointerTakesOver();
+    RenaiWidgetFrame::MovePointer(1, 1);
     EXPECT_FALSE(myPanel->GetKeyHighlight()->isVisible());
     EXPECT_EQ(myPanel->GetKeyWindow(), nullptr);
     EXPECT_TRUE(isMouseCursorVisible());

@@ -8,6 +8,7 @@
 #include "Main/engine.h"
 #include "Main/screen.h"
 #include "Main/screenmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetsettings.h"
 #include "Main/widgetsystem.h"
 #include "Toolkit/windowhelpers.h"
@@ -239,7 +240,8 @@ TEST_F(SystemTest, AMouseMoveAfterTheKeysShowsTheCursorAndMovesTheHover)
     Key(CEGUI::Key::ArrowDown);
     ASSERT_FALSE(Gui().getMouseCursor().isVisible());
     const CEGUI::Rectf save = Item("saveButton")->getUnclippedOuterRect().get();
-    Gui().injectMousePosition(save.left() + save.getWidth() / 2, save.top() + save.getHeight() / 2);
+    RenaiWidgetFrame::MovePointer(save.left() + save.getWidth() / 2,
+                                  save.top() + save.getHeight() / 2);
     EXPECT_TRUE(Gui().getMouseCursor().isVisible());
     EXPECT_TRUE(Item("saveButton")->isActive());
     EXPECT_FALSE(Item("resumeButton")->isActive());

@@ -8,6 +8,7 @@
 #include "Main/config.h"
 #include "Main/engine.h"
 #include "Main/paperdollmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetmessagebox.h"
 #include "Main/widgetmovermanager.h"
@@ -691,7 +692,7 @@ TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
         for (size_t i = 0; i < 2; ++i)
             EXPECT_FLOAT_EQ(placed[i].getHeight(), usual[i].getHeight()) << i;
         EXPECT_FLOAT_EQ(placed[1].top() - placed[0].top(), usual[1].top() - usual[0].top());
-        Context().injectMousePosition(usual[1].left() + 0.5f * usual[1].getWidth(),
+        RenaiWidgetFrame::MovePointer(usual[1].left() + 0.5f * usual[1].getWidth(),
                                       usual[1].top() + 0.5f * usual[1].getHeight());
         Context().injectMouseButtonDown(CEGUI::LeftButton);
         Context().injectMouseButtonUp(CEGUI::LeftButton);
@@ -962,7 +963,7 @@ TEST_F(TextBoxTest, DownAndReturnTakeAChoiceWithTheAutomaticClickOnOrOff)
         if (myBox)
             Renew();
         // The pointer rests above the box.
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         Context().getMouseCursor().show();
         Box().SetAutoAdvanceMode(autoMode);
         Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
@@ -1002,7 +1003,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         SCOPED_TRACE(onIcon ? "on the icon" : "on the text");
         if (myBox)
             Renew();
-        Context().injectMousePosition(512, 20);
+        RenaiWidgetFrame::MovePointer(512, 20);
         Context().getMouseCursor().show();
         OfferThreeChoices();
         Settle();
@@ -1011,7 +1012,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         const CEGUI::Rectf area = under->getUnclippedOuterRect().get();
         const float x = area.getPosition().d_x + area.getWidth() / 2;
         const float y = area.getPosition().d_y + area.getHeight() / 2;
-        Context().injectMousePosition(x, y);
+        RenaiWidgetFrame::MovePointer(x, y);
         ASSERT_TRUE(highlighted(0)) << "the pointer's own hover";
 
         SendKey(Box(), CEGUI::Key::ArrowDown);
@@ -1020,7 +1021,7 @@ TEST_F(TextBoxTest, AMouseMoveHandsTheHoverBackToTheOptionUnderThePointerOrItsIc
         EXPECT_FALSE(Context().getMouseCursor().isVisible());
 
         // A move within the same window: the toolkit sends no new enter.
-        Context().injectMousePosition(x + 1, y);
+        RenaiWidgetFrame::MovePointer(x + 1, y);
         EXPECT_TRUE(highlighted(0));
         EXPECT_FALSE(highlighted(1));
         EXPECT_TRUE(Context().getMouseCursor().isVisible());
@@ -1040,7 +1041,7 @@ TEST_F(TextBoxTest, AfterReturnOnALineThePointerTakesTheFirstOptionsLightOff)
     Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
     Settle();
     const CEGUI::Rectf panel = Box().GetPanel()->getUnclippedOuterRect().get();
-    Context().injectMousePosition(panel.left() + 5, panel.top() + 5);
+    RenaiWidgetFrame::MovePointer(panel.left() + 5, panel.top() + 5);
     SendKey(Box(), CEGUI::Key::Return);
     ASSERT_FALSE(EngineBusy());
     OfferDialogue(1);
@@ -1049,7 +1050,7 @@ TEST_F(TextBoxTest, AfterReturnOnALineThePointerTakesTheFirstOptionsLightOff)
     ASSERT_TRUE(highlighted(0)) << "the keys' light on the first option";
 
     const CEGUI::Rectf third = Box().GetOption(2)->getUnclippedOuterRect().get();
-    Context().injectMousePosition(third.left() + third.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(third.left() + third.getWidth() / 2,
                                   third.top() + third.getHeight() / 2);
     EXPECT_TRUE(highlighted(2));
     EXPECT_FALSE(highlighted(0));

@@ -5,6 +5,7 @@
 #include "../freshclicks.h"
 
 #include "Main/engine.h"
+#include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 
 #include <CEGUI/CEGUI.h>
@@ -80,7 +81,7 @@ void WidgetTest::TickMovers(int n)
 void WidgetTest::Click(CEGUI::Window* window)
 {
     const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    Context().injectMousePosition(area.left() + area.getWidth() / 2,
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
                                   area.top() + area.getHeight() / 2);
     Context().injectMouseButtonDown(CEGUI::LeftButton);
     Context().injectMouseButtonUp(CEGUI::LeftButton);
