@@ -859,7 +859,7 @@ bool RenaiClient::IsSceneStill()
     RenaiScreen* screen = CurrentScreen();
     const bool screenStill = screen == nullptr || screen->IsStill();
     return screenStill && RenaiScreenFader::GetSingleton()->IsDone() &&
-           RenaiWidgetMoverManager::GetSingleton()->IsEmpty();
+           RenaiWidgetMoverManager::GetSingleton()->IsStill();
 }
 
 namespace {
@@ -975,6 +975,7 @@ void RenaiClient::RenderScene()
         RenaiClearFrameClip();
     }
     glFlush();
+    RenaiEndCustomDrawFrame();
     // Pictures kept packed (the dolls' frames) are textures only while they show.
     RenaiReleaseIdlePictures(theIdlePictureFrames);
     const bool checked = byArea && myScreenshotDue && myTestOptions.inputScript != nullptr;

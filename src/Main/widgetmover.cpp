@@ -84,6 +84,22 @@ void RenaiWidgetMover::MsgTick()
 void RenaiWidgetMover::OnDone()
 {}
 
+bool RenaiWidgetMover::MarksItsChanges() const
+{
+    return myCallbackFunctions[CALLBACK_TICK] == nullptr && StepsMarkTheirChanges();
+}
+
+bool RenaiWidgetMover::HasBeginOrEndCallback() const
+{
+    return myCallbackFunctions[CALLBACK_BEGIN] != nullptr ||
+           myCallbackFunctions[CALLBACK_END] != nullptr;
+}
+
+bool RenaiWidgetMover::StepsMarkTheirChanges() const
+{
+    return false;
+}
+
 void RenaiWidgetMover::DisableTickCount()
 {
     myTickCountDisabled = true;

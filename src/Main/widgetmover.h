@@ -42,6 +42,12 @@ public:
     CEGUI::Window* GetWindow() const { return myWindow; }
     // Every window the mover writes to; the manager drops the mover when one is destroyed.
     virtual void CollectWindows(std::vector<CEGUI::Window*>& windows) const;
+    // Whether every change of its steps is marked where it shows (see RenaiMarkFrameChanged):
+    // none is left to a tick callback, and its own steps mark theirs.
+    bool MarksItsChanges() const;
+    bool HasStarted() const { return myStarted; }
+    // Whether it begins or ends with a callback.
+    bool HasBeginOrEndCallback() const;
     // Whether the mover hides the window when it ends (a fade or slide out).
     virtual bool Hides(const CEGUI::Window* window) const;
 
@@ -83,6 +89,10 @@ protected:
         CALLBACK_SURPRISE_REMOVAL,
         CALLBACK_COUNT
     };
+
+    // Whether the steps of OnTick are all marked: a window's alpha, an OpenGL widget that marks
+    // its own changes. None by default.
+    virtual bool StepsMarkTheirChanges() const;
 
     void SetCallback(CallbackSlot slot, CallbackFunction fn, void* data, void* extra);
     void RunCallback(CallbackSlot slot);

@@ -161,6 +161,16 @@ bool RenaiWidgetMoverManager::IsEmpty() const
                         [](RenaiWidgetMover* m) { return m != nullptr; });
 }
 
+bool RenaiWidgetMoverManager::IsStill()
+{
+    const bool still =
+        !myMoversChanged && std::all_of(myMovers.begin(), myMovers.end(), [](RenaiWidgetMover* m) {
+            return m == nullptr || m->MarksItsChanges();
+        });
+    myMoversChanged = false;
+    return still;
+}
+
 void RenaiWidgetMoverManager::Tick()
 {
     ++myWalking;
@@ -176,13 +186,17 @@ void RenaiWidgetMoverManager::Tick()
                          [](RenaiWidgetMover* m) { return m != nullptr; });
         if (mover->IsDone())
         {
+            NoteChange(mover);
             myMovers[i] = nullptr;
             mover->OnDone();
             delete mover;
         }
         else
         {
+            const bool started = mover->HasStarted();
             mover->MsgTick();
+            if (!started && mover->HasStarted())
+                NoteChange(mover);
         }
         if (last)
             break;
@@ -204,8 +218,16 @@ void RenaiWidgetMoverManager::Clear()
     EndWalk();
 }
 
+void RenaiWidgetMoverManager::NoteChange(const RenaiWidgetMover* mover)
+{
+    // One that does not mark its changes keeps the scene from being still anyway, and the
+    // frame after it went is drawn whole.
+    myMoversChanged = myMoversChanged || mover->MarksItsChanges();
+}
+
 void RenaiWidgetMoverManager::Discard(size_t index)
 {
+    NoteChange(myMovers[index]);
     myRemoved.push_back(myMovers[index]);
     myMovers[index] = nullptr;
 }

@@ -28,6 +28,10 @@ public:
     void RemoveByTag(void* tag);
     bool IsMoving(void* tag) const;
     bool IsEmpty() const;
+    // Whether the movers' changes since the last call were all marked where they show: every
+    // mover marks its steps' changes, and none began or ended (its callbacks may change
+    // anything). Clears what it found.
+    bool IsStill();
     void Tick();
     // Deletes every mover without finishing it: no callbacks run, busy holds are released.
     void Clear();
@@ -42,6 +46,8 @@ private:
 
     // Discard is called during a walk only; the mover is deleted when the outermost walk ends.
     void Discard(size_t index);
+    // A mover began, ended or went.
+    void NoteChange(const RenaiWidgetMover* mover);
     void EndWalk();
     void Compact();
     void WatchWindows(const RenaiWidgetMover* mover);
@@ -56,4 +62,6 @@ private:
     int myWalking;
     // One subscription to the destruction of each window a mover writes to.
     std::map<CEGUI::Window*, CEGUI::Event::Connection> myWatchedWindows;
+    // A mover began, ended or was removed since IsStill was last asked.
+    bool myMoversChanged = false;
 };

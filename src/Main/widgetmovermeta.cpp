@@ -108,3 +108,16 @@ void RenaiWidgetMoverTrigger::OnTick()
 {
     myDone = true;
 }
+
+bool RenaiWidgetMoverComposite::StepsMarkTheirChanges() const
+{
+    // The children's own callbacks run inside its steps.
+    return std::all_of(myMovers.begin(), myMovers.end(), [](const RenaiWidgetMover* child) {
+        return child->MarksItsChanges() && !child->HasBeginOrEndCallback();
+    });
+}
+
+bool RenaiWidgetMoverTrigger::StepsMarkTheirChanges() const
+{
+    return myFunction == nullptr;
+}

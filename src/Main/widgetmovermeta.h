@@ -31,6 +31,9 @@ public:
     void OnInit() override;
     void OnTick() override;
 
+protected:
+    bool StepsMarkTheirChanges() const override;
+
 private:
     std::vector<RenaiWidgetMover*> myMovers;  // owned, in the order of AddMover
 };
@@ -45,6 +48,9 @@ public:
     bool IsDone() override;
     void OnInit() override;
     void OnTick() override;
+
+protected:
+    bool StepsMarkTheirChanges() const override;
 
 private:
     TriggerFunction myFunction;

@@ -72,6 +72,11 @@ RenaiWidgetMoverOpenGLLinear::RenaiWidgetMoverOpenGLLinear(RenaiWidgetOpenGL* wi
       myTargetZ(z)
 {}
 
+bool RenaiWidgetMoverOpenGLColor::StepsMarkTheirChanges() const
+{
+    return OpenGLWidget(myWindow)->MarksChanges();
+}
+
 void RenaiWidgetMoverOpenGLLinear::OnInit()
 {
     RenaiWidgetMoverLinear::OnInit();
@@ -169,4 +174,9 @@ void RenaiWidgetMoverOpenGLPartialDisk::OnTick()
 {
     static_cast<RenaiWidgetPartialDisk*>(myWindow)->SetSweep(
         Lerp(myStartSweep, myTargetSweep, myValue));
+}
+
+bool RenaiWidgetMoverOpenGLPartialDisk::StepsMarkTheirChanges() const
+{
+    return true;
 }

@@ -17,6 +17,9 @@ public:
     void OnInit() override;
     void OnTick() override;
 
+protected:
+    bool StepsMarkTheirChanges() const override;
+
 private:
     float myStartRed;
     float myStartGreen;
@@ -86,6 +89,9 @@ public:
                                       int delay, bool lockEngine);
     void OnInit() override;
     void OnTick() override;
+
+protected:
+    bool StepsMarkTheirChanges() const override;
 
 private:
     float myStartSweep;

@@ -27,6 +27,12 @@ void RenaiWidgetMoverFader::OnTick()
     myWindow->setAlpha(myStartAlpha + (myTargetAlpha - myStartAlpha) * myValue);
 }
 
+bool RenaiWidgetMoverFader::StepsMarkTheirChanges() const
+{
+    // The toolkit marks a window whose alpha changed.
+    return true;
+}
+
 RenaiWidgetMoverGrower::RenaiWidgetMoverGrower(CEGUI::Window* widget, float width, float height,
                                                int tickDuration, int delay, bool lockEngine)
     : RenaiWidgetMover(widget, tickDuration, delay, lockEngine),

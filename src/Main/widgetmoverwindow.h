@@ -18,6 +18,9 @@ public:
     void OnInit() override;
     void OnTick() override;
 
+protected:
+    bool StepsMarkTheirChanges() const override;
+
 private:
     float myStartAlpha;
     float myTargetAlpha;

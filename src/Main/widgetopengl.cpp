@@ -10,6 +10,7 @@
 
 #include "Main/config.h"
 #include "Main/projection.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/texture.h"
 #include "Utilities/assertion.h"
 
@@ -37,6 +38,7 @@ float RenaiWidgetOpenGL::GetRed()
 void RenaiWidgetOpenGL::SetRed(float red)
 {
     myRed = red;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetGreen()
 {
@@ -45,6 +47,7 @@ float RenaiWidgetOpenGL::GetGreen()
 void RenaiWidgetOpenGL::SetGreen(float green)
 {
     myGreen = green;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetBlue()
 {
@@ -53,6 +56,7 @@ float RenaiWidgetOpenGL::GetBlue()
 void RenaiWidgetOpenGL::SetBlue(float blue)
 {
     myBlue = blue;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetAlpha()
 {
@@ -78,6 +82,7 @@ float RenaiWidgetOpenGL::GetZ()
 void RenaiWidgetOpenGL::SetZ(float z)
 {
     myZ = z;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetRotationAngle()
 {
@@ -86,6 +91,7 @@ float RenaiWidgetOpenGL::GetRotationAngle()
 void RenaiWidgetOpenGL::SetRotationAngle(float degrees)
 {
     myRotationAngle = degrees;
+    MarkChanged();
 }
 
 void RenaiWidgetOpenGL::SetRotationAxisVector(float x, float y, float z)
@@ -93,6 +99,7 @@ void RenaiWidgetOpenGL::SetRotationAxisVector(float x, float y, float z)
     myRotationAxisX = x;
     myRotationAxisY = y;
     myRotationAxisZ = z;
+    MarkChanged();
 }
 
 float RenaiWidgetOpenGL::GetRotationAngleX()
@@ -102,6 +109,7 @@ float RenaiWidgetOpenGL::GetRotationAngleX()
 void RenaiWidgetOpenGL::SetRotationAngleX(float degrees)
 {
     myRotationAngleX = degrees;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetRotationAngleY()
 {
@@ -110,6 +118,7 @@ float RenaiWidgetOpenGL::GetRotationAngleY()
 void RenaiWidgetOpenGL::SetRotationAngleY(float degrees)
 {
     myRotationAngleY = degrees;
+    MarkChanged();
 }
 float RenaiWidgetOpenGL::GetRotationAngleZ()
 {
@@ -118,6 +127,7 @@ float RenaiWidgetOpenGL::GetRotationAngleZ()
 void RenaiWidgetOpenGL::SetRotationAngleZ(float degrees)
 {
     myRotationAngleZ = degrees;
+    MarkChanged();
 }
 
 void RenaiWidgetOpenGL::SetScale(float x, float y, float z)
@@ -130,18 +140,22 @@ void RenaiWidgetOpenGL::SetScale(float x, float y, float z)
 void RenaiWidgetOpenGL::SetScaleX(float x)
 {
     myScaleX = x;
+    MarkChanged();
 }
 void RenaiWidgetOpenGL::SetScaleY(float y)
 {
     myScaleY = y;
+    MarkChanged();
 }
 void RenaiWidgetOpenGL::SetScaleZ(float z)
 {
     myScaleZ = z;
+    MarkChanged();
 }
 void RenaiWidgetOpenGL::SetUseFixedAxes(bool use)
 {
     myUseFixedAxes = use;
+    MarkChanged();
 }
 
 void RenaiWidgetOpenGL::ApplyFixedAxisRotations()
@@ -206,6 +220,35 @@ void RenaiWidgetOpenGL::onAlphaChanged(CEGUI::WindowEventArgs& e)
 {
     CEGUI::Window::onAlphaChanged(e);
     myAlpha = getAlpha();
+    MarkChanged();
+}
+
+void RenaiWidgetOpenGL::onShown(CEGUI::WindowEventArgs& e)
+{
+    CEGUI::Window::onShown(e);
+    MarkChanged();
+}
+
+void RenaiWidgetOpenGL::onHidden(CEGUI::WindowEventArgs& e)
+{
+    CEGUI::Window::onHidden(e);
+    MarkChanged();
+}
+
+bool RenaiWidgetOpenGL::DrawnArea(RenaiFrameArea*)
+{
+    return false;
+}
+
+void RenaiWidgetOpenGL::MarkChanged()
+{
+    if (!myMarksChanges)
+        return;
+    RenaiFrameArea area{};
+    if (DrawnArea(&area))
+        RenaiMarkFrameChanged(area);
+    else
+        RenaiMarkFrameChanged();
 }
 
 void RenaiWidgetOpenGL::drawSelf(const CEGUI::RenderingContext& ctx)
@@ -220,7 +263,13 @@ void RenaiWidgetOpenGL::DrawOpenGL()
 void RenaiWidgetOpenGL::CustomDraw(void* window)
 {
     RENAI_ASSERT(window);
-    static_cast<RenaiWidgetOpenGL*>(window)->DrawOpenGL();
+    auto* widget = static_cast<RenaiWidgetOpenGL*>(window);
+    RenaiFrameArea area{};
+    const bool marked = widget->myMarksChanges && widget->DrawnArea(&area);
+    if (marked)
+        RenaiNoteCustomDrawArea(area);
+    widget->myCustomDraw.SetCounted(!marked);
+    widget->DrawOpenGL();
 }
 
 void SetChildTypeAlpha(CEGUI::Window* window, const std::string& type, float alpha)

@@ -10,6 +10,8 @@
 
 #include "Toolkit/customdraw.h"
 
+struct RenaiFrameArea;
+
 class RenaiWidgetOpenGL : public CEGUI::Window
 {
 public:
@@ -48,13 +50,23 @@ public:
     virtual void ApplyOpenGLTransformRotate();
     virtual void ApplyOpenGLTransformScale();
     virtual void ApplyOpenGLTransforms();
+    bool MarksChanges() const { return myMarksChanges; }
 
 protected:
     void onAlphaChanged(CEGUI::WindowEventArgs& e) override;
+    void onShown(CEGUI::WindowEventArgs& e) override;
+    void onHidden(CEGUI::WindowEventArgs& e) override;
     // Queues the OpenGL drawing at this window's place among the toolkit's geometry.
     void drawSelf(const CEGUI::RenderingContext& ctx) override;
     // The window's own OpenGL drawing, run on every frame in window order; nothing here.
     virtual void DrawOpenGL();
+    // The pixels its drawing can cover as it stands, where it can say; false where it cannot.
+    virtual bool DrawnArea(RenaiFrameArea* area);
+    // A widget that marks its own changes (set by a subclass whose DrawnArea can say) marks its
+    // area after each change, and is drawn by areas while nothing changes; the others count as
+    // changing on every frame they are drawn.
+    void MarkChanged();
+    bool myMarksChanges = false;
 
     float myRed = 1.0f;
     float myGreen = 1.0f;

@@ -3,8 +3,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Main/config.h"
 #include "Main/projection.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
 
@@ -26,6 +30,7 @@ RenaiWidgetPartialDisk::RenaiWidgetPartialDisk(const CEGUI::String& type, const 
     RENAI_ASSERT(myQuadric);
     gluQuadricNormals(myQuadric, GLU_SMOOTH);
     gluQuadricTexture(myQuadric, GL_TRUE);
+    myMarksChanges = true;
 }
 
 RenaiWidgetPartialDisk::~RenaiWidgetPartialDisk()
@@ -37,6 +42,7 @@ RenaiWidgetPartialDisk::~RenaiWidgetPartialDisk()
 void RenaiWidgetPartialDisk::SetStart(float degrees)
 {
     myStart = degrees;
+    MarkChanged();
 }
 float RenaiWidgetPartialDisk::GetStart()
 {
@@ -45,6 +51,7 @@ float RenaiWidgetPartialDisk::GetStart()
 void RenaiWidgetPartialDisk::SetSweep(float degrees)
 {
     mySweep = degrees;
+    MarkChanged();
 }
 float RenaiWidgetPartialDisk::GetSweep()
 {
@@ -54,11 +61,13 @@ float RenaiWidgetPartialDisk::GetSweep()
 void RenaiWidgetPartialDisk::setImage(const CEGUI::Image* image)
 {
     myTexture = ImageTextureName(image);
+    MarkChanged();
 }
 
 void RenaiWidgetPartialDisk::setImage(const CEGUI::String& imageset, const CEGUI::String& image)
 {
     myTexture = ImageTextureName(imageset, image);
+    MarkChanged();
 }
 
 float RenaiWidgetPartialDisk::GetRadius()
@@ -72,6 +81,31 @@ float RenaiWidgetPartialDisk::GetRadius()
     }
     return ScreenTo3DHeight(
         size.d_height * 0.5f * 0.707f / static_cast<float>(config->GetInt("ScreenHeight")), myZ);
+}
+
+bool RenaiWidgetPartialDisk::DrawnArea(RenaiFrameArea* area)
+{
+    const bool turnedAboutZ = myUseFixedAxes ? myRotationAngleX == 0.0f && myRotationAngleY == 0.0f
+                                             : myRotationAxisX == 0.0f && myRotationAxisY == 0.0f;
+    if (myZ != 0.0f || !turnedAboutZ)
+        return false;
+    // As ApplyOpenGLTransforms places it: the radius scaled into an ellipse, turned (so the
+    // longer half-axis bounds it both ways), moved to the window's centre at depth 0.
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const float screenW = static_cast<float>(config->GetInt("ScreenWidth"));
+    const float screenH = static_cast<float>(config->GetInt("ScreenHeight"));
+    const CEGUI::Rectf rect = getUnclippedOuterRect().get();
+    const float radius = std::fabs(GetRadius());
+    const float reach =
+        radius *
+        std::max(std::fabs(ScreenTo3DWidth(0.5f * rect.getWidth() / screenW, 0.0f) * myScaleX),
+                 std::fabs(ScreenTo3DHeight(0.5f * rect.getHeight() / screenH, 0.0f) * myScaleY));
+    const float reachX = reach * screenW / ScreenTo3DWidth(1.0f, 0.0f);
+    const float reachY = reach * screenH / ScreenTo3DHeight(1.0f, 0.0f);
+    const float cx = rect.left() + rect.getWidth() / 2.0f;
+    const float cy = rect.top() + rect.getHeight() / 2.0f;
+    *area = {cx - reachX, cy - reachY, cx + reachX, cy + reachY};
+    return true;
 }
 
 void RenaiWidgetPartialDisk::DrawOpenGL()

@@ -35,6 +35,8 @@ public:
 
 protected:
     void DrawOpenGL() override;
+    // Flat at depth 0, turned only about the axis through the screen: the disk's square.
+    bool DrawnArea(RenaiFrameArea* area) override;
 
 private:
     RenaiWidgetPartialDisk(const CEGUI::String& type, const CEGUI::String& name, long slices,

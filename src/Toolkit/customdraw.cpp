@@ -105,7 +105,6 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     {
         return;
     }
-    RenaiCountCustomDraw();
     const SavedDrawState saved;
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -120,6 +119,8 @@ void RenaiCustomDrawEffect::performPreRenderFunctions(int)
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     myCallback(myUserData);
+    if (myCounted)
+        RenaiCountCustomDraw();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -16,6 +16,9 @@ class RenaiCustomDrawEffect : public CEGUI::RenderEffect
 public:
     RenaiCustomDrawCallback myCallback = nullptr;
     void* myUserData = nullptr;
+    // Counted as a draw that may change what it shows on every frame (see RenaiCountCustomDraw);
+    // the callback may clear it for its own draw.
+    bool myCounted = true;
 
     int getPassCount() const override { return 1; }
     void performPreRenderFunctions(int pass) override;
@@ -34,6 +37,9 @@ public:
     ~RenaiCustomDraw();
 
     void Set(RenaiCustomDrawCallback callback, void* userData);
+    // Whether the draw running now counts as one that may change on every frame: a drawer that
+    // marks its own changes clears it.
+    void SetCounted(bool counted) { myEffect.myCounted = counted; }
     void Queue(const CEGUI::RenderingContext& ctx);
 
 private:

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <tuple>
 
 namespace {
 // Movie frames and pictures can be loaded off the main thread.
 std::mutex theDamageLock;
 RenaiFrameDamage theDamage{true, {}};
 int theCustomDraws = 0;
+// Areas of the custom draws that mark their own changes: of the frame drawing and the last one.
+std::vector<RenaiFrameArea> theNotedAreas;
+std::vector<RenaiFrameArea> theLastNotedAreas;
 
 // Whether anything under the window draws outside its parent's area.
 bool ReachesOutside(const CEGUI::Window& window)
@@ -261,6 +265,37 @@ int RenaiTakeCustomDrawCount()
     const int count = theCustomDraws;
     theCustomDraws = 0;
     return count;
+}
+
+void RenaiNoteCustomDrawArea(const RenaiFrameArea& area)
+{
+    theNotedAreas.push_back(area);
+}
+
+void RenaiEndCustomDrawFrame()
+{
+    // A frame drawn by rectangles runs each draw once a rectangle.
+    const auto before = [](const RenaiFrameArea& a, const RenaiFrameArea& b) {
+        return std::tie(a.left, a.top, a.right, a.bottom) <
+               std::tie(b.left, b.top, b.right, b.bottom);
+    };
+    const auto same = [](const RenaiFrameArea& a, const RenaiFrameArea& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    std::sort(theNotedAreas.begin(), theNotedAreas.end(), before);
+    theNotedAreas.erase(std::unique(theNotedAreas.begin(), theNotedAreas.end(), same),
+                        theNotedAreas.end());
+    if (!std::equal(theNotedAreas.begin(), theNotedAreas.end(), theLastNotedAreas.begin(),
+                    theLastNotedAreas.end(), same))
+    {
+        for (const std::vector<RenaiFrameArea>* areas : {&theLastNotedAreas, &theNotedAreas})
+        {
+            for (const RenaiFrameArea& area : *areas)
+                RenaiMarkFrameChanged(area);
+        }
+    }
+    theLastNotedAreas.swap(theNotedAreas);
+    theNotedAreas.clear();
 }
 
 void RenaiWatchToolkitChanges()

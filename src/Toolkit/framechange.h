@@ -62,6 +62,13 @@ RenaiFrameDamage RenaiTakeFrameDamage();
 void RenaiCountCustomDraw();
 int RenaiTakeCustomDrawCount();
 
+// A custom draw that marks its own changes notes the area it drew, on each pass of a frame: what
+// appears, goes or moves without its marks (a window above it hidden or moved) is found when the
+// frame ends.
+void RenaiNoteCustomDrawArea(const RenaiFrameArea& area);
+// Ends a drawn frame: where the areas noted differ from the last frame's, both are marked.
+void RenaiEndCustomDrawFrame();
+
 // Marks the area of any toolkit window that is invalidated, moved, sized, shown, hidden, added or
 // removed (the whole window where the change can reach beyond it). Called once per toolkit
 // system, on the thread that changes its windows.

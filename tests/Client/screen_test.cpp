@@ -8,7 +8,10 @@
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetmovermeta.h"
+#include "Main/widgetmoveropengl.h"
 #include "Main/widgetmoverwindow.h"
+#include "Main/widgetpartialdisk.h"
 #include "Platform/platclock.h"
 #include "Platform/platevent.h"
 #include "Toolkit/framechange.h"
@@ -319,17 +322,24 @@ int FramesUntilRest(RenaiClient* client, int limit = 6)
         ++drawn;
     return drawn;
 }
-}  // namespace
 
-// A frame that would repeat the window's picture is left undrawn; each kind of change brings
-// frames back, and the first frame after the scene comes to rest is still drawn.
-TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
+// A screen shown with the toolkit's changes watched.
+RecordingScreen* ShowWatchedScreen()
 {
     RenaiWatchToolkitChanges();
     auto* screen = new RecordingScreen(nullptr);
     RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
     manager->AddScreen("A", screen);
     manager->ShowScreen("A", false);
+    return screen;
+}
+}  // namespace
+
+// A frame that would repeat the window's picture is left undrawn; each kind of change brings
+// frames back, and the first frame after the scene comes to rest is still drawn.
+TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
+{
+    RecordingScreen* screen = ShowWatchedScreen();
     FinishFades();
     RenaiClient* client = RenaiClient::GetSingleton();
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
@@ -420,8 +430,9 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     EXPECT_TRUE(client->IsFrameDue());
     EXPECT_EQ(FramesUntilRest(client), 1) << "the frame after the custom draws ended";
 
-    // A running mover keeps frames coming; the one after its last step is drawn too.
-    movers->Add(new RenaiWidgetMoverFader(window, 0.5f, 3, 0, false), nullptr, true);
+    // A running mover that cannot say where it changes keeps frames coming; the one after its
+    // last step is drawn too.
+    movers->Add(new RenaiWidgetMoverGrower(window, 0.5f, 0.5f, 3, 0, false), nullptr, true);
     EXPECT_EQ(FramesUntilRest(client, 3), 3);
     for (int i = 0; i < 10 && !movers->IsEmpty(); ++i)
         movers->Tick();
@@ -444,4 +455,73 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     client->RenderScene();
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_FALSE(client->IsScreenshotPending());
+}
+
+// A timed choice's clock and the fades of its options mark where they change: while they run,
+// frames are drawn by those areas; a mover that cannot say where it changes (a step of its own
+// through a tick callback) has them drawn whole.
+TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
+{
+    RecordingScreen* screen = ShowWatchedScreen();
+    FinishFades();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    movers->Clear();
+    CEGUI::Window* window = screen->GetWindow();
+    RenaiWidgetPartialDisk disk(32, 1, "clock");
+    disk.setDestroyedByParent(false);
+    disk.setArea(
+        CEGUI::URect(cegui_absdim(100), cegui_absdim(100), cegui_absdim(164), cegui_absdim(164)));
+    window->addChild(&disk);
+    CEGUI::Window* option = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
+    option->setArea(
+        CEGUI::URect(cegui_absdim(300), cegui_absdim(500), cegui_absdim(500), cegui_absdim(530)));
+    window->addChild(option);
+
+    const auto clock = [&](RenaiWidgetMover::CallbackFunction step) {
+        auto* choice = new RenaiWidgetMoverComposite(0, false);
+        choice->AddMover(new RenaiWidgetMoverTrigger(option, nullptr, nullptr, 40));
+        choice->AddMover(new RenaiWidgetMoverFader(option, 0.0f, 10, 5, false));
+        auto* sweep = new RenaiWidgetMoverOpenGLPartialDisk(&disk, 0.0f, 30, 0, false);
+        if (step != nullptr)
+            sweep->RegisterTickCallback(step, nullptr, nullptr);
+        choice->AddMover(sweep);
+        choice->AddMover(new RenaiWidgetMoverOpenGLColor(&disk, 1.0f, 0.0f, 0.0f, 30, 0, false));
+        choice->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, &disk, nullptr);
+        choice->RegisterEndCallback(&RenaiWidgetMover::HideWindow, &disk, nullptr);
+        disk.SetSweep(360.0f);
+        disk.SetColor(0.0f, 1.0f, 0.0f, 1.0f);
+        movers->Add(choice, option, false);
+        FramesUntilRest(client);
+        int whole = 0;
+        int byArea = 0;
+        for (int tick = 0; tick < 100 && !movers->IsEmpty(); ++tick)
+        {
+            movers->Tick();
+            if (!client->IsFrameDue())
+                continue;
+            const RenaiFrameDamage& damage = client->GetFrameDamage();
+            std::vector<RenaiFrameRect> rects;
+            if (damage.whole || !RenaiPlanFrame(damage, 1024, 768, &rects))
+                ++whole;
+            else
+                ++byArea;
+        }
+        EXPECT_TRUE(movers->IsEmpty());
+        FramesUntilRest(client);
+        return std::pair{whole, byArea};
+    };
+
+    // Whole where it began and ended (their callbacks may change anything) and the frames after.
+    const auto [whole, byArea] = clock(nullptr);
+    EXPECT_LE(whole, 4);
+    EXPECT_GE(byArea, 25);
+    const auto [wholeStepped, byAreaStepped] = clock([](void*, void*) {
+        RenaiMarkFrameChanged(RenaiFrameArea{0, 0, 1, 1});
+    });
+    EXPECT_EQ(byAreaStepped, 0);
+    EXPECT_GE(wholeStepped, 30);
+
+    window->removeChild(&disk);
+    CEGUI::WindowManager::getSingleton().destroyWindow(option);
 }

@@ -180,6 +180,42 @@ TEST(FramePlanTest, CopiesJoinRectanglesWhereACopyCostsMore)
 // Each kind of window change marks the pixels it can reach: the window's own area, its parent's
 // for a move, the areas of windows under it that reach outside it, and the whole window where the
 // change cannot say.
+// A custom draw that marks its own changes is marked again where it appears, moves or goes
+// without them; one drawn in the same place (once for each rectangle of a frame) is not.
+TEST(FramePlanTest, CustomDrawsThatAppearMoveOrGoAreMarked)
+{
+    const RenaiFrameArea here{10, 10, 50, 50};
+    const RenaiFrameArea there{60, 10, 100, 50};
+    const auto areas = [] {
+        std::vector<std::vector<float>> taken;
+        for (const RenaiFrameArea& a : RenaiTakeFrameDamage().areas)
+            taken.push_back({a.left, a.top, a.right, a.bottom});
+        std::sort(taken.begin(), taken.end());
+        return taken;
+    };
+    RenaiEndCustomDrawFrame();
+    RenaiTakeFrameDamage();
+    const std::vector<float> h{10, 10, 50, 50};
+    const std::vector<float> t{60, 10, 100, 50};
+    const struct
+    {
+        const char* what;
+        std::vector<RenaiFrameArea> drawn;
+        std::vector<std::vector<float>> marked;
+    } frames[] = {
+        {"appears", {here}, {h}},   {"stays, drawn twice", {here, here}, {}},
+        {"moves", {there}, {h, t}}, {"stays", {there}, {}},
+        {"goes", {}, {t}},          {"stays gone", {}, {}},
+    };
+    for (const auto& frame : frames)
+    {
+        for (const RenaiFrameArea& area : frame.drawn)
+            RenaiNoteCustomDrawArea(area);
+        RenaiEndCustomDrawFrame();
+        EXPECT_EQ(areas(), frame.marked) << frame.what;
+    }
+}
+
 TEST_F(ToolkitTest, WindowChangesMarkTheAreasTheyReach)
 {
     RenaiWatchToolkitChanges();

@@ -7,6 +7,7 @@
 #include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "Main/windowtypes.h"
 #include "Platform/platform.h"
 #include "Toolkit/customdraw.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/texture.h"
 #include "Toolkit/toolkit.h"
 #include "SerDes/serdestypes.h"
@@ -286,6 +288,83 @@ TEST_F(OpenGLWidgetTest, DiskSweepsFromNothingToAFullDisk)
     EXPECT_LT(centre[2], 10);
     EXPECT_GT(centre[0], 20);  // a quarter of the red texel, the rest green
     EXPECT_GT(centre[1], 3 * centre[0] - 10);
+}
+
+// The disk marks the area it draws in when it changes, and its draws do not make every frame a
+// whole one: all it draws lies in that area, as the timed choice turns it and scaled. At another
+// depth it cannot say, and counts as changing on every frame.
+TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
+{
+    struct Case
+    {
+        const char* what;
+        float x, y, w, h;
+        float scaleX, scaleY, turn;
+    };
+    const Case cases[] = {
+        {"square", 0.25f, 0.25f, 0.25f, 0.25f, 1.0f, 1.0f, 0.0f},
+        {"the timed choice's", 0.45f, 0.6f, 0.06f, 0.08f, 1.0f, 1.0f, 180.0f},
+        {"wide and scaled", 0.3f, 0.3f, 0.2f, 0.1f, 1.2f, 0.6f, 30.0f},
+        {"tall", 0.6f, 0.1f, 0.1f, 0.4f, 1.0f, 1.0f, 90.0f},
+    };
+    std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* disk = Add<RenaiWidgetPartialDisk>("TavoniPartialDisk", "disk", c.x, c.y, c.w, c.h);
+        disk->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
+        disk->SetRotationAngle(c.turn);
+        disk->SetScale(c.scaleX, c.scaleY, 1.0f);
+        RenaiTakeFrameDamage();
+        disk->SetSweep(360.0f);
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        ASSERT_FALSE(damage.whole);
+        ASSERT_EQ(damage.areas.size(), 1u);
+        const RenaiFrameArea area = damage.areas[0];
+        RenaiTakeCustomDrawCount();
+        Frame();
+        EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
+
+        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int lit = 0;
+        int outside = 0;
+        float left = theWidth, right = 0.0f, top = theHeight, bottom = 0.0f;
+        for (int row = 0; row < theHeight; ++row)
+        {
+            for (int x = 0; x < theWidth; ++x)
+            {
+                const unsigned char* p = &pixels[(static_cast<size_t>(row) * theWidth + x) * 4];
+                if (p[0] + p[1] + p[2] == 0)
+                    continue;
+                const float y = static_cast<float>(theHeight - 1 - row);
+                ++lit;
+                left = std::min(left, static_cast<float>(x));
+                right = std::max(right, x + 1.0f);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1.0f);
+                if (x < area.left - 1 || x + 1 > area.right + 1 || y < area.top - 1 ||
+                    y + 1 > area.bottom + 1)
+                    ++outside;
+            }
+        }
+        EXPECT_GT(lit, 100);
+        EXPECT_EQ(outside, 0) << "drawn " << left << ", " << top << " to " << right << ", "
+                              << bottom << "; marked " << area.left << ", " << area.top << " to "
+                              << area.right << ", " << area.bottom;
+        // Not much more than it draws: the longer half-axis bounds a turned ellipse both ways.
+        EXPECT_GT(std::max(right - left, bottom - top),
+                  0.75f * std::max(area.right - area.left, area.bottom - area.top));
+
+        if (&c == &cases[0])
+        {
+            disk->SetZ(0.25f);
+            EXPECT_TRUE(RenaiTakeFrameDamage().whole);
+            Frame();
+            EXPECT_GT(RenaiTakeCustomDrawCount(), 0);
+        }
+        Manager().destroyWindow(disk);
+        Manager().cleanDeadPool();
+    }
 }
 
 TEST_F(OpenGLWidgetTest, LaterSiblingsCoverTheWidgetsInWindowOrder)
