@@ -4,27 +4,10 @@
 
 namespace {
 
-// Waits for a panel to settle, then Tab count times and Return on the window reached.
-std::string TabAndReturn(const std::string& panel, int count, const std::string& button)
-{
-    std::string script = "wait window 600 " + panel + "\n+40 ";
-    for (int i = 0; i < count; ++i)
-        script += "key Tab\n";
-    return script + "expect-window " + panel + "/" + button + " active\n" + "key Return\n";
-}
-
 // The said line waiting for its click, taken by Return.
 const char* const theLineByReturn =
     "+10 wait window 900 textboxroot/textbox/idle\n"
     "key Return\n";
-
-std::string Cleared()
-{
-    std::string keys = "key End\n";
-    for (int i = 0; i < 24; ++i)
-        keys += "key Backspace\n";
-    return keys;
-}
 
 }  // namespace
 

@@ -10,23 +10,6 @@ struct Step
     std::string script;
 };
 
-std::string Cleared()
-{
-    std::string keys = "key End\n";
-    for (int i = 0; i < 24; ++i)
-        keys += "key Backspace\n";
-    return keys;
-}
-
-// Waits for a panel to settle, then Tab count times and Return on the window reached.
-std::string TabAndReturn(const std::string& panel, int count, const std::string& button)
-{
-    std::string script = "wait window 600 " + panel + "\n+40 ";
-    for (int i = 0; i < count; ++i)
-        script += "key Tab\n";
-    return script + "expect-window " + panel + "/" + button + " active\n" + "key Return\n";
-}
-
 // After a period the stat box animates its bars, and the panel's buttons take no press until the
 // movers are done.
 const char* const thePeriodEnds =
@@ -85,7 +68,18 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
         << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\nTextBoxScrollAuto = 1\n";
     const std::string shot = "screenshot " + myFolder + "/";
     const std::vector<Step> steps = {
-        {"title, New Game", std::string(theMenuReady) + theNewGame},
+        {"the gallery browsed and left, the quit box opened and cancelled on it",
+         std::string(theMenuReady) +
+             GalleryByTheKeys(myFolder + "/list.png",
+                              "key Escape\n+20 expect-window message visible\n"
+                              "key Right\n+15 expect-window cancel hovered\nkey Return\n"
+                              "+20 wait idle 100\nexpect-window message hidden\n"
+                              "expect-screen Omake\n")},
+        {"the settings panel changed and closed on the title", TextSpeedSavedByTheKeys("Left")},
+        {"New Game",
+         "key Up\n+15 expect-window mainWindow/newButton hovered\nkey Return\n"
+         "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
+         "wait idle 300\nexpect-screen MainWindow\n"},
         {"the first activity",
          "wait idle 300\n+10 key Down\n+20 key Return\n"
          "wait log 600 Starting Event: 0xe033e2ef\n"},
@@ -124,6 +118,14 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
              "key Down\n+15 key Down\n+15 expect-window rightPanel/Map hovered\n" +
              "key Return\nwait log 100 Map shown.\n" + theLeftBySpace +
              "expect-window rightPanel/Map hovered\n"},
+        {"the character sheet from its button, left by Done",
+         "key Down\n+15 expect-window rightPanel/CharSheet hovered\n" +
+             CharacterSheetByTheKeys(myFolder + "/sheet.png")},
+        {"the settings panel changed and closed in the game",
+         "key Down\n+15 key Down\n+15 expect-window rightPanel/System hovered\n" +
+             std::string(theSettingsInTheGame) +
+             "+15 expect-window rightPanel/System hovered\n"
+             "key Up\n+15 key Up\n+15 expect-window rightPanel/Map hovered\n"},
         {"the quit box: Cancel, then Quit",
          "key Escape\n+20 expect-window message visible\n"
          "key Right\n+15 expect-window cancel hovered\nkey Return\n"
@@ -138,4 +140,6 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
     // Quit in the quit box ends the game by itself.
     ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", script)}), 0) << Stderr();
     EXPECT_TRUE(InOrder({"LOG: Saved slot 2.", "LOG: Loaded slot 2."}));
+    const std::string settings = ReadText(SettingsPath());
+    EXPECT_NE(settings.find("TextBoxScrollSpeed = 2"), std::string::npos) << settings;
 }

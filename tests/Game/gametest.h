@@ -397,3 +397,148 @@ inline std::string FileScreen(const std::string& button)
            "+30 click 512 400\n"
            "wait idle 300\n";
 }
+
+// Waits for a panel to settle, then Tab count times and Return on the window reached.
+inline std::string TabAndReturn(const std::string& panel, int count, const std::string& button)
+{
+    std::string script = "wait window 600 " + panel + "\n+40 ";
+    for (int i = 0; i < count; ++i)
+        script += "key Tab\n";
+    return script + "expect-window " + panel + "/" + button + " active\n" + "key Return\n";
+}
+
+// Empties the edit box that has the keys.
+inline std::string Cleared()
+{
+    std::string keys = "key End\n";
+    for (int i = 0; i < 24; ++i)
+        keys += "key Backspace\n";
+    return keys;
+}
+
+// On the title screen with no button lit (a fresh profile: New, Settings, Gallery, Exit), the
+// settings panel by the keys: the text speed moved by the arrow given and saved. The panel
+// closes with Settings lit again.
+inline std::string TextSpeedSavedByTheKeys(const std::string& arrow)
+{
+    return "key Down\n"
+           "key Down\n"
+           "expect-window mainWindow/settingsButton active\n"
+           "key Return\n"
+           "wait window 100 settings\n"
+           "+30 "
+           // Down to the text speed, the arrow; Up and round to Save, Return.
+           "key Down\nkey Down\nkey Down\nkey " +
+           arrow +
+           "\n"
+           "expect-window settings/keyhighlight visible\n"
+           "key Up\nkey Up\nkey Up\n"
+           "expect-window settings/settingsave hovered\n"
+           "key Return\n"
+           "+40 expect-window settings hidden\n"
+           "expect-window mainWindow/settingsButton hovered\n";
+}
+
+// On the game screen with System lit: the system menu, Settings, the music's box unticked,
+// Escape; Settings is lit again and no quit box shows. Down goes on to Save; Up, Up is Resume,
+// which closes the menu.
+inline const char* const theSettingsInTheGame =
+    "key Return\n"
+    "wait window 100 system\n"
+    "+40 key Down\nkey Down\n"
+    "+15 expect-window system/menu/settingsButton hovered\n"
+    "key Return\n"
+    "wait window 100 settings\n"
+    "+30 key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Return\n"
+    "key Escape\n"
+    "+40 expect-window settings hidden\n"
+    "expect-window message hidden\n"
+    "expect-window system/menu/settingsButton hovered\n"
+    "key Down\n"
+    "+15 expect-window system/menu/saveButton hovered\n"
+    "key Up\nkey Up\n"
+    "+15 expect-window system/menu/resumeButton hovered\n"
+    "key Return\n"
+    "+40 expect-window system hidden\n";
+
+// From the title screen with no button lit, the gallery by the keys: every category opened, its
+// list reached and closed again; the opening theme played and its category closed (the music
+// stops); the opening movie played, the side panel brought back by Space and Video closed; Exit
+// back to the title. The list of the theme is shot into listShot; onEntering runs once the
+// gallery is shown, with nothing lit.
+inline std::string GalleryByTheKeys(const std::string& listShot, const std::string& onEntering = "")
+{
+    std::string browse;
+    // Art, then Culture: locked entries only ("???"), which Return leaves as they are.
+    for (const char* category : {"art", "culture"})
+        browse += std::string("expect-window ") + category +
+                  " visible\n"
+                  "key Return\n"
+                  "wait idle 300\n"
+                  "expect-window textlist visible\n"
+                  "key Down\n"
+                  "+5 expect-window row0 hovered\n"
+                  "key Return\n"
+                  "key Up\n"
+                  "+5 expect-window row0 unhovered\n"
+                  "key Return\n"
+                  "wait idle 300\n";
+    return "key Down\nkey Down\nkey Down\n"
+           "+15 expect-window mainWindow/omakeButton hovered\n"
+           "key Return\n"
+           "wait log 1500 Showing screen: layouts/omake.layout\n"
+           "wait idle 300\n"
+           "expect-screen Omake\n" +
+           onEntering + "key Down\n" + browse.substr(0, browse.find("expect-window culture")) +
+           // Music: the theme plays from its row; Return on Music closes the list.
+           "key Down\nkey Return\nwait idle 300\n"
+           "key Down\n"
+           "expect-window row0/newBadge visible\n"
+           "key Return\n"
+           "+5 expect-window row0/newBadge hidden\n"
+           "screenshot " +
+           listShot +
+           "\n"
+           "key Up\nkey Return\nwait idle 300\n"
+           // Video: the movie takes the side panel away; Space brings it back.
+           "key Down\nkey Return\nwait idle 300\n"
+           "key Down\nkey Return\n"
+           "+40 expect-window category hidden\n"
+           "key Space\n"
+           "wait idle 100\n"
+           "expect-window category visible\n"
+           "key Up\nkey Return\nwait idle 300\n"
+           "key Down\n" +
+           browse.substr(browse.find("expect-window culture")) +
+           "key Tab\n"
+           "key Return\n"
+           "wait log 1500 Showing screen: layouts/entry.layout\n"
+           "wait idle 300\n"
+           "expect-screen MainMenu\n"
+           "expect-window mainWindow/omakeButton/newBadge hidden\n";
+}
+
+// On the game screen with CharSheet lit: the stats panel with only Choose and Done, reached by
+// Tab, shot into shot; Done closes it and the keys go on from CharSheet: Up lights the Map
+// above, alone.
+inline std::string CharacterSheetByTheKeys(const std::string& shot)
+{
+    return "key Return\n"
+           "wait window 600 chargenstats\n"
+           "+40 key Tab\n"
+           "expect-window chargenstats/buttonChoose active\n"
+           "expect-window chargenstats/buttonBack hidden\n"
+           "expect-window chargenstats/buttonNext hidden\n"
+           "key Tab\n"
+           "expect-window chargenstats/buttonDone active\n"
+           "+12 screenshot " +
+           shot +
+           "\n"
+           "key Return\n"
+           "+40 wait idle 300\n"
+           "expect-window chargenstats hidden\n"
+           "+40 expect-window rightPanel/CharSheet hovered\n"
+           "key Up\n"
+           "+15 expect-window rightPanel/Map hovered\n"
+           "expect-window rightPanel/CharSheet unhovered\n";
+}
