@@ -20,7 +20,7 @@ TEST_F(GameTest, ANewGameIsPlayedByTheKeysAlone)
     const std::string script =
         Script("keys.txt",
                std::string(theMenuReady) + theNewGame +
-                   // The activities cascade in; Down lights the first (Rest), Return chooses it.
+                   // The activities cascade in; Down lights the first (Study), Return chooses it.
                    "wait idle 300\n+10 key Down\n+20 key Return\n"
                    "wait log 600 Starting Event: 0xe033e2ef\n" +
                    theLineByReturn + theLineByReturn +

@@ -1,6 +1,9 @@
 // The whole game played by the keys alone, from the title to Exit: no pointer line in the script.
 // The script is a list of named steps, so that a step can be put in between.
 #include "gametest.h"
+#include "storyids.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +28,25 @@ std::string RightPanelButton(const std::string& button, int downs)
     for (int i = 0; i < downs; ++i)
         script += "+15 key Down\n";
     return script + "+15 expect-window rightPanel/" + button + " hovered\n";
+}
+
+// From no lit button on the game screen, Down lights the left side's first activity (Study) and
+// walks on: Sports, Work, Rest. Return chooses the lit one.
+std::string Activity(const std::string& button, int downs)
+{
+    std::string script;
+    for (int i = 0; i < downs; ++i)
+        script += "key Down\n+20 ";
+    return script + "expect-window leftPanel/" + button + " hovered\nkey Return\n";
+}
+
+// A period's days try its activity's event first.
+std::string TriedOn(const char* activity)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "LOG: Trying to schedule event 0X%.8x",
+                  story::StoryId((std::string("event.activity.") + activity).c_str()));
+    return text;
 }
 
 // The system menu by the keys: resume, settings, save, load, quit.
@@ -80,9 +102,8 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
          "key Up\n+15 expect-window mainWindow/newButton hovered\nkey Return\n"
          "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
          "wait idle 300\nexpect-screen MainWindow\n"},
-        {"the first activity",
-         "wait idle 300\n+10 key Down\n+20 key Return\n"
-         "wait log 600 Starting Event: 0xe033e2ef\n"},
+        {"the first activity, Study", "wait idle 300\n+10 " + Activity("Study", 1) +
+                                          "wait log 600 Starting Event: 0xe033e2ef\n"},
         {"the six character panels",
          "wait window 600 chargenname\n+40 key Tab\n"
          "expect-window chargenname/lastName active\n" +
@@ -100,15 +121,16 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
          SystemItem("saveButton", 3) + theFileScreen +
              "key Down\n+10 key Tab\ntext Keys memo\n+10 key Return\nwait log 300 Saved slot 2.\n" +
              theGameScreenAgain},
-        // The second activity this time; the panel comes back with nothing lit.
-        {"the second period",
-         std::string("key Down\n+20 key Down\n+20 key Return\n") + thePeriodEnds},
+        // The panel comes back with nothing lit after each period.
+        {"a period of Sports", Activity("Sports", 2) + thePeriodEnds},
         {"load over the game in play",
          // The rows: the autosave, then slots 1 to 3; Down twice reaches the save in slot 2, and
          // Return presses Load. The game in play asks first, "Yes." lit: Return takes it.
          SystemItem("loadButton", 4) + theFileScreen + "key Down\n+10 key Down\n+10 key Return\n" +
              "+60 " + shot + "question.png\n" + "key Return\n" + "wait log 300 Loaded slot 2.\n" +
              theGameScreenAgain},
+        {"a period of Work", Activity("Work", 3) + thePeriodEnds},
+        {"a period of Rest", Activity("Rest", 4) + thePeriodEnds},
         {"the calendar, the phone book and the map, each left by Space",
          RightPanelButton("Calendar", 2) + "key Return\nwait log 100 Calendar shown.\n" +
              theLeftBySpace + "expect-window rightPanel/Calendar hovered\n" +
@@ -138,8 +160,10 @@ TEST_F(GameTest, TheWholeGameIsPlayedByTheKeysAlone)
     for (const Step& step : steps)
         script += "# " + std::string(step.what) + "\n" + step.script;
     // Quit in the quit box ends the game by itself.
-    ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", script)}), 0) << Stderr();
-    EXPECT_TRUE(InOrder({"LOG: Saved slot 2.", "LOG: Loaded slot 2."}));
+    ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", script), "--test-seed", "1"}, 540), 0)
+        << Stderr();
+    EXPECT_TRUE(InOrder({TriedOn("study"), "LOG: Saved slot 2.", TriedOn("sports"),
+                         "LOG: Loaded slot 2.", TriedOn("work"), TriedOn("rest")}));
     const std::string settings = ReadText(SettingsPath());
     EXPECT_NE(settings.find("TextBoxScrollSpeed = 2"), std::string::npos) << settings;
 }
