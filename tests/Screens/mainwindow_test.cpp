@@ -103,7 +103,10 @@ protected:
 
     void TearDown() override
     {
-        // Leave nothing running into the next test.
+        // Leave nothing running into the next test; an event begun and not ended would stay the
+        // screen's current one.
+        if (myScreen->GetEventId() != 0)
+            myScreen->EventEnd(myScreen->GetEventId());
         for (int i = 0; i < 400 && !RenaiWidgetMoverManager::GetSingleton()->IsEmpty(); ++i)
             TickMovers(1);
         if (myScreen->GetMessageOk()->isEffectiveDisabled() == false)

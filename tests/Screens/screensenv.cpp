@@ -114,7 +114,10 @@ void SettleGame(RenaiScreen* alsoTick, int limit)
 {
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
     RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
-    for (int i = 0; i < limit && (!movers->IsEmpty() || RenaiEngine::GetSingleton()->IsBusy()); ++i)
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    for (int i = 0; i < limit && (!movers->IsEmpty() || RenaiEngine::GetSingleton()->IsBusy() ||
+                                  !fader->IsDone());
+         ++i)
     {
         if (alsoTick != nullptr && screens->Get(screens->GetCurrentScreen()) != alsoTick)
             alsoTick->Tick();

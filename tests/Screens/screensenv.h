@@ -24,7 +24,7 @@ RenaiScreen* ScreenFor(const std::string& name);
 // particles and the movers.
 void GameTick(int ticks = 1);
 
-// Game ticks until no mover runs and the engine is idle, at most limit; a screen that is not the
+// Game ticks until no mover or fade runs and the engine is idle, at most limit; a screen that is not the
 // current one is ticked along.
 void SettleGame(RenaiScreen* alsoTick = nullptr, int limit = 400);
 
