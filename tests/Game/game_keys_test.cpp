@@ -73,7 +73,7 @@ TEST_F(GameTest, KeysActOnNoTitleButtonWhileItFadesOutOrIsHidden)
 
 // The angel's show by the keys: Return answers its pop-up and then, as the left button does,
 // ends the pause after it that waits for a click; the pop-up's own Return leaves that pause
-// waiting. Her next line follows.
+// waiting, and so does the Return that takes Cancel in the quit box. Her next line follows.
 TEST_F(GameTest, ReturnEndsAPauseThatWaitsForAClick)
 {
     std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
@@ -93,6 +93,12 @@ TEST_F(GameTest, ReturnEndsAPauseThatWaitsForAClick)
                                 "+35 key Return\n"
                                 "+40 expect-window messagebox hidden\n"
                                 "+60 expect-window textboxroot/textbox/idle hidden\n"
+                                "key Escape\n"
+                                "+20 key Right\n"
+                                "+15 expect-window cancel hovered\n"
+                                "key Return\n"
+                                "+60 expect-window message hidden\n"
+                                "expect-window textboxroot/textbox/idle hidden\n"
                                 "key Return\n"
                                 "wait window 1500 textboxroot/textbox/idle\n"
                                 "expect-no-log ERROR\n"
