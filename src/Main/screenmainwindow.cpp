@@ -1027,6 +1027,15 @@ void RenaiScreenMainWindow::ModalDismiss(void* screen)
 // ---------------------------------------------------------------------------------------------
 // Input
 
+void RenaiScreenMainWindow::HandleKeyDown(int key)
+{
+    // Return goes on from a pause that waits for a click, as the left button does; not while
+    // the quit box or the settings panel is over the screen.
+    if (isReturnKey(static_cast<unsigned>(key)) && !myQuitBox->isVisible() &&
+        !mySettings.IsVisible())
+        HandleMouseDown(0);
+}
+
 void RenaiScreenMainWindow::HandleKeyUp(int key)
 {
     if (key == RENAI_KEY_ESCAPE)

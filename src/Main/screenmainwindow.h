@@ -72,6 +72,7 @@ public:
     void FadeInComplete() override;
     void FadeOutComplete() override;
     bool IsFaded() override;
+    void HandleKeyDown(int key) override;
     void HandleKeyUp(int key) override;
     void HandleMouseDown(int button) override;
     void Tick() override;

@@ -923,8 +923,22 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
         keyed->activate();
         current = keyed;
     }
-    myWidgetFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
-                            current != nullptr ? current : windowContainingMouse());
+    const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    // Tab ticks or unticks the check box of the activity the keys have lit, as a click on the
+    // box does; the activity stays lit.
+    if (key == RENAI_KEY_TAB && current != nullptr && current == myWidgetFrame.GetKeyWindow())
+    {
+        const ButtonData* data = Data(current);
+        if (data != nullptr && data->myCheckVariable != nullptr && myCascadedIn && !IsDisabled())
+        {
+            auto* box = static_cast<CEGUI::ToggleButton*>(
+                current->getChild(current->getName() + "checkbox"));
+            if (!box->isEffectiveDisabled() && takesKeys(box))
+                box->setSelected(!box->isSelected());
+        }
+        return true;
+    }
+    myWidgetFrame.HandleKey(key, current != nullptr ? current : windowContainingMouse());
     return true;
 }
 

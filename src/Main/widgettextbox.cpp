@@ -1577,6 +1577,19 @@ void RenaiWidgetTextBox::Press(CEGUI::Window* window)
 bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
 {
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
+    // Page Up and Page Down scroll the open log by a page, as its scroll bar does; the keys keep
+    // their place.
+    if ((key == RENAI_KEY_PAGE_UP || key == RENAI_KEY_PAGE_DOWN) && myLogWindow->isVisible())
+    {
+        if (CEGUI::Window* bar = myLogTextArea->getChildRecursive("__auto_vscrollbar__"))
+        {
+            auto* scrollbar = static_cast<CEGUI::Scrollbar*>(bar);
+            const float page = scrollbar->getPageSize();
+            scrollbar->setScrollPosition(scrollbar->getScrollPosition() +
+                                         (key == RENAI_KEY_PAGE_UP ? -page : page));
+        }
+        return true;
+    }
     CEGUI::Window* w = DeepestActive();
     if (w == myButtonStrip)
         w = myPanel;

@@ -70,3 +70,38 @@ TEST_F(GameTest, KeysActOnNoTitleButtonWhileItFadesOutOrIsHidden)
                                "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }
+
+// The angel's show by the keys: Return answers its pop-up and then, as the left button does,
+// ends the pause after it that waits for a click; the pop-up's own Return leaves that pause
+// waiting, and so does the Return that takes Cancel in the quit box. Her next line follows.
+TEST_F(GameTest, ReturnEndsAPauseThatWaitsForAClick)
+{
+    std::filesystem::create_directories(myFolder + "/config/BrenmoorQuennary");
+    std::ofstream(SettingsPath()) << "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n";
+    const std::string script =
+        Script("pause.txt", std::string(theMenuReady) + theNewGame +
+                                "wait idle 300\n"
+                                "+10 key Right\n"
+                                "+15 expect-window rightPanel/Angel hovered\n"
+                                "key Return\n"
+                                "wait log 300 Starting Event: 0x93938870\n" +
+                                theLineByReturn +
+                                // The keys lead: her first answer, the show, is lit.
+                                "wait window 1500 textboxroot/textbox/chatbubble\n"
+                                "+40 key Return\n"
+                                "wait window 1500 messagebox\n"
+                                "+35 key Return\n"
+                                "+40 expect-window messagebox hidden\n"
+                                "+60 expect-window textboxroot/textbox/idle hidden\n"
+                                "key Escape\n"
+                                "+20 key Right\n"
+                                "+15 expect-window cancel hovered\n"
+                                "key Return\n"
+                                "+60 expect-window message hidden\n"
+                                "expect-window textboxroot/textbox/idle hidden\n"
+                                "key Return\n"
+                                "wait window 1500 textboxroot/textbox/idle\n"
+                                "expect-no-log ERROR\n"
+                                "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}

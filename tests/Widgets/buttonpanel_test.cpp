@@ -452,6 +452,50 @@ TEST_F(ButtonPanelTest, TheCheckBoxWritesItsVariableAndSwapsItsTooltip)
     Settle();
 }
 
+// Tab ticks and unticks the check box of the activity the keys have lit, which stays lit; it
+// does nothing to a box under the pointer, nor while the panel is disabled.
+TEST_F(ButtonPanelTest, TabTicksTheCheckBoxOfTheActivityTheKeysLit)
+{
+    SerdesActivity* study = Activity(kStudyActivity);
+    SetVariable(study->checkVariable, 0);
+    Add("Study", 0, false, study);
+    Add("Plain", 1, false);
+    myPanel->Show();
+    Settle();
+    CEGUI::Window* button = myPanel->GetButton("Study");
+    auto key = [&](CEGUI::Key::Scan code) {
+        CEGUI::KeyEventArgs args(myMain);
+        args.scancode = code;
+        myPanel->Notify(args);
+    };
+    // The pointer on the button: Tab is no click.
+    PointAt(button);
+    key(CEGUI::Key::Tab);
+    EXPECT_EQ(Variable(study->checkVariable), 0);
+    RenaiWidgetFrame::MovePointer(512, 20);
+    key(CEGUI::Key::ArrowDown);
+    Settle();
+    ASSERT_EQ(myPanel->GetSelected(), button);
+    key(CEGUI::Key::Tab);
+    EXPECT_EQ(Variable(study->checkVariable), 1);
+    EXPECT_EQ(myPanel->GetSelected(), button);
+    key(CEGUI::Key::Tab);
+    EXPECT_EQ(Variable(study->checkVariable), 0);
+    myPanel->Disable(true);
+    Settle();
+    key(CEGUI::Key::Tab);
+    EXPECT_EQ(Variable(study->checkVariable), 0);
+    myPanel->Enable(true);
+    Settle();
+    // A button without a box keeps the light.
+    key(CEGUI::Key::ArrowDown);
+    Settle();
+    ASSERT_EQ(myPanel->GetSelected(), myPanel->GetButton("Plain"));
+    key(CEGUI::Key::Tab);
+    EXPECT_EQ(myPanel->GetSelected(), myPanel->GetButton("Plain"));
+    EXPECT_EQ(myClicks, 0);
+}
+
 TEST_F(ButtonPanelTest, ClicksHoverAndFrames)
 {
     Fill(false, 1);

@@ -855,6 +855,42 @@ TEST_F(TextBoxTest, TheLogCompletesTheTypedLineSwitchesAutoOffAndShowsColours)
     Click(Box().GetPanel());
 }
 
+// Page Up and Page Down scroll the open log a page at a time, between its top and its end; with
+// the log closed they scroll nothing. (The Null renderer lays out no text: the test gives the
+// log's scroll bar a long document itself.)
+TEST_F(TextBoxTest, PageKeysScrollTheOpenLog)
+{
+    Character(kAlice)->stats.hasMet = 1;
+    Box().CmdSayText(kAlice, "Alice", "First.", "");
+    Settle();
+    auto* bar = static_cast<CEGUI::Scrollbar*>(
+        Box().GetLogWindow()->getChild("text")->getChildRecursive("__auto_vscrollbar__"));
+    ASSERT_NE(bar, nullptr);
+    const auto longLog = [bar] {
+        bar->setDocumentSize(1000.0f);
+        bar->setPageSize(300.0f);
+        bar->setScrollPosition(0.0f);
+    };
+    longLog();
+    SendKey(Box(), CEGUI::Key::PageDown);
+    EXPECT_EQ(bar->getScrollPosition(), 0.0f);
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    Settle();
+    ASSERT_TRUE(Box().GetLogWindow()->isVisible());
+    longLog();
+    SendKey(Box(), CEGUI::Key::PageDown);
+    EXPECT_EQ(bar->getScrollPosition(), 300.0f);
+    SendKey(Box(), CEGUI::Key::PageUp);
+    SendKey(Box(), CEGUI::Key::PageUp);
+    EXPECT_EQ(bar->getScrollPosition(), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        SendKey(Box(), CEGUI::Key::PageDown);
+    EXPECT_EQ(bar->getScrollPosition(), 700.0f);
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    Settle();
+    Click(Box().GetPanel());
+}
+
 TEST_F(TextBoxTest, ChoicesAreIgnoredWhileBusyThenCommittedAndLogged)
 {
     OfferThreeChoices();
