@@ -9,11 +9,13 @@
 
 #include <allegro/internal/aintern.h>
 #include <loadpng.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -273,6 +276,17 @@ public:
         return added;
     }
 
+    // A picture kept as it is: a job done already, whose block the object takes at the end.
+    PngJob* AddDone(PackedBlock* block)
+    {
+        auto job = std::make_unique<PngJob>();
+        job->block = block;
+        PngJob* added = job.get();
+        std::lock_guard<std::mutex> lock(myMutex);
+        myJobs.push_back(std::move(job));
+        return added;
+    }
+
     // Runs what is still waiting and waits for the helpers; every job is done afterwards.
     void Finish()
     {
@@ -322,6 +336,117 @@ private:
 // its file bytes.
 thread_local PngJobs* theDollJobs = nullptr;
 
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Pictures wider or taller are decoded and packed as before.
+constexpr std::uint32_t kMostPngSide = 16384;
+
+bool IsPng(const std::uint8_t* bytes, std::size_t size)
+{
+    return size >= sizeof kPngSignature &&
+           std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// Whether loadpng would hand over an 8-bit RGBA PNG's pixels as they are stored: it corrects
+// gamma for a screen gamma other than the 2.2 the file is taken to be made for.
+bool LoadpngKeepsGamma()
+{
+    if (_png_screen_gamma == 0.0)
+        return true;
+    if (_png_screen_gamma == -1.0)
+        return std::getenv("SCREEN_GAMMA") == nullptr;  // loadpng's default: 2.2
+    return std::fabs(_png_screen_gamma - 2.2) < 1e-6;
+}
+
+// Whether a doll picture's PNG file is kept packed as it is, to be decoded only when the picture
+// is unpacked (DfUnpackPixels): an 8-bit RGBA picture, not interlaced, without the chunks loadpng
+// or the unpacking would change its pixels for, every chunk whole and summed right up to the end,
+// so that a picture cut short or damaged still fails the load. Any other PNG is decoded and
+// packed (PngJob).
+bool KeepsPngAsItIs(const std::vector<std::uint8_t>& file, int* width, int* height)
+{
+    if (!IsPng(file.data(), file.size()) || !LoadpngKeepsGamma())
+        return false;
+    const std::uint8_t* const bytes = file.data();
+    std::size_t at = sizeof kPngSignature;
+    bool header = false;
+    bool data = false;
+    while (file.size() - at >= 12)
+    {
+        const std::uint32_t length = BigEndian32(bytes + at);
+        if (length > file.size() - at - 12)
+            return false;
+        const std::uint8_t* type = bytes + at + 4;
+        const std::uint8_t* body = type + 4;
+        if (crc32(crc32(0, nullptr, 0), type, length + 4) != BigEndian32(body + length))
+            return false;
+        at += 12 + static_cast<std::size_t>(length);
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (!header)
+        {
+            // 8 bits, RGBA, deflate, adaptive filters, not interlaced.
+            if (name != "IHDR" || length != 13 || body[8] != 8 || body[9] != 6 || body[10] != 0 ||
+                body[11] != 0 || body[12] != 0)
+                return false;
+            const std::uint32_t w = BigEndian32(body);
+            const std::uint32_t h = BigEndian32(body + 4);
+            if (w < 1 || h < 1 || w > kMostPngSide || h > kMostPngSide)
+                return false;
+            *width = static_cast<int>(w);
+            *height = static_cast<int>(h);
+            header = true;
+        }
+        else if (name == "IDAT")
+            data = true;
+        else if (name == "IEND")
+            return data;
+        // Colour and transparency information, and chunks a reader must understand.
+        else if (name == "gAMA" || name == "sRGB" || name == "iCCP" || name == "cHRM" ||
+                 name == "sBIT" || name == "tRNS" || (type[0] & 0x20) == 0)
+            return false;
+    }
+    return false;
+}
+
+// A kept PNG's packed block: its file bytes.
+PackedBlock* KeepPng(const std::vector<std::uint8_t>& file, int width, int height)
+{
+    auto* block = static_cast<PackedBlock*>(_AL_MALLOC(offsetof(PackedBlock, bytes) + file.size()));
+    if (block == nullptr)
+        return nullptr;
+    block->width = width;
+    block->height = height;
+    block->depth = 4;
+    block->size = file.size();
+    std::memcpy(block->bytes, file.data(), file.size());
+    return block;
+}
+
+// A kept PNG's pixels, red, green, blue and alpha as loadpng gives them; false on damaged bytes
+// or another size.
+bool UnpackPng(const std::uint8_t* file, std::size_t size, std::uint8_t* pixels,
+               std::size_t pixelsSize)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, file, size) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width > kMostPngSide || image.height > kMostPngSide ||
+        static_cast<std::size_t>(image.width) * image.height * 4 != pixelsSize)
+    {
+        png_image_free(&image);
+        return false;
+    }
+    // Frees what it used, whether it reads the whole picture or fails.
+    return png_image_finish_read(&image, nullptr, pixels, 0, nullptr) != 0;
+}
+
 // Allegro's reader for PNG objects: loadpng's, but for a doll load (see PngJob). No exception may
 // leave it (Allegro is C): no memory fails the object, as with loadpng.
 void* ReadPngObject(PACKFILE* file, long size)
@@ -334,7 +459,14 @@ void* ReadPngObject(PACKFILE* file, long size)
         if (pack_fread(bytes.data(), size, file) != size)
             return nullptr;
         if (theDollJobs)
-            return theDollJobs->Add(std::move(bytes));
+        {
+            int width = 0;
+            int height = 0;
+            if (!KeepsPngAsItIs(bytes, &width, &height))
+                return theDollJobs->Add(std::move(bytes));
+            PackedBlock* block = KeepPng(bytes, width, height);
+            return block ? theDollJobs->AddDone(block) : nullptr;
+        }
         return load_memory_png(bytes.data(), static_cast<int>(size), nullptr);
     }
     catch (const std::bad_alloc&)
@@ -420,6 +552,10 @@ std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint
 bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
                     std::size_t pixelsSize)
 {
+    // A raw deflate stream never begins with the PNG signature: its first block would be a
+    // stored one whose length and inverted length disagree.
+    if (IsPng(packed, size))
+        return UnpackPng(packed, size, pixels, pixelsSize);
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return false;

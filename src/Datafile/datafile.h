@@ -69,7 +69,8 @@ std::size_t DfPackBound(std::size_t size);
 // Packs into packed (at least DfPackBound(size) bytes); the bytes written, 0 on failure.
 std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed);
 // Unpacks into pixels, which must take exactly what was packed; false on damaged bytes or another
-// size. Safe on any thread.
+// size. A doll picture stored as an 8-bit RGBA PNG is packed as its file bytes (the load decodes
+// nothing), which unpack here the same way. Safe on any thread.
 bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
                     std::size_t pixelsSize);
 

@@ -14,9 +14,10 @@
 //   toolkit, no logger. Without them the picture is unpacked on the spot.
 // - The memory-return thread (owned here; 1). Hands freed heap pages back (malloc_trim); touches
 //   nothing else. Without it the return runs on the main thread.
-// - The decoding helpers (owned by one doll datafile's read, on the load thread; up to 5). Decode
-//   and pack the PNG pictures the reader hands them: loadpng and memory bitmaps only. Joined
-//   before the read returns; without them the reader decodes.
+// - The decoding helpers (owned by one doll datafile's read, on the thread that makes the doll;
+//   up to 5). Decode and pack the PNG pictures the reader hands them, those it does not keep as
+//   they are (an RGBA PNG is unpacked from its file bytes): loadpng and memory bitmaps only.
+//   Joined before the read returns; without them the reader decodes.
 // - The wait box's loader (owned by the wait box; one a burst of names). Loads resources into
 //   the data files' cache, which is safe from any thread, pops the box's list under its mutex
 //   and writes the log. The box waits for it when it goes, which the game screen's end does before these

@@ -296,23 +296,42 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
         // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
-        // (the main datafile holds the same pictures).
-        std::vector<std::pair<std::string, const char*>> cases = {{"FACE_TGA", "PIC32_TGA"}};
+        // (the main datafile holds the same pictures). An RGBA PNG is kept as its file, which the
+        // load need not decode; the others are decoded and packed.
+        struct Case
+        {
+            std::string name;
+            const char* source;
+            int depth;
+            bool keptAsPng;
+        };
+        std::vector<Case> cases = {{"FACE_TGA", "PIC32_TGA", 4, false},
+                                   {"RGB_PNG", "PIC24_BMP", 3, false}};
         for (int i = 1; i <= 12; ++i)
-            cases.emplace_back("LOOK" + std::to_string(i) + "_PNG", "PIC32_PNG");
-        for (const auto& [name, source] : cases)
+            cases.push_back({"LOOK" + std::to_string(i) + "_PNG", "PIC32_PNG", 4, true});
+        for (const auto& [name, source, depth, keptAsPng] : cases)
         {
             SCOPED_TRACE(name);
             const DfPackedPicture face = DfFindPaperdollPicture(3, 1, name.c_str());
             DfBitmap same = DfFindBitmap(source);
             ASSERT_NE(face.bytes, nullptr);
-            ASSERT_EQ(face.depth, 4);
+            ASSERT_EQ(face.depth, depth);
             ASSERT_EQ(face.width, DfBitmapGetWidth(same));
             ASSERT_EQ(face.height, DfBitmapGetHeight(same));
-            std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height * 4);
+            EXPECT_EQ(face.size > 8 && std::memcmp(face.bytes, "\x89PNG\r\n\x1a\n", 8) == 0,
+                      keptAsPng);
+            std::vector<unsigned char> pixels(static_cast<size_t>(face.width) * face.height *
+                                              depth);
             ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
             EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size() - 1));
             EXPECT_FALSE(DfUnpackPixels(face.bytes, face.size / 2, pixels.data(), pixels.size()));
+            // A byte changed before the end: the PNG's checksums catch it.
+            std::vector<std::uint8_t> damaged(face.bytes, face.bytes + face.size);
+            damaged[damaged.size() - 17] ^= 0x55;
+            if (keptAsPng)
+                EXPECT_FALSE(
+                    DfUnpackPixels(damaged.data(), damaged.size(), pixels.data(), pixels.size()));
+            ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
             EXPECT_EQ(pixels[0], 255);
             EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
         }

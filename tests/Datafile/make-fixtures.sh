@@ -65,9 +65,9 @@ data "$media/high/lod.dat" shared.bin onlyhigh.bin
 cd "$out/inputs/doll"
 bitmap "$media/high/0301.dat" 32 face.tga
 bitmap "$media/high/0301.dat" 32 strip.tga
-# Doll pictures stored as PNG, more of them than are decoded at once, and a doll whose second
-# picture is cut short.
+# Doll pictures stored as PNG: RGBA ones, more of them than are decoded at once, and an RGB one,
+# which is decoded; and a doll whose second picture is cut short.
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cp ../main/pic32.png "look$i.png"; done
-dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0301.dat" look*.png >/dev/null
+dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0301.dat" look*.png rgb.png >/dev/null
 head -c 60 ../main/pic32.png > broken.png
 dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0401.dat" look1.png broken.png >/dev/null

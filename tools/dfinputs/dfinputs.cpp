@@ -4,7 +4,8 @@
 //   lod1a/  only1a.bin voice.wav
 //   lod2/   only2.bin pic24.bmp
 //   high/   shared.bin (other bytes) onlyhigh.bin
-//   doll/   face.tga strip.tga (100x8, three frames: opaque red, green, blue)
+//   doll/   face.tga strip.tga (100x8, three frames: opaque red, green, blue) rgb.png (pic24's
+//           pixels)
 // Pictures are 4x2; pixel (0, 0) is opaque red. The 32-bit pixels are listed in kPixels32.
 #include "mediawriters.h"
 
@@ -80,6 +81,16 @@ bool WritePng(const fs::path& path)
     return mediawriters::WritePng(path, kWidth, kHeight, 4, &kPixels32[0][0][0]);
 }
 
+// The 32-bit pixels without their alpha, as pic24.bmp holds them.
+bool WritePng24(const fs::path& path)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            rgb.insert(rgb.end(), kPixels32[y][x], kPixels32[y][x] + 3);
+    return mediawriters::WritePng(path, kWidth, kHeight, 3, rgb.data());
+}
+
 // 0.1 s of a 440 Hz tone: 2205 frames, 16-bit mono, 22050 Hz.
 Bytes Wav()
 {
@@ -137,7 +148,8 @@ int main(int argc, char** argv)
         Write(root / "lod2/only2.bin", Text("lod2")) && Write(root / "lod2/pic24.bmp", Bmp24()) &&
         Write(root / "high/shared.bin", Text("high")) &&
         Write(root / "high/onlyhigh.bin", Text("onlyhigh")) &&
-        Write(root / "doll/face.tga", Tga32()) && Write(root / "doll/strip.tga", Strip());
+        Write(root / "doll/face.tga", Tga32()) && Write(root / "doll/strip.tga", Strip()) &&
+        WritePng24(root / "doll/rgb.png");
     if (!ok)
     {
         std::fprintf(stderr, "%s: could not write the inputs under %s\n", argv[0], argv[1]);
