@@ -539,6 +539,30 @@ TEST_F(ChargenPanelsTest, TheKeysReachEveryStatsButtonAndSlider)
     panel.GotInput();
 }
 
+// An info button pressed by the keys: the script disables the panel, its answer takes the
+// activation elsewhere, and the panel is enabled again; the keys go on from the info button.
+TEST_F(ChargenPanelsTest, TheKeysGoOnFromTheInfoButtonAfterTheScriptsAnswer)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    SetVariable(kFreeStatPoints, 20);
+    Open(panel);
+    Key(panel, CEGUI::Key::Tab, true);  // Charm's slider
+    Key(panel, CEGUI::Key::ArrowUp);
+    Key(panel, CEGUI::Key::ArrowRight);
+    ASSERT_EQ(panel.GetHoveredChild(), panel.GetRowChild(10, "info"));
+    Key(panel, CEGUI::Key::Return);
+    EXPECT_EQ(Variable(kCharmInfo), 1);
+    panel.CmdCustom(9, 4, 5);
+    CEGUI::Window* answer = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
+    Root()->addChild(answer);
+    answer->activate();
+    panel.CmdCustom(9, 4, 4);
+    Key(panel, CEGUI::Key::ArrowLeft);
+    EXPECT_EQ(panel.GetHoveredChild(), panel.GetRowChild(10, "plus"));
+    CEGUI::WindowManager::getSingleton().destroyWindow(answer);
+    panel.GotInput();
+}
+
 TEST_F(ChargenPanelsTest, ChooseMovesOnlyTheSlidersAlsoWhileTheyAreDisabled)
 {
     RenaiWidgetCharGenStats& panel = Stats();
