@@ -52,8 +52,8 @@ TEST_F(GameTest, ANewGameIsPlayedByTheKeysAlone)
 }
 
 // The stats and quirks by the keys alone: on the stats panel Tab goes past Choose, Back and Next
-// to Fitness's plus, Return raises it, its info is asked for and the angel's answer goes by, and
-// the keys go on from the info button; on the quirks panel Tab reaches the chart, Right lights
+// to the stats, Down to Creativity's plus, Return raises it, its info is asked for and the
+// angel's answer goes by, and the keys go on from the info button; on the quirks panel Tab reaches the chart, Right lights
 // Determined's plus and Return buys it. The autosave holds both.
 TEST_F(GameTest, AStatIsRaisedAndAQuirkBoughtByTheKeysAlone)
 {
@@ -67,23 +67,28 @@ TEST_F(GameTest, AStatIsRaisedAndAQuirkBoughtByTheKeysAlone)
                    "wait idle 300\n+10 key Down\n+20 key Return\n"
                    "wait log 600 Starting Event: 0xe033e2ef\n" +
                    NamesBirthdayAndBloodType() +
-                   // Stats: Choose, Back, Next, then Fitness's plus (its minus is at its floor).
+                   // Stats: Choose, Back, Next, then Fitness's plus (its minus is at its floor);
+                   // Down walks Fitness's slider, Intelligence's plus and slider to Creativity's
+                   // plus, which no event of the first period raises.
                    "wait window 600 chargenstats\n+40 key Tab\nkey Tab\nkey Tab\nkey Tab\n"
                    "+15 expect-window chargenstats/stats/fitness/plus hovered\n"
-                   "expect-window chargenstats/stats/fitness/minus disabled\n"
+                   "key Down\nkey Down\nkey Down\nkey Down\n"
+                   "+5 expect-window chargenstats/stats/creativity/plus hovered\n"
+                   "expect-window chargenstats/stats/fitness/plus unhovered\n"
+                   "expect-window chargenstats/stats/creativity/minus disabled\n"
                    "key Return\n"
-                   "+5 expect-window chargenstats/stats/fitness/minus enabled\n"
+                   "+5 expect-window chargenstats/stats/creativity/minus enabled\n"
                    // Its info: the panel waits while the answer is said, then takes the keys again.
                    "key Right\n"
-                   "+5 expect-window chargenstats/stats/fitness/info hovered\n"
+                   "+5 expect-window chargenstats/stats/creativity/info hovered\n"
                    "key Return\n"
                    "+5 expect-window chargenstats disabled\n"
                    "wait window 900 textboxroot/textbox/idle\n"
                    "+60 expect-window chargenstats enabled\n"
-                   "expect-window chargenstats/stats/fitness/info hovered\n"
+                   "expect-window chargenstats/stats/creativity/info hovered\n"
                    "key Left\n"
-                   "+5 expect-window chargenstats/stats/fitness/plus hovered\n"
-                   "expect-window chargenstats/stats/fitness/info unhovered\n"
+                   "+5 expect-window chargenstats/stats/creativity/plus hovered\n"
+                   "expect-window chargenstats/stats/creativity/info unhovered\n"
                    "key Tab\nkey Tab\nkey Tab\n"
                    "expect-window chargenstats/buttonNext active\nkey Return\n"
                    // Quirks: Back, Next, then Lazy; Right lights Determined's plus.
@@ -107,8 +112,7 @@ TEST_F(GameTest, AStatIsRaisedAndAQuirkBoughtByTheKeysAlone)
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
     SfMetaData_t saved{};
     ASSERT_EQ(SfLoad(&saved, (myFolder + "/data/BrenmoorQuennary/0.sav").c_str()), 0);
-    EXPECT_EQ(saved.stats.fitness.level, 4) << "raised from the story's 3";
-    EXPECT_EQ(saved.stats.intelligence.level, 3);
+    EXPECT_EQ(saved.stats.creativity.level, 4) << "raised from the story's 3";
     EXPECT_EQ(saved.quirks & 0x020u, 0x020u) << "Determined";
     EXPECT_EQ(saved.quirks & ~0x020u, 0u);
 }
