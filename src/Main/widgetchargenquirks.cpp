@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,8 @@ void RenaiWidgetCharGenQuirks::CreateQuirks()
     // Square cells; the rows spread over the chart's height.
     const float height = theCellWidth * chart.d_width / chart.d_height;
     const float gap = (1.0f - theRows * height) * 0.25f;
+    // The keys reach the quirks and the arrows between them, row by row.
+    std::vector<std::vector<CEGUI::Window*>> keyRows;
     for (int row = 0; row < theRows; ++row)
     {
         CEGUI::Window* cells[theColumns];
@@ -176,7 +180,10 @@ void RenaiWidgetCharGenQuirks::CreateQuirks()
             quirk->setUserData(button);
             button->setUserData(quirk);
         }
+        keyRows.push_back(
+            {cells[0], cells[1]->getChildAtIdx(0), cells[2], cells[3]->getChildAtIdx(0), cells[4]});
     }
+    SetKeyGrid(std::move(keyRows));
     myBorder = NewImage("normalborder");
     setRelativeArea(myBorder, -0.05f, -0.05f, 1.1f, 1.1f);
     myBorder->setClippedByParent(false);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,8 @@ RenaiWidgetCharGenStats::RenaiWidgetCharGenStats()
       myStatsWindow(Child("stats")),
       myPointsWindow(Child("pointsremaining"))
 {
+    // The keys reach each stat's buttons in a row, its slider in the row below.
+    std::vector<std::vector<CEGUI::Window*>> keyRows;
     for (size_t i = 0; i < myStatsWindow->getChildCount(); ++i)
     {
         CEGUI::Window* window = myStatsWindow->getChildAtIdx(i);
@@ -120,8 +123,12 @@ RenaiWidgetCharGenStats::RenaiWidgetCharGenStats()
                       &RenaiWidgetCharGenStats::HandleSlider);
             row.slider->setID(id);
         }
+        keyRows.push_back({row.minus, row.plus, info});
+        if (row.slider != nullptr)
+            keyRows.push_back({row.slider});
         myRows.push_back(row);
     }
+    SetKeyGrid(std::move(keyRows));
     Subscribe(Child("buttonBack"), CEGUI::PushButton::EventClicked,
               &RenaiWidgetCharGenStats::HandleBack);
     Subscribe(Child("buttonNext"), CEGUI::PushButton::EventClicked,

@@ -1,6 +1,7 @@
 #include "Main/widgetframe.h"
 
 #include "Main/logger.h"
+#include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
@@ -12,6 +13,10 @@
 #include <algorithm>
 
 namespace {
+
+// Pixels the keys' tint reaches past the lit control on each side.
+constexpr float theHighlightMargin = 3.0f;
+const char* const theHighlightColours = "tl:66D9788F tr:66D9788F bl:66D9788F br:66D9788F";
 
 CEGUI::GUIContext& Gui()
 {
@@ -96,6 +101,39 @@ bool isMouseCursorVisible()
 CEGUI::Window* windowContainingMouse()
 {
     return Gui().getWindowContainingMouse();
+}
+
+void stepSlider(CEGUI::Slider* slider, int steps)
+{
+    const float value =
+        slider->getCurrentValue() + static_cast<float>(steps) * slider->getClickStep();
+    slider->setCurrentValue(std::clamp(value, 0.0f, slider->getMaxValue()));
+}
+
+CEGUI::Window* createKeyHighlight(CEGUI::Window* parent)
+{
+    CEGUI::Window* highlight = CEGUI::WindowManager::getSingleton().createWindow(
+        RenaiSkinManager::GetSingleton()->mySkinName + "/StaticImage", "keyhighlight");
+    highlight->setID(0xFFFFFFFFu);
+    parent->addChild(highlight);
+    highlight->setProperty("Image", "tavoni/White");
+    highlight->setProperty("ImageColours", theHighlightColours);
+    highlight->setMousePassThroughEnabled(true);
+    highlight->setVisible(false);
+    return highlight;
+}
+
+void highlightAround(CEGUI::Window* highlight, const CEGUI::Window* target)
+{
+    const CEGUI::Rectf area = target->getUnclippedOuterRect().get();
+    const CEGUI::Rectf content = highlight->getParent()->getChildContentArea(false).get();
+    highlight->setPosition(
+        CEGUI::UVector2(CEGUI::UDim(0.0f, area.left() - content.left() - theHighlightMargin),
+                        CEGUI::UDim(0.0f, area.top() - content.top() - theHighlightMargin)));
+    highlight->setSize(
+        CEGUI::USize(CEGUI::UDim(0.0f, area.getWidth() + 2.0f * theHighlightMargin),
+                     CEGUI::UDim(0.0f, area.getHeight() + 2.0f * theHighlightMargin)));
+    highlight->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 namespace CEGUI {
 class EventArgs;
+class Slider;
 class Window;
 }  // namespace CEGUI
 class RenaiWidgetMoverComposite;
@@ -36,6 +37,13 @@ void showMouseCursor(bool show);
 bool isMouseCursorVisible();
 // The deepest window under the mouse cursor, or null.
 CEGUI::Window* windowContainingMouse();
+// Moves a slider by its click step within its range, as a click on its track does.
+void stepSlider(CEGUI::Slider* slider, int steps);
+// The keys' tint for controls with no hover look of their own: a window of the skin under parent,
+// out of every Tab order, that never takes the mouse; hidden until it lights a control.
+CEGUI::Window* createKeyHighlight(CEGUI::Window* parent);
+// Lays the tint a few pixels past each side of target and shows it.
+void highlightAround(CEGUI::Window* highlight, const CEGUI::Window* target);
 
 class RenaiWidgetFrame
 {

@@ -13,6 +13,9 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr float theTop = 0.03f;
@@ -28,6 +31,11 @@ RenaiLogger* Log()
 CEGUI::Window* DirectChild(CEGUI::Window* root, const char* name)
 {
     return root->isChild(name) ? root->getChild(name) : nullptr;
+}
+
+bool GridStopTakesKeys(const CEGUI::Window* stop)
+{
+    return !stop->isEffectiveDisabled() && takesKeys(stop);
 }
 
 }  // namespace
@@ -54,21 +62,9 @@ RenaiWidgetModalPanel::RenaiWidgetModalPanel(const CEGUI::String& layoutFile, in
     // Return clicks the hovered child (its mouse-button-up, and a push button's clicked event,
     // which the panels' buttons answer).
     RenaiWidgetFrame::FocusOrder order;
-    order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w); };
-    order.move = [this](CEGUI::Window* from, unsigned key) -> CEGUI::Window* {
-        switch (key)
-        {
-        case RENAI_KEY_TAB:
-        case RENAI_KEY_DOWN:
-        case RENAI_KEY_RIGHT:
-            return GetNextActiveChild(from, 1);
-        case RENAI_KEY_UP:
-        case RENAI_KEY_LEFT:
-            return GetPrevActiveChild(from, 1);
-        default:
-            return nullptr;
-        }
-    };
+    order.takesPart = [this](const CEGUI::Window* w) { return IsDirectChild(w) || IsGridStop(w); };
+    order.move = [this](CEGUI::Window* from, unsigned key) { return MoveKeys(from, key); };
+    order.look = [this](CEGUI::Window* w, bool on) { LightGridStop(w, on); };
     order.press = [](CEGUI::Window* child) { pressAsClick(child); };
     order.tabWalks = true;
     myFrame.SetFocusOrder(std::move(order));
@@ -322,15 +318,22 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     CEGUI::Window* active = myWindow->getActiveChild();
     CEGUI::Window* current =
         active != nullptr && active != myWindow ? active : windowContainingMouse();
+    // In the grid the keys go on from the stop they lit, though what came in between (the
+    // script's answer to an info button) took the activation away.
+    if (IsGridStop(myFrame.GetKeyWindow()))
+        current = myFrame.GetKeyWindow();
     // Left and Right belong to a name box's caret.
     if ((key.scancode == RENAI_KEY_LEFT || key.scancode == RENAI_KEY_RIGHT) &&
         dynamic_cast<CEGUI::Editbox*>(current) != nullptr)
         return true;
-    myFrame.HandleKey(isBackTab(key.scancode) ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode),
-                      current);
-    // The child the keys reached has them at once, so a quick next key goes on from it.
+    if (StepSlider(current, key.scancode))
+        return true;
+    myBackTab = isBackTab(key.scancode);
+    myFrame.HandleKey(myBackTab ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode), current);
+    myBackTab = false;
+    // The window the keys reached has them at once, so a quick next key goes on from it.
     CEGUI::Window* reached = myFrame.GetKeyWindow();
-    if (reached != nullptr && reached != current && IsDirectChild(reached))
+    if (reached != nullptr && reached != current && (IsDirectChild(reached) || IsGridStop(reached)))
         reached->activate();
     return true;
 }
@@ -377,6 +380,189 @@ CEGUI::Window* RenaiWidgetModalPanel::GetPrevActiveChild(CEGUI::Window* current,
         candidate = (candidate + count - 1) % count;
     }
     return nullptr;
+}
+
+void RenaiWidgetModalPanel::SetKeyGrid(std::vector<std::vector<CEGUI::Window*>> rows)
+{
+    myKeyGrid = std::move(rows);
+    if (myKeyHighlight == nullptr)
+    {
+        // Over the stops, which come to the front as the keys activate them.
+        myKeyHighlight = createKeyHighlight(myWindow);
+        myKeyHighlight->setAlwaysOnTop(true);
+    }
+}
+
+bool RenaiWidgetModalPanel::IsGridStop(const CEGUI::Window* window) const
+{
+    if (window == nullptr)
+        return false;
+    for (const std::vector<CEGUI::Window*>& row : myKeyGrid)
+        if (std::find(row.begin(), row.end(), window) != row.end())
+            return true;
+    return false;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::MoveKeys(CEGUI::Window* from, unsigned key) const
+{
+    if (IsGridStop(from))
+        return MoveInGrid(from, key);
+    switch (key)
+    {
+    case RENAI_KEY_TAB:
+    case RENAI_KEY_DOWN:
+    case RENAI_KEY_RIGHT:
+        return myKeyGrid.empty() ? GetNextActiveChild(from, 1) : StepOrder(from, true);
+    case RENAI_KEY_UP:
+    case RENAI_KEY_LEFT:
+        return myKeyGrid.empty() ? GetPrevActiveChild(from, 1) : StepOrder(from, false);
+    default:
+        return nullptr;
+    }
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::StepOrder(CEGUI::Window* from, bool forward) const
+{
+    // Positions 0 to count - 1 are the children with those IDs, count the grid.
+    const unsigned count = myWindow->getID();
+    const unsigned positions = count + 1;
+    unsigned at = forward ? count : 0;
+    if (IsGridStop(from))
+        at = count;
+    else if (IsDirectChild(from) && from->getID() < count)
+        at = from->getID();
+    for (unsigned tried = 0; tried < positions; ++tried)
+    {
+        at = forward ? (at + 1) % positions : (at + positions - 1) % positions;
+        if (at == count)
+        {
+            if (CEGUI::Window* stop = GridEnd(forward))
+                return stop;
+        }
+        else if (CEGUI::Window* child = DirectChildById(at); child != nullptr && TakesTab(child))
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::GridEnd(bool forward) const
+{
+    std::vector<CEGUI::Window*> stops;
+    for (const std::vector<CEGUI::Window*>& row : myKeyGrid)
+        stops.insert(stops.end(), row.begin(), row.end());
+    if (!forward)
+        std::reverse(stops.begin(), stops.end());
+    for (CEGUI::Window* stop : stops)
+        if (GridStopTakesKeys(stop))
+            return stop;
+    return nullptr;
+}
+
+CEGUI::Window* RenaiWidgetModalPanel::MoveInGrid(CEGUI::Window* from, unsigned key) const
+{
+    const bool forward = key == RENAI_KEY_TAB || key == RENAI_KEY_DOWN || key == RENAI_KEY_RIGHT;
+    if (key == RENAI_KEY_TAB || myBackTab)
+        return StepOrder(from, forward);
+    long row = 0;
+    long column = 0;
+    const long rows = static_cast<long>(myKeyGrid.size());
+    for (long r = 0; r < rows; ++r)
+    {
+        const std::vector<CEGUI::Window*>& stops = myKeyGrid[static_cast<size_t>(r)];
+        const auto found = std::find(stops.begin(), stops.end(), from);
+        if (found != stops.end())
+        {
+            row = r;
+            column = found - stops.begin();
+        }
+    }
+    const long step = forward ? 1 : -1;
+    const auto at = [this](long r, long c) {
+        return myKeyGrid[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    };
+    const auto width = [this](long r) {
+        return static_cast<long>(myKeyGrid[static_cast<size_t>(r)].size());
+    };
+    if (key == RENAI_KEY_LEFT || key == RENAI_KEY_RIGHT)
+    {
+        // Along the stops in reading order.
+        for (long r = row, c = column + step; r >= 0 && r < rows;)
+        {
+            if (c < 0 || c >= width(r))
+            {
+                r += step;
+                if (r >= 0 && r < rows)
+                    c = forward ? 0 : width(r) - 1;
+                continue;
+            }
+            if (GridStopTakesKeys(at(r, c)))
+                return at(r, c);
+            c += step;
+        }
+    }
+    else if (key == RENAI_KEY_UP || key == RENAI_KEY_DOWN)
+    {
+        // The nearest stop to the column in the next row that has one.
+        for (long r = row + step; r >= 0 && r < rows; r += step)
+        {
+            CEGUI::Window* nearest = nullptr;
+            long distance = 0;
+            for (long c = 0; c < width(r); ++c)
+            {
+                const long d = std::labs(c - column);
+                if (GridStopTakesKeys(at(r, c)) && (nearest == nullptr || d < distance))
+                {
+                    nearest = at(r, c);
+                    distance = d;
+                }
+            }
+            if (nearest != nullptr)
+                return nearest;
+        }
+    }
+    else
+    {
+        return nullptr;
+    }
+    return StepOrder(from, forward);
+}
+
+void RenaiWidgetModalPanel::LightGridStop(CEGUI::Window* stop, bool on)
+{
+    if (!IsGridStop(stop))
+        return;
+    if (dynamic_cast<CEGUI::PushButton*>(stop) != nullptr)
+        setButtonHover(stop, on);
+    else if (on)
+        highlightAround(myKeyHighlight, stop);
+    else
+        myKeyHighlight->setVisible(false);
+}
+
+bool RenaiWidgetModalPanel::StepSlider(CEGUI::Window* current, unsigned key)
+{
+    auto* slider = dynamic_cast<CEGUI::Slider*>(current);
+    if ((key != RENAI_KEY_LEFT && key != RENAI_KEY_RIGHT) || !IsGridStop(slider) ||
+        !GridStopTakesKeys(slider))
+        return false;
+    stepSlider(slider, key == RENAI_KEY_RIGHT ? 1 : -1);
+    // As the thumb let go after a drag.
+    CEGUI::WindowEventArgs args(slider);
+    slider->fireEvent(CEGUI::Slider::EventThumbTrackEnded, args, CEGUI::Slider::EventNamespace);
+    CEGUI::Window* lit = myFrame.GetKeyWindow();
+    if (lit != slider)
+    {
+        LightGridStop(lit, false);
+        if (lit != nullptr)
+            fireMouseEvent(lit, CEGUI::Window::EventMouseLeavesSurface);
+        LightGridStop(slider, true);
+        myFrame.SetKeyWindow(slider);
+        slider->activate();
+    }
+    showMouseCursor(false);
+    return true;
 }
 
 bool RenaiWidgetModalPanel::HandleEnter(const CEGUI::EventArgs& args)

@@ -6,6 +6,8 @@
 // Keyboard navigation follows the Tab order each layout declares in window IDs: the root window's
 // ID is the number n of positions, its direct children 0 to n-1 take part in Tab order, other
 // children carry any other ID; a root ID of 0 switches the keys off. The panel writes no IDs.
+// A panel whose controls lie deeper (a stat's buttons, the quirk chart) adds them as a grid of
+// stops, one more position of the Tab order after the children.
 #pragma once
 
 #include "Engine/egobservers.h"
@@ -86,6 +88,13 @@ public:
     CEGUI::Window* GetPrevActiveChild(CEGUI::Window* current, int step) const;
 
 protected:
+    // The windows deeper in the layout that the keys reach as well, in rows: together one stop of
+    // the Tab order, after the children with IDs. Within it Left and Right walk the stops in
+    // reading order and Up and Down go a row up or down; past its first or last stop, and by
+    // Tab, the keys go on through the panel's order. Hidden or disabled stops are passed over; a
+    // slider takes Left and Right itself. A stop that is no push button is lit by a tint.
+    void SetKeyGrid(std::vector<std::vector<CEGUI::Window*>> rows);
+    bool IsGridStop(const CEGUI::Window* window) const;
     // The window at path below the root; fatal, naming the path, when the layout lacks it.
     CEGUI::Window* Child(const char* path) const;
     // The mute key is dead while one of the panel's edit boxes has the keyboard. Raised and
@@ -107,6 +116,15 @@ private:
     CEGUI::Window* DirectChildById(unsigned id) const;
     bool IsDirectChild(const CEGUI::Window* window) const;
     static bool TakesTab(const CEGUI::Window* child);
+    CEGUI::Window* MoveKeys(CEGUI::Window* from, unsigned key) const;
+    // The next or previous stop of the order of children and grid; from none, the first child
+    // forward and the grid back.
+    CEGUI::Window* StepOrder(CEGUI::Window* from, bool forward) const;
+    // The grid's first or last stop that takes keys.
+    CEGUI::Window* GridEnd(bool forward) const;
+    CEGUI::Window* MoveInGrid(CEGUI::Window* from, unsigned key) const;
+    void LightGridStop(CEGUI::Window* stop, bool on);
+    bool StepSlider(CEGUI::Window* current, unsigned key);
 
     CEGUI::Window* myWindow = nullptr;  // owned; destroyed in the destructor
     int myPanelId;
@@ -115,6 +133,9 @@ private:
     RenaiWidgetFrame myFrame;  // ends every subscription before the windows are destroyed
     RenaiBusyHold myWaiting;   // held while waiting for the player
     RenaiObserverRegistration<EgObserverCustom> myCustomObserver;
+    std::vector<std::vector<CEGUI::Window*>> myKeyGrid;  // windows of the layout
+    CEGUI::Window* myKeyHighlight = nullptr;             // made with the grid; a child of myWindow
+    bool myBackTab = false;                              // the key being handled is Shift-Tab
 };
 
 template <typename T>

@@ -81,9 +81,6 @@ const char* const theKeyStops[] = {"labelresolution",  "labelmode",        "labe
                                    "soundsfxcheckbox", "soundsfx",         "soundvoicecheckbox",
                                    "soundvoice",       "soundmaster",      "soundmuteonlostfocus",
                                    "settingrestore",   "settingcancel",    "settingsave"};
-// Pixels the tint reaches past the lit control on each side.
-constexpr float theHighlightMargin = 3.0f;
-const char* const theHighlightColours = "tl:66D9788F tr:66D9788F bl:66D9788F br:66D9788F";
 
 RenaiAudioManager* Audio()
 {
@@ -165,13 +162,7 @@ RenaiWidgetSettings::RenaiWidgetSettings()
         myVoiceSamples[name] = false;
 
     // The keys: the tint lies behind the controls and never takes the mouse.
-    myHighlight = CEGUI::WindowManager::getSingleton().createWindow(
-        RenaiSkinManager::GetSingleton()->mySkinName + "/StaticImage", "keyhighlight");
-    myWindow->addChild(myHighlight);
-    myHighlight->setProperty("Image", "tavoni/White");
-    myHighlight->setProperty("ImageColours", theHighlightColours);
-    myHighlight->setMousePassThroughEnabled(true);
-    myHighlight->setVisible(false);
+    myHighlight = createKeyHighlight(myWindow);
     myHighlight->moveToBack();
     for (const char* name : theKeyStops)
         myStops.push_back(Control(name));
@@ -644,9 +635,7 @@ void RenaiWidgetSettings::Change(CEGUI::Window* option, int step, bool wrap)
         return;
     if (auto* slider = dynamic_cast<CEGUI::Slider*>(option))
     {
-        const float value =
-            slider->getCurrentValue() + static_cast<float>(step) * slider->getClickStep();
-        slider->setCurrentValue(std::clamp(value, 0.0f, slider->getMaxValue()));
+        stepSlider(slider, step);
         // As the mouse releasing the slider: the sound or a voice plays at the new volume.
         fireMouseEvent(slider, CEGUI::Window::EventMouseButtonUp);
         return;
@@ -708,15 +697,7 @@ void RenaiWidgetSettings::Light(CEGUI::Window* stop, bool on)
         myHighlight->setVisible(false);
         return;
     }
-    const CEGUI::Rectf area = stop->getUnclippedOuterRect().get();
-    const CEGUI::Rectf content = myWindow->getChildContentArea(false).get();
-    myHighlight->setPosition(
-        CEGUI::UVector2(CEGUI::UDim(0.0f, area.left() - content.left() - theHighlightMargin),
-                        CEGUI::UDim(0.0f, area.top() - content.top() - theHighlightMargin)));
-    myHighlight->setSize(
-        CEGUI::USize(CEGUI::UDim(0.0f, area.getWidth() + 2.0f * theHighlightMargin),
-                     CEGUI::UDim(0.0f, area.getHeight() + 2.0f * theHighlightMargin)));
-    myHighlight->setVisible(true);
+    highlightAround(myHighlight, stop);
 }
 
 bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)

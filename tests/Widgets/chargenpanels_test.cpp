@@ -176,6 +176,20 @@ protected:
         button->fireEvent(CEGUI::PushButton::EventClicked, args, CEGUI::PushButton::EventNamespace);
     }
 
+    // A key as the game screen hands it on; Shift held as the client holds it, in the toolkit's
+    // own state.
+    static void Key(RenaiWidgetModalPanel& panel, CEGUI::Key::Scan code, bool shift = false)
+    {
+        CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+        if (shift)
+            gui.injectKeyDown(CEGUI::Key::LeftShift);
+        CEGUI::KeyEventArgs args(panel.GetWindow());
+        args.scancode = code;
+        panel.Notify(args);
+        if (shift)
+            gui.injectKeyUp(CEGUI::Key::LeftShift);
+    }
+
     // Hover and release over a quirk's plus or minus, as the mouse does.
     static void PressArrow(CEGUI::Window* button)
     {
@@ -435,6 +449,120 @@ TEST_F(ChargenPanelsTest, InfoButtonsReleaseTheScriptAndLeaveThePanelEnabled)
     }
 }
 
+// The stats by the keys alone: Tab reaches them after the panel's buttons; the arrows walk each
+// stat's minus, plus and info and its slider below, passing over what is disabled; Return spends
+// and refunds as the mouse's click does, and a plus out of points refuses; Left and Right move a
+// slider; past the last stop, and by Tab, the keys go on through the buttons.
+TEST_F(ChargenPanelsTest, TheKeysReachEveryStatsButtonAndSlider)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    for (const auto& [position, value] : {std::pair{1, 2}, {6, 9}, {11, 0}, {16, 0}})
+        SerdesStatWordSet(&Player()->stats, position, static_cast<int16_t>(value));
+    for (int highPair : {5, 10, 15, 20})
+        SerdesStatWordSet(&Player()->stats, highPair, 5);
+    SetVariable(kFreeStatPoints, 6);
+    Open(panel);
+    const auto row = [&](int id, const char* name) { return panel.GetRowChild(id, name); };
+    const auto button = [&](const char* name) { return panel.GetWindow()->getChild(name); };
+    const CEGUI::Window* tint = findWindow(panel.GetWindow(), "keyhighlight");
+    const auto tinted = [tint] { return tint != nullptr && tint->isVisible(); };
+    using K = CEGUI::Key;
+    const struct
+    {
+        K::Scan key;
+        bool shift;
+        CEGUI::Window* lit;
+        int fitness, fitnessSlider, creativity, points;
+    } steps[] = {
+        {K::Tab, false, button("buttonChoose"), 2, 0, 0, 6},
+        {K::Tab, false, button("buttonBack"), 2, 0, 0, 6},
+        {K::Tab, false, button("buttonNext"), 2, 0, 0, 6},
+        // Fitness's minus is at its value at Init.
+        {K::Tab, false, row(1, "plus"), 2, 0, 0, 6},
+        {K::Return, false, row(1, "plus"), 3, 0, 0, 2},
+        {K::Return, false, row(1, "plus"), 3, 0, 0, 2},
+        {K::ArrowLeft, false, row(1, "minus"), 3, 0, 0, 2},
+        {K::Return, false, row(1, "minus"), 2, 0, 0, 6},
+        {K::ArrowRight, false, row(1, "plus"), 2, 0, 0, 6},
+        {K::ArrowRight, false, row(1, "info"), 2, 0, 0, 6},
+        {K::ArrowRight, false, row(1, "slider"), 2, 0, 0, 6},
+        {K::ArrowRight, false, row(1, "slider"), 2, 1, 0, 6},
+        {K::ArrowLeft, false, row(1, "slider"), 2, 0, 0, 6},
+        {K::ArrowLeft, false, row(1, "slider"), 2, -1, 0, 6},
+        // Intelligence is at its most and at its value at Init: only its info takes the keys.
+        {K::ArrowDown, false, row(4, "info"), 2, -1, 0, 6},
+        {K::ArrowUp, false, row(1, "slider"), 2, -1, 0, 6},
+        {K::ArrowDown, false, row(4, "info"), 2, -1, 0, 6},
+        {K::ArrowDown, false, row(4, "slider"), 2, -1, 0, 6},
+        {K::ArrowDown, false, row(7, "plus"), 2, -1, 0, 6},
+        {K::Return, false, row(7, "plus"), 2, -1, 1, 4},
+        {K::ArrowDown, false, row(7, "slider"), 2, -1, 1, 4},
+        {K::ArrowDown, false, row(10, "plus"), 2, -1, 1, 4},
+        {K::ArrowDown, false, row(10, "slider"), 2, -1, 1, 4},
+        {K::ArrowDown, false, button("buttonChoose"), 2, -1, 1, 4},
+        {K::ArrowUp, false, row(10, "slider"), 2, -1, 1, 4},
+        {K::Tab, false, button("buttonChoose"), 2, -1, 1, 4},
+        {K::Tab, true, row(10, "slider"), 2, -1, 1, 4},
+        {K::Tab, true, button("buttonNext"), 2, -1, 1, 4},
+    };
+    int index = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(index++);
+        Key(panel, step.key, step.shift);
+        ASSERT_EQ(panel.GetHoveredChild(), step.lit) << ToStd(panel.GetHoveredChild()->getName());
+        EXPECT_EQ(panel.GetStat(1), step.fitness);
+        EXPECT_EQ(panel.GetSlider(1), step.fitnessSlider);
+        EXPECT_EQ(panel.GetStat(7), step.creativity);
+        EXPECT_EQ(Variable(kFreeStatPointsTemp), step.points);
+        // A stat's button shows its hover; a slider, which has none, the tint.
+        const bool slider = dynamic_cast<CEGUI::Slider*>(step.lit) != nullptr;
+        EXPECT_EQ(tinted(), slider);
+        if (step.lit->getParent() != panel.GetWindow() && !slider)
+            EXPECT_TRUE(isButtonHovering(step.lit));
+    }
+    EXPECT_FALSE(isButtonHovering(row(7, "plus")));
+
+    // The character sheet's sliders are disabled: the keys pass over them.
+    SetVariable(kStatSlidersEnabled, 0);
+    panel.CmdCustom(9, 4, 6);
+    Key(panel, K::Tab);
+    ASSERT_EQ(panel.GetHoveredChild(), row(1, "plus"));
+    Key(panel, K::ArrowDown);
+    EXPECT_EQ(panel.GetHoveredChild(), row(4, "info"));
+    Key(panel, K::ArrowLeft);
+    EXPECT_EQ(panel.GetHoveredChild(), row(1, "info"));
+    Key(panel, K::ArrowRight);
+    EXPECT_EQ(panel.GetHoveredChild(), row(4, "info"));
+    Key(panel, K::ArrowDown);
+    EXPECT_EQ(panel.GetHoveredChild(), row(7, "info")) << "no slider between";
+    panel.GotInput();
+}
+
+// An info button pressed by the keys: the script disables the panel, its answer takes the
+// activation elsewhere, and the panel is enabled again; the keys go on from the info button.
+TEST_F(ChargenPanelsTest, TheKeysGoOnFromTheInfoButtonAfterTheScriptsAnswer)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    SetVariable(kFreeStatPoints, 20);
+    Open(panel);
+    Key(panel, CEGUI::Key::Tab, true);  // Charm's slider
+    Key(panel, CEGUI::Key::ArrowUp);
+    Key(panel, CEGUI::Key::ArrowRight);
+    ASSERT_EQ(panel.GetHoveredChild(), panel.GetRowChild(10, "info"));
+    Key(panel, CEGUI::Key::Return);
+    EXPECT_EQ(Variable(kCharmInfo), 1);
+    panel.CmdCustom(9, 4, 5);
+    CEGUI::Window* answer = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
+    Root()->addChild(answer);
+    answer->activate();
+    panel.CmdCustom(9, 4, 4);
+    Key(panel, CEGUI::Key::ArrowLeft);
+    EXPECT_EQ(panel.GetHoveredChild(), panel.GetRowChild(10, "plus"));
+    CEGUI::WindowManager::getSingleton().destroyWindow(answer);
+    panel.GotInput();
+}
+
 TEST_F(ChargenPanelsTest, ChooseMovesOnlyTheSlidersAlsoWhileTheyAreDisabled)
 {
     RenaiWidgetCharGenStats& panel = Stats();
@@ -637,6 +765,77 @@ TEST_F(QuirksTest, HoverGlowsAndAClickedQuirkTakesTheBorderAndTheInfo)
     panel.GotInput();
 }
 
+// The chart by the keys alone: Tab reaches it after the panel's buttons; the arrows walk the
+// quirks and the arrows between them, passing over hidden arrows; Return on an arrow buys or
+// sells as the mouse's click does, and on a quirk shows its info; past the first row the keys go
+// back to the buttons. A lit arrow glows, a lit quirk is tinted; the pointer takes both away.
+TEST_F(QuirksTest, TheKeysBuySellAndShowQuirksAsTheMouseDoes)
+{
+    RenaiWidgetCharGenQuirks& panel = OpenQuirks(20);
+    const CEGUI::Window* tint = findWindow(panel.GetWindow(), "keyhighlight");
+    const auto tinted = [tint] { return tint != nullptr && tint->isVisible(); };
+    CEGUI::Window* trait = panel.GetWindow()->getChild("quirkInfo/trait");
+    using K = CEGUI::Key;
+    const struct
+    {
+        K::Scan key;
+        CEGUI::Window* lit;
+        int points;
+        const char* info;  // the quirk the info pane shows
+    } steps[] = {
+        {K::Tab, panel.GetWindow()->getChild("buttonBack"), 20, "Lazy"},
+        {K::Tab, panel.GetWindow()->getChild("buttonNext"), 20, "Lazy"},
+        {K::Tab, Cell(0), 20, "Lazy"},
+        {K::ArrowRight, Arrow(1), 20, "Lazy"},
+        {K::Return, Arrow(1), 10, "Lazy"},  // Determined bought
+        {K::ArrowRight, Cell(1), 10, "Lazy"},
+        // Ambitious's plus is hidden (12 > 10).
+        {K::ArrowRight, Cell(2), 10, "Lazy"},
+        {K::Return, Cell(2), 10, "Ambitious"},
+        {K::ArrowDown, Cell(5), 10, "Ambitious"},
+        {K::ArrowLeft, Cell(4), 10, "Ambitious"},
+        {K::ArrowDown, Cell(7), 10, "Ambitious"},
+        {K::ArrowLeft, Arrow(7), 10, "Ambitious"},
+        {K::Return, Arrow(7), 2, "Ambitious"},  // Attentive bought
+        {K::ArrowUp, Cell(3), 2, "Ambitious"},
+        {K::ArrowUp, Cell(0), 2, "Ambitious"},
+        {K::ArrowRight, Arrow(1), 2, "Ambitious"},
+        {K::Return, Arrow(1), 12, "Ambitious"},  // Determined sold
+        {K::ArrowUp, panel.GetWindow()->getChild("buttonNext"), 12, "Ambitious"},
+    };
+    int index = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(index++);
+        Key(panel, step.key);
+        TickMovers(kGrow);
+        ASSERT_EQ(panel.GetHoveredChild(), step.lit) << ToStd(panel.GetHoveredChild()->getName());
+        EXPECT_EQ(Variable(kFreeStatPointsTemp), step.points);
+        EXPECT_EQ(Text(trait), std::string("Quirk: ") + step.info);
+        const bool inChart = step.lit->getParent() != panel.GetWindow();
+        EXPECT_EQ(tinted(), inChart);
+        for (int id : {1, 7})
+            EXPECT_EQ(Image(Arrow(id)).find("Glow") != std::string::npos, Arrow(id) == step.lit)
+                << id;
+    }
+    EXPECT_EQ(panel.GetBorder()->getParent(), Cell(2));
+    panel.CmdCustom(9, 3, 7);
+    EXPECT_EQ(Variable(kQuirkDetermined), 0);
+    EXPECT_EQ(Variable(kQuirkAttentive), 1);
+    EXPECT_EQ(Variable(kFreeStatPoints), 12);
+
+    // Back in the chart the pointer takes the light.
+    Key(panel, K::ArrowDown);
+    ASSERT_EQ(panel.GetHoveredChild(), Cell(0));
+    Key(panel, K::ArrowRight);
+    ASSERT_EQ(Image(Arrow(1)), "quirks/QuirksPlusGlow");
+    RenaiWidgetFrame::MovePointer(2, 2);
+    EXPECT_FALSE(tinted());
+    EXPECT_EQ(Image(Arrow(1)), "quirks/QuirksPlus");
+    EXPECT_EQ(panel.GetHoveredChild(), nullptr);
+    panel.GotInput();
+}
+
 TEST_F(QuirksTest, CommitWritesEveryQuirkVariableAndTheOverviewShowsTheHighestHeld)
 {
     SetVariable(kQuirkCharmed, 1);
@@ -831,6 +1030,7 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
     Overview();
     myBirthday->CmdCustom(9, 1, 6);
     myBlood->CmdCustom(9, 2, 6);
+    myQuirks->CmdCustom(9, 3, 6);
     myName->GetFirstNameBox()->setText("Mio");  // a blank name is not taken
     myName->GetLastNameBox()->setText("Sato");
     const struct
@@ -839,16 +1039,22 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
         bool back, next, choose, done, readOnly;
         std::vector<const char*> walk;  // forward from none, up to the wrap
     } cases[] = {
-        // The character sheet: the stats panel with Choose and Done.
-        {myStatsPanel.get(), false, false, true, true, false, {"buttonChoose", "buttonDone"}},
+        // The character sheet: the stats panel with Choose and Done, its stats after them.
+        {myStatsPanel.get(),
+         false,
+         false,
+         true,
+         true,
+         false,
+         {"buttonChoose", "buttonDone", "(grid)"}},
         {myStatsPanel.get(),
          true,
          true,
          true,
          false,
          false,
-         {"buttonChoose", "buttonBack", "buttonNext"}},
-        {myStatsPanel.get(), false, false, false, true, false, {"buttonDone"}},
+         {"buttonChoose", "buttonBack", "buttonNext", "(grid)"}},
+        {myStatsPanel.get(), false, false, false, true, false, {"buttonDone", "(grid)"}},
         {myName.get(),
          false,
          true,
@@ -868,8 +1074,8 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
          true,
          false,
          {"buttonA", "buttonB", "buttonAB", "buttonO", "buttonDone"}},
-        {myQuirks.get(), false, false, true, true, false, {"buttonDone"}},
-        {myQuirks.get(), true, true, true, false, false, {"buttonBack", "buttonNext"}},
+        {myQuirks.get(), false, false, true, true, false, {"buttonDone", "(grid)"}},
+        {myQuirks.get(), true, true, true, false, false, {"buttonBack", "buttonNext", "(grid)"}},
         // A visit after creation: three Change buttons hidden in a row.
         {myOverview.get(),
          false,
@@ -887,20 +1093,15 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
          {"buttonChangeName", "buttonChangeBirthday", "buttonChangeBloodType", "buttonChangeStats",
           "buttonChangeQuirks", "buttonDone"}},
     };
+    // Any stop of a panel's grid (the stats' buttons and sliders, the quirk chart) is "(grid)".
     const auto hovered = [](const RenaiWidgetModalPanel& panel) {
-        return panel.GetHoveredChild() ? ToStd(panel.GetHoveredChild()->getName()) : "(none)";
+        const CEGUI::Window* lit = panel.GetHoveredChild();
+        if (lit == nullptr)
+            return std::string("(none)");
+        return lit->getParent() == panel.GetWindow() ? ToStd(lit->getName()) : "(grid)";
     };
-    // Shift is held as the client holds it: in the toolkit's own state.
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-    const auto key = [&gui](RenaiWidgetModalPanel& panel, CEGUI::Key::Scan code,
-                            bool shift = false) {
-        if (shift)
-            gui.injectKeyDown(CEGUI::Key::LeftShift);
-        CEGUI::KeyEventArgs args(panel.GetWindow());
-        args.scancode = code;
-        panel.Notify(args);
-        if (shift)
-            gui.injectKeyUp(CEGUI::Key::LeftShift);
+    const auto key = [](RenaiWidgetModalPanel& panel, CEGUI::Key::Scan code, bool shift = false) {
+        Key(panel, code, shift);
     };
     int index = 0;
     for (const auto& c : cases)
@@ -930,8 +1131,12 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
                     {CEGUI::Key::ArrowRight, CEGUI::Key::ArrowLeft, false}};
         for (const auto& way : ways)
         {
-            // Left and Right move a name box's caret instead.
+            // Left and Right move a name box's caret instead; in a grid the arrows move within it
+            // (ChargenPanelsTest.TheKeysReachEveryStatsButtonAndSlider and
+            // QuirksTest.TheKeysBuySellAndShowQuirksAsTheMouseDoes).
             if (way.forward == CEGUI::Key::ArrowRight && std::string(c.walk.front()) == "lastName")
+                continue;
+            if (way.forward != CEGUI::Key::Tab && std::string(c.walk.back()) == "(grid)")
                 continue;
             for (size_t i = 0; i < n; ++i)
             {
@@ -948,9 +1153,10 @@ TEST_F(ChargenPanelsTest, TheKeysWalkEveryShownChildBothWaysInEveryMode)
             }
         }
         // Return on Done ends the panel's turn.
-        if (std::string(c.walk.back()) == "buttonDone")
+        const auto done = std::find(c.walk.begin(), c.walk.end(), std::string("buttonDone"));
+        if (done != c.walk.end())
         {
-            for (; at != n - 1; at = (at + 1) % n)
+            for (; at != static_cast<size_t>(done - c.walk.begin()); at = (at + 1) % n)
                 key(panel, CEGUI::Key::Tab);
             ASSERT_EQ(hovered(panel), "buttonDone");
             key(panel, CEGUI::Key::Return);
