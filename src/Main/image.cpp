@@ -40,10 +40,12 @@ struct RenaiUnpackJob
     std::mutex lock;
     std::condition_variable finished;
     State state = State::Waiting;
-    std::vector<std::uint8_t> pixels;      // empty when the bytes were damaged
-    int width = 0, height = 0, depth = 0;  // of the pixels
-    bool findOpaque = false;               // whether to find the opaque rectangle too
-    RenaiPixelRect opaque;                 // of the pixels
+    std::vector<std::uint8_t> pixels;              // empty when the bytes were damaged
+    int width = 0, height = 0, depth = 0;          // of the pixels
+    bool findOpaque = false;                       // whether to find the opaque rectangle too
+    RenaiPixelRect opaque;                         // of the pixels
+    bool findTiles = false;                        // whether to sum the squares too
+    std::shared_ptr<const RenaiPixelTiles> tiles;  // of the pixels
 };
 
 namespace {
@@ -315,10 +317,15 @@ void RunUnpackJob(RenaiUnpackJob& job)
         pixels.empty() || !job.findOpaque
             ? RenaiPixelRect()
             : RenaiFindOpaqueRect(pixels.data(), job.width, job.height, job.depth);
+    std::shared_ptr<const RenaiPixelTiles> tiles;
+    if (!pixels.empty() && job.findTiles)
+        tiles = std::make_shared<const RenaiPixelTiles>(
+            RenaiSumPixelTiles(pixels.data(), job.width, job.height, job.depth));
     {
         std::lock_guard<std::mutex> hold(job.lock);
         job.pixels = std::move(pixels);
         job.opaque = opaque;
+        job.tiles = std::move(tiles);
         job.state = RenaiUnpackJob::State::Done;
     }
     job.finished.notify_all();
@@ -447,6 +454,76 @@ RenaiPixelRect RenaiFindOpaqueRect(const std::uint8_t* pixels, int width, int he
     return best;
 }
 
+namespace {
+// Bytes folded into a square's sum, eight at a time.
+std::uint64_t SumBytes(std::uint64_t sum, const std::uint8_t* bytes, std::size_t count)
+{
+    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        sum = (sum ^ word) * kOdd;
+        sum ^= sum >> 29;
+    }
+    for (; at < count; ++at)
+        sum = (sum ^ bytes[at]) * kOdd;
+    return sum;
+}
+}  // namespace
+
+RenaiPixelTiles RenaiSumPixelTiles(const std::uint8_t* pixels, int width, int height,
+                                   int bytesPerPixel)
+{
+    RenaiPixelTiles tiles;
+    if (pixels == nullptr || width < 1 || height < 1)
+        return tiles;
+    const int side = RenaiPixelTiles::theSide;
+    const int columns = (width + side - 1) / side;
+    const int rows = (height + side - 1) / side;
+    tiles.width = width;
+    tiles.height = height;
+    tiles.sums.assign(static_cast<std::size_t>(columns) * rows, 0);
+    tiles.seeThrough.assign(tiles.sums.size(), {});
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    const std::size_t squareBytes = static_cast<std::size_t>(side) * bytesPerPixel;
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* row = pixels + rowBytes * y;
+        const std::size_t first = static_cast<std::size_t>(y / side) * columns;
+        const auto inY = static_cast<std::uint8_t>(y % side);
+        for (int column = 0; column < columns; ++column)
+        {
+            const std::size_t from = squareBytes * column;
+            const std::size_t count = std::min(squareBytes, rowBytes - from);
+            std::uint64_t& sum = tiles.sums[first + column];
+            sum = SumBytes(sum, row + from, count);
+            if (bytesPerPixel != 4)
+                continue;
+            RenaiPixelTiles::Box& box = tiles.seeThrough[first + column];
+            for (std::size_t at = 3; at < count; at += 4)
+            {
+                const std::uint8_t alpha = row[from + at];
+                if (alpha == 255)
+                    continue;
+                box.partial = box.partial || alpha != 0;
+                const auto inX = static_cast<std::uint8_t>(at / 4);
+                if (box.IsEmpty())
+                {
+                    box = {inX, inY, static_cast<std::uint8_t>(inX + 1),
+                           static_cast<std::uint8_t>(inY + 1), box.partial};
+                    continue;
+                }
+                box.left = std::min(box.left, inX);
+                box.right = std::max(box.right, static_cast<std::uint8_t>(inX + 1));
+                box.bottom = static_cast<std::uint8_t>(inY + 1);
+            }
+        }
+    }
+    return tiles;
+}
+
 bool RenaiCoverUnderOpaquePicture(const std::vector<RenaiDrawRecord>& records, int windowWidth,
                                   int windowHeight)
 {
@@ -558,6 +635,7 @@ void RenaiImage::EmptyImages()
     myPacked.reset();
     myOpaqueRect = {};
     myOpaqueKnown = false;
+    myTiles.reset();
     myGeneration = ++theGeneration;
 }
 
@@ -585,6 +663,7 @@ void RenaiImage::UnpackAhead() const
     myAhead->height = myHeight;
     myAhead->depth = myPackedDepth;
     myAhead->findOpaque = !myOpaqueKnown;
+    myAhead->findTiles = myTiles == nullptr;
     // The pixels wait from now as an idle texture waits from its last draw.
     myLastDrawn = theFrameCount;
     {
@@ -646,6 +725,8 @@ void RenaiImage::Unpack() const
                 myOpaqueRect = myAhead->opaque;
                 myOpaqueKnown = true;
             }
+            if (myAhead->findTiles && myAhead->tiles != nullptr)
+                myTiles = std::move(myAhead->tiles);
         }
         hold.unlock();
         DropAhead();
@@ -661,9 +742,20 @@ void RenaiImage::Unpack() const
     }
     if (pixels.size() != size)
         RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
+    if (myTiles == nullptr)
+        myTiles = std::make_shared<const RenaiPixelTiles>(
+            RenaiSumPixelTiles(pixels.data(), myWidth, myHeight, myPackedDepth));
     myPanes = MakePanes(pixels.data(), myWidth, myHeight, myPackedDepth);
     std::lock_guard<std::mutex> hold(theUploadedLock);
     theUploaded.insert(this);
+}
+
+void RenaiImage::UnpackNow() const
+{
+    if (myPacked == nullptr || !myPanes.empty())
+        return;
+    Unpack();
+    myLastDrawn = theFrameCount;
 }
 
 int RenaiImage::LoadImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
@@ -708,6 +800,8 @@ int RenaiImage::LoadImagePacked(const std::uint8_t* pixels, int width, int heigh
     myHeight = height;
     myOpaqueRect = RenaiFindOpaqueRect(pixels, width, height, bytesPerPixel);
     myOpaqueKnown = true;
+    myTiles = std::make_shared<const RenaiPixelTiles>(
+        RenaiSumPixelTiles(pixels, width, height, bytesPerPixel));
     return 1;
 }
 

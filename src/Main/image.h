@@ -72,6 +72,26 @@ struct RenaiPixelRect
 RenaiPixelRect RenaiFindOpaqueRect(const std::uint8_t* pixels, int width, int height,
                                    int bytesPerPixel);
 
+// A picture's pixels summed in squares of theSide pixels (smaller along the right and bottom
+// edges), row by row of squares: two pictures of one size differ only where their sums do. For
+// each square, the box of its pixels that are not fully opaque, in the square's own pixels, and
+// whether any of them is partly so.
+struct RenaiPixelTiles
+{
+    static constexpr int theSide = 16;
+    struct Box
+    {
+        std::uint8_t left = 0, top = 0, right = 0, bottom = 0;  // empty: the square is opaque
+        bool partial = false;  // some of those pixels are neither opaque nor clear
+        bool IsEmpty() const { return right <= left || bottom <= top; }
+    };
+    int width = 0, height = 0;  // of the picture
+    std::vector<std::uint64_t> sums;
+    std::vector<Box> seeThrough;
+};
+RenaiPixelTiles RenaiSumPixelTiles(const std::uint8_t* pixels, int width, int height,
+                                   int bytesPerPixel);
+
 // Of the pictures a pass is about to draw (records in drawing order, as RenaiRecordDraws gives
 // them), the one whose opaque middle hides the most of the frame clip (the whole window without
 // one): until it is drawn, the pictures drawn before it leave out the area it hides, which it
@@ -139,6 +159,12 @@ public:
     // The largest fully opaque rectangle of the picture, in its pixels; empty while unknown (a
     // packed picture not unpacked yet).
     RenaiPixelRect GetOpaqueRect() const { return myOpaqueRect; }
+    // A packed picture's squares (RenaiSumPixelTiles), summed at its first unpacking and kept
+    // while the texture comes and goes; null before, and for a picture not packed.
+    std::shared_ptr<const RenaiPixelTiles> GetPixelTiles() const { return myTiles; }
+    // A packed picture about to be drawn becomes a texture now, as its draw would make it, so
+    // that its squares are known before the frame is planned. Main thread.
+    void UnpackNow() const;
 
     int myWidth = 0;
     int myHeight = 0;
@@ -173,6 +199,7 @@ private:
     // Found once, at the first unpacking, and kept while the texture comes and goes.
     mutable RenaiPixelRect myOpaqueRect;
     mutable bool myOpaqueKnown = false;
+    mutable std::shared_ptr<const RenaiPixelTiles> myTiles;
     int myScreenWidth;
     int myScreenHeight;
     float myAlpha = 1.0f;

@@ -1,10 +1,21 @@
 #include "Main/widgetpaperdollexpressionframe.h"
 
 #include "Datafile/datafile.h"
+#include "Main/config.h"
 #include "Main/paperdollmanager.h"
+
+#include <cmath>
 
 namespace {
 RenaiPaperDollNameObserver theNameObserver = nullptr;
+
+// A fraction of the screen moved onto the nearest pixel's edge: a picture drawn there at its own
+// size shows its pixels as they are, not blurred across two.
+float OnWholePixel(float fraction, const char* side)
+{
+    const float pixels = static_cast<float>(RenaiConfig::GetSingleton()->GetInt(side));
+    return pixels > 0.0f ? std::round(fraction * pixels) / pixels : fraction;
+}
 }  // namespace
 
 void RenaiSetPaperDollNameObserver(RenaiPaperDollNameObserver observer)
@@ -35,12 +46,13 @@ void RenaiWidgetPaperDollExpressionFrameSingle::SetImage(std::uint32_t character
     myLoaded = true;
     myRelativeWidth = GetRelativeWidth();
     myRelativeHeight = GetRelativeHeight();
-    myTop = 1.0f - myRelativeHeight;
+    myTop = OnWholePixel(1.0f - myRelativeHeight, "ScreenHeight");
 }
 
 void RenaiWidgetPaperDollExpressionFrameSingle::SetOffset(int position)
 {
-    myLeft = static_cast<float>(position) / 100.0f - 0.5f * myRelativeWidth;
+    myLeft =
+        OnWholePixel(static_cast<float>(position) / 100.0f - 0.5f * myRelativeWidth, "ScreenWidth");
 }
 
 void RenaiWidgetPaperDollExpressionFrameSingle::DrawFrame(float scaleX, float scaleY)

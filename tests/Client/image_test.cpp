@@ -738,6 +738,75 @@ TEST(OpaqueRectTest, IsTheLargestRectangleOfFullyOpaquePixels)
     EXPECT_EQ(RenaiFindOpaqueRect(rgb.data(), 5, 4, 3).Area(), 20) << "no alpha: all opaque";
 }
 
+// A picture's squares tell another picture of its size apart where any pixel differs, each
+// square by itself, and box the pixels of each that are not fully opaque.
+TEST(PixelTilesTest, SquaresDifferWhereThePixelsDoAndBoxWhatIsNotOpaque)
+{
+    // 40 x 20: three columns of squares (the last 8 wide) in two rows (the last 4 high).
+    const int w = 40;
+    const int h = 20;
+    const std::vector<uint8_t> base(static_cast<size_t>(w) * h * 4, 255);
+    const auto at = [w](int x, int y, int channel) {
+        return (static_cast<size_t>(y) * w + x) * 4 + static_cast<size_t>(channel);
+    };
+    struct Change
+    {
+        int x, y, channel;
+        uint8_t value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Change> changes;
+        std::vector<size_t> differing;  // squares, row by row
+        size_t boxed;                   // the square whose box is checked
+        RenaiPixelTiles::Box box;
+    };
+    const Case cases[] = {
+        {"the same pixels", {}, {}, 0, {}},
+        {"one colour byte", {{20, 9, 1, 7}}, {1}, 1, {}},
+        {"the last pixel of the narrow, short corner", {{39, 19, 0, 0}}, {5}, 5, {}},
+        {"two squares apart", {{0, 0, 2, 0}, {33, 17, 2, 0}}, {0, 5}, 0, {}},
+        {"a clear pixel", {{17, 3, 3, 0}}, {1}, 1, {1, 3, 2, 4, false}},
+        {"a clear line and a partly clear pixel",
+         {{32, 18, 3, 0}, {39, 18, 3, 0}, {35, 19, 3, 128}},
+         {5},
+         5,
+         {0, 2, 8, 4, true}},
+    };
+    const RenaiPixelTiles before = RenaiSumPixelTiles(base.data(), w, h, 4);
+    ASSERT_EQ(before.sums.size(), 6u);
+    for (const RenaiPixelTiles::Box& box : before.seeThrough)
+        EXPECT_TRUE(box.IsEmpty()) << "an opaque picture";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> pixels = base;
+        for (const Change& change : c.changes)
+            pixels[at(change.x, change.y, change.channel)] = change.value;
+        const RenaiPixelTiles after = RenaiSumPixelTiles(pixels.data(), w, h, 4);
+        ASSERT_EQ(after.sums.size(), before.sums.size());
+        std::vector<size_t> differing;
+        for (size_t square = 0; square < after.sums.size(); ++square)
+        {
+            if (after.sums[square] != before.sums[square])
+                differing.push_back(square);
+        }
+        EXPECT_EQ(differing, c.differing);
+        const RenaiPixelTiles::Box& box = after.seeThrough[c.boxed];
+        EXPECT_EQ(box.IsEmpty(), c.box.IsEmpty());
+        if (!c.box.IsEmpty())
+        {
+            EXPECT_EQ(std::tie(box.left, box.top, box.right, box.bottom, box.partial),
+                      std::tie(c.box.left, c.box.top, c.box.right, c.box.bottom, c.box.partial));
+        }
+    }
+    // Without alpha every square is opaque.
+    const std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
+    for (const RenaiPixelTiles::Box& box : RenaiSumPixelTiles(rgb.data(), w, h, 3).seeThrough)
+        EXPECT_TRUE(box.IsEmpty());
+}
+
 // Pictures drawn before an opaque picture leave out what it covers, inside a frame clip or in a
 // whole frame, straight or mirrored; the frame comes out as drawn without the cover.
 TEST_F(ImageTest, WhatAnOpaquePictureCoversIsLeftOutUnderItAndTheFrameIsTheSame)

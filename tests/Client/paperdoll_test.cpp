@@ -366,13 +366,16 @@ TEST_F(PaperDollTest, MirroredDollsMirrorEveryLayerAboutTheCentreLine)
     }
     ASSERT_EQ(facing[0].size(), facing[1].size());
     ASSERT_GE(facing[0].size(), 3u);
+    // The body's centre line: at 40, to the nearest pixel.
+    const float centre = facing[0][0].x + 0.5f * facing[0][0].w;
+    EXPECT_NEAR(centre * 1024.0f, 409.6f, 0.5f);
     for (std::size_t i = 0; i < facing[0].size(); ++i)
     {
         const RenaiDrawCall& a = facing[0][i];
         const RenaiDrawCall& b = facing[1][i];
         EXPECT_FLOAT_EQ(b.w, -a.w);
-        // Mirrored about x = 0.4: the left edge of one is the right edge of the other.
-        EXPECT_NEAR(0.4f - (a.x - 0.4f), b.x, 1e-5) << i;
+        // Mirrored about the centre line: the left edge of one is the right edge of the other.
+        EXPECT_NEAR(centre - (a.x - centre), b.x, 1e-5) << i;
         EXPECT_FLOAT_EQ(a.y, b.y);
     }
 }
@@ -769,6 +772,94 @@ TEST_F(PaperDollTest, ManagerTellsWhenItsDollsWouldDrawOtherwise)
     RenaiRecordDraws(nullptr);
     ASSERT_EQ(before.size(), 1u);
     EXPECT_FALSE(before == after);
+}
+
+// A change of face marks only where the doll's pictures differ, its frames laid over each other
+// included: the frame drawn by the marked areas over the last one is the frame drawn whole, and
+// far less than the doll is drawn again. The doll stands on whole pixels wherever it is placed.
+TEST_F(PaperDollTest, AChangeOfFaceRedrawsOnlyWhereItsPicturesDiffer)
+{
+    RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(FixedRand);
+    theDraw = 0;
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    RenaiWidgetPaperDoll* yui = manager->GetPaperDoll(YuiCharacterId, 0);
+    std::vector<RenaiDrawRecord> draws;
+    for (short position : {20, 33, 71, 40})
+    {
+        yui->SetPosition(position, true);
+        manager->Tick();
+        draws.clear();
+        RenaiRecordDraws(&draws);
+        manager->Draw();
+        RenaiRecordDraws(nullptr);
+        ASSERT_FALSE(draws.empty());
+        EXPECT_FLOAT_EQ(draws[0].x * 1024.0f, std::round(draws[0].x * 1024.0f)) << position;
+        EXPECT_NEAR(draws[0].y * 768.0f, std::round(draws[0].y * 768.0f), 1e-3) << position;
+    }
+    yui->SetExpression(0, true);
+    manager->Tick();
+
+    // The game's drawing state, over a background the doll does not cover.
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 768, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    const auto drawWhole = [manager] {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        manager->Draw();
+    };
+    const auto read = [] {
+        std::vector<std::uint8_t> pixels(1024 * 768 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    manager->TakeDrawsChanged();
+    RenaiTakeFrameDamage();
+    drawWhole();
+
+    yui->SetExpression(1, false);  // HAPPY1, HAPPY1 with HAPPY2 over it, HAPPY2, key HAPPY
+    int frames = 0;
+    long long redrawn = 0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        manager->Tick();
+        if (!manager->TakeDrawsChanged())
+            continue;
+        ++frames;
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        std::vector<RenaiFrameRect> rects;
+        ASSERT_TRUE(RenaiPlanFrame(damage, 1024, 768, &rects)) << "tick " << tick;
+        glEnable(GL_SCISSOR_TEST);
+        for (const RenaiFrameRect& rect : rects)
+        {
+            glScissor(rect.x, 768 - rect.y - rect.h, rect.w, rect.h);
+            glClear(GL_COLOR_BUFFER_BIT);
+            manager->Draw();
+            redrawn += static_cast<long long>(rect.w) * rect.h;
+        }
+        const std::vector<std::uint8_t> byArea = read();
+        drawWhole();
+        const std::vector<std::uint8_t> whole = read();
+        int differing = 0;
+        for (size_t i = 0; i < whole.size(); i += 4)
+            differing += std::equal(whole.begin() + static_cast<long>(i),
+                                    whole.begin() + static_cast<long>(i) + 4,
+                                    byArea.begin() + static_cast<long>(i))
+                             ? 0
+                             : 1;
+        EXPECT_EQ(differing, 0) << "tick " << tick;
+    }
+    EXPECT_GE(frames, 4) << "each frame of the change";
+    EXPECT_LT(redrawn, frames * 240LL * 600 / 4) << "a quarter of the doll a frame at most";
+    EXPECT_GT(redrawn, 0);
 }
 
 // The map orders the dolls by their ids as signed numbers; a new event draws them in that order.

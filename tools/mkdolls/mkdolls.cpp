@@ -43,7 +43,11 @@ void Write(std::ofstream& out, int index, int outfit, const std::string& name)
 {
     char datafile[16];
     std::snprintf(datafile, sizeof(datafile), "doll%02d%02d", index, outfit);
-    out << datafile << ' ' << FileName(name) << " size=" << Size(name) << " doll=1\n";
+    // The whole-body pictures of one doll share their colour: like a portrait's faces, they
+    // differ only where their names are written.
+    const std::string size = Size(name);
+    out << datafile << ' ' << FileName(name) << " size=" << size << " doll=1"
+        << (size == "240x600" ? " body=1" : "") << '\n';
 }
 }  // namespace
 

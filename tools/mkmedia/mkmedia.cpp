@@ -3,7 +3,8 @@
 // OUTPUT-FOLDER/<datafile>/<file>. A manifest line is "<datafile> <file> [key=value ...]";
 // '#' starts a comment. The kind follows the file's extension:
 //   .png  RGB picture with its name drawn on it (size=WxH); with rgba=1 a soft RGBA particle;
-//         with doll=1 an RGBA picture with its name drawn on it and a transparent rim
+//         with doll=1 an RGBA picture with its name drawn on it and a transparent rim, and
+//         with body=1 too in a colour chosen by its datafile instead of its name
 //   .tga  32-bit Targa picture with its name drawn on it and a transparent rim (size=WxH)
 //   .wav  16-bit mono tone at 22050 Hz (ms=duration)
 //   .lip  lip-sync records: 16-bit frame, 16-bit ticks, little-endian (records=count)
@@ -114,11 +115,12 @@ void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba
     }
 }
 
-// A flat colour chosen by the name, a darker frame and the name in black or white.
-Picture NamedPicture(const std::string& name, int w, int h)
+// A flat colour chosen by the key (the name unless given), a darker frame and the name in black
+// or white.
+Picture NamedPicture(const std::string& name, int w, int h, const std::string& colourKey = "")
 {
     Picture picture(w, h);
-    const std::uint32_t hash = Hash(name);
+    const std::uint32_t hash = Hash(colourKey.empty() ? name : colourKey);
     const std::uint8_t fill[4] = {static_cast<std::uint8_t>(64 + (hash & 0x7F)),
                                   static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7F)),
                                   static_cast<std::uint8_t>(64 + ((hash >> 16) & 0x7F)), 255};
@@ -176,9 +178,9 @@ bool WritePng(const fs::path& path, const Picture& picture, bool alpha)
 }
 
 // The named picture with its outermost pixels transparent.
-Picture RimmedPicture(const std::string& name, int w, int h)
+Picture RimmedPicture(const std::string& name, int w, int h, const std::string& colourKey = "")
 {
-    Picture picture = NamedPicture(name, w, h);
+    Picture picture = NamedPicture(name, w, h, colourKey);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             if (x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1)
@@ -240,7 +242,11 @@ bool Make(const Entry& entry, const fs::path& root)
             return SizeOption(entry, w, h) && WritePng(path, ParticlePicture(name, w, h), true);
         }
         if (IntOption(entry, "doll", 0))
-            return SizeOption(entry, w, h) && WritePng(path, RimmedPicture(name, w, h), true);
+            return SizeOption(entry, w, h) &&
+                   WritePng(
+                       path,
+                       RimmedPicture(name, w, h, IntOption(entry, "body", 0) ? entry.datafile : ""),
+                       true);
         return SizeOption(entry, w, h) && WritePng(path, NamedPicture(name, w, h), false);
     }
     if (extension == ".tga")
