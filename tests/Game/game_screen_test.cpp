@@ -222,7 +222,8 @@ TEST_F(GameTest, TheAngelAppearsSpeaksAndChangesHerFace)
     for (int i = 0; i < 2; ++i)
         mouth = std::max(mouth, DifferingPixels(say[i], say[i + 1], 245, 265, 290, 295));
     EXPECT_GT(mouth, 20);
-    EXPECT_NE(PixelAt(happy, 307, 250), PixelAt(say[0], 307, 250)) << "another expression";
+    // Another expression: the band across her body that holds its picture's name.
+    EXPECT_GT(DifferingPixels(happy, say[0], 207, 455, 407, 480), 1000);
 }
 
 // The first event's lines in the text box: a line types out and waits, the log opened while it

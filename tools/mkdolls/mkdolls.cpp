@@ -43,8 +43,8 @@ void Write(std::ofstream& out, int index, int outfit, const std::string& name)
 {
     char datafile[16];
     std::snprintf(datafile, sizeof(datafile), "doll%02d%02d", index, outfit);
-    // The whole-body pictures of one doll share their colour: like a portrait's faces, they
-    // differ only where their names are written.
+    // The whole-body pictures of one doll share their colour but for a band around their names:
+    // like a portrait's faces, they differ only there.
     const std::string size = Size(name);
     out << datafile << ' ' << FileName(name) << " size=" << size << " doll=1"
         << (size == "240x600" ? " body=1" : "") << '\n';

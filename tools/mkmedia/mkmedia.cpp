@@ -4,7 +4,7 @@
 // '#' starts a comment. The kind follows the file's extension:
 //   .png  RGB picture with its name drawn on it (size=WxH); with rgba=1 a soft RGBA particle;
 //         with doll=1 an RGBA picture with its name drawn on it and a transparent rim, and
-//         with body=1 too in a colour chosen by its datafile instead of its name
+//         with body=1 too in a colour chosen by its datafile but for a band around the name
 //   .tga  32-bit Targa picture with its name drawn on it and a transparent rim (size=WxH)
 //   .wav  16-bit mono tone at 22050 Hz (ms=duration)
 //   .lip  lip-sync records: 16-bit frame, 16-bit ticks, little-endian (records=count)
@@ -14,6 +14,7 @@
 #include "mediawriters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -90,16 +91,24 @@ bool SizeOption(const Entry& entry, int& w, int& h)
            h <= 4096;
 }
 
-// Draws text centred, as large as fits (at least scale 1; clipped when even that is too wide).
-void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba[4])
+// The scale of text drawn centred, as large as fits (at least 1; clipped when even that is too
+// wide), and the row its top lies on.
+std::pair<int, int> TextPlace(const Picture& picture, const std::string& text)
 {
     const int advance = mkmedia::kGlyphWidth + 1;
     const int textWidth = static_cast<int>(text.size()) * advance - 1;
     int scale = std::min((picture.width - 8) / std::max(textWidth, 1),
                          (picture.height - 8) / (mkmedia::kGlyphHeight + 2));
     scale = std::max(scale, 1);
+    return {scale, (picture.height - mkmedia::kGlyphHeight * scale) / 2};
+}
+
+void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba[4])
+{
+    const int advance = mkmedia::kGlyphWidth + 1;
+    const int textWidth = static_cast<int>(text.size()) * advance - 1;
+    const auto [scale, top] = TextPlace(picture, text);
     const int left = (picture.width - textWidth * scale) / 2;
-    const int top = (picture.height - mkmedia::kGlyphHeight * scale) / 2;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const mkmedia::Glyph* glyph = mkmedia::FindGlyph(text[i]);
@@ -115,32 +124,44 @@ void DrawText(Picture& picture, const std::string& text, const std::uint8_t rgba
     }
 }
 
-// A flat colour chosen by the key (the name unless given), a darker frame and the name in black
-// or white.
-Picture NamedPicture(const std::string& name, int w, int h, const std::string& colourKey = "")
+// The colour a key chooses.
+std::array<std::uint8_t, 4> Colour(const std::string& key)
+{
+    const std::uint32_t hash = Hash(key);
+    return {static_cast<std::uint8_t>(64 + (hash & 0x7F)),
+            static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7F)),
+            static_cast<std::uint8_t>(64 + ((hash >> 16) & 0x7F)), 255};
+}
+
+// A flat colour chosen by the name, a darker frame and the name in black or white. With a body
+// key, only a band across the middle holding the name has the name's colour, the rest the key's:
+// the pictures of one body differ only there, as a portrait's faces do.
+Picture NamedPicture(const std::string& name, int w, int h, const std::string& bodyKey = "")
 {
     Picture picture(w, h);
-    const std::uint32_t hash = Hash(colourKey.empty() ? name : colourKey);
-    const std::uint8_t fill[4] = {static_cast<std::uint8_t>(64 + (hash & 0x7F)),
-                                  static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7F)),
-                                  static_cast<std::uint8_t>(64 + ((hash >> 16) & 0x7F)), 255};
-    const std::uint8_t frame[4] = {static_cast<std::uint8_t>(fill[0] / 2),
-                                   static_cast<std::uint8_t>(fill[1] / 2),
-                                   static_cast<std::uint8_t>(fill[2] / 2), 255};
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::array<std::uint8_t, 4> fill = Colour(name);
+    const std::array<std::uint8_t, 4> body = bodyKey.empty() ? fill : Colour(bodyKey);
+    const std::uint8_t frame[4] = {static_cast<std::uint8_t>(body[0] / 2),
+                                   static_cast<std::uint8_t>(body[1] / 2),
+                                   static_cast<std::uint8_t>(body[2] / 2), 255};
+    const auto [scale, textTop] = TextPlace(picture, upper);
+    const int bandTop = textTop - 6;
+    const int bandBottom = textTop + mkmedia::kGlyphHeight * scale + 6;
     const int border = std::max(1, std::min(w, h) / 32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
             const bool edge = x < border || y < border || x >= w - border || y >= h - border;
-            picture.Set(x, y, edge ? frame : fill);
+            const bool band = y >= bandTop && y < bandBottom;
+            picture.Set(x, y, edge ? frame : band ? fill.data() : body.data());
         }
     const int luma = (fill[0] * 299 + fill[1] * 587 + fill[2] * 114) / 1000;
     const std::uint8_t ink[4] = {static_cast<std::uint8_t>(luma > 128 ? 0 : 255),
                                  static_cast<std::uint8_t>(luma > 128 ? 0 : 255),
                                  static_cast<std::uint8_t>(luma > 128 ? 0 : 255), 255};
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     DrawText(picture, upper, ink);
     return picture;
 }
@@ -178,9 +199,9 @@ bool WritePng(const fs::path& path, const Picture& picture, bool alpha)
 }
 
 // The named picture with its outermost pixels transparent.
-Picture RimmedPicture(const std::string& name, int w, int h, const std::string& colourKey = "")
+Picture RimmedPicture(const std::string& name, int w, int h, const std::string& bodyKey = "")
 {
-    Picture picture = NamedPicture(name, w, h, colourKey);
+    Picture picture = NamedPicture(name, w, h, bodyKey);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             if (x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1)
