@@ -40,7 +40,8 @@ void BM_UnpackADollPicture(benchmark::State& state)
         {
             const std::size_t size =
                 static_cast<std::size_t>(picture.width) * picture.height * picture.depth;
-            if (!DfUnpackPixels(picture.bytes, picture.size, pixels.data(), size))
+            if (!DfUnpackPixels(picture.bytes, picture.size, pixels.data(), size,
+                                DfPackedChecks::SummedAtLoad))
             {
                 state.SkipWithError("a picture did not unpack");
                 break;

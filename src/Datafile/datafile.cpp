@@ -368,18 +368,17 @@ bool LoadpngKeepsGamma()
 // or the unpacking would change its pixels for, every chunk whole and summed right up to the end,
 // so that a picture cut short or damaged still fails the load. Any other PNG is decoded and
 // packed (PngJob).
-bool KeepsPngAsItIs(const std::vector<std::uint8_t>& file, int* width, int* height)
+bool KeepsPngAsItIs(const std::uint8_t* bytes, std::size_t size, int* width, int* height)
 {
-    if (!IsPng(file.data(), file.size()) || !LoadpngKeepsGamma())
+    if (!IsPng(bytes, size) || !LoadpngKeepsGamma())
         return false;
-    const std::uint8_t* const bytes = file.data();
     std::size_t at = sizeof kPngSignature;
     bool header = false;
     bool data = false;
-    while (file.size() - at >= 12)
+    while (size - at >= 12)
     {
         const std::uint32_t length = BigEndian32(bytes + at);
-        if (length > file.size() - at - 12)
+        if (length > size - at - 12)
             return false;
         const std::uint8_t* type = bytes + at + 4;
         const std::uint8_t* body = type + 4;
@@ -427,24 +426,86 @@ PackedBlock* KeepPng(const std::vector<std::uint8_t>& file, int width, int heigh
     return block;
 }
 
+// libpng reads a PNG in memory through this.
+struct PngSource
+{
+    const std::uint8_t* next;
+    std::size_t left;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, std::size_t count)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->left)
+        png_error(png, "cut short");
+    std::memcpy(out, source->next, count);
+    source->next += count;
+    source->left -= count;
+}
+
+// libpng's errors end the read (ReadPngRows), quietly: the caller reports the failure.
+void QuitPngRead(png_structp png, png_const_charp /*message*/)
+{
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp /*png*/, png_const_charp /*message*/)
+{}
+
+// Decodes an 8-bit RGBA picture, not interlaced, of exactly pixelsSize bytes straight into
+// pixels; false on any fault. libpng's errors jump back here, so no object with a destructor may
+// live in this function.
+bool ReadPngRows(png_structp png, png_infop info, PngSource* source, bool summed,
+                 std::uint8_t* pixels, std::size_t pixelsSize)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, source, ReadPngBytes);
+    // The chunks' sums are known to be right: they are not summed again.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    if (summed)
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    else
+        png_set_benign_errors(png, 0);  // a wrong checksum of the pixels among them
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (depth != 8 || colour != PNG_COLOR_TYPE_RGBA || interlace != PNG_INTERLACE_NONE ||
+        width > kMostPngSide || height > kMostPngSide || row * height != pixelsSize ||
+        png_get_rowbytes(png, info) != row)
+        return false;
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_read_row(png, pixels + y * row, nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
 // A kept PNG's pixels, red, green, blue and alpha as loadpng gives them; false on damaged bytes
-// or another size.
-bool UnpackPng(const std::uint8_t* file, std::size_t size, std::uint8_t* pixels,
+// or another size. summed: the bytes are a kept picture's, every chunk's sum checked at load, so
+// only what decoding needs is checked; otherwise every sum is.
+bool UnpackPng(const std::uint8_t* file, std::size_t size, bool summed, std::uint8_t* pixels,
                std::size_t pixelsSize)
 {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, file, size) == 0)
+    int width = 0;
+    int height = 0;
+    if (!summed && !KeepsPngAsItIs(file, size, &width, &height))
         return false;
-    image.format = PNG_FORMAT_RGBA;
-    if (image.width > kMostPngSide || image.height > kMostPngSide ||
-        static_cast<std::size_t>(image.width) * image.height * 4 != pixelsSize)
-    {
-        png_image_free(&image);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuitPngRead, IgnorePngWarning);
+    if (png == nullptr)
         return false;
-    }
-    // Frees what it used, whether it reads the whole picture or fails.
-    return png_image_finish_read(&image, nullptr, pixels, 0, nullptr) != 0;
+    png_infop info = png_create_info_struct(png);
+    PngSource source = {file + sizeof kPngSignature, size - sizeof kPngSignature};
+    png_set_sig_bytes(png, sizeof kPngSignature);
+    const bool read =
+        info != nullptr && ReadPngRows(png, info, &source, summed, pixels, pixelsSize);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return read;
 }
 
 // Allegro's reader for PNG objects: loadpng's, but for a doll load (see PngJob). No exception may
@@ -462,7 +523,7 @@ void* ReadPngObject(PACKFILE* file, long size)
         {
             int width = 0;
             int height = 0;
-            if (!KeepsPngAsItIs(bytes, &width, &height))
+            if (!KeepsPngAsItIs(bytes.data(), bytes.size(), &width, &height))
                 return theDollJobs->Add(std::move(bytes));
             PackedBlock* block = KeepPng(bytes, width, height);
             return block ? theDollJobs->AddDone(block) : nullptr;
@@ -550,12 +611,12 @@ std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint
 }
 
 bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
-                    std::size_t pixelsSize)
+                    std::size_t pixelsSize, DfPackedChecks checks)
 {
     // A raw deflate stream never begins with the PNG signature: its first block would be a
     // stored one whose length and inverted length disagree.
     if (IsPng(packed, size))
-        return UnpackPng(packed, size, pixels, pixelsSize);
+        return UnpackPng(packed, size, checks == DfPackedChecks::SummedAtLoad, pixels, pixelsSize);
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return false;

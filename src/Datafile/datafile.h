@@ -68,11 +68,18 @@ DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* na
 std::size_t DfPackBound(std::size_t size);
 // Packs into packed (at least DfPackBound(size) bytes); the bytes written, 0 on failure.
 std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed);
+// What unpacking checks of a picture kept as its PNG file: every sum, or, for bytes as
+// DfFindPaperdollPicture gave them (each chunk summed whole at load), only what decoding needs.
+enum class DfPackedChecks
+{
+    All,
+    SummedAtLoad
+};
 // Unpacks into pixels, which must take exactly what was packed; false on damaged bytes or another
 // size. A doll picture stored as an 8-bit RGBA PNG is packed as its file bytes (the load decodes
 // nothing), which unpack here the same way. Safe on any thread.
 bool DfUnpackPixels(const std::uint8_t* packed, std::size_t size, std::uint8_t* pixels,
-                    std::size_t pixelsSize);
+                    std::size_t pixelsSize, DfPackedChecks checks = DfPackedChecks::All);
 
 // Lookup: the main datafile, then the level-of-detail cache; an unknown name is fatal.
 DfObject* DfFindObject(const char* name);

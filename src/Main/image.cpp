@@ -289,11 +289,13 @@ std::set<const RenaiImage*> theUploaded;
 std::set<const RenaiImage*> theAhead;
 unsigned long theFrameCount = 0;
 
-// Empty when the bytes are damaged.
+// Empty when the bytes are damaged. The packed bytes are DfPackPixels's or a doll picture's as
+// the datafile layer gave them.
 std::vector<std::uint8_t> UnpackPixels(const std::vector<std::uint8_t>& packed, std::size_t size)
 {
     std::vector<std::uint8_t> pixels(size);
-    if (!DfUnpackPixels(packed.data(), packed.size(), pixels.data(), size))
+    if (!DfUnpackPixels(packed.data(), packed.size(), pixels.data(), size,
+                        DfPackedChecks::SummedAtLoad))
         pixels.clear();
     return pixels;
 }

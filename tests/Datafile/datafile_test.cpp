@@ -329,16 +329,72 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
             std::vector<std::uint8_t> damaged(face.bytes, face.bytes + face.size);
             damaged[damaged.size() - 17] ^= 0x55;
             if (keptAsPng)
+            {
                 EXPECT_FALSE(
                     DfUnpackPixels(damaged.data(), damaged.size(), pixels.data(), pixels.size()));
-            ASSERT_TRUE(DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size()));
-            EXPECT_EQ(pixels[0], 255);
-            EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+            }
+            for (const DfPackedChecks checks : {DfPackedChecks::All, DfPackedChecks::SummedAtLoad})
+            {
+                std::fill(pixels.begin(), pixels.end(), 0);
+                ASSERT_TRUE(
+                    DfUnpackPixels(face.bytes, face.size, pixels.data(), pixels.size(), checks));
+                EXPECT_EQ(pixels[0], 255);
+                EXPECT_EQ(std::memcmp(pixels.data(), DfBitmapGetData(same), pixels.size()), 0);
+            }
         }
         DfPaperdollUnload(3, 1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
     }
     DfPaperdollUnload(3, 1);  // already empty: nothing happens
+}
+
+// A kept picture's bytes damaged after the load: unpacking fails or, when only the sums the load
+// checked were hit and those are not checked again, gives some pixels; it never reads or writes
+// past the bytes (the sanitizer builds) nor leaks.
+TEST_F(DfLoadedTest, AKeptPictureDamagedAfterTheLoadDoesNotUnpackWhole)
+{
+    ASSERT_EQ(DfPaperdollLoad(3, 1), 0);
+    const DfPackedPicture kept = DfFindPaperdollPicture(3, 1, "LOOK1_PNG");
+    ASSERT_EQ(std::memcmp(kept.bytes, "\x89PNG\r\n\x1a\n", 8), 0);
+    const std::vector<std::uint8_t> file(kept.bytes, kept.bytes + kept.size);
+    DfPaperdollUnload(3, 1);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kept.width) * kept.height * 4);
+    const auto unpacks = [&](const std::vector<std::uint8_t>& bytes, DfPackedChecks checks) {
+        return DfUnpackPixels(bytes.data(), bytes.size(), pixels.data(), pixels.size(), checks);
+    };
+    // Offsets past the signature: IHDR's body at 16, the first IDAT's at 41.
+    ASSERT_EQ(std::string(file.begin() + 37, file.begin() + 41), "IDAT");
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        std::uint8_t flip;
+        bool failsSummed;  // fails even when the sums are not checked again
+    } const cases[] = {
+        {"width", 16 + 3, 0x01, true},       {"colour type", 16 + 9, 0x04, true},
+        {"interlaced", 16 + 12, 0x01, true}, {"zlib header", 41, 0x01, true},
+        {"IHDR sum", 29, 0x10, false},       {"pixels' checksum", file.size() - 17, 0x55, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> damaged = file;
+        damaged[c.at] ^= c.flip;
+        EXPECT_FALSE(unpacks(damaged, DfPackedChecks::All));
+        EXPECT_EQ(unpacks(damaged, DfPackedChecks::SummedAtLoad), !c.failsSummed);
+    }
+    // Every byte flipped and every shorter stream, whichever checks.
+    for (std::size_t at = 0; at < file.size(); ++at)
+    {
+        std::vector<std::uint8_t> damaged = file;
+        damaged[at] ^= 0xff;
+        EXPECT_FALSE(unpacks(damaged, DfPackedChecks::All)) << "flipped at " << at;
+        unpacks(damaged, DfPackedChecks::SummedAtLoad);
+        const std::vector<std::uint8_t> cut(file.begin(), file.begin() + at);
+        for (const DfPackedChecks checks : {DfPackedChecks::All, DfPackedChecks::SummedAtLoad})
+            EXPECT_FALSE(unpacks(cut, checks)) << "cut at " << at;
+    }
+    EXPECT_TRUE(unpacks(file, DfPackedChecks::SummedAtLoad));
 }
 
 TEST_F(DfLoadedTest, ADollWithAPictureCutShortIsNotLoaded)
