@@ -946,10 +946,12 @@ void RenaiClient::DrawScene()
 
 void RenaiClient::RenderScene()
 {
+    // Current first: telling whether a frame is due can make textures (the dolls' pictures
+    // about to show).
+    PlatMakeCurrent();
     // A frame that would repeat the last one is left undrawn: the window keeps showing it.
     if (!IsFrameDue())
         return;
-    PlatMakeCurrent();
     const int width = ScreenWidth();
     const int height = ScreenHeight();
     // Presented by area, the back buffer still holds the last frame: only what changed is drawn
