@@ -119,11 +119,28 @@ void RunUpdates(RenaiClient* client, int updates)
     }
 }
 
+// Leaves the first screen (the opening movie on a fresh profile, the menu after that) as the game
+// leaves a screen, through the end of its fade-out, which takes the menu's petals with it: shown
+// over it, the next screen would keep them falling from the second repetition on.
+void GoToScreen(RenaiClient* client, const char* screen)
+{
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    RenaiScreen* current = screens->Get(screens->GetCurrentScreen());
+    if (current == nullptr)
+    {
+        screens->ShowScreen(screen, false);
+        return;
+    }
+    current->NextScreen(screen, 0, false, false);
+    for (int i = 0; i < 50 && screens->GetCurrentScreen() != screen; ++i)
+        RunUpdates(client, 1);
+}
+
 // The game on the named screen after that many updates on it.
 RenaiClient* StartOnScreen(const char* screen, int updates)
 {
     RenaiClient* client = StartOnFakeClock();
-    RenaiScreenManager::GetSingleton()->ShowScreen(screen, false);
+    GoToScreen(client, screen);
     RunUpdates(client, updates);
     return client;
 }
@@ -304,7 +321,7 @@ void BM_ThreeDollsChangeFaceOnOneTick(benchmark::State& state)
     RenaiClient* client = StartOnFakeClock();
     // A new game's variables, as the game screen reads them when shown.
     RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
-    RenaiScreenManager::GetSingleton()->ShowScreen("MainWindow", false);
+    GoToScreen(client, "MainWindow");
     RunUpdates(client, 300);  // past the panels' cascade
     RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
     std::vector<RenaiWidgetPaperDoll*> dolls;
