@@ -63,6 +63,12 @@ void RenaiWidgetMoverGrower::OnTick()
     setRelativeYPosition(myWindow, getRelativeYPosition(myWindow) - 0.5f * (h - oldH));
 }
 
+bool RenaiWidgetMoverGrower::StepsMarkTheirChanges() const
+{
+    // The toolkit marks a window moved or sized: its parent's area, or the whole window.
+    return true;
+}
+
 RenaiWidgetMoverLinear::RenaiWidgetMoverLinear(CEGUI::Window* widget, float x, float y,
                                                int tickDuration, int delay, bool lockEngine,
                                                bool particles, RenaiModel* model, bool seasonal)
@@ -107,6 +113,12 @@ void RenaiWidgetMoverLinear::OnTick()
 void RenaiWidgetMoverLinear::OnDone()
 {
     StopTrail();
+}
+
+bool RenaiWidgetMoverLinear::StepsMarkTheirChanges() const
+{
+    // The toolkit marks the window moved, the particle manager its trail.
+    return true;
 }
 
 void RenaiWidgetMoverLinear::SetNumParticles(int count)
@@ -165,6 +177,12 @@ void RenaiWidgetMoverBlinker::OnTick()
 void RenaiWidgetMoverBlinker::OnDone()
 {
     myWindow->setVisible(false);
+}
+
+bool RenaiWidgetMoverBlinker::StepsMarkTheirChanges() const
+{
+    // The toolkit marks a window shown or hidden.
+    return true;
 }
 
 void RenaiWidgetMoverLinear::StartTrail()

@@ -34,6 +34,9 @@ public:
     void OnInit() override;
     void OnTick() override;
 
+protected:
+    bool StepsMarkTheirChanges() const override;
+
 private:
     float myStartWidth;
     float myStartHeight;
@@ -61,6 +64,7 @@ public:
     bool HasParticles() const { return myParticles; }
 
 protected:
+    bool StepsMarkTheirChanges() const override;
     void StartTrail();
     void StopTrail();
 
@@ -95,6 +99,9 @@ public:
     void OnInit() override;
     void OnTick() override;
     void OnDone() override;
+
+protected:
+    bool StepsMarkTheirChanges() const override;
 
 private:
     int myBlinkPeriod;  // the number of blinks until the first step, then the period in ticks

@@ -430,9 +430,11 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     EXPECT_TRUE(client->IsFrameDue());
     EXPECT_EQ(FramesUntilRest(client), 1) << "the frame after the custom draws ended";
 
-    // A running mover that cannot say where it changes keeps frames coming; the one after its
-    // last step is drawn too.
-    movers->Add(new RenaiWidgetMoverGrower(window, 0.5f, 0.5f, 3, 0, false), nullptr, true);
+    // A running mover that cannot say where it changes (a step of its own through a tick
+    // callback) keeps frames coming; the one after its last step is drawn too.
+    auto* grower = new RenaiWidgetMoverGrower(window, 0.5f, 0.5f, 3, 0, false);
+    grower->RegisterTickCallback([](void*, void*) {}, nullptr, nullptr);
+    movers->Add(grower, nullptr, true);
     EXPECT_EQ(FramesUntilRest(client, 3), 3);
     for (int i = 0; i < 10 && !movers->IsEmpty(); ++i)
         movers->Tick();
@@ -524,4 +526,84 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
 
     window->removeChild(&disk);
     CEGUI::WindowManager::getSingleton().destroyWindow(option);
+}
+
+// Movers that slide, grow or blink a window change only what the toolkit marks (the window shown
+// or hidden, its parent's area for a move): while they run, frames are drawn by areas that hold
+// the window where it was and where it is.
+TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
+{
+    RecordingScreen* screen = ShowWatchedScreen();
+    FinishFades();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    movers->Clear();
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    CEGUI::Window* box = windows.createWindow("DefaultWindow");
+    box->setArea(
+        CEGUI::URect(cegui_absdim(100), cegui_absdim(400), cegui_absdim(500), cegui_absdim(600)));
+    screen->GetWindow()->addChild(box);
+    CEGUI::Window* option = windows.createWindow("DefaultWindow");
+    box->addChild(option);
+    struct Case
+    {
+        const char* what;
+        std::function<RenaiWidgetMover*()> make;
+    };
+    const Case cases[] = {
+        {"a slide",
+         [option] {
+             return new RenaiWidgetMoverLinear(option, 0.7f, 0.5f, 20, 0, false, false, nullptr,
+                                               false);
+         }},
+        {"a slide to a corner",
+         [option] {
+             return new RenaiWidgetMoverLinearCorner(option, 0.6f, 0.5f, 20, 0, false, false,
+                                                     nullptr, false);
+         }},
+        {"a growth",
+         [option] { return new RenaiWidgetMoverGrower(option, 0.5f, 0.6f, 20, 0, false); }},
+        {"blinks", [option] { return new RenaiWidgetMoverBlinker(option, 3, 20, 0, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        option->setArea(CEGUI::URect(cegui_reldim(0.1f), cegui_reldim(0.1f), cegui_reldim(0.3f),
+                                     cegui_reldim(0.3f)));
+        option->show();
+        FramesUntilRest(client);
+        movers->Add(c.make(), nullptr, false);
+        int byArea = 0;
+        int drawn = 0;
+        for (int tick = 0; tick < 40 && !movers->IsEmpty(); ++tick)
+        {
+            const CEGUI::Rectf before = option->getOuterRectClipper();
+            const bool shown = option->isVisible();
+            movers->Tick();
+            if (!client->IsFrameDue())
+                continue;
+            ++drawn;
+            const RenaiFrameDamage& damage = client->GetFrameDamage();
+            std::vector<RenaiFrameRect> rects;
+            if (damage.whole || !RenaiPlanFrame(damage, 1024, 768, &rects))
+                continue;
+            ++byArea;
+            // Where the window was and where it is lie inside the rectangles drawn.
+            for (const CEGUI::Rectf& place : {before, option->getOuterRectClipper()})
+            {
+                if (!shown && !option->isVisible())
+                    continue;
+                bool held = false;
+                for (const RenaiFrameRect& r : rects)
+                    held = held || (r.x <= place.left() && r.y <= place.top() &&
+                                    r.x + r.w >= place.right() && r.y + r.h >= place.bottom());
+                EXPECT_TRUE(held) << c.what << ", tick " << tick;
+            }
+        }
+        EXPECT_TRUE(movers->IsEmpty()) << c.what;
+        EXPECT_GE(drawn, 5) << c.what;
+        // Whole only where it began and ended (a mover added or gone) and the frame after.
+        EXPECT_GE(byArea, drawn - 3) << c.what;
+    }
+    windows.destroyWindow(box);
+    FramesUntilRest(client);
 }
