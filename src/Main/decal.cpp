@@ -2,6 +2,7 @@
 
 #include "Main/config.h"
 #include "Main/projection.h"
+#include "Toolkit/framechange.h"
 #include "Utilities/assertion.h"
 
 #include <GL/gl.h>
@@ -43,6 +44,16 @@ void RenaiDecal::LoadPicture()
     myImage.SetAlphaPtr(&myAlpha);
     // A picture over the screen: clicks reach what lies under it.
     setMousePassThroughEnabled(true);
+    // Its place, size, opacity and showing are the window's, which the toolkit marks: frames
+    // with it are drawn by the areas that change.
+    myMarksChanges = true;
+}
+
+bool RenaiDecal::DrawnArea(RenaiFrameArea* area)
+{
+    const CEGUI::Rectf rect = getUnclippedOuterRect().get();
+    *area = {rect.left(), rect.top(), rect.right(), rect.bottom()};
+    return true;
 }
 
 std::string RenaiDecal::GetImageResource() const

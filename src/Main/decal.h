@@ -29,6 +29,8 @@ public:
 protected:
     void drawSelf(const CEGUI::RenderingContext& ctx) override;
     void DrawOpenGL() override;
+    // Its picture fills the window's own area, unclipped.
+    bool DrawnArea(RenaiFrameArea* area) override;
 
 private:
     void LoadPicture();

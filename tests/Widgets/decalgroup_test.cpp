@@ -9,6 +9,7 @@
 #include "Main/particlegroupwidgetmove.h"
 #include "Main/particlemanager.h"
 #include "SerDes/serdestypes.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
@@ -293,4 +294,26 @@ TEST_F(DecalGroupTest, DecalsGoSafelyWhileMoversRunOnThem)
     EXPECT_FALSE(EngineBusy());
     TickMovers(60);
     myFront = std::make_unique<RenaiDecalGroup>(kFront);
+}
+
+// A decal's picture fills its window's own area, unclipped: each change of its opacity marks
+// all of that area, also where it hangs out of its layer, so that frames with a decal fading are
+// drawn by areas.
+TEST_F(DecalGroupTest, ADecalFadingMarksItsOwnArea)
+{
+    myFront->CmdShowDecal(kStar, kFront, 10, 0.95f, 0.5f);  // its right part off the layer
+    RenaiDecal* decal = myFront->Find(kStar);
+    ASSERT_NE(decal, nullptr);
+    RenaiTakeFrameDamage();
+    TickMovers(3);
+    const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    EXPECT_FALSE(damage.whole);
+    const CEGUI::Rectf rect = decal->getUnclippedOuterRect().get();
+    ASSERT_GT(rect.right(), myFrontWindow->getOuterRectClipper().right());
+    bool held = false;
+    for (const RenaiFrameArea& area : damage.areas)
+        held = held || (area.left <= rect.left() + 0.5f && area.top <= rect.top() + 0.5f &&
+                        area.right >= rect.right() - 0.5f && area.bottom >= rect.bottom() - 0.5f);
+    EXPECT_TRUE(held);
+    TicksWhileBusy();
 }
