@@ -25,16 +25,26 @@ RenaiWidgetActivityToken::RenaiWidgetActivityToken(const CEGUI::String& name)
 RenaiWidgetActivityToken::RenaiWidgetActivityToken(const CEGUI::String& type,
                                                    const CEGUI::String& name)
     : RenaiWidgetOpenGL(type, name)
-{}
+{
+    myMarksChanges = true;
+}
 
 void RenaiWidgetActivityToken::setImage(const CEGUI::Image* image)
 {
     myTexture = ImageTextureName(image);
+    MarkChanged();
 }
 
 void RenaiWidgetActivityToken::setImage(const CEGUI::String& imageset, const CEGUI::String& image)
 {
     myTexture = ImageTextureName(imageset, image);
+    MarkChanged();
+}
+
+bool RenaiWidgetActivityToken::DrawnArea(RenaiFrameArea* area)
+{
+    // The square's corners lie a square root of two from its centre.
+    return FlatAreaAroundCentre(1.415f, area);
 }
 
 void RenaiWidgetActivityToken::DrawOpenGL()

@@ -32,6 +32,7 @@ public:
 
 protected:
     void DrawOpenGL() override;
+    bool DrawnArea(RenaiFrameArea* area) override;
 
 private:
     unsigned myTexture = 0;  // OpenGL name, not owned; 0 draws untextured

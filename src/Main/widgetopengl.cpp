@@ -6,6 +6,8 @@
 #include <CEGUI/System.h>
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "Main/config.h"
@@ -238,6 +240,31 @@ void RenaiWidgetOpenGL::onHidden(CEGUI::WindowEventArgs& e)
 bool RenaiWidgetOpenGL::DrawnArea(RenaiFrameArea*)
 {
     return false;
+}
+
+bool RenaiWidgetOpenGL::FlatAreaAroundCentre(float reach, RenaiFrameArea* area)
+{
+    const bool turnedAboutZ = myUseFixedAxes ? myRotationAngleX == 0.0f && myRotationAngleY == 0.0f
+                                             : myRotationAxisX == 0.0f && myRotationAxisY == 0.0f;
+    if (myZ != 0.0f || !turnedAboutZ)
+        return false;
+    // As ApplyOpenGLTransforms places it: scaled into the window's size and the widget's scale
+    // (the longer half-axis bounds it both ways, however turned), moved to the window's centre
+    // at depth 0.
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const float screenW = static_cast<float>(config->GetInt("ScreenWidth"));
+    const float screenH = static_cast<float>(config->GetInt("ScreenHeight"));
+    const CEGUI::Rectf rect = getUnclippedOuterRect().get();
+    const float scaled =
+        reach *
+        std::max(std::fabs(ScreenTo3DWidth(0.5f * rect.getWidth() / screenW, 0.0f) * myScaleX),
+                 std::fabs(ScreenTo3DHeight(0.5f * rect.getHeight() / screenH, 0.0f) * myScaleY));
+    const float reachX = scaled * screenW / ScreenTo3DWidth(1.0f, 0.0f);
+    const float reachY = scaled * screenH / ScreenTo3DHeight(1.0f, 0.0f);
+    const float cx = rect.left() + rect.getWidth() / 2.0f;
+    const float cy = rect.top() + rect.getHeight() / 2.0f;
+    *area = {cx - reachX, cy - reachY, cx + reachX, cy + reachY};
+    return true;
 }
 
 void RenaiWidgetOpenGL::MarkChanged()

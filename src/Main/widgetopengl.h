@@ -62,6 +62,10 @@ protected:
     virtual void DrawOpenGL();
     // The pixels its drawing can cover as it stands, where it can say; false where it cannot.
     virtual bool DrawnArea(RenaiFrameArea* area);
+    // The pixels of a shape drawn about the window's centre, within that reach of it in model
+    // units, while the widget lies flat on the screen (at depth 0, turned about the line of sight
+    // only); false otherwise.
+    bool FlatAreaAroundCentre(float reach, RenaiFrameArea* area);
     // A widget that marks its own changes (set by a subclass whose DrawnArea can say) marks its
     // area after each change, and is drawn by areas while nothing changes; the others count as
     // changing on every frame they are drawn.

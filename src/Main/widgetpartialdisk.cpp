@@ -85,27 +85,7 @@ float RenaiWidgetPartialDisk::GetRadius()
 
 bool RenaiWidgetPartialDisk::DrawnArea(RenaiFrameArea* area)
 {
-    const bool turnedAboutZ = myUseFixedAxes ? myRotationAngleX == 0.0f && myRotationAngleY == 0.0f
-                                             : myRotationAxisX == 0.0f && myRotationAxisY == 0.0f;
-    if (myZ != 0.0f || !turnedAboutZ)
-        return false;
-    // As ApplyOpenGLTransforms places it: the radius scaled into an ellipse, turned (so the
-    // longer half-axis bounds it both ways), moved to the window's centre at depth 0.
-    RenaiConfig* config = RenaiConfig::GetSingleton();
-    const float screenW = static_cast<float>(config->GetInt("ScreenWidth"));
-    const float screenH = static_cast<float>(config->GetInt("ScreenHeight"));
-    const CEGUI::Rectf rect = getUnclippedOuterRect().get();
-    const float radius = std::fabs(GetRadius());
-    const float reach =
-        radius *
-        std::max(std::fabs(ScreenTo3DWidth(0.5f * rect.getWidth() / screenW, 0.0f) * myScaleX),
-                 std::fabs(ScreenTo3DHeight(0.5f * rect.getHeight() / screenH, 0.0f) * myScaleY));
-    const float reachX = reach * screenW / ScreenTo3DWidth(1.0f, 0.0f);
-    const float reachY = reach * screenH / ScreenTo3DHeight(1.0f, 0.0f);
-    const float cx = rect.left() + rect.getWidth() / 2.0f;
-    const float cy = rect.top() + rect.getHeight() / 2.0f;
-    *area = {cx - reachX, cy - reachY, cx + reachX, cy + reachY};
-    return true;
+    return FlatAreaAroundCentre(std::fabs(GetRadius()), area);
 }
 
 void RenaiWidgetPartialDisk::DrawOpenGL()

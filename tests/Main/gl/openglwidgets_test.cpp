@@ -367,6 +367,56 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
     }
 }
 
+// The token, flat on the screen, marks the area it draws in when it turns or its picture
+// changes, and its draws do not make every frame a whole one: everything it draws lies in that
+// area, however turned or scaled.
+TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
+{
+    auto* token =
+        Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.3f, 0.2f, 0.2f, 0.3f);
+    token->setImage("tokens", "texture");
+    token->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
+    std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
+    for (const float turn : {0.0f, 30.0f, 90.0f, 135.0f})
+    {
+        SCOPED_TRACE(turn);
+        token->SetScale(turn == 90.0f ? 1.3f : 1.0f, 1.0f, 1.0f);
+        RenaiTakeFrameDamage();
+        token->SetRotationAngle(turn);
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        ASSERT_FALSE(damage.whole);
+        ASSERT_EQ(damage.areas.size(), 1u);
+        const RenaiFrameArea area = damage.areas[0];
+        RenaiTakeCustomDrawCount();
+        Frame();
+        EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
+        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int lit = 0;
+        int outside = 0;
+        for (int row = 0; row < theHeight; ++row)
+        {
+            for (int x = 0; x < theWidth; ++x)
+            {
+                const unsigned char* p = &pixels[(static_cast<size_t>(row) * theWidth + x) * 4];
+                if (p[0] + p[1] + p[2] == 0)
+                    continue;
+                const float y = static_cast<float>(theHeight - 1 - row);
+                ++lit;
+                outside += x < area.left - 1 || x + 1 > area.right + 1 || y < area.top - 1 ||
+                                   y + 1 > area.bottom + 1
+                               ? 1
+                               : 0;
+            }
+        }
+        EXPECT_GT(lit, 1000);
+        EXPECT_EQ(outside, 0);
+    }
+    // Tilted out of the screen it cannot say.
+    token->SetRotationAxisVector(1.0f, 0.0f, 0.0f);
+    token->SetRotationAngle(20.0f);
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole);
+}
+
 TEST_F(OpenGLWidgetTest, LaterSiblingsCoverTheWidgetsInWindowOrder)
 {
     auto* token =
