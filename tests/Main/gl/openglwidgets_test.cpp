@@ -176,6 +176,40 @@ protected:
     }
 
     static bool Black(const Rgba& p) { return p[0] + p[1] + p[2] == 0; }
+
+    // The pixels the last frame lit (not black), those of them more than a pixel outside the
+    // area, and the box around them, in pixels from the top-left.
+    struct LitPixels
+    {
+        int count = 0;
+        int outside = 0;
+        float left = theWidth, right = 0.0f, top = theHeight, bottom = 0.0f;
+    };
+    static LitPixels LitAgainst(const RenaiFrameArea& area)
+    {
+        std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
+        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        LitPixels lit;
+        for (int row = 0; row < theHeight; ++row)
+        {
+            for (int x = 0; x < theWidth; ++x)
+            {
+                const unsigned char* p = &pixels[(static_cast<size_t>(row) * theWidth + x) * 4];
+                if (p[0] + p[1] + p[2] == 0)
+                    continue;
+                const float y = static_cast<float>(theHeight - 1 - row);
+                ++lit.count;
+                lit.left = std::min(lit.left, static_cast<float>(x));
+                lit.right = std::max(lit.right, x + 1.0f);
+                lit.top = std::min(lit.top, y);
+                lit.bottom = std::max(lit.bottom, y + 1.0f);
+                if (x < area.left - 1 || x + 1 > area.right + 1 || y < area.top - 1 ||
+                    y + 1 > area.bottom + 1)
+                    ++lit.outside;
+            }
+        }
+        return lit;
+    }
     // Drawn grey or white: the disk faces away after the widget's flip, so only the ambient
     // light reaches it.
     static bool Lit(const Rgba& p) { return p[0] > 150 && p[0] == p[1] && p[1] == p[2]; }
@@ -307,7 +341,6 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
         {"wide and scaled", 0.3f, 0.3f, 0.2f, 0.1f, 1.2f, 0.6f, 30.0f},
         {"tall", 0.6f, 0.1f, 0.1f, 0.4f, 1.0f, 1.0f, 90.0f},
     };
-    std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -325,29 +358,10 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
         Frame();
         EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
 
-        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int lit = 0;
-        int outside = 0;
-        float left = theWidth, right = 0.0f, top = theHeight, bottom = 0.0f;
-        for (int row = 0; row < theHeight; ++row)
-        {
-            for (int x = 0; x < theWidth; ++x)
-            {
-                const unsigned char* p = &pixels[(static_cast<size_t>(row) * theWidth + x) * 4];
-                if (p[0] + p[1] + p[2] == 0)
-                    continue;
-                const float y = static_cast<float>(theHeight - 1 - row);
-                ++lit;
-                left = std::min(left, static_cast<float>(x));
-                right = std::max(right, x + 1.0f);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1.0f);
-                if (x < area.left - 1 || x + 1 > area.right + 1 || y < area.top - 1 ||
-                    y + 1 > area.bottom + 1)
-                    ++outside;
-            }
-        }
-        EXPECT_GT(lit, 100);
+        const LitPixels lit = LitAgainst(area);
+        const float left = lit.left, right = lit.right, top = lit.top, bottom = lit.bottom;
+        const int outside = lit.outside;
+        EXPECT_GT(lit.count, 100);
         EXPECT_EQ(outside, 0) << "drawn " << left << ", " << top << " to " << right << ", "
                               << bottom << "; marked " << area.left << ", " << area.top << " to "
                               << area.right << ", " << area.bottom;
@@ -376,7 +390,6 @@ TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
         Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.3f, 0.2f, 0.2f, 0.3f);
     token->setImage("tokens", "texture");
     token->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
-    std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
     for (const float turn : {0.0f, 30.0f, 90.0f, 135.0f})
     {
         SCOPED_TRACE(turn);
@@ -390,26 +403,9 @@ TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
         RenaiTakeCustomDrawCount();
         Frame();
         EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
-        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int lit = 0;
-        int outside = 0;
-        for (int row = 0; row < theHeight; ++row)
-        {
-            for (int x = 0; x < theWidth; ++x)
-            {
-                const unsigned char* p = &pixels[(static_cast<size_t>(row) * theWidth + x) * 4];
-                if (p[0] + p[1] + p[2] == 0)
-                    continue;
-                const float y = static_cast<float>(theHeight - 1 - row);
-                ++lit;
-                outside += x < area.left - 1 || x + 1 > area.right + 1 || y < area.top - 1 ||
-                                   y + 1 > area.bottom + 1
-                               ? 1
-                               : 0;
-            }
-        }
-        EXPECT_GT(lit, 1000);
-        EXPECT_EQ(outside, 0);
+        const LitPixels lit = LitAgainst(area);
+        EXPECT_GT(lit.count, 1000);
+        EXPECT_EQ(lit.outside, 0);
     }
     // Tilted out of the screen it cannot say.
     token->SetRotationAxisVector(1.0f, 0.0f, 0.0f);
