@@ -89,10 +89,17 @@ bool RenaiWidgetMover::MarksItsChanges() const
     return myCallbackFunctions[CALLBACK_TICK] == nullptr && StepsMarkTheirChanges();
 }
 
-bool RenaiWidgetMover::HasBeginOrEndCallback() const
+bool RenaiWidgetMover::CallbacksMarkTheirChanges() const
 {
-    return myCallbackFunctions[CALLBACK_BEGIN] != nullptr ||
-           myCallbackFunctions[CALLBACK_END] != nullptr;
+    for (const CallbackFunction callback :
+         {myCallbackFunctions[CALLBACK_BEGIN], myCallbackFunctions[CALLBACK_END],
+          myCallbackFunctions[CALLBACK_SURPRISE_REMOVAL]})
+    {
+        if (callback != nullptr && callback != &ShowWindow && callback != &HideWindow &&
+            callback != &EnableWindow && callback != &DisableWindow)
+            return false;
+    }
+    return true;
 }
 
 bool RenaiWidgetMover::StepsMarkTheirChanges() const

@@ -46,8 +46,9 @@ public:
     // none is left to a tick callback, and its own steps mark theirs.
     bool MarksItsChanges() const;
     bool HasStarted() const { return myStarted; }
-    // Whether it begins or ends with a callback.
-    bool HasBeginOrEndCallback() const;
+    // Whether its begin, end and surprise-removal callbacks, if any, change only what the
+    // toolkit marks: the ready-made ones that show, hide, enable or disable a window.
+    bool CallbacksMarkTheirChanges() const;
     // Whether the mover hides the window when it ends (a fade or slide out).
     virtual bool Hides(const CEGUI::Window* window) const;
 

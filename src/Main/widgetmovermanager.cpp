@@ -2,6 +2,7 @@
 
 #include "Main/logger.h"
 #include "Main/widgetmover.h"
+#include "Toolkit/framechange.h"
 
 #include <CEGUI/Window.h>
 
@@ -45,6 +46,7 @@ void RenaiWidgetMoverManager::WatchWindows(const RenaiWidgetMover* mover)
     {
         if (myWatchedWindows.count(window) != 0)
             continue;
+        RenaiWatchWindowPlace(window);
         myWatchedWindows[window] = window->subscribeEvent(
             CEGUI::Window::EventDestructionStarted,
             CEGUI::Event::Subscriber(&RenaiWidgetMoverManager::HandleWindowDestruction, this));
@@ -54,8 +56,9 @@ void RenaiWidgetMoverManager::WatchWindows(const RenaiWidgetMover* mover)
 bool RenaiWidgetMoverManager::HandleWindowDestruction(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    // Not disconnected here: the window's event is walking its subscribers right now, and the
-    // subscription goes with the window.
+    // Not disconnected here, nor its place unwatched (which disconnects too): the window's event
+    // is walking its subscribers right now, and the subscriptions go with the window; the
+    // toolkit's own forgets its place.
     myWatchedWindows.erase(window);
     // A walk of its own, like RemoveByTag.
     ++myWalking;
@@ -105,6 +108,7 @@ void RenaiWidgetMoverManager::UnwatchIdleWindows()
             continue;
         }
         it->second->disconnect();
+        RenaiUnwatchWindowPlace(it->first);
         it = myWatchedWindows.erase(it);
     }
 }
@@ -222,7 +226,8 @@ void RenaiWidgetMoverManager::NoteChange(const RenaiWidgetMover* mover)
 {
     // One that does not mark its changes keeps the scene from being still anyway, and the
     // frame after it went is drawn whole.
-    myMoversChanged = myMoversChanged || mover->MarksItsChanges();
+    myMoversChanged =
+        myMoversChanged || (mover->MarksItsChanges() && !mover->CallbacksMarkTheirChanges());
 }
 
 void RenaiWidgetMoverManager::Discard(size_t index)

@@ -29,8 +29,8 @@ public:
     bool IsMoving(void* tag) const;
     bool IsEmpty() const;
     // Whether the movers' changes since the last call were all marked where they show: every
-    // mover marks its steps' changes, and none began or ended (its callbacks may change
-    // anything). Clears what it found.
+    // mover marks its steps' changes, and none began or ended with a callback that may change
+    // anything. Clears what it found.
     bool IsStill();
     void Tick();
     // Deletes every mover without finishing it: no callbacks run, busy holds are released.

@@ -113,7 +113,7 @@ bool RenaiWidgetMoverComposite::StepsMarkTheirChanges() const
 {
     // The children's own callbacks run inside its steps.
     return std::all_of(myMovers.begin(), myMovers.end(), [](const RenaiWidgetMover* child) {
-        return child->MarksItsChanges() && !child->HasBeginOrEndCallback();
+        return child->MarksItsChanges() && child->CallbacksMarkTheirChanges();
     });
 }
 

@@ -18,6 +18,7 @@
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoveropengl.h"
 #include "Main/widgetmoverwindow.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/rememberedarea.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
@@ -315,6 +316,8 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
     myTextObserver.Deregister();
     // The windows may outlive the box: nothing of theirs may call it any more.
     myFrame.DisconnectAll();
+    if (myButtonStrip != nullptr)
+        RenaiUnwatchWindowPlace(myButtonStrip);
     if (RenaiWidgetMoverManager* movers = Movers())
     {
         movers->RemoveByTag(&myAutoAdvanceMoverTrigger);
@@ -416,6 +419,9 @@ void RenaiWidgetTextBox::CreateButtonStrip()
     Subscribe(myButtonStrip, CEGUI::Window::EventMouseButtonUp, &RenaiWidgetTextBox::HandleClick);
     myButtonStrip->setMouseInputPropagationEnabled(true);
     myWindow->addChild(myButtonStrip);
+    // It follows the panel, and its buttons reach outside the box: its places are compared at
+    // each frame rather than the whole window drawn at each of its moves.
+    RenaiWatchWindowPlace(myButtonStrip);
 
     const bool kiosk = RenaiConfig::GetSingleton()->DoesBoolExist("KioskMode") &&
                        RenaiConfig::GetSingleton()->GetBool("KioskMode");

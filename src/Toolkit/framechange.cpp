@@ -40,19 +40,26 @@ void MarkArea(const CEGUI::Rectf& area)
 }
 
 // Windows under that one that are not clipped by their parents draw in areas of their own.
-void MarkUnclippedUnder(const CEGUI::Window& window)
+void CoversUnclippedUnder(const CEGUI::Window& window, std::vector<CEGUI::Rectf>* covers)
 {
     for (size_t i = 0; i < window.getChildCount(); ++i)
     {
         const CEGUI::Window& child = *window.getChildAtIdx(i);
         if (!child.isClippedByParent())
-            MarkArea(child.getOuterRectClipper());
-        MarkUnclippedUnder(child);
+            covers->push_back(child.getOuterRectClipper());
+        CoversUnclippedUnder(child, covers);
     }
 }
 
 // What the window and everything under it can cover: its clipped area, and those of windows
 // under it that reach outside it.
+std::vector<CEGUI::Rectf> CoversOf(const CEGUI::Window& window)
+{
+    std::vector<CEGUI::Rectf> covers{window.getOuterRectClipper()};
+    CoversUnclippedUnder(window, &covers);
+    return covers;
+}
+
 void MarkWindow(const CEGUI::Window* window)
 {
     if (window == nullptr)
@@ -60,13 +67,77 @@ void MarkWindow(const CEGUI::Window* window)
         RenaiMarkFrameChanged();
         return;
     }
-    MarkArea(window->getOuterRectClipper());
-    MarkUnclippedUnder(*window);
+    for (const CEGUI::Rectf& area : CoversOf(*window))
+        MarkArea(area);
 }
 
-// A window that moved or changed size: both its places lie in its parent's area.
+// Where a window and the windows under it lie, unclipped: a window sliding inside its clip can
+// cover the same areas in another place.
+void PlacesUnder(const CEGUI::Window& window, std::vector<CEGUI::Rectf>* places)
+{
+    places->push_back(window.getUnclippedOuterRect().get());
+    for (size_t i = 0; i < window.getChildCount(); ++i)
+        PlacesUnder(*window.getChildAtIdx(i), places);
+}
+
+// Windows whose places are compared at every frame (see RenaiWatchWindowPlace), in the order
+// they were first watched: how many asked, and what each covered and where it lay when last
+// compared.
+struct WatchedPlace
+{
+    const CEGUI::Window* window = nullptr;
+    int watchers = 0;
+    std::vector<CEGUI::Rectf> covers;
+    std::vector<CEGUI::Rectf> places;
+    CEGUI::Event::Connection destruction;
+};
+std::vector<WatchedPlace> theWatchedPlaces;
+
+std::vector<WatchedPlace>::iterator FindWatched(const CEGUI::Window* window)
+{
+    return std::find_if(theWatchedPlaces.begin(), theWatchedPlaces.end(),
+                        [window](const WatchedPlace& w) { return w.window == window; });
+}
+
+// Whether the window or one it lies under is watched.
+bool IsWatched(const CEGUI::Window* window)
+{
+    for (; window != nullptr; window = window->getParent())
+    {
+        if (FindWatched(window) != theWatchedPlaces.end())
+            return true;
+    }
+    return false;
+}
+
+// Where a watched window lies or covers otherwise than at the last comparison, what it covered
+// and what it covers are marked.
+void ComparePlace(WatchedPlace* watched)
+{
+    std::vector<CEGUI::Rectf> places;
+    PlacesUnder(*watched->window, &places);
+    std::vector<CEGUI::Rectf> covers = CoversOf(*watched->window);
+    if (places == watched->places && covers == watched->covers)
+        return;
+    for (const std::vector<CEGUI::Rectf>* areas : {&watched->covers, &covers})
+    {
+        for (const CEGUI::Rectf& area : *areas)
+            MarkArea(area);
+    }
+    watched->covers = std::move(covers);
+    watched->places = std::move(places);
+}
+
+// A window that moved or changed size: both its places lie in its parent's area. A watched window
+// and what reaches outside under one are compared when the frame's changes are taken.
 void MarkParentOf(const CEGUI::Window* window)
 {
+    if (window != nullptr && IsWatched(window))
+    {
+        if (FindWatched(window) == theWatchedPlaces.end() && window->isClippedByParent())
+            MarkArea(window->getParent()->getOuterRectClipper());
+        return;
+    }
     if (window == nullptr || window->getParent() == nullptr || ReachesOutside(*window))
     {
         RenaiMarkFrameChanged();
@@ -99,6 +170,16 @@ bool OnPlaceChange(const CEGUI::EventArgs& args)
 bool OnWholeChange(const CEGUI::EventArgs&)
 {
     RenaiMarkFrameChanged();
+    return false;
+}
+
+bool OnWatchedDestruction(const CEGUI::EventArgs& args)
+{
+    // Not disconnected: the window's event is walking its subscribers, and the subscription goes
+    // with the window.
+    const auto found = FindWatched(EventWindow(args));
+    if (found != theWatchedPlaces.end())
+        theWatchedPlaces.erase(found);
     return false;
 }
 
@@ -249,10 +330,41 @@ void RenaiMarkFrameChanged(const RenaiFrameArea& area)
 
 RenaiFrameDamage RenaiTakeFrameDamage()
 {
+    for (WatchedPlace& watched : theWatchedPlaces)
+        ComparePlace(&watched);
     std::lock_guard<std::mutex> hold(theDamageLock);
     RenaiFrameDamage taken = std::move(theDamage);
     theDamage = RenaiFrameDamage();
     return taken;
+}
+
+void RenaiWatchWindowPlace(CEGUI::Window* window)
+{
+    const auto found = FindWatched(window);
+    if (found != theWatchedPlaces.end())
+    {
+        ++found->watchers;
+        return;
+    }
+    WatchedPlace watched;
+    watched.window = window;
+    watched.watchers = 1;
+    watched.covers = CoversOf(*window);
+    PlacesUnder(*window, &watched.places);
+    watched.destruction = window->subscribeEvent(CEGUI::Window::EventDestructionStarted,
+                                                 CEGUI::Event::Subscriber(&OnWatchedDestruction));
+    theWatchedPlaces.push_back(std::move(watched));
+}
+
+void RenaiUnwatchWindowPlace(const CEGUI::Window* window)
+{
+    const auto found = FindWatched(window);
+    if (found == theWatchedPlaces.end() || --found->watchers > 0)
+        return;
+    // Its last change is marked before it is left to its parent's marks.
+    ComparePlace(&*found);
+    found->destruction->disconnect();
+    theWatchedPlaces.erase(found);
 }
 
 void RenaiCountCustomDraw()

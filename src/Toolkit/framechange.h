@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace CEGUI {
+class Window;
+}
+
 // An area of the window in pixels, from its top left; right and bottom are exclusive.
 struct RenaiFrameArea
 {
@@ -55,8 +59,18 @@ void RenaiPlanFrameCopies(const std::vector<RenaiFrameRect>& rects,
 void RenaiMarkFrameChanged();
 // Something changed inside that area. Any thread.
 void RenaiMarkFrameChanged(const RenaiFrameArea& area);
-// The changes marked since the last call; clears them.
+// The changes marked since the last call; clears them. On the toolkit's thread: the watched
+// windows' places are compared first.
 RenaiFrameDamage RenaiTakeFrameDamage();
+
+// A window about to move or change size (under a mover): where it and the windows under it can
+// cover is compared whenever the changes are taken, and the old and new areas are marked where
+// they differ. Its moves and those of windows under it mark nothing themselves: unwatched, a move
+// marks the parent's area, or the whole window when something under it reaches outside that.
+// Watches are counted; the last unwatch compares once more, and a destroyed window is forgotten.
+// Toolkit thread only.
+void RenaiWatchWindowPlace(CEGUI::Window* window);
+void RenaiUnwatchWindowPlace(const CEGUI::Window* window);
 
 // Custom draws run since the last call; clears the count.
 void RenaiCountCustomDraw();

@@ -480,7 +480,8 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
         CEGUI::URect(cegui_absdim(300), cegui_absdim(500), cegui_absdim(500), cegui_absdim(530)));
     window->addChild(option);
 
-    const auto clock = [&](RenaiWidgetMover::CallbackFunction step) {
+    const auto clock = [&](RenaiWidgetMover::CallbackFunction step,
+                           RenaiWidgetMover::CallbackFunction begin) {
         auto* choice = new RenaiWidgetMoverComposite(0, false);
         choice->AddMover(new RenaiWidgetMoverTrigger(option, nullptr, nullptr, 40));
         choice->AddMover(new RenaiWidgetMoverFader(option, 0.0f, 10, 5, false));
@@ -489,7 +490,7 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
             sweep->RegisterTickCallback(step, nullptr, nullptr);
         choice->AddMover(sweep);
         choice->AddMover(new RenaiWidgetMoverOpenGLColor(&disk, 1.0f, 0.0f, 0.0f, 30, 0, false));
-        choice->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, &disk, nullptr);
+        choice->RegisterBeginCallback(begin, &disk, nullptr);
         choice->RegisterEndCallback(&RenaiWidgetMover::HideWindow, &disk, nullptr);
         disk.SetSweep(360.0f);
         disk.SetColor(0.0f, 1.0f, 0.0f, 1.0f);
@@ -514,23 +515,32 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
         return std::pair{whole, byArea};
     };
 
-    // Whole where it began and ended (their callbacks may change anything) and the frames after.
-    const auto [whole, byArea] = clock(nullptr);
-    EXPECT_LE(whole, 4);
+    // The ready-made callbacks that show and hide a window change only what the toolkit marks.
+    const auto [whole, byArea] = clock(nullptr, &RenaiWidgetMover::ShowWindow);
+    EXPECT_EQ(whole, 0);
     EXPECT_GE(byArea, 25);
-    const auto [wholeStepped, byAreaStepped] = clock([](void*, void*) {
-        RenaiMarkFrameChanged(RenaiFrameArea{0, 0, 1, 1});
-    });
-    EXPECT_EQ(byAreaStepped, 0);
+    // A callback of its own may change anything: the frames where the mover began and ended are
+    // whole, and the ones after them.
+    const auto [wholeBegun, byAreaBegun] =
+        clock(nullptr, [](void* disk, void*) { static_cast<CEGUI::Window*>(disk)->show(); });
+    EXPECT_GE(wholeBegun, 2);
+    EXPECT_LE(byAreaBegun, byArea - 2);
+    // So may a step's: every frame while it runs is whole.
+    const auto [wholeStepped, byAreaStepped] = clock(
+        [](void*, void*) {
+            RenaiMarkFrameChanged(RenaiFrameArea{0, 0, 1, 1});
+        },
+        &RenaiWidgetMover::ShowWindow);
     EXPECT_GE(wholeStepped, 30);
+    EXPECT_LE(byAreaStepped, 1) << "the disk hidden at the end";
 
     window->removeChild(&disk);
     CEGUI::WindowManager::getSingleton().destroyWindow(option);
 }
 
 // Movers that slide, grow or blink a window change only what the toolkit marks (the window shown
-// or hidden, its parent's area for a move): while they run, frames are drawn by areas that hold
-// the window where it was and where it is.
+// or hidden, and where a window they move was and is, even with a window under it reaching
+// outside its parent): while they run, frames are drawn by areas that hold both places.
 TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
 {
     RecordingScreen* screen = ShowWatchedScreen();
@@ -545,6 +555,12 @@ TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
     screen->GetWindow()->addChild(box);
     CEGUI::Window* option = windows.createWindow("DefaultWindow");
     box->addChild(option);
+    // A label to the left of the option, outside the box.
+    CEGUI::Window* label = windows.createWindow("DefaultWindow");
+    label->setClippedByParent(false);
+    label->setArea(
+        CEGUI::URect(cegui_absdim(-60), cegui_absdim(0), cegui_absdim(-10), cegui_absdim(20)));
+    option->addChild(label);
     struct Case
     {
         const char* what;
@@ -577,6 +593,7 @@ TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
         for (int tick = 0; tick < 40 && !movers->IsEmpty(); ++tick)
         {
             const CEGUI::Rectf before = option->getOuterRectClipper();
+            const CEGUI::Rectf labelBefore = label->getOuterRectClipper();
             const bool shown = option->isVisible();
             movers->Tick();
             if (!client->IsFrameDue())
@@ -588,7 +605,8 @@ TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
                 continue;
             ++byArea;
             // Where the window was and where it is lie inside the rectangles drawn.
-            for (const CEGUI::Rectf& place : {before, option->getOuterRectClipper()})
+            for (const CEGUI::Rectf& place :
+                 {before, option->getOuterRectClipper(), labelBefore, label->getOuterRectClipper()})
             {
                 if (!shown && !option->isVisible())
                     continue;
@@ -601,8 +619,7 @@ TEST_F(ScreenManagerTest, WindowsSlidGrownAndBlinkedAreDrawnByArea)
         }
         EXPECT_TRUE(movers->IsEmpty()) << c.what;
         EXPECT_GE(drawn, 5) << c.what;
-        // Whole only where it began and ended (a mover added or gone) and the frame after.
-        EXPECT_GE(byArea, drawn - 3) << c.what;
+        EXPECT_EQ(byArea, drawn) << c.what;
     }
     windows.destroyWindow(box);
     FramesUntilRest(client);

@@ -261,6 +261,63 @@ TEST_F(ToolkitTest, WindowChangesMarkTheAreasTheyReach)
     outside->setPosition(CEGUI::UVector2(cegui_absdim(410), cegui_absdim(0)));
     EXPECT_TRUE(RenaiTakeFrameDamage().whole) << "its old place is not known";
 
+    // Watched, a window's places are compared when the changes are taken: where it and the
+    // windows under it were at the last take and where they are, through any number of moves.
+    RenaiWatchWindowPlace(parent);
+    RenaiWatchWindowPlace(parent);
+    outside->setPosition(CEGUI::UVector2(cegui_absdim(440), cegui_absdim(0)));
+    outside->setPosition(CEGUI::UVector2(cegui_absdim(420), cegui_absdim(0)));
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 510, 100, 560, 120)) << "where it was";
+    EXPECT_TRUE(holds(damage, 520, 100, 570, 120)) << "where it is";
+    EXPECT_FALSE(holds(damage, 540, 100, 590, 120)) << "a place never drawn";
+    EXPECT_TRUE(RenaiTakeFrameDamage().IsEmpty()) << "nothing moved since";
+    child->setPosition(CEGUI::UVector2(cegui_absdim(30), cegui_absdim(30)));
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 100, 100, 300, 200)) << "a window moved inside it marks its parent";
+    parent->setPosition(CEGUI::UVector2(cegui_absdim(150), cegui_absdim(100)));
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 100, 100, 300, 200));
+    EXPECT_TRUE(holds(damage, 150, 100, 350, 200));
+    EXPECT_TRUE(holds(damage, 570, 100, 620, 120)) << "a window under it, moved with it";
+    // Watches are counted; the last one marks the last move.
+    RenaiUnwatchWindowPlace(parent);
+    parent->setPosition(CEGUI::UVector2(cegui_absdim(100), cegui_absdim(100)));
+    EXPECT_FALSE(RenaiTakeFrameDamage().whole);
+    parent->setPosition(CEGUI::UVector2(cegui_absdim(120), cegui_absdim(100)));
+    RenaiUnwatchWindowPlace(parent);
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 120, 100, 320, 200));
+    outside->setPosition(CEGUI::UVector2(cegui_absdim(400), cegui_absdim(0)));
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole) << "no longer watched";
+
+    // Wider than its parent's clip and slid inside it, a window covers the same area elsewhere.
+    CEGUI::Window* wide = Create("DefaultWindow", "wide", parent);
+    wide->setArea(
+        CEGUI::URect(cegui_absdim(-100), cegui_absdim(0), cegui_absdim(400), cegui_absdim(100)));
+    RenaiWatchWindowPlace(wide);
+    RenaiTakeFrameDamage();
+    wide->setPosition(CEGUI::UVector2(cegui_absdim(-70), cegui_absdim(0)));
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 120, 100, 320, 200));
+    RenaiUnwatchWindowPlace(wide);
+    CEGUI::WindowManager::getSingleton().destroyWindow(wide);
+    RenaiTakeFrameDamage();
+
+    // A watched window destroyed is forgotten.
+    CEGUI::Window* gone = Create("DefaultWindow", "gone", myRoot_);
+    RenaiWatchWindowPlace(gone);
+    CEGUI::WindowManager::getSingleton().destroyWindow(gone);
+    CEGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole);
+    RenaiUnwatchWindowPlace(gone);
+    EXPECT_TRUE(RenaiTakeFrameDamage().IsEmpty());
+
     // A window off the screen (a panel slid away) shows nothing of its changes: they are
     // reported, with no area to draw.
     CEGUI::Window* away = Create("DefaultWindow", "away", myRoot_);
