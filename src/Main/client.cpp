@@ -26,6 +26,7 @@
 #include "Main/skinmanager.h"
 #include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
+#include "Main/widgetopengl.h"
 #include "Main/windowtypes.h"
 #include "Platform/platclock.h"
 #include "Platform/platform.h"
@@ -894,6 +895,7 @@ bool RenaiClient::IsFrameDue()
     const bool still = IsSceneStill() && !customDrawn;
     RenaiParticleManager::GetSingleton()->MarkChangedAreas(static_cast<float>(ScreenWidth()),
                                                            static_cast<float>(ScreenHeight()));
+    RenaiWidgetOpenGL::MarkMovedDrawings();
     RenaiFrameDamage damage = RenaiTakeFrameDamage();
     // The toolkit's invalidated windows have marked their areas, empty where nothing of them
     // shows; a redraw asked for without any is drawn whole. The toolkit asks until it has drawn:
@@ -952,6 +954,7 @@ void RenaiClient::RenderScene()
     // A frame that would repeat the last one is left undrawn: the window keeps showing it.
     if (!IsFrameDue())
         return;
+    RenaiWidgetOpenGL::BeginFrame();
     const int width = ScreenWidth();
     const int height = ScreenHeight();
     // Presented by area, the back buffer still holds the last frame: only what changed is drawn

@@ -44,7 +44,7 @@ void RenaiWidgetActivityToken::setImage(const CEGUI::String& imageset, const CEG
 bool RenaiWidgetActivityToken::DrawnArea(RenaiFrameArea* area)
 {
     // The square's corners lie a square root of two from its centre.
-    return FlatAreaAroundCentre(1.415f, area);
+    return AreaAroundCentre(1.415f, area);
 }
 
 void RenaiWidgetActivityToken::DrawOpenGL()

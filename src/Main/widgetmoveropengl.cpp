@@ -119,6 +119,11 @@ void RenaiWidgetMoverOpenGLSpinner::OnInit()
     myStartAngle = widget->GetRotationAngle();
 }
 
+bool RenaiWidgetMoverOpenGLSpinner::StepsMarkTheirChanges() const
+{
+    return OpenGLWidget(myWindow)->MarksChanges();
+}
+
 void RenaiWidgetMoverOpenGLSpinner::OnTick()
 {
     OpenGLWidget(myWindow)->SetRotationAngle(TurnedAngle(myStartAngle, myTurns, myValue));
@@ -145,6 +150,11 @@ void RenaiWidgetMoverOpenGLFixedAxisSpinner::OnInit()
     myStartAngleX = widget->GetRotationAngleX();
     myStartAngleY = widget->GetRotationAngleY();
     myStartAngleZ = widget->GetRotationAngleZ();
+}
+
+bool RenaiWidgetMoverOpenGLFixedAxisSpinner::StepsMarkTheirChanges() const
+{
+    return OpenGLWidget(myWindow)->MarksChanges();
 }
 
 void RenaiWidgetMoverOpenGLFixedAxisSpinner::OnTick()

@@ -54,6 +54,9 @@ public:
     void OnInit() override;
     void OnTick() override;
 
+protected:
+    bool StepsMarkTheirChanges() const override;
+
 private:
     float myStartAngle;
     float myTurns;
@@ -71,6 +74,9 @@ public:
                                            bool lockEngine);
     void OnInit() override;
     void OnTick() override;
+
+protected:
+    bool StepsMarkTheirChanges() const override;
 
 private:
     float myStartAngleX;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "Main/config.h"
 #include "Main/projection.h"
@@ -16,14 +17,22 @@
 #include "Toolkit/texture.h"
 #include "Utilities/assertion.h"
 
+namespace {
+// Every widget alive, and the number of the frame drawn last.
+std::vector<RenaiWidgetOpenGL*> theWidgets;
+int theFrame = 0;
+}  // namespace
+
 RenaiWidgetOpenGL::RenaiWidgetOpenGL(const CEGUI::String& type, const CEGUI::String& name)
     : CEGUI::Window(type, name)
 {
     myCustomDraw.Set(&RenaiWidgetOpenGL::CustomDraw, this);
+    theWidgets.push_back(this);
 }
 
 RenaiWidgetOpenGL::~RenaiWidgetOpenGL()
 {
+    theWidgets.erase(std::find(theWidgets.begin(), theWidgets.end(), this));
     // Widgets held by value go without the window manager, which would have announced it: the
     // movers on them must still learn that the window is going.
     if (!d_destructionStarted)
@@ -237,20 +246,28 @@ void RenaiWidgetOpenGL::onHidden(CEGUI::WindowEventArgs& e)
     MarkChanged();
 }
 
+void RenaiWidgetOpenGL::onMoved(CEGUI::ElementEventArgs& e)
+{
+    CEGUI::Window::onMoved(e);
+    MarkChanged();
+}
+
+void RenaiWidgetOpenGL::onSized(CEGUI::ElementEventArgs& e)
+{
+    CEGUI::Window::onSized(e);
+    MarkChanged();
+}
+
 bool RenaiWidgetOpenGL::DrawnArea(RenaiFrameArea*)
 {
     return false;
 }
 
-bool RenaiWidgetOpenGL::FlatAreaAroundCentre(float reach, RenaiFrameArea* area)
+bool RenaiWidgetOpenGL::AreaAroundCentre(float reach, RenaiFrameArea* area)
 {
-    const bool turnedAboutZ = myUseFixedAxes ? myRotationAngleX == 0.0f && myRotationAngleY == 0.0f
-                                             : myRotationAxisX == 0.0f && myRotationAxisY == 0.0f;
-    if (myZ != 0.0f || !turnedAboutZ)
-        return false;
     // As ApplyOpenGLTransforms places it: scaled into the window's size and the widget's scale
-    // (the longer half-axis bounds it both ways, however turned), moved to the window's centre
-    // at depth 0.
+    // (the longer half-axis bounds it both ways, however turned), its centre moved to the
+    // window's centre at depth 0 across and down, and to its own depth.
     RenaiConfig* config = RenaiConfig::GetSingleton();
     const float screenW = static_cast<float>(config->GetInt("ScreenWidth"));
     const float screenH = static_cast<float>(config->GetInt("ScreenHeight"));
@@ -259,11 +276,35 @@ bool RenaiWidgetOpenGL::FlatAreaAroundCentre(float reach, RenaiFrameArea* area)
         reach *
         std::max(std::fabs(ScreenTo3DWidth(0.5f * rect.getWidth() / screenW, 0.0f) * myScaleX),
                  std::fabs(ScreenTo3DHeight(0.5f * rect.getHeight() / screenH, 0.0f) * myScaleY));
-    const float reachX = scaled * screenW / ScreenTo3DWidth(1.0f, 0.0f);
-    const float reachY = scaled * screenH / ScreenTo3DHeight(1.0f, 0.0f);
     const float cx = rect.left() + rect.getWidth() / 2.0f;
     const float cy = rect.top() + rect.getHeight() / 2.0f;
-    *area = {cx - reachX, cy - reachY, cx + reachX, cy + reachY};
+    const bool turnedAboutZ = myUseFixedAxes ? myRotationAngleX == 0.0f && myRotationAngleY == 0.0f
+                                             : myRotationAxisX == 0.0f && myRotationAxisY == 0.0f;
+    if (myZ == 0.0f && turnedAboutZ)
+    {
+        const float reachX = scaled * screenW / ScreenTo3DWidth(1.0f, 0.0f);
+        const float reachY = scaled * screenH / ScreenTo3DHeight(1.0f, 0.0f);
+        *area = {cx - reachX, cy - reachY, cx + reachX, cy + reachY};
+        return true;
+    }
+    // Turned out of the screen's plane or at another depth: perspective bounds a box by its
+    // corners.
+    const float x = ScreenTo3DX(cx / screenW, 0.0f);
+    const float y = ScreenTo3DY(cy / screenH, 0.0f);
+    const float z = ScreenTo3DZ(myZ);
+    const float far = std::numeric_limits<float>::max();
+    *area = {far, far, -far, -far};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        float sx = 0.0f;
+        float sy = 0.0f;
+        if (!ProjectToScreen(x + ((corner & 1) ? scaled : -scaled),
+                             y + ((corner & 2) ? scaled : -scaled),
+                             z + ((corner & 4) ? scaled : -scaled), screenW, screenH, &sx, &sy))
+            return false;
+        *area = {std::min(area->left, sx), std::min(area->top, sy), std::max(area->right, sx),
+                 std::max(area->bottom, sy)};
+    }
     return true;
 }
 
@@ -276,6 +317,29 @@ void RenaiWidgetOpenGL::MarkChanged()
         RenaiMarkFrameChanged(area);
     else
         RenaiMarkFrameChanged();
+}
+
+void RenaiWidgetOpenGL::MarkMovedDrawings()
+{
+    for (RenaiWidgetOpenGL* widget : theWidgets)
+    {
+        if (!widget->myMarksChanges || widget->myDrawnFrame != theFrame)
+            continue;
+        RenaiFrameArea now{};
+        const bool shows = widget->isEffectiveVisible() && widget->DrawnArea(&now);
+        const RenaiFrameArea& drawn = widget->myDrawnArea;
+        if (shows && now.left == drawn.left && now.top == drawn.top && now.right == drawn.right &&
+            now.bottom == drawn.bottom)
+            continue;
+        RenaiMarkFrameChanged(drawn);
+        if (shows)
+            RenaiMarkFrameChanged(now);
+    }
+}
+
+void RenaiWidgetOpenGL::BeginFrame()
+{
+    ++theFrame;
 }
 
 void RenaiWidgetOpenGL::drawSelf(const CEGUI::RenderingContext& ctx)
@@ -294,7 +358,11 @@ void RenaiWidgetOpenGL::CustomDraw(void* window)
     RenaiFrameArea area{};
     const bool marked = widget->myMarksChanges && widget->DrawnArea(&area);
     if (marked)
+    {
         RenaiNoteCustomDrawArea(area);
+        widget->myDrawnArea = area;
+        widget->myDrawnFrame = theFrame;
+    }
     widget->myCustomDraw.SetCounted(!marked);
     widget->DrawOpenGL();
 }

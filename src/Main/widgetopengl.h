@@ -9,8 +9,7 @@
 #include <string>
 
 #include "Toolkit/customdraw.h"
-
-struct RenaiFrameArea;
+#include "Toolkit/framechange.h"
 
 class RenaiWidgetOpenGL : public CEGUI::Window
 {
@@ -52,10 +51,20 @@ public:
     virtual void ApplyOpenGLTransforms();
     bool MarksChanges() const { return myMarksChanges; }
 
+    // Called before a frame's changes are taken: a widget that marks its changes and was drawn
+    // in the last frame marks where it drew and where it draws now, where they differ (a window
+    // it lies under moved or was hidden, which it is not told of).
+    static void MarkMovedDrawings();
+    // A frame is being drawn.
+    static void BeginFrame();
+
 protected:
     void onAlphaChanged(CEGUI::WindowEventArgs& e) override;
     void onShown(CEGUI::WindowEventArgs& e) override;
     void onHidden(CEGUI::WindowEventArgs& e) override;
+    // Its drawing follows the window's place and size.
+    void onMoved(CEGUI::ElementEventArgs& e) override;
+    void onSized(CEGUI::ElementEventArgs& e) override;
     // Queues the OpenGL drawing at this window's place among the toolkit's geometry.
     void drawSelf(const CEGUI::RenderingContext& ctx) override;
     // The window's own OpenGL drawing, run on every frame in window order; nothing here.
@@ -63,9 +72,10 @@ protected:
     // The pixels its drawing can cover as it stands, where it can say; false where it cannot.
     virtual bool DrawnArea(RenaiFrameArea* area);
     // The pixels of a shape drawn about the window's centre, within that reach of it in model
-    // units, while the widget lies flat on the screen (at depth 0, turned about the line of sight
-    // only); false otherwise.
-    bool FlatAreaAroundCentre(float reach, RenaiFrameArea* area);
+    // units: while the widget lies flat on the screen (at depth 0, turned about the line of sight
+    // only) the square its reach spans, otherwise the bounds of a cube around it in perspective;
+    // false where any of it comes nearer than the near plane.
+    bool AreaAroundCentre(float reach, RenaiFrameArea* area);
     // A widget that marks its own changes (set by a subclass whose DrawnArea can say) marks its
     // area after each change, and is drawn by areas while nothing changes; the others count as
     // changing on every frame they are drawn.
@@ -93,6 +103,9 @@ private:
     static void CustomDraw(void* window);
 
     RenaiCustomDraw myCustomDraw;
+    // Where it drew, and in which frame.
+    RenaiFrameArea myDrawnArea{};
+    int myDrawnFrame = -1;
 };
 
 // Sets alpha on every direct child of window whose window type is type; nothing for null.

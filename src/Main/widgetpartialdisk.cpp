@@ -85,7 +85,7 @@ float RenaiWidgetPartialDisk::GetRadius()
 
 bool RenaiWidgetPartialDisk::DrawnArea(RenaiFrameArea* area)
 {
-    return FlatAreaAroundCentre(std::fabs(GetRadius()), area);
+    return AreaAroundCentre(std::fabs(GetRadius()), area);
 }
 
 void RenaiWidgetPartialDisk::DrawOpenGL()

@@ -160,6 +160,7 @@ protected:
     // Renders one frame over black.
     static void Frame()
     {
+        RenaiWidgetOpenGL::BeginFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, theFramebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -371,7 +372,18 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
 
         if (&c == &cases[0])
         {
+            // Nearer the eye, it is bounded in perspective; nearer than its near plane, it
+            // cannot say, and its draws count as changes.
             disk->SetZ(0.25f);
+            const RenaiFrameDamage nearer = RenaiTakeFrameDamage();
+            ASSERT_FALSE(nearer.whole);
+            ASSERT_EQ(nearer.areas.size(), 1u);
+            Frame();
+            EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
+            const LitPixels litNearer = LitAgainst(nearer.areas[0]);
+            EXPECT_GT(litNearer.count, 100);
+            EXPECT_EQ(litNearer.outside, 0);
+            disk->SetZ(0.99f);
             EXPECT_TRUE(RenaiTakeFrameDamage().whole);
             Frame();
             EXPECT_GT(RenaiTakeCustomDrawCount(), 0);
@@ -381,21 +393,33 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
     }
 }
 
-// The token, flat on the screen, marks the area it draws in when it turns or its picture
-// changes, and its draws do not make every frame a whole one: everything it draws lies in that
-// area, however turned or scaled.
+// The token marks the area it draws in when it turns, moves in depth or its picture changes, and
+// its draws do not make every frame a whole one: everything it draws lies in that area, however
+// turned, tilted out of the screen (as it spins in flight), scaled or deep.
 TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
 {
     auto* token =
         Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.3f, 0.2f, 0.2f, 0.3f);
     token->setImage("tokens", "texture");
-    token->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
-    for (const float turn : {0.0f, 30.0f, 90.0f, 135.0f})
+    struct Pose
     {
-        SCOPED_TRACE(turn);
-        token->SetScale(turn == 90.0f ? 1.3f : 1.0f, 1.0f, 1.0f);
+        float axisX, axisY, axisZ, angle, scaleX, z;
+    };
+    const Pose poses[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},   {0.0f, 0.0f, 1.0f, 30.0f, 1.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 90.0f, 1.3f, 0.0f},  {0.0f, 0.0f, 1.0f, 135.0f, 1.0f, 0.0f},
+        {1.0f, 0.0f, 0.0f, 20.0f, 1.0f, 0.0f},  {0.3f, 0.5f, 0.8f, 200.0f, 1.0f, -0.1f},
+        {0.0f, 1.0f, 0.0f, 60.0f, 1.3f, -0.1f}, {0.0f, 0.0f, 1.0f, 10.0f, 1.0f, 0.3f},
+    };
+    for (const Pose& pose : poses)
+    {
+        SCOPED_TRACE(testing::Message() << pose.angle << " about " << pose.axisX << ","
+                                        << pose.axisY << "," << pose.axisZ << " at " << pose.z);
+        token->SetRotationAxisVector(pose.axisX, pose.axisY, pose.axisZ);
+        token->SetScale(pose.scaleX, 1.0f, 1.0f);
+        token->SetZ(pose.z);
         RenaiTakeFrameDamage();
-        token->SetRotationAngle(turn);
+        token->SetRotationAngle(pose.angle);
         const RenaiFrameDamage damage = RenaiTakeFrameDamage();
         ASSERT_FALSE(damage.whole);
         ASSERT_EQ(damage.areas.size(), 1u);
@@ -407,10 +431,57 @@ TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
         EXPECT_GT(lit.count, 1000);
         EXPECT_EQ(lit.outside, 0);
     }
-    // Tilted out of the screen it cannot say.
-    token->SetRotationAxisVector(1.0f, 0.0f, 0.0f);
-    token->SetRotationAngle(20.0f);
+    // Reaching nearer than the eye's near plane it cannot say.
+    token->SetZ(0.99f);
     EXPECT_TRUE(RenaiTakeFrameDamage().whole);
+}
+
+// A token is not told when a window it lies under moves or hides: before the next frame's changes
+// are taken, where it drew in the last frame and where it draws now are marked.
+TEST_F(OpenGLWidgetTest, ATokenMarksWhereItDrewWhenAWindowAboveItMovesOrHides)
+{
+    CEGUI::Window* panel = Add("DefaultWindow", "panel", 0.2f, 0.2f, 0.4f, 0.4f);
+    auto* token = Add<RenaiWidgetActivityToken>("TavoniActivityToken", "token", 0.25f, 0.25f, 0.5f,
+                                                0.5f, panel);
+    token->setImage("tokens", "texture");
+    token->SetRotationAngle(45.0f);
+    const RenaiFrameArea screen{0.0f, 0.0f, static_cast<float>(theWidth),
+                                static_cast<float>(theHeight)};
+    const auto held = [](const RenaiFrameDamage& damage, const LitPixels& lit) {
+        for (const RenaiFrameArea& a : damage.areas)
+        {
+            if (a.left <= lit.left + 1 && a.top <= lit.top + 1 && a.right >= lit.right - 1 &&
+                a.bottom >= lit.bottom - 1)
+                return true;
+        }
+        return false;
+    };
+    Frame();
+    const LitPixels before = LitAgainst(screen);
+    ASSERT_GT(before.count, 1000);
+    RenaiTakeFrameDamage();
+    RenaiWidgetOpenGL::MarkMovedDrawings();
+    EXPECT_TRUE(RenaiTakeFrameDamage().IsEmpty()) << "nothing moved";
+
+    panel->setPosition(CEGUI::UVector2(cegui_reldim(0.35f), cegui_reldim(0.2f)));
+    RenaiTakeFrameDamage();
+    RenaiWidgetOpenGL::MarkMovedDrawings();
+    RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(held(damage, before)) << "where it drew";
+    Frame();
+    const LitPixels after = LitAgainst(screen);
+    EXPECT_GT(after.left, before.left + 100);
+    EXPECT_TRUE(held(damage, after)) << "where it draws";
+
+    panel->hide();
+    RenaiTakeFrameDamage();
+    RenaiWidgetOpenGL::MarkMovedDrawings();
+    damage = RenaiTakeFrameDamage();
+    EXPECT_TRUE(held(damage, after)) << "hidden with the panel";
+    Frame();
+    RenaiWidgetOpenGL::MarkMovedDrawings();
+    EXPECT_TRUE(RenaiTakeFrameDamage().IsEmpty()) << "not drawn in the last frame";
 }
 
 TEST_F(OpenGLWidgetTest, LaterSiblingsCoverTheWidgetsInWindowOrder)
