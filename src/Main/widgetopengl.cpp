@@ -327,11 +327,9 @@ void RenaiWidgetOpenGL::MarkMovedDrawings()
             continue;
         RenaiFrameArea now{};
         const bool shows = widget->isEffectiveVisible() && widget->DrawnArea(&now);
-        const RenaiFrameArea& drawn = widget->myDrawnArea;
-        if (shows && now.left == drawn.left && now.top == drawn.top && now.right == drawn.right &&
-            now.bottom == drawn.bottom)
+        if (shows && now == widget->myDrawnArea)
             continue;
-        RenaiMarkFrameChanged(drawn);
+        RenaiMarkFrameChanged(widget->myDrawnArea);
         if (shows)
             RenaiMarkFrameChanged(now);
     }

@@ -391,14 +391,11 @@ void RenaiEndCustomDrawFrame()
         return std::tie(a.left, a.top, a.right, a.bottom) <
                std::tie(b.left, b.top, b.right, b.bottom);
     };
-    const auto same = [](const RenaiFrameArea& a, const RenaiFrameArea& b) {
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-    };
     std::sort(theNotedAreas.begin(), theNotedAreas.end(), before);
-    theNotedAreas.erase(std::unique(theNotedAreas.begin(), theNotedAreas.end(), same),
+    theNotedAreas.erase(std::unique(theNotedAreas.begin(), theNotedAreas.end()),
                         theNotedAreas.end());
     if (!std::equal(theNotedAreas.begin(), theNotedAreas.end(), theLastNotedAreas.begin(),
-                    theLastNotedAreas.end(), same))
+                    theLastNotedAreas.end()))
     {
         for (const std::vector<RenaiFrameArea>* areas : {&theLastNotedAreas, &theNotedAreas})
         {

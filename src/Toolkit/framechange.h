@@ -14,6 +14,12 @@ class Window;
 struct RenaiFrameArea
 {
     float left, top, right, bottom;
+
+    bool operator==(const RenaiFrameArea& other) const
+    {
+        return left == other.left && top == other.top && right == other.right &&
+               bottom == other.bottom;
+    }
 };
 
 // The changes since the last frame: the whole window, or the areas listed.

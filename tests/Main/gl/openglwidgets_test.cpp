@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -166,6 +167,20 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         CEGUI::System::getSingleton().renderAllGUIContexts();
         glFinish();
+    }
+
+    // The one area the change marks; a frame drawn after it counts no custom draw as changing.
+    static void MarkedByChange(const std::function<void()>& change, RenaiFrameArea* area)
+    {
+        RenaiTakeFrameDamage();
+        change();
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        ASSERT_FALSE(damage.whole);
+        ASSERT_EQ(damage.areas.size(), 1u);
+        *area = damage.areas[0];
+        RenaiTakeCustomDrawCount();
+        Frame();
+        EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
     }
 
     // The pixel at (x, y) from the top-left.
@@ -349,15 +364,8 @@ TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
         disk->SetRotationAxisVector(0.0f, 0.0f, 1.0f);
         disk->SetRotationAngle(c.turn);
         disk->SetScale(c.scaleX, c.scaleY, 1.0f);
-        RenaiTakeFrameDamage();
-        disk->SetSweep(360.0f);
-        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
-        ASSERT_FALSE(damage.whole);
-        ASSERT_EQ(damage.areas.size(), 1u);
-        const RenaiFrameArea area = damage.areas[0];
-        RenaiTakeCustomDrawCount();
-        Frame();
-        EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
+        RenaiFrameArea area{};
+        ASSERT_NO_FATAL_FAILURE(MarkedByChange([disk] { disk->SetSweep(360.0f); }, &area));
 
         const LitPixels lit = LitAgainst(area);
         const float left = lit.left, right = lit.right, top = lit.top, bottom = lit.bottom;
@@ -418,15 +426,9 @@ TEST_F(OpenGLWidgetTest, TokenMarksTheAreaItDrawsIn)
         token->SetRotationAxisVector(pose.axisX, pose.axisY, pose.axisZ);
         token->SetScale(pose.scaleX, 1.0f, 1.0f);
         token->SetZ(pose.z);
-        RenaiTakeFrameDamage();
-        token->SetRotationAngle(pose.angle);
-        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
-        ASSERT_FALSE(damage.whole);
-        ASSERT_EQ(damage.areas.size(), 1u);
-        const RenaiFrameArea area = damage.areas[0];
-        RenaiTakeCustomDrawCount();
-        Frame();
-        EXPECT_EQ(RenaiTakeCustomDrawCount(), 0);
+        RenaiFrameArea area{};
+        ASSERT_NO_FATAL_FAILURE(
+            MarkedByChange([&] { token->SetRotationAngle(pose.angle); }, &area));
         const LitPixels lit = LitAgainst(area);
         EXPECT_GT(lit.count, 1000);
         EXPECT_EQ(lit.outside, 0);
