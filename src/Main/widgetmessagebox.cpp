@@ -9,6 +9,7 @@
 #include "Main/widgetmovermeta.h"
 #include "Main/widgetmoverwindow.h"
 #include "Main/widgettextbox.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/windowhelpers.h"
 #include "Utilities/assertion.h"
 
@@ -67,6 +68,9 @@ RenaiWidgetMessageBox::RenaiWidgetMessageBox()
         myFrame.Connect(option, CEGUI::Window::EventTextChanged,
                         &RenaiWidgetMessageBox::HandleOptionTextChanged, this);
     }
+    // The options' icons hang outside them: their places are compared at each frame rather than
+    // the whole window drawn whenever an option is placed.
+    RenaiWatchWindowPlace(myOptions);
 
     myConsoleHeight = myConsole->getPixelSize().d_height;
     myPanelHeight = getRelativeHeight(myPanel);
@@ -120,6 +124,7 @@ RenaiWidgetMessageBox::~RenaiWidgetMessageBox()
 {
     // The windows may outlive the box: nothing of theirs may call it any more.
     myFrame.DisconnectAll();
+    RenaiUnwatchWindowPlace(myOptions);
     if (RenaiWidgetMoverManager* movers = Movers())
     {
         for (CEGUI::Window* window : {GetWindow(), myPanel, myOptions})

@@ -89,17 +89,26 @@ bool RenaiWidgetMover::MarksItsChanges() const
     return myCallbackFunctions[CALLBACK_TICK] == nullptr && StepsMarkTheirChanges();
 }
 
+namespace {
+bool ChangesOnlyWhatIsMarked(RenaiWidgetMover::CallbackFunction callback)
+{
+    return callback == nullptr || callback == &RenaiWidgetMover::ShowWindow ||
+           callback == &RenaiWidgetMover::HideWindow ||
+           callback == &RenaiWidgetMover::EnableWindow ||
+           callback == &RenaiWidgetMover::DisableWindow;
+}
+}  // namespace
+
 bool RenaiWidgetMover::CallbacksMarkTheirChanges() const
 {
-    for (const CallbackFunction callback :
-         {myCallbackFunctions[CALLBACK_BEGIN], myCallbackFunctions[CALLBACK_END],
-          myCallbackFunctions[CALLBACK_SURPRISE_REMOVAL]})
-    {
-        if (callback != nullptr && callback != &ShowWindow && callback != &HideWindow &&
-            callback != &EnableWindow && callback != &DisableWindow)
-            return false;
-    }
-    return true;
+    return ChangesOnlyWhatIsMarked(myCallbackFunctions[CALLBACK_BEGIN]) &&
+           ChangesOnlyWhatIsMarked(myCallbackFunctions[CALLBACK_END]) &&
+           ChangesOnlyWhatIsMarked(myCallbackFunctions[CALLBACK_SURPRISE_REMOVAL]);
+}
+
+bool RenaiWidgetMover::BeginCallbackMarksItsChanges() const
+{
+    return ChangesOnlyWhatIsMarked(myCallbackFunctions[CALLBACK_BEGIN]);
 }
 
 bool RenaiWidgetMover::StepsMarkTheirChanges() const

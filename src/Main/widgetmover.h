@@ -49,6 +49,8 @@ public:
     // Whether its begin, end and surprise-removal callbacks, if any, change only what the
     // toolkit marks: the ready-made ones that show, hide, enable or disable a window.
     bool CallbacksMarkTheirChanges() const;
+    // The same of its begin callback alone: what has run when the mover starts.
+    bool BeginCallbackMarksItsChanges() const;
     // Whether the mover hides the window when it ends (a fade or slide out).
     virtual bool Hides(const CEGUI::Window* window) const;
 

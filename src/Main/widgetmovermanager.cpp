@@ -190,7 +190,7 @@ void RenaiWidgetMoverManager::Tick()
                          [](RenaiWidgetMover* m) { return m != nullptr; });
         if (mover->IsDone())
         {
-            NoteChange(mover);
+            NoteChange(mover, false);
             myMovers[i] = nullptr;
             mover->OnDone();
             delete mover;
@@ -200,7 +200,7 @@ void RenaiWidgetMoverManager::Tick()
             const bool started = mover->HasStarted();
             mover->MsgTick();
             if (!started && mover->HasStarted())
-                NoteChange(mover);
+                NoteChange(mover, true);
         }
         if (last)
             break;
@@ -222,17 +222,18 @@ void RenaiWidgetMoverManager::Clear()
     EndWalk();
 }
 
-void RenaiWidgetMoverManager::NoteChange(const RenaiWidgetMover* mover)
+void RenaiWidgetMoverManager::NoteChange(const RenaiWidgetMover* mover, bool started)
 {
     // One that does not mark its changes keeps the scene from being still anyway, and the
-    // frame after it went is drawn whole.
-    myMoversChanged =
-        myMoversChanged || (mover->MarksItsChanges() && !mover->CallbacksMarkTheirChanges());
+    // frame after it went is drawn whole. A start has run the begin callback only.
+    const bool callbacksMark =
+        started ? mover->BeginCallbackMarksItsChanges() : mover->CallbacksMarkTheirChanges();
+    myMoversChanged = myMoversChanged || (mover->MarksItsChanges() && !callbacksMark);
 }
 
 void RenaiWidgetMoverManager::Discard(size_t index)
 {
-    NoteChange(myMovers[index]);
+    NoteChange(myMovers[index], false);
     myRemoved.push_back(myMovers[index]);
     myMovers[index] = nullptr;
 }

@@ -46,8 +46,8 @@ private:
 
     // Discard is called during a walk only; the mover is deleted when the outermost walk ends.
     void Discard(size_t index);
-    // A mover began, ended or went.
-    void NoteChange(const RenaiWidgetMover* mover);
+    // A mover began (started: only its begin callback has run), ended or went.
+    void NoteChange(const RenaiWidgetMover* mover, bool started);
     void EndWalk();
     void Compact();
     void WatchWindows(const RenaiWidgetMover* mover);

@@ -251,6 +251,9 @@ RenaiWidgetTextBox::RenaiWidgetTextBox()
     for (int id = 0; id < TEXTBOX_MAX_LINE_COUNT; ++id)
         CreateOption(id);
     myFirstOptionIcon = myOptionWindows[0]->getChild("icon");
+    // The options' icons hang outside them: their places are compared at each frame rather than
+    // the whole window drawn whenever an option is placed.
+    RenaiWatchWindowPlace(myOptions);
 
     myConsoleHeight = myConsole->getPixelSize().d_height;
     myRestingY = getRelativeYPosition(myPanel);
@@ -318,6 +321,7 @@ RenaiWidgetTextBox::~RenaiWidgetTextBox()
     myFrame.DisconnectAll();
     if (myButtonStrip != nullptr)
         RenaiUnwatchWindowPlace(myButtonStrip);
+    RenaiUnwatchWindowPlace(myOptions);
     if (RenaiWidgetMoverManager* movers = Movers())
     {
         movers->RemoveByTag(&myAutoAdvanceMoverTrigger);
@@ -729,6 +733,7 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     Clear();
     if (myAvatar->getParent() != myConsole)
     {
+        myAvatar->hide();
         myAvatar->getParent()->removeChild(myAvatar);
         myConsole->addChild(myAvatar);
     }
@@ -1165,9 +1170,11 @@ void RenaiWidgetTextBox::HaveDialogue()
                              myOptionSpacing;
         myChatBubble->setHeight(CEGUI::UDim(0, height));
         myChatBubble->setYPosition(CEGUI::UDim(0, 0));
-        myAvatar->show();
+        // Moved hidden: hiding marks where it was, which its removal cannot tell.
+        myAvatar->hide();
         myAvatar->getParent()->removeChild(myAvatar);
         chatText->addChild(myAvatar);
+        myAvatar->show();
         chatText->setText(coloured(myTyped.prefix, line));
         RiseChatBubble();
     }

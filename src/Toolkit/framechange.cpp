@@ -173,6 +173,16 @@ bool OnWholeChange(const CEGUI::EventArgs&)
     return false;
 }
 
+// Where a window taken out of its parent drew is not known any more, unless it was hidden and drew
+// nothing: hiding it marked where it was.
+bool OnChildRemoved(const CEGUI::EventArgs& args)
+{
+    const CEGUI::Window* child = EventWindow(args);
+    if (child == nullptr || child->isVisible())
+        RenaiMarkFrameChanged();
+    return false;
+}
+
 bool OnWatchedDestruction(const CEGUI::EventArgs& args)
 {
     // Not disconnected: the window's event is walking its subscribers, and the subscription goes
@@ -411,8 +421,8 @@ void RenaiWatchToolkitChanges()
 {
     using Handler = bool (*)(const CEGUI::EventArgs&);
     // A window's events are fired under the namespace of the class that fires them: geometry
-    // events under Element's, the rest under Window's. An added child is named by the event; a
-    // removed one is gone from its parent, and a destroyed one from everywhere.
+    // events under Element's, the rest under Window's. An added or removed child is named by the
+    // event, but a removed one is gone from its parent, and a destroyed one from everywhere.
     static const struct
     {
         const CEGUI::String& event;
@@ -427,7 +437,7 @@ void RenaiWatchToolkitChanges()
         {CEGUI::Element::EventMoved, &OnPlaceChange},
         {CEGUI::Element::EventSized, &OnPlaceChange},
         {CEGUI::Element::EventRotated, &OnWholeChange},
-        {CEGUI::Element::EventChildRemoved, &OnWholeChange},
+        {CEGUI::Element::EventChildRemoved, &OnChildRemoved},
         {CEGUI::Window::EventDestructionStarted, &OnWholeChange},
     };
     CEGUI::GlobalEventSet& global = CEGUI::GlobalEventSet::getSingleton();

@@ -460,8 +460,8 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
 }
 
 // A timed choice's clock and the fades of its options mark where they change: while they run,
-// frames are drawn by those areas; a mover that cannot say where it changes (a step of its own
-// through a tick callback) has them drawn whole.
+// frames are drawn by those areas. A callback of the mover's own has the frame after it ran drawn
+// whole, and a step of its own (through a tick callback) every frame.
 TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
 {
     RecordingScreen* screen = ShowWatchedScreen();
@@ -480,8 +480,15 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
         CEGUI::URect(cegui_absdim(300), cegui_absdim(500), cegui_absdim(500), cegui_absdim(530)));
     window->addChild(option);
 
+    struct Frames
+    {
+        int whole = 0;
+        int byArea = 0;
+        bool firstWhole = false;  // the frame where the mover began
+    };
     const auto clock = [&](RenaiWidgetMover::CallbackFunction step,
-                           RenaiWidgetMover::CallbackFunction begin) {
+                           RenaiWidgetMover::CallbackFunction begin,
+                           RenaiWidgetMover::CallbackFunction end) {
         auto* choice = new RenaiWidgetMoverComposite(0, false);
         choice->AddMover(new RenaiWidgetMoverTrigger(option, nullptr, nullptr, 40));
         choice->AddMover(new RenaiWidgetMoverFader(option, 0.0f, 10, 5, false));
@@ -491,13 +498,12 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
         choice->AddMover(sweep);
         choice->AddMover(new RenaiWidgetMoverOpenGLColor(&disk, 1.0f, 0.0f, 0.0f, 30, 0, false));
         choice->RegisterBeginCallback(begin, &disk, nullptr);
-        choice->RegisterEndCallback(&RenaiWidgetMover::HideWindow, &disk, nullptr);
+        choice->RegisterEndCallback(end, &disk, nullptr);
         disk.SetSweep(360.0f);
         disk.SetColor(0.0f, 1.0f, 0.0f, 1.0f);
         movers->Add(choice, option, false);
         FramesUntilRest(client);
-        int whole = 0;
-        int byArea = 0;
+        Frames frames;
         for (int tick = 0; tick < 100 && !movers->IsEmpty(); ++tick)
         {
             movers->Tick();
@@ -505,34 +511,42 @@ TEST_F(ScreenManagerTest, AClockAndFadesThatMarkTheirChangesAreDrawnByArea)
                 continue;
             const RenaiFrameDamage& damage = client->GetFrameDamage();
             std::vector<RenaiFrameRect> rects;
-            if (damage.whole || !RenaiPlanFrame(damage, 1024, 768, &rects))
-                ++whole;
-            else
-                ++byArea;
+            const bool whole = damage.whole || !RenaiPlanFrame(damage, 1024, 768, &rects);
+            if (frames.whole + frames.byArea == 0)
+                frames.firstWhole = whole;
+            ++(whole ? frames.whole : frames.byArea);
         }
         EXPECT_TRUE(movers->IsEmpty());
         FramesUntilRest(client);
-        return std::pair{whole, byArea};
+        return frames;
     };
+    const auto show = [](void* disk, void*) { static_cast<CEGUI::Window*>(disk)->show(); };
+    const auto hide = [](void* disk, void*) { static_cast<CEGUI::Window*>(disk)->hide(); };
 
     // The ready-made callbacks that show and hide a window change only what the toolkit marks.
-    const auto [whole, byArea] = clock(nullptr, &RenaiWidgetMover::ShowWindow);
-    EXPECT_EQ(whole, 0);
-    EXPECT_GE(byArea, 25);
+    const Frames marked =
+        clock(nullptr, &RenaiWidgetMover::ShowWindow, &RenaiWidgetMover::HideWindow);
+    EXPECT_EQ(marked.whole, 0);
+    EXPECT_GE(marked.byArea, 25);
     // A callback of its own may change anything: the frames where the mover began and ended are
     // whole, and the ones after them.
-    const auto [wholeBegun, byAreaBegun] =
-        clock(nullptr, [](void* disk, void*) { static_cast<CEGUI::Window*>(disk)->show(); });
-    EXPECT_GE(wholeBegun, 2);
-    EXPECT_LE(byAreaBegun, byArea - 2);
+    const Frames begun = clock(nullptr, show, &RenaiWidgetMover::HideWindow);
+    EXPECT_TRUE(begun.firstWhole);
+    EXPECT_GE(begun.whole, 2);
+    EXPECT_LE(begun.byArea, marked.byArea - 2);
+    // An end callback of its own has not run when the mover begins: only the end is whole.
+    const Frames ended = clock(nullptr, &RenaiWidgetMover::ShowWindow, hide);
+    EXPECT_FALSE(ended.firstWhole);
+    EXPECT_GE(ended.whole, 1);
+    EXPECT_LT(ended.whole, begun.whole);
     // So may a step's: every frame while it runs is whole.
-    const auto [wholeStepped, byAreaStepped] = clock(
+    const Frames stepped = clock(
         [](void*, void*) {
             RenaiMarkFrameChanged(RenaiFrameArea{0, 0, 1, 1});
         },
-        &RenaiWidgetMover::ShowWindow);
-    EXPECT_GE(wholeStepped, 30);
-    EXPECT_LE(byAreaStepped, 1) << "the disk hidden at the end";
+        &RenaiWidgetMover::ShowWindow, &RenaiWidgetMover::HideWindow);
+    EXPECT_GE(stepped.whole, 30);
+    EXPECT_LE(stepped.byArea, 1) << "the disk hidden at the end";
 
     window->removeChild(&disk);
     CEGUI::WindowManager::getSingleton().destroyWindow(option);

@@ -336,6 +336,21 @@ TEST_F(ToolkitTest, WindowChangesMarkTheAreasTheyReach)
     RenaiMarkFrameChanged({1, 2, 3, 4});
     EXPECT_FALSE(RenaiTakeFrameDamage().toolkitMarked) << "an area marked outside the toolkit";
 
+    // A window taken out of its parent drew where nobody can say any more, unless it was hidden:
+    // hiding it marked where it was.
+    child->hide();
+    damage = RenaiTakeFrameDamage();
+    ASSERT_FALSE(damage.whole);
+    EXPECT_TRUE(holds(damage, 150, 130, 200, 160));
+    parent->removeChild(child);
+    EXPECT_FALSE(RenaiTakeFrameDamage().whole) << "a hidden window taken out";
+    parent->addChild(child);
+    child->show();
+    RenaiTakeFrameDamage();
+    parent->removeChild(child);
+    EXPECT_TRUE(RenaiTakeFrameDamage().whole) << "a shown window taken out";
+    parent->addChild(child);
+
     CEGUI::WindowManager::getSingleton().destroyWindow(child);
     EXPECT_TRUE(RenaiTakeFrameDamage().whole);
 

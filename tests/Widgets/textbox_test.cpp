@@ -14,6 +14,7 @@
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetpartialdisk.h"
 #include "Main/widgettextbox.h"
+#include "Toolkit/framechange.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -42,6 +43,13 @@ int Lines(const CEGUI::Window* window, const CEGUI::String& text)
     CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString> wrapper(rendered);
     wrapper.format(window, window->getPixelSize());
     return static_cast<int>(wrapper.getFormattedLineCount());
+}
+
+// The headless game's toolkit lives as long as the process: its changes are watched once.
+void WatchToolkitChanges()
+{
+    static const bool watching = (RenaiWatchToolkitChanges(), true);
+    (void)watching;
 }
 
 CEGUI::GUIContext& Context()
@@ -1120,6 +1128,36 @@ TEST_F(TextBoxTest, ATimedChoiceLosesAnOptionEverySliceAndCommitsItsSurvivor)
     EXPECT_NE(ToStd(Box().GetLogText()).find(": \\c" + text), std::string::npos);
 }
 
+// A timed question comes in by areas: the speaker's picture moved into the bubble, the bubble's
+// rise, the clock and the options' fades, and the options placed with their icons hanging outside
+// them. The rise's end runs a step of the box's own and may be drawn whole.
+TEST_F(TextBoxTest, ATimedQuestionComesInByAreas)
+{
+    WatchToolkitChanges();
+    SetVariable(kPanicTime, 300);
+    Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
+    Settle();
+    Click(Box().GetPanel());
+    ASSERT_FALSE(EngineBusy());
+    OfferDialogue(1);
+    RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
+    RenaiTakeFrameDamage();
+    movers->IsStill();
+
+    Box().HaveDialogue();
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        EXPECT_FALSE(damage.whole) << "tick " << tick;
+        EXPECT_FALSE(damage.areas.empty()) << "tick " << tick;
+        EXPECT_TRUE(movers->IsStill()) << "tick " << tick;
+        Step();
+    }
+    EXPECT_TRUE(Box().GetChatBubble()->isVisible());
+    EXPECT_TRUE(Box().GetPanicTimer()->isVisible());
+    EXPECT_EQ(VisibleOptions(), 3);
+}
+
 TEST_F(TextBoxTest, ClockLengthsAndUntimedChoices)
 {
     const struct
@@ -1239,6 +1277,25 @@ TEST_F(MessageBoxTest, UpAndDownReachOnlyTheOptionsShown)
     EXPECT_EQ(myExtra, &only);
     box.Hide();
     Settle();
+}
+
+// Options placed in a shown box, their icons hanging outside them, mark where they were and are
+// rather than the whole window.
+TEST_F(MessageBoxTest, OptionsArePlacedByAreas)
+{
+    WatchToolkitChanges();
+    RenaiWidgetMessageBox& box = Message();
+    box.Show();
+    box.SetText("Overwrite this file?");
+    box.ShowOptions(2);
+    box.SetOptionText(0, "Yes");
+    box.SetOptionText(1, "No");
+    Settle();
+    RenaiTakeFrameDamage();
+    box.SetOptionText(0, "Yes, and every file after it, however long this line grows");
+    const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+    EXPECT_FALSE(damage.whole);
+    EXPECT_FALSE(damage.areas.empty());
 }
 
 TEST_F(MessageBoxTest, AQuestionAnswersWithTheChosenOptionsData)
