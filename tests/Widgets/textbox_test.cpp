@@ -188,14 +188,17 @@ protected:
         Settle();
     }
 
-    // The player's question, dismissed, then the choices of dialogue 1 (three entries).
-    void OfferThreeChoices()
+    // The player's question, dismissed, then the choices of dialogue 1 (three entries); before
+    // the box asks, the caller's look at the scene, if any.
+    void OfferThreeChoices(const std::function<void()>& beforeAsking = nullptr)
     {
         Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
         Settle();
         Click(Box().GetPanel());
         ASSERT_FALSE(EngineBusy());
         OfferDialogue(1);
+        if (beforeAsking)
+            beforeAsking();
         Box().HaveDialogue();
     }
 
@@ -1135,16 +1138,11 @@ TEST_F(TextBoxTest, ATimedQuestionComesInByAreas)
 {
     WatchToolkitChanges();
     SetVariable(kPanicTime, 300);
-    Box().CmdSayText(kPlayer, "", "Who should I talk to first?", "");
-    Settle();
-    Click(Box().GetPanel());
-    ASSERT_FALSE(EngineBusy());
-    OfferDialogue(1);
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
-    RenaiTakeFrameDamage();
-    movers->IsStill();
-
-    Box().HaveDialogue();
+    OfferThreeChoices([movers] {
+        RenaiTakeFrameDamage();
+        movers->IsStill();
+    });
     for (int tick = 0; tick < 20; ++tick)
     {
         const RenaiFrameDamage damage = RenaiTakeFrameDamage();
