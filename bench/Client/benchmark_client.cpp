@@ -8,6 +8,7 @@
 #include "Main/paperdollmanager.h"
 #include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
+#include "Main/screenshot.h"
 #include "Main/widgettextbox.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/workerthreads.h"
@@ -254,6 +255,61 @@ void BM_FrameOfTheGameScreenWaitingForAClick(benchmark::State& state)
 }
 BENCHMARK(BM_FrameOfTheGameScreenWaitingForAClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The game screen of a new game past its panels' cascade, with Yui, Aya and Alice in the room.
+RenaiClient* StartWithThreeDolls(std::vector<RenaiWidgetPaperDoll*>& dolls)
+{
+    RenaiClient* client = StartOnFakeClock();
+    // A new game's variables, as the game screen reads them when shown.
+    RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
+    GoToScreen(client, "MainWindow");
+    RunUpdates(client, 300);
+    short position = 20;
+    for (std::uint32_t character : {YuiCharacterId, AyaCharacterId, AliceCharacterId})
+    {
+        RenaiWidgetPaperDoll* doll =
+            RenaiPaperDollManager::GetSingleton()->GetPaperDoll(character, 0);
+        doll->SetPositionAbsolute(position, true);
+        doll->SetAlpha(1.0f, true);
+        dolls.push_back(doll);
+        position = static_cast<short>(position + 30);
+    }
+    RunUpdates(client, 10);
+    return client;
+}
+
+// A test script's screenshot of the game screen with three dolls in the room and a line waiting:
+// the frame read back and written as a PNG file, on the game thread between two ticks. The
+// counter is the file's size.
+void BM_ScreenshotOfTheGameScreen(benchmark::State& state)
+{
+    if (!Prepare())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::vector<RenaiWidgetPaperDoll*> dolls;
+    RenaiClient* client = StartWithThreeDolls(dolls);
+    auto* screen =
+        static_cast<RenaiScreenMainWindow*>(RenaiScreenManager::GetSingleton()->Get("MainWindow"));
+    screen->GetTextBox().CmdSayText(0x090aae6b, "Angel", "A line waiting for its click.", "");
+    RunUpdates(client, 200);
+    client->RenderScene();
+    const std::string path = std::string(std::getenv("XDG_DATA_HOME")) + "/shot.png";
+    for (auto _ : state)
+    {
+        if (!RenaiWriteScreenshot(path.c_str(), 1024, 768))
+        {
+            state.SkipWithError("the screenshot was not written");
+            break;
+        }
+    }
+    std::error_code error;
+    state.counters["file_kB"] =
+        static_cast<double>(std::filesystem::file_size(path, error)) / 1024.0;
+    StopGame(state);
+}
+BENCHMARK(BM_ScreenshotOfTheGameScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::vector<std::string> theDollNames;
 void RecordDollName(const char* name)
 {
@@ -318,24 +374,8 @@ void BM_ThreeDollsChangeFaceOnOneTick(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    RenaiClient* client = StartOnFakeClock();
-    // A new game's variables, as the game screen reads them when shown.
-    RenaiEngine::GetSingleton()->LoadDefaultVolatiles();
-    GoToScreen(client, "MainWindow");
-    RunUpdates(client, 300);  // past the panels' cascade
-    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
     std::vector<RenaiWidgetPaperDoll*> dolls;
-    const std::uint32_t characters[] = {YuiCharacterId, AyaCharacterId, AliceCharacterId};
-    short position = 20;
-    for (std::uint32_t character : characters)
-    {
-        RenaiWidgetPaperDoll* doll = manager->GetPaperDoll(character, 0);
-        doll->SetPositionAbsolute(position, true);
-        doll->SetAlpha(1.0f, true);
-        dolls.push_back(doll);
-        position = static_cast<short>(position + 30);
-    }
-    RunUpdates(client, 10);
+    RenaiClient* client = StartWithThreeDolls(dolls);
     std::vector<double> times;
     int expression = 0;
     const auto transitionsRun = [&] {
