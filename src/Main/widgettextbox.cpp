@@ -733,7 +733,7 @@ void RenaiWidgetTextBox::CmdSayText(uint32_t speakerId, const char* fallbackName
     Clear();
     if (myAvatar->getParent() != myConsole)
     {
-        myAvatar->hide();
+        // Clear() hid it: a hidden window's removal marks nothing.
         myAvatar->getParent()->removeChild(myAvatar);
         myConsole->addChild(myAvatar);
     }
@@ -1170,8 +1170,7 @@ void RenaiWidgetTextBox::HaveDialogue()
                              myOptionSpacing;
         myChatBubble->setHeight(CEGUI::UDim(0, height));
         myChatBubble->setYPosition(CEGUI::UDim(0, 0));
-        // Moved hidden: hiding marks where it was, which its removal cannot tell.
-        myAvatar->hide();
+        // Moved while Clear() has it hidden: a shown window's removal draws the frame whole.
         myAvatar->getParent()->removeChild(myAvatar);
         chatText->addChild(myAvatar);
         myAvatar->show();

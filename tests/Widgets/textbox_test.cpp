@@ -1139,21 +1139,32 @@ TEST_F(TextBoxTest, ATimedQuestionComesInByAreas)
     WatchToolkitChanges();
     SetVariable(kPanicTime, 300);
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
-    OfferThreeChoices([movers] {
-        RenaiTakeFrameDamage();
-        movers->IsStill();
-    });
-    for (int tick = 0; tick < 20; ++tick)
+    // The speaker's picture moves into the bubble as the line before left it, hidden or shown.
+    for (const bool pictureShown : {false, true})
     {
-        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
-        EXPECT_FALSE(damage.whole) << "tick " << tick;
-        EXPECT_FALSE(damage.areas.empty()) << "tick " << tick;
-        EXPECT_TRUE(movers->IsStill()) << "tick " << tick;
-        Step();
+        SCOPED_TRACE(pictureShown ? "picture shown" : "picture hidden");
+        if (myBox)
+            Renew();
+        OfferThreeChoices([&] {
+            Box().GetAvatar()->setVisible(pictureShown);
+            RenaiTakeFrameDamage();
+            movers->IsStill();
+        });
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+            EXPECT_FALSE(damage.whole) << "tick " << tick;
+            EXPECT_FALSE(damage.areas.empty()) << "tick " << tick;
+            EXPECT_TRUE(movers->IsStill()) << "tick " << tick;
+            Step();
+        }
+        EXPECT_TRUE(Box().GetChatBubble()->isVisible());
+        EXPECT_TRUE(Box().GetPanicTimer()->isVisible());
+        EXPECT_EQ(VisibleOptions(), 3);
+        movers->Clear();
+        Box().Reset();
+        Settle();
     }
-    EXPECT_TRUE(Box().GetChatBubble()->isVisible());
-    EXPECT_TRUE(Box().GetPanicTimer()->isVisible());
-    EXPECT_EQ(VisibleOptions(), 3);
 }
 
 TEST_F(TextBoxTest, ClockLengthsAndUntimedChoices)
