@@ -856,7 +856,6 @@ void RenaiClient::RunTick()
 
 bool RenaiClient::IsSceneStill()
 {
-    // The screen is asked every time: it compares what it draws itself with the last time.
     RenaiScreen* screen = CurrentScreen();
     const bool screenStill = screen == nullptr || screen->IsStill();
     return screenStill && RenaiScreenFader::GetSingleton()->IsDone() &&
@@ -891,7 +890,10 @@ bool RenaiClient::IsFrameDue()
     // Custom draws run only while a frame is drawn, so draws since the last check are those of
     // the last frame drawn.
     const bool customDrawn = RenaiTakeCustomDrawCount() > 0;
-    // Asked first: the screen and the particles mark the changes they find in what they draw.
+    // The screen marks the changes it finds in what it draws itself before the scene is asked
+    // whether it is still; the particles mark theirs.
+    if (RenaiScreen* screen = CurrentScreen())
+        screen->MarkChanges();
     const bool still = IsSceneStill() && !customDrawn;
     RenaiParticleManager::GetSingleton()->MarkChangedAreas(static_cast<float>(ScreenWidth()),
                                                            static_cast<float>(ScreenHeight()));

@@ -9,6 +9,7 @@
 #include "Main/busyhold.h"
 #include "Main/image.h"
 #include "Main/observerregistration.h"
+#include "Main/paperdollchanges.h"
 #include "Main/paperdolltable.h"
 #include "Main/singleton.h"
 
@@ -51,12 +52,10 @@ public:
     int GetOutfit(std::uint32_t characterId) const;
     void Tick();
     void Draw();
-    // Whether the dolls would draw other than at the last call: they are drawn into a record
-    // and compared. Dolls that breathe and blink change only now and then. Marks the areas of
-    // the draws that changed, before and after (Toolkit/framechange.h). A doll whose pictures
-    // give way to others of their size at the same place (a change of face) marks only the
-    // squares where what they show differs. The dolls' packed pictures about to show become
-    // textures here.
+    // A step of each frame: whether the dolls would draw other than at the last call. They are
+    // drawn into a record and compared (RenaiDollDrawChanges); the areas where they change are
+    // marked (Toolkit/framechange.h). Dolls that breathe and blink change only now and then. The
+    // dolls' packed pictures about to show become textures here.
     bool TakeDrawsChanged();
     // Before a pass of the scene: the portrait picture that hides the most of the pass covers
     // what is drawn under it (RenaiCoverUnderOpaquePicture). False when none hides anything.
@@ -102,12 +101,9 @@ private:
     std::list<RenaiWidgetPaperDoll*> myDrawList;        // back-most first; not owning
     std::map<RenaiKey, RenaiWidgetPaperDoll*> myDolls;  // owning
     std::map<std::uint32_t, int> myOutfits;
-    std::vector<RenaiDrawRecord> myDraws, myLastDraws;
-    // The squares of each of those draws' pictures, null where unknown.
-    std::vector<std::shared_ptr<const RenaiPixelTiles>> myTiles, myLastTiles;
-    // Each doll drawn (only compared, never followed) and where its draws end in the list.
-    std::vector<std::pair<const void*, size_t>> myDollEnds, myLastDollEnds;
-    std::vector<RenaiDrawRecord> myPassDraws;  // what the pass being drawn draws
+    RenaiDollDraws myDraws, myLastDraws;
+    std::vector<RenaiFrameArea> myChangedAreas;  // kept for its memory
+    std::vector<RenaiDrawRecord> myPassDraws;    // what the pass being drawn draws
     // New dolls still holding the script, each with its own count.
     std::vector<std::pair<RenaiWidgetPaperDoll*, RenaiBusyHold>> myWaiting;
 

@@ -201,6 +201,9 @@ bool RenaiScreen::BackgroundFillsWindow()
     return !myBackgroundIsTiled && myBackground.IsOpaque();
 }
 
+void RenaiScreen::MarkChanges()
+{}
+
 bool RenaiScreen::IsStill()
 {
     return !myBackgroundIsTiled && !myBackground.IsCrossfading();

@@ -31,8 +31,12 @@ public:
     virtual void Hide();
     virtual void DrawBackground();
     virtual void DrawForeground();
+    // A step of each frame considered, before IsStill is asked: marks where what this screen
+    // draws outside the toolkit's windows changed since the last time (Toolkit/framechange.h).
+    // Nothing here.
+    virtual void MarkChanges();
     // Whether what this screen draws outside the toolkit's windows stays as it is from tick to
-    // tick while nothing else changes (see Toolkit/framechange.h).
+    // tick while nothing else changes, apart from the changes it marks.
     virtual bool IsStill();
     // Whether the background drawn fills the whole window with opaque pixels.
     virtual bool BackgroundFillsWindow();

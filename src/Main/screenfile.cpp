@@ -484,11 +484,10 @@ void RenaiScreenFile::Tick()
     myTextBox.Tick();
 }
 
-bool RenaiScreenFile::IsStill()
+void RenaiScreenFile::MarkChanges()
 {
     // Portraits breathe and blink now and then; the areas they change are marked.
     RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged();
-    return RenaiScreen::IsStill();
 }
 
 void RenaiScreenFile::DrawBackground()

@@ -46,7 +46,7 @@ public:
     void Show() override;
     void Hide() override;
     void DrawBackground() override;
-    bool IsStill() override;
+    void MarkChanges() override;
     void FadeInComplete() override;
     void FadeOutComplete() override;
     void HandleKeyUp(int scanCode) override;

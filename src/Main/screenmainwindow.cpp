@@ -386,10 +386,14 @@ bool RenaiScreenMainWindow::IsFaded()
     return RenaiScreen::IsFaded() || myTextBox.IsFaded();
 }
 
-bool RenaiScreenMainWindow::IsStill()
+void RenaiScreenMainWindow::MarkChanges()
 {
     // Portraits breathe and blink now and then; the areas they change are marked.
     RenaiPaperDollManager::GetSingleton()->TakeDrawsChanged();
+}
+
+bool RenaiScreenMainWindow::IsStill()
+{
     return RenaiScreen::IsStill() && myShakeCount == 0 && !myMoviePlayer.IsPlaying();
 }
 

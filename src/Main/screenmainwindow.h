@@ -65,6 +65,7 @@ public:
     void Show() override;
     void Hide() override;
     void DrawBackground() override;
+    void MarkChanges() override;
     bool IsStill() override;
     bool BackgroundFillsWindow() override;
     void DrawForeground() override;

@@ -47,6 +47,88 @@ bool Busy()
     return RenaiEngine::GetSingleton()->IsBusy();
 }
 
+// The dolls' frames drawn as the game draws them by areas, in the game's drawing state over a
+// background they do not cover: each frame's marked areas are drawn over the last frame and
+// compared with the frame drawn whole, which then stands as the last frame.
+class FramesByAreas
+{
+public:
+    struct Frame
+    {
+        bool changed = false;  // the dolls draw otherwise than in the last frame
+        bool byAreas = false;  // the areas marked are fewer than the whole window
+        int differing = 0;     // pixels drawn otherwise than in the whole frame
+        long long redrawn = 0;
+    };
+
+    explicit FramesByAreas(RenaiPaperDollManager* manager) : myManager(manager)
+    {
+        glViewport(0, 0, 1024, 768);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1024, 768, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        myManager->TakeDrawsChanged();
+        RenaiTakeFrameDamage();
+        DrawWhole();
+    }
+
+    // The frame after a tick, as the manager marks it.
+    Frame Next()
+    {
+        Frame frame;
+        frame.changed = myManager->TakeDrawsChanged();
+        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
+        std::vector<RenaiFrameRect> rects;
+        frame.byAreas = RenaiPlanFrame(damage, 1024, 768, &rects);
+        if (!frame.byAreas)
+        {
+            DrawWhole();
+            return frame;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const RenaiFrameRect& rect : rects)
+        {
+            glScissor(rect.x, 768 - rect.y - rect.h, rect.w, rect.h);
+            glClear(GL_COLOR_BUFFER_BIT);
+            myManager->Draw();
+            frame.redrawn += static_cast<long long>(rect.w) * rect.h;
+        }
+        const std::vector<std::uint8_t> byAreas = Read();
+        DrawWhole();
+        const std::vector<std::uint8_t> whole = Read();
+        for (size_t i = 0; i < whole.size(); i += 4)
+            frame.differing += std::equal(whole.begin() + static_cast<long>(i),
+                                          whole.begin() + static_cast<long>(i) + 4,
+                                          byAreas.begin() + static_cast<long>(i))
+                                   ? 0
+                                   : 1;
+        return frame;
+    }
+
+private:
+    void DrawWhole()
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        myManager->Draw();
+    }
+    static std::vector<std::uint8_t> Read()
+    {
+        std::vector<std::uint8_t> pixels(1024 * 768 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    RenaiPaperDollManager* myManager;  // not owned
+};
+
 // Dolls over the built content's data files, with textures in the shared GL context.
 class PaperDollTest : public ::testing::Test
 {
@@ -799,67 +881,73 @@ TEST_F(PaperDollTest, AChangeOfFaceRedrawsOnlyWhereItsPicturesDiffer)
     yui->SetExpression(0, true);
     manager->Tick();
 
-    // The game's drawing state, over a background the doll does not cover.
-    glViewport(0, 0, 1024, 768);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1024, 768, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
-    const auto drawWhole = [manager] {
-        glDisable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->Draw();
-    };
-    const auto read = [] {
-        std::vector<std::uint8_t> pixels(1024 * 768 * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
-    manager->TakeDrawsChanged();
-    RenaiTakeFrameDamage();
-    drawWhole();
-
+    FramesByAreas frames(manager);
     yui->SetExpression(1, false);  // HAPPY1, HAPPY1 with HAPPY2 over it, HAPPY2, key HAPPY
-    int frames = 0;
+    int drawn = 0;
     long long redrawn = 0;
     for (int tick = 0; tick < 40; ++tick)
     {
         manager->Tick();
-        if (!manager->TakeDrawsChanged())
+        const FramesByAreas::Frame frame = frames.Next();
+        if (!frame.changed)
             continue;
-        ++frames;
-        const RenaiFrameDamage damage = RenaiTakeFrameDamage();
-        std::vector<RenaiFrameRect> rects;
-        ASSERT_TRUE(RenaiPlanFrame(damage, 1024, 768, &rects)) << "tick " << tick;
-        glEnable(GL_SCISSOR_TEST);
-        for (const RenaiFrameRect& rect : rects)
-        {
-            glScissor(rect.x, 768 - rect.y - rect.h, rect.w, rect.h);
-            glClear(GL_COLOR_BUFFER_BIT);
-            manager->Draw();
-            redrawn += static_cast<long long>(rect.w) * rect.h;
-        }
-        const std::vector<std::uint8_t> byArea = read();
-        drawWhole();
-        const std::vector<std::uint8_t> whole = read();
-        int differing = 0;
-        for (size_t i = 0; i < whole.size(); i += 4)
-            differing += std::equal(whole.begin() + static_cast<long>(i),
-                                    whole.begin() + static_cast<long>(i) + 4,
-                                    byArea.begin() + static_cast<long>(i))
-                             ? 0
-                             : 1;
-        EXPECT_EQ(differing, 0) << "tick " << tick;
+        ++drawn;
+        ASSERT_TRUE(frame.byAreas) << "tick " << tick;
+        EXPECT_EQ(frame.differing, 0) << "tick " << tick;
+        redrawn += frame.redrawn;
     }
-    EXPECT_GE(frames, 4) << "each frame of the change";
-    EXPECT_LT(redrawn, frames * 240LL * 600 / 4) << "a quarter of the doll a frame at most";
+    EXPECT_GE(drawn, 4) << "each frame of the change";
+    EXPECT_LT(redrawn, drawn * 240LL * 600 / 4) << "a quarter of the doll a frame at most";
     EXPECT_GT(redrawn, 0);
+}
+
+// A change of face while another doll slides over the face, or while the doll slides under the
+// other: each frame drawn by the areas marked over the last one is the frame drawn whole. (A
+// fading doll lays the screen's background under its translucent layers, which needs a screen.)
+TEST_F(PaperDollTest, AChangeOfFaceDuringASlideUnderAnotherDollRedrawsByAreas)
+{
+    RenaiWidgetPaperDollExpressionKeyFrame::SetRandFunction(FixedRand);
+    theDraw = 0;
+    const struct
+    {
+        const char* what;
+        short alice;  // where Alice stands first; Yui stands at 25
+        void (*start)(RenaiWidgetPaperDoll* yui, RenaiWidgetPaperDoll* alice);
+    } cases[] = {
+        {"Alice slides over Yui's face", 45,
+         [](RenaiWidgetPaperDoll*, RenaiWidgetPaperDoll* alice) { alice->SetPosition(20, false); }},
+        {"Yui slides under Alice", 40,
+         [](RenaiWidgetPaperDoll* yui, RenaiWidgetPaperDoll*) { yui->SetPosition(45, false); }},
+    };
+    RenaiPaperDollManager* manager = RenaiPaperDollManager::GetSingleton();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager->Reset();
+        // Alice, drawn last, over Yui.
+        RenaiWidgetPaperDoll* yui = manager->GetPaperDoll(YuiCharacterId, 0);
+        RenaiWidgetPaperDoll* alice = manager->GetPaperDoll(AliceCharacterId, 0);
+        yui->SetPosition(25, true);
+        alice->SetPosition(c.alice, true);
+        yui->SetExpression(0, true);
+        alice->SetExpression(0, true);
+        manager->Tick();
+        FramesByAreas frames(manager);
+
+        yui->SetExpression(1, false);
+        c.start(yui, alice);
+        int byAreas = 0;
+        for (int tick = 0; tick < 16; ++tick)
+        {
+            manager->Tick();
+            const FramesByAreas::Frame frame = frames.Next();
+            byAreas += frame.changed && frame.byAreas ? 1 : 0;
+            EXPECT_EQ(frame.differing, 0) << "tick " << tick;
+        }
+        EXPECT_GE(byAreas, 4) << "the frames of the change";
+        for (int tick = 0; tick < 100 && Busy(); ++tick)
+            manager->Tick();
+    }
 }
 
 // The map orders the dolls by their ids as signed numbers; a new event draws them in that order.
