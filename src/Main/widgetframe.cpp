@@ -200,6 +200,22 @@ void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
     fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
 }
 
+CEGUI::Window* RenaiWidgetFrame::KeyWindowWithin(const CEGUI::Window* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (const RenaiWidgetFrame* frame : Frames())
+    {
+        for (CEGUI::Window* keys : {frame->myKeyWindow, frame->myLitWindow})
+        {
+            if (keys != nullptr && CEGUI::WindowManager::getSingleton().isAlive(keys) &&
+                (keys == window || keys->isAncestor(window)))
+                return keys;
+        }
+    }
+    return nullptr;
+}
+
 void RenaiWidgetFrame::DisconnectAll()
 {
     for (CEGUI::Event::Connection& connection : myConnections)

@@ -137,6 +137,8 @@ public:
     // hands them to the panel button it came from): the window gets the hover and is that
     // frame's key window.
     static void HandKeysTo(CEGUI::Window* window);
+    // The window a frame's keys have (or lit) that is window or lies within it; null when none.
+    static CEGUI::Window* KeyWindowWithin(const CEGUI::Window* window);
     bool TakesPart(const CEGUI::Window* window) const
     {
         return window != nullptr && myFocus.takesPart && myFocus.takesPart(window);

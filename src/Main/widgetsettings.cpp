@@ -436,7 +436,9 @@ bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
     // back when it closes.
     myFrame.SetKeyWindow(nullptr);
     myHighlight->setVisible(false);
+    myTakingKeys = true;
     myWindow->activate();
+    myTakingKeys = false;
     return true;
 }
 
@@ -742,10 +744,16 @@ bool RenaiWidgetSettings::HandleKeyUp(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetSettings::HandleActivated(const CEGUI::EventArgs& args)
 {
-    // The window that had the keys is still active now, with what it held.
+    // Only as the panel opens: later the panel takes the activation back from whatever took it
+    // meanwhile (the opener's own hover growth ends under the panel), which is no opener.
+    if (!myTakingKeys)
+        return false;
+    // The window that had the keys is still active now, with what it held: the window a frame's
+    // keys lit there, else the one the toolkit holds active (which may be a stale one).
     CEGUI::Window* other = static_cast<const CEGUI::ActivationEventArgs&>(args).otherWindow;
+    CEGUI::Window* keys = RenaiWidgetFrame::KeyWindowWithin(other);
     CEGUI::Window* deepest = other != nullptr ? other->getActiveChild() : nullptr;
-    myOpener = deepest != nullptr ? deepest : other;
+    myOpener = keys != nullptr ? keys : deepest != nullptr ? deepest : other;
     return false;
 }
 

@@ -124,4 +124,6 @@ private:
     CEGUI::Window* myOpener = nullptr;
     // The next Hide is the keys' own: it hands them back to the opener.
     bool myClosingByKeys = false;
+    // The panel takes the activation as it opens: the window losing it is the opener.
+    bool myTakingKeys = false;
 };
