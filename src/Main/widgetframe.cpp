@@ -244,6 +244,8 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
     // box (or closes a panel) as it comes up: the keys keep their place under the box.
     if (isModifierKey(key) || key == RENAI_KEY_ESCAPE)
         return;
+    // Every press counts: a quick second key goes on from where the first one took the keys.
+    current = KeysFrom(current);
     myKeyWindow = current;
     // Keys act on no window that is hidden, going away or under another modal window.
     CEGUI::Window* from = TakesPart(current) && takesKeys(current) ? current : nullptr;
@@ -277,6 +279,14 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
     }
     if (myKeyWindow != nullptr)
         showMouseCursor(false);
+}
+
+CEGUI::Window* RenaiWidgetFrame::KeysFrom(CEGUI::Window* current) const
+{
+    if (myLitWindow != nullptr && CEGUI::WindowManager::getSingleton().isAlive(myLitWindow) &&
+        TakesPart(myLitWindow) && takesKeys(myLitWindow))
+        return myLitWindow;
+    return current;
 }
 
 void RenaiWidgetFrame::HandleMouseMove()
