@@ -72,6 +72,8 @@ void setButtonHover(CEGUI::Window* button, bool hovering)
         push->setHovering(hovering);
     else if (auto* radio = dynamic_cast<RenaiRadioButton*>(button))
         radio->setHovering(hovering);
+    else if (auto* toggle = dynamic_cast<RenaiToggleButton*>(button))
+        toggle->setHovering(hovering);
     if (hovering)
         button->activate();
     else
@@ -83,6 +85,14 @@ bool isButtonHovering(const CEGUI::Window* button)
     if (const auto* base = dynamic_cast<const CEGUI::ButtonBase*>(button))
         return base->isHovering();
     return false;
+}
+
+void dropPointerHover(const CEGUI::Window* window)
+{
+    CEGUI::Window* under = Gui().getWindowContainingMouse();
+    if (under != nullptr && (under == window || under->isAncestor(window)) &&
+        isButtonHovering(under))
+        setButtonHover(under, false);
 }
 
 void showMouseCursor(bool show)

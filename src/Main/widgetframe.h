@@ -33,6 +33,8 @@ bool takesKeys(const CEGUI::Window* window);
 // Sets a button's hover look and activates or deactivates it, as a real hover would.
 void setButtonHover(CEGUI::Window* button, bool hovering);
 bool isButtonHovering(const CEGUI::Window* button);
+// Takes the hover look the pointer gave off the button under it, when that lies within window.
+void dropPointerHover(const CEGUI::Window* window);
 void showMouseCursor(bool show);
 bool isMouseCursorVisible();
 // The deepest window under the mouse cursor, or null.

@@ -435,6 +435,7 @@ bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
     // The panel takes the keys from whatever had them (HandleActivated notes it), to give them
     // back when it closes.
     myFrame.SetKeyWindow(nullptr);
+    myKeysHad = nullptr;
     myHighlight->setVisible(false);
     myTakingKeys = true;
     myWindow->activate();
@@ -610,6 +611,9 @@ CEGUI::Window* RenaiWidgetSettings::CurrentStop() const
 {
     if (CEGUI::Window* lit = myFrame.GetKeyWindow())
         return lit;
+    if (myKeysHad != nullptr && myKeysHad->isEffectiveVisible() &&
+        !myKeysHad->isEffectiveDisabled())
+        return myKeysHad;
     return StopOf(myWindow->getActiveChild());
 }
 
@@ -699,6 +703,7 @@ void RenaiWidgetSettings::Light(CEGUI::Window* stop, bool on)
         myHighlight->setVisible(false);
         return;
     }
+    myKeysHad = stop;
     highlightAround(myHighlight, stop);
 }
 
@@ -710,6 +715,10 @@ bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     const unsigned scan =
         isBackTab(key.scancode) ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode);
+    const bool acts = isNavigationKey(scan) || scan == RENAI_KEY_TAB;
+    // The pointer led: its hover goes with the keys' first move, one thing lit at a time.
+    if (acts && myFrame.GetKeyWindow() == nullptr)
+        dropPointerHover(myWindow);
     CEGUI::Window* current = CurrentStop();
     if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) && current != nullptr &&
         dynamic_cast<CEGUI::PushButton*>(current) == nullptr)
@@ -724,7 +733,7 @@ bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)
         return true;
     }
     // Escape closes the panel on its release; other keys change nothing here.
-    if (isNavigationKey(scan) || scan == RENAI_KEY_TAB)
+    if (acts)
         myFrame.HandleKey(scan, current);
     return true;
 }
