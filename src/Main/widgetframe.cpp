@@ -72,6 +72,8 @@ void setButtonHover(CEGUI::Window* button, bool hovering)
         push->setHovering(hovering);
     else if (auto* radio = dynamic_cast<RenaiRadioButton*>(button))
         radio->setHovering(hovering);
+    else if (auto* toggle = dynamic_cast<RenaiToggleButton*>(button))
+        toggle->setHovering(hovering);
     if (hovering)
         button->activate();
     else
@@ -83,6 +85,14 @@ bool isButtonHovering(const CEGUI::Window* button)
     if (const auto* base = dynamic_cast<const CEGUI::ButtonBase*>(button))
         return base->isHovering();
     return false;
+}
+
+void dropPointerHover(const CEGUI::Window* window)
+{
+    CEGUI::Window* under = Gui().getWindowContainingMouse();
+    if (under != nullptr && (under == window || under->isAncestor(window)) &&
+        isButtonHovering(under))
+        setButtonHover(under, false);
 }
 
 void showMouseCursor(bool show)
@@ -200,6 +210,22 @@ void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
     fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
 }
 
+CEGUI::Window* RenaiWidgetFrame::KeyWindowWithin(const CEGUI::Window* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (const RenaiWidgetFrame* frame : Frames())
+    {
+        for (CEGUI::Window* keys : {frame->myKeyWindow, frame->myLitWindow})
+        {
+            if (keys != nullptr && CEGUI::WindowManager::getSingleton().isAlive(keys) &&
+                (keys == window || keys->isAncestor(window)))
+                return keys;
+        }
+    }
+    return nullptr;
+}
+
 void RenaiWidgetFrame::DisconnectAll()
 {
     for (CEGUI::Event::Connection& connection : myConnections)
@@ -228,6 +254,8 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
     // box (or closes a panel) as it comes up: the keys keep their place under the box.
     if (isModifierKey(key) || key == RENAI_KEY_ESCAPE)
         return;
+    // Every press counts: a quick second key goes on from where the first one took the keys.
+    current = KeysFrom(current);
     myKeyWindow = current;
     // Keys act on no window that is hidden, going away or under another modal window.
     CEGUI::Window* from = TakesPart(current) && takesKeys(current) ? current : nullptr;
@@ -261,6 +289,14 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
     }
     if (myKeyWindow != nullptr)
         showMouseCursor(false);
+}
+
+CEGUI::Window* RenaiWidgetFrame::KeysFrom(CEGUI::Window* current) const
+{
+    if (myLitWindow != nullptr && CEGUI::WindowManager::getSingleton().isAlive(myLitWindow) &&
+        TakesPart(myLitWindow) && takesKeys(myLitWindow))
+        return myLitWindow;
+    return current;
 }
 
 void RenaiWidgetFrame::HandleMouseMove()

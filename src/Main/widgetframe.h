@@ -33,6 +33,8 @@ bool takesKeys(const CEGUI::Window* window);
 // Sets a button's hover look and activates or deactivates it, as a real hover would.
 void setButtonHover(CEGUI::Window* button, bool hovering);
 bool isButtonHovering(const CEGUI::Window* button);
+// Takes the hover look the pointer gave off the button under it, when that lies within window.
+void dropPointerHover(const CEGUI::Window* window);
 void showMouseCursor(bool show);
 bool isMouseCursorVisible();
 // The deepest window under the mouse cursor, or null.
@@ -119,6 +121,10 @@ public:
     void EndKeyboard();
     CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
     void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = myLitWindow = window; }
+    // Where the next key goes on from: in keyboard mode the window the keys lit, while it takes
+    // part and takes keys, though its hover is still growing and the window it left still holds
+    // the activation; else current.
+    CEGUI::Window* KeysFrom(CEGUI::Window* current) const;
 
     // Who has the keys, one rule for every frame: a frame is in keyboard mode from the key that
     // gave a window its hover until the pointer acts. Only a move or press of the mouse ends it,
@@ -137,6 +143,8 @@ public:
     // hands them to the panel button it came from): the window gets the hover and is that
     // frame's key window.
     static void HandKeysTo(CEGUI::Window* window);
+    // The window a frame's keys have (or lit) that is window or lies within it; null when none.
+    static CEGUI::Window* KeyWindowWithin(const CEGUI::Window* window);
     bool TakesPart(const CEGUI::Window* window) const
     {
         return window != nullptr && myFocus.takesPart && myFocus.takesPart(window);

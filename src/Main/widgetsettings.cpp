@@ -435,8 +435,11 @@ bool RenaiWidgetSettings::HandleShown(const CEGUI::EventArgs&)
     // The panel takes the keys from whatever had them (HandleActivated notes it), to give them
     // back when it closes.
     myFrame.SetKeyWindow(nullptr);
+    myKeysHad = nullptr;
     myHighlight->setVisible(false);
+    myTakingKeys = true;
     myWindow->activate();
+    myTakingKeys = false;
     return true;
 }
 
@@ -608,6 +611,9 @@ CEGUI::Window* RenaiWidgetSettings::CurrentStop() const
 {
     if (CEGUI::Window* lit = myFrame.GetKeyWindow())
         return lit;
+    if (myKeysHad != nullptr && myKeysHad->isEffectiveVisible() &&
+        !myKeysHad->isEffectiveDisabled())
+        return myKeysHad;
     return StopOf(myWindow->getActiveChild());
 }
 
@@ -697,6 +703,7 @@ void RenaiWidgetSettings::Light(CEGUI::Window* stop, bool on)
         myHighlight->setVisible(false);
         return;
     }
+    myKeysHad = stop;
     highlightAround(myHighlight, stop);
 }
 
@@ -708,6 +715,10 @@ bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     const unsigned scan =
         isBackTab(key.scancode) ? RENAI_KEY_UP : static_cast<unsigned>(key.scancode);
+    const bool acts = isNavigationKey(scan) || scan == RENAI_KEY_TAB;
+    // The pointer led: its hover goes with the keys' first move, one thing lit at a time.
+    if (acts && myFrame.GetKeyWindow() == nullptr)
+        dropPointerHover(myWindow);
     CEGUI::Window* current = CurrentStop();
     if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) && current != nullptr &&
         dynamic_cast<CEGUI::PushButton*>(current) == nullptr)
@@ -722,7 +733,7 @@ bool RenaiWidgetSettings::HandleKey(const CEGUI::EventArgs& args)
         return true;
     }
     // Escape closes the panel on its release; other keys change nothing here.
-    if (isNavigationKey(scan) || scan == RENAI_KEY_TAB)
+    if (acts)
         myFrame.HandleKey(scan, current);
     return true;
 }
@@ -742,10 +753,16 @@ bool RenaiWidgetSettings::HandleKeyUp(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetSettings::HandleActivated(const CEGUI::EventArgs& args)
 {
-    // The window that had the keys is still active now, with what it held.
+    // Only as the panel opens: later the panel takes the activation back from whatever took it
+    // meanwhile (the opener's own hover growth ends under the panel), which is no opener.
+    if (!myTakingKeys)
+        return false;
+    // The window that had the keys is still active now, with what it held: the window a frame's
+    // keys lit there, else the one the toolkit holds active (which may be a stale one).
     CEGUI::Window* other = static_cast<const CEGUI::ActivationEventArgs&>(args).otherWindow;
+    CEGUI::Window* keys = RenaiWidgetFrame::KeyWindowWithin(other);
     CEGUI::Window* deepest = other != nullptr ? other->getActiveChild() : nullptr;
-    myOpener = deepest != nullptr ? deepest : other;
+    myOpener = keys != nullptr ? keys : deepest != nullptr ? deepest : other;
     return false;
 }
 

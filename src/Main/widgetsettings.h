@@ -93,7 +93,8 @@ private:
     bool IsClosing() const;
     // The stop of the key order holding window, or null.
     CEGUI::Window* StopOf(CEGUI::Window* window) const;
-    // The lit stop, else the one holding the window with the toolkit's keyboard focus.
+    // The lit stop; after the pointer led, the stop the keys lit last; else the one holding the
+    // window with the toolkit's keyboard focus.
     CEGUI::Window* CurrentStop() const;
     CEGUI::Window* Walk(CEGUI::Window* from, int step) const;
     // Changes an option by one choice: a group's next or previous radio button (Return wraps
@@ -120,8 +121,12 @@ private:
     // three buttons.
     std::vector<CEGUI::Window*> myStops;
     CEGUI::Window* myHighlight = nullptr;  // a child of the panel's window
+    // The stop the keys lit last since the panel showed: they go on from it after the pointer.
+    CEGUI::Window* myKeysHad = nullptr;
     // The window that had the keys when the panel opened (not owned; may go meanwhile).
     CEGUI::Window* myOpener = nullptr;
     // The next Hide is the keys' own: it hands them back to the opener.
     bool myClosingByKeys = false;
+    // The panel takes the activation as it opens: the window losing it is the opener.
+    bool myTakingKeys = false;
 };

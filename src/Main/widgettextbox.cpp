@@ -1570,8 +1570,14 @@ CEGUI::Window* RenaiWidgetTextBox::KeyMove(CEGUI::Window* from, unsigned key) co
     {
         target = myLastStripButton != nullptr ? myLastStripButton : myStripButtons[0];
     }
-    // A window still growing or fading keeps its look: the hover stays.
-    return target != nullptr && !Movers()->IsMoving(target) ? target : nullptr;
+    return target != nullptr && IsSteady(target) ? target : nullptr;
+}
+
+bool RenaiWidgetTextBox::IsSteady(CEGUI::Window* window) const
+{
+    // A window still fading or blinking keeps its look. A strip button moves only by its hover's
+    // growth, which the next hover takes over: every press counts.
+    return IsStripButton(window) || !Movers()->IsMoving(window);
 }
 
 void RenaiWidgetTextBox::Press(CEGUI::Window* window)
@@ -1581,7 +1587,7 @@ void RenaiWidgetTextBox::Press(CEGUI::Window* window)
         target == myOptions)
         target = myPanel;
     // A lone entry is committed by the box itself, as its automatic click does.
-    if (!Movers()->IsMoving(target) && takesKeys(target))
+    if (IsSteady(target) && takesKeys(target))
         SendClick(target,
                   VisibleOptionCount() == 1 && target != myPanel ? theNoButton : theLeftButton);
 }
@@ -1607,6 +1613,8 @@ bool RenaiWidgetTextBox::HandleKeyDown(const CEGUI::EventArgs& args)
         w = myPanel;
     if (w == nullptr)
         w = Context().getWindowContainingMouse();
+    // A strip button the keys lit has the activation only once it has grown.
+    w = myFrame.KeysFrom(w);
     const bool outside = !myFrame.TakesPart(w);
     // Away from the options and the strip, Return clicks the panel (or what has the keys).
     if (isReturnKey(key) && outside)

@@ -154,6 +154,8 @@ private:
     // The focus order's move and press for the keys.
     CEGUI::Window* KeyMove(CEGUI::Window* from, unsigned key) const;
     void Press(CEGUI::Window* window);
+    // Whether the keys may act on the window now: no mover but a hover's growth holds it.
+    bool IsSteady(CEGUI::Window* window) const;
     void SendClick(CEGUI::Window* target, int button);
     bool IsOption(const CEGUI::Window* window) const;
     // The option the window is, or the option whose icon it is; -1 for neither.

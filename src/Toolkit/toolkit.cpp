@@ -70,6 +70,7 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     system.setDefaultCustomRenderedStringParser(theParser.get());
     RenaiRegisterWindowType<RenaiPushButton>();
     RenaiRegisterWindowType<RenaiRadioButton>();
+    RenaiRegisterWindowType<RenaiToggleButton>();
     RenaiRegisterWindowType<RenaiCustomDrawWindow>();
     RenaiRegisterStaticText();
     CEGUI::WindowManager::getSingleton().subscribeEvent(

@@ -6,6 +6,7 @@
 
 const CEGUI::String RenaiPushButton::WidgetTypeName("RenaiPushButton");
 const CEGUI::String RenaiRadioButton::WidgetTypeName("RenaiRadioButton");
+const CEGUI::String RenaiToggleButton::WidgetTypeName("RenaiToggleButton");
 
 CEGUI::Window* findWindow(CEGUI::Window* root, const CEGUI::String& path)
 {
@@ -163,30 +164,4 @@ CEGUI::String stringFromUtf8(const char* text)
         out += whole ? code : CEGUI::utf32(0xFFFD);
     }
     return out;
-}
-
-RenaiPushButton::RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name)
-    : CEGUI::PushButton(type, name)
-{}
-
-void RenaiPushButton::setHovering(bool hovering)
-{
-    if (d_hovering != hovering)
-    {
-        d_hovering = hovering;
-        invalidate();
-    }
-}
-
-RenaiRadioButton::RenaiRadioButton(const CEGUI::String& type, const CEGUI::String& name)
-    : CEGUI::RadioButton(type, name)
-{}
-
-void RenaiRadioButton::setHovering(bool hovering)
-{
-    if (d_hovering != hovering)
-    {
-        d_hovering = hovering;
-        invalidate();
-    }
 }

@@ -43,18 +43,39 @@ void setUserText(CEGUI::Window* window, const CEGUI::String& text);
 // the terminator after a cut sequence.
 CEGUI::String stringFromUtf8(const char* text);
 
-class RenaiPushButton : public CEGUI::PushButton
+// A toolkit button whose hover look the code sets, as the keys light it or take the pointer's off.
+template <class Button>
+class RenaiHoverSetter : public Button
 {
 public:
-    static const CEGUI::String WidgetTypeName;
-    RenaiPushButton(const CEGUI::String& type, const CEGUI::String& name);
-    void setHovering(bool hovering);
+    using Button::Button;
+    void setHovering(bool hovering)
+    {
+        if (this->d_hovering != hovering)
+        {
+            this->d_hovering = hovering;
+            this->invalidate();
+        }
+    }
 };
 
-class RenaiRadioButton : public CEGUI::RadioButton
+class RenaiPushButton : public RenaiHoverSetter<CEGUI::PushButton>
 {
 public:
     static const CEGUI::String WidgetTypeName;
-    RenaiRadioButton(const CEGUI::String& type, const CEGUI::String& name);
-    void setHovering(bool hovering);
+    using RenaiHoverSetter::RenaiHoverSetter;
+};
+
+class RenaiRadioButton : public RenaiHoverSetter<CEGUI::RadioButton>
+{
+public:
+    static const CEGUI::String WidgetTypeName;
+    using RenaiHoverSetter::RenaiHoverSetter;
+};
+
+class RenaiToggleButton : public RenaiHoverSetter<CEGUI::ToggleButton>
+{
+public:
+    static const CEGUI::String WidgetTypeName;
+    using RenaiHoverSetter::RenaiHoverSetter;
 };

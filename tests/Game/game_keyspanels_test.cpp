@@ -18,20 +18,28 @@ std::string RightButton(int ups, const std::string& button)
 
 // The settings panel by the keys on the title screen, then in the game from the system menu: the
 // text speed is changed and saved, a screen size picked and cancelled by Escape; when it closes
-// the button or item that opened it is lit again, and in the game Escape opens no quit box.
+// the button or item that opened it is lit again and holds the keys, however often it opens, and
+// in the game Escape opens no quit box.
 TEST_F(GameTest, TheSettingsPanelIsChangedAndClosedByTheKeysOnTheTitleAndInTheGame)
 {
     const std::string script = Script(
         "settings.txt", std::string(theMenuReady) + TextSpeedSavedByTheKeys("Right") +
-                            "key Down\n"
-                            "+15 expect-window mainWindow/omakeButton hovered\n"
-                            "expect-window mainWindow/settingsButton unhovered\n"
-                            "key Up\n"
-                            "+15 key Return\n"
+                            // Opened again at once by Return on the Settings handed the keys.
+                            "key Return\n"
                             "wait window 100 settings\n"
                             // A screen size picked, then Escape: nothing is kept, nothing restarts.
                             "+30 key Down\nkey Left\n"
                             "key Escape\n"
+                            "+40 expect-window settings hidden\n"
+                            "expect-window mainWindow/settingsButton hovered\n"
+                            "key Down\n"
+                            "+15 expect-window mainWindow/omakeButton hovered\n"
+                            "expect-window mainWindow/settingsButton unhovered\n"
+                            "expect-window mainWindow/newButton unhovered\n"
+                            "key Up\n"
+                            "+15 key Return\n"
+                            "wait window 100 settings\n"
+                            "+30 key Escape\n"
                             "+40 expect-window settings hidden\n"
                             "expect-window mainWindow/settingsButton hovered\n"
                             // In the game: System, Settings, the music's box unticked, Escape.

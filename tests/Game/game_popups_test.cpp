@@ -256,7 +256,8 @@ TEST_F(PopupsGameTest, TheQuitBoxOverTheCalendarKeepsTheKeysPlaceAndNothingUnder
 
 // Space, the right click's key and the keys' only way to close a pop-up, hands the keys back to
 // the button the pop-up came from: at once after opening (the calendar), after a move inside (the
-// phone book, the map). The next arrow goes on from that button.
+// phone book, the map), and again when Return on that button opens it a second time. The next
+// arrow goes on from that button.
 TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton)
 {
     MakeSave();
@@ -272,6 +273,12 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton
                "+15 expect-window rightPanel/" +
                button + " hovered\n";
     };
+    // Return on the button the keys were handed back to opens the pop-up again.
+    const auto again = [&closedBySpace](const std::string& button, const std::string& log) {
+        return "key Return\n"
+               "wait log 100 " +
+               log + " shown.\n" + closedBySpace(button, log);
+    };
     const std::string script = std::string(theMenuReady) + theContinued +
                                "+10 key Right\n"
                                "+15 key Down\n"
@@ -281,6 +288,7 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton
                                "wait log 100 Calendar shown.\n"
                                "wait idle 100\n" +
                                closedBySpace("Calendar", "Calendar") +
+                               again("Calendar", "Calendar") +
                                "key Up\n"
                                "+15 expect-window rightPanel/Phone hovered\n"
                                "expect-window rightPanel/Calendar unhovered\n"
@@ -289,7 +297,7 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton
                                "wait idle 100\n"
                                "key Down\n"
                                "+15 " +
-                               closedBySpace("Phone", "Phonebook") +
+                               closedBySpace("Phone", "Phonebook") + again("Phone", "Phonebook") +
                                "key Down\n"
                                "+15 key Down\n"
                                "+15 expect-window rightPanel/Map hovered\n"
@@ -298,7 +306,7 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton
                                "wait idle 100\n"
                                "key Down\n"
                                "+15 " +
-                               closedBySpace("Map", "Map") +
+                               closedBySpace("Map", "Map") + again("Map", "Map") +
                                "expect-window rightPanel/Phone unhovered\n"
                                "expect-window rightPanel/Calendar unhovered\n"
                                "expect-no-log ERROR:\n"

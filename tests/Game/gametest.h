@@ -440,8 +440,8 @@ inline std::string TextSpeedSavedByTheKeys(const std::string& arrow)
 }
 
 // On the game screen with System lit: the system menu, Settings, the music's box unticked,
-// Escape; Settings is lit again and no quit box shows. Down goes on to Save; Up, Up is Resume,
-// which closes the menu.
+// Escape; Settings is lit again and no quit box shows. Return opens it again, Escape closes it;
+// Down goes on to Save; Up, Up is Resume, which closes the menu.
 inline const char* const theSettingsInTheGame =
     "key Return\n"
     "wait window 100 system\n"
@@ -454,6 +454,12 @@ inline const char* const theSettingsInTheGame =
     "+40 expect-window settings hidden\n"
     "expect-window message hidden\n"
     "expect-window system/menu/settingsButton hovered\n"
+    "key Return\n"
+    "wait window 100 settings\n"
+    "+30 key Escape\n"
+    "+40 expect-window settings hidden\n"
+    "expect-window message hidden\n"
+    "expect-window system/menu/settingsButton hovered\n"
     "key Down\n"
     "+15 expect-window system/menu/saveButton hovered\n"
     "key Up\nkey Up\n"
@@ -462,7 +468,7 @@ inline const char* const theSettingsInTheGame =
     "+40 expect-window system hidden\n";
 
 // From the title screen with no button lit, the gallery by the keys: every category opened, its
-// list reached and closed again; the opening theme played and its category closed (the music
+// list reached and closed again (Art's twice); the opening theme played and its category closed (the music
 // stops); the opening movie played, the side panel brought back by Space and Video closed; Exit
 // back to the title. The list of the theme is shot into listShot; onEntering runs once the
 // gallery is shown, with nothing lit.
@@ -483,6 +489,16 @@ inline std::string GalleryByTheKeys(const std::string& listShot, const std::stri
                   "+5 expect-window row0 unhovered\n"
                   "key Return\n"
                   "wait idle 300\n";
+    // Art's list opened again from the category the keys went back to.
+    const std::string artAgain =
+        "key Return\n"
+        "wait idle 300\n"
+        "expect-window textlist visible\n"
+        "key Down\n"
+        "+5 expect-window row0 hovered\n"
+        "key Up\n"
+        "key Return\n"
+        "wait idle 300\n";
     return "key Down\nkey Down\nkey Down\n"
            "+15 expect-window mainWindow/omakeButton hovered\n"
            "key Return\n"
@@ -490,6 +506,7 @@ inline std::string GalleryByTheKeys(const std::string& listShot, const std::stri
            "wait idle 300\n"
            "expect-screen Omake\n" +
            onEntering + "key Down\n" + browse.substr(0, browse.find("expect-window culture")) +
+           artAgain +
            // Music: the theme plays from its row; Return on Music closes the list.
            "key Down\nkey Return\nwait idle 300\n"
            "key Down\n"

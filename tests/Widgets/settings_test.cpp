@@ -382,6 +382,42 @@ TEST_F(SettingsTest, TheKeysWalkEveryOptionAndButtonBothWays)
     EXPECT_TRUE(isMouseCursorVisible());
 }
 
+// After the pointer rested on a button, a checkbox or a choice, the keys' first move takes its
+// hover off and goes on from the control the keys lit last: one thing lit at a time.
+TEST_F(SettingsTest, AfterThePointerTheKeysGoOnFromTheirControlAndTakeThePointersHoverOff)
+{
+    myPanel->Show();
+    PressKey(CEGUI::Key::ArrowDown);
+    PressKey(CEGUI::Key::ArrowDown);
+    ASSERT_EQ(Name(myPanel->GetKeyWindow()), "labelmode");
+    const struct
+    {
+        const char* under;  // where the pointer rests
+        CEGUI::Key::Scan key;
+        const char* lit;  // the keys' control after the key
+    } steps[] = {
+        {"settingsave", CEGUI::Key::ArrowDown, "labelscrollspeed"},
+        {"soundsfxcheckbox", CEGUI::Key::Tab, "autoclickmode"},
+        {"640x480", CEGUI::Key::ArrowUp, "labelscrollspeed"},
+        {"settingcancel", CEGUI::Key::ArrowLeft, "labelscrollspeed"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.under);
+        CEGUI::Window* under = Control(step.under);
+        const CEGUI::Rectf area = under->getUnclippedOuterRect().get();
+        RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                      area.top() + area.getHeight() / 2);
+        ASSERT_TRUE(isButtonHovering(under)) << "the pointer's hover";
+        ASSERT_FALSE(myPanel->GetKeyHighlight()->isVisible());
+        PressKey(step.key);
+        EXPECT_EQ(Name(myPanel->GetKeyWindow()), step.lit);
+        EXPECT_FALSE(isButtonHovering(under)) << "two lit";
+        EXPECT_TRUE(myPanel->GetKeyHighlight()->isVisible());
+    }
+    EXPECT_TRUE(Selected("scrollspeedslow")) << "Left changed the speed the keys had";
+}
+
 // Left and Right change the lit option by one choice and stop at a group's ends, Return goes
 // round; a checkbox flips; a slider moves by its click step, heard at once; on the buttons Left and
 // Right walk the row and Return presses.

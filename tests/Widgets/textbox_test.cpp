@@ -15,6 +15,7 @@
 #include "Main/widgetpartialdisk.h"
 #include "Main/widgettextbox.h"
 #include "Toolkit/framechange.h"
+#include "Toolkit/rememberedarea.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
 
@@ -773,6 +774,68 @@ TEST_F(TextBoxTest, TextSpeedCyclesThroughFourLevelsAndStoresEach)
     }
     Box().Hide();
     Settle();
+}
+
+// Every press counts on the strip (Log, Speed, Auto): arrows one tick apart, as a quick double tap
+// or a held key's repeats, walk a step each from where the keys will be, not from the button still
+// growing; Return right after an arrow presses the button the arrow reached.
+TEST_F(TextBoxTest, ArrowsOneTickApartOnTheStripWalkAStepEach)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", false);
+    Box().CmdSayText(kAngel, "Angel", "Wait for me.", "");
+    Settle();
+    CEGUI::Window* strip = Box().GetButtonStrip();
+    const auto lit = [strip] {
+        int found = -1;
+        for (int i = 0; i < 3; ++i)
+            if (strip->getChildAtIdx(i)->isActive())
+                found = found == -1 ? i : 3;  // 3: more than one
+        return found;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<CEGUI::Key::Scan> keys;  // one tick apart
+        int lit;                             // Log 0, Speed 1, Auto 2
+    } cases[] = {
+        {"Right to Log, a double Down",
+         {CEGUI::Key::ArrowRight, CEGUI::Key::ArrowDown, CEGUI::Key::ArrowDown},
+         2},
+        {"a held Down's five repeats",
+         {CEGUI::Key::ArrowDown, CEGUI::Key::ArrowDown, CEGUI::Key::ArrowDown,
+          CEGUI::Key::ArrowDown, CEGUI::Key::ArrowDown},
+         1},
+        {"Down and back Up to the button still shrinking",
+         {CEGUI::Key::ArrowDown, CEGUI::Key::ArrowUp},
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (CEGUI::Key::Scan key : c.keys)
+        {
+            SendKey(Box(), key);
+            Step();
+        }
+        Settle();
+        EXPECT_EQ(lit(), c.lit);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(getRelativeWidth(strip->getChildAtIdx(i)) >
+                          getRememberedRelativeWidth(strip->getChildAtIdx(i)) * 1.1f,
+                      i == c.lit)
+                << "grown: " << i;
+    }
+    // Up to Log, then Return a tick later: Log's press opens the log.
+    SendKey(Box(), CEGUI::Key::ArrowUp);
+    Step();
+    SendKey(Box(), CEGUI::Key::Return);
+    Settle();
+    EXPECT_TRUE(Box().GetLogWindow()->isVisible());
+    EXPECT_EQ(RenaiConfig::GetSingleton()->GetInt("TextBoxScrollSpeed"), 0) << "not Speed";
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    Settle();
+    Click(Box().GetPanel());
 }
 
 TEST_F(TextBoxTest, AutoClickDismissesAFinishedLineAfterThirtyTicksUnlessSwitchedOff)
