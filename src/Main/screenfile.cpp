@@ -893,8 +893,8 @@ void RenaiScreenFile::SetFileData(int index, int slot)
     }
     row->setText("");
     data->setVisible(true);
-    textbox::setNameText(Child(data, "name"), FullName(record));
-    setUserText(Child(data, "memo"), FromUtf8(record.memo));
+    textbox::setOneLineText(Child(data, "name"), FullName(record));
+    textbox::setOneLineText(Child(data, "memo"), FromUtf8(record.memo));
 
     // The stored date is the last day played; play goes on with the next one.
     int32_t year = 0, month = 0, day = 0;
@@ -1024,7 +1024,7 @@ void RenaiScreenFile::LoadOverview()
     // The list's own number; the autosave has none.
     CEGUI::Window* number = Child(myOverview, "filenumber");
     number->setText(slot == 0 ? "" : std::to_string(slot));
-    textbox::setNameText(Child(myOverview, "name"), FullName(record));
+    textbox::setOneLineText(Child(myOverview, "name"), FullName(record));
     int32_t month = 0, day = 0;
     SerdesScalarToDate(record.birthday, nullptr, &month, &day);
     const char* monthName = month >= 1 && month <= 12 ? EgDate::theMonthNames[month] : "?";

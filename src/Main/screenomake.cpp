@@ -180,6 +180,8 @@ void RenaiScreenOmake::CreateCategory()
         myCategories->addChild(entry);
         entry->setID(id);
         entry->setFont(theEntryFont);
+        // Light: the entries stand on the screen's picture, not on parchment.
+        entry->setProperty("TextColours", "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
         entry->setProperty("HorzFormatting", "CentreAligned");
         entry->setText(theEntries[id].text);
         entry->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, lineHeight)));

@@ -119,11 +119,11 @@ CEGUI::String fitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
     return line.substr(0, fits) + ellipsis;
 }
 
-void setNameText(CEGUI::Window* window, const CEGUI::String& name)
+void setOneLineText(CEGUI::Window* window, const CEGUI::String& text)
 {
-    // The verbatim parser first: the name is measured as it will be drawn.
-    setUserText(window, name);
-    window->setText(fitLines(window, "", name, 1));
+    // The verbatim parser first: the text is measured as it will be drawn.
+    setUserText(window, text);
+    window->setText(fitLines(window, "", text, 1));
 }
 
 float lineSpacing(const CEGUI::Window* window)

@@ -46,8 +46,9 @@ int formattedLineCount(const CEGUI::Window* window, const CEGUI::String& text,
 // the story far longer than its writer saw.
 CEGUI::String fitLines(const CEGUI::Window* window, const CEGUI::String& prefix,
                        const CEGUI::String& line, int maxLines);
-// A name from the player or a save shown verbatim on one line of window, cut as fitLines cuts.
-void setNameText(CEGUI::Window* window, const CEGUI::String& name);
+// Text from the player or a save (a name, a memo) shown verbatim on one line of window, cut as
+// fitLines cuts.
+void setOneLineText(CEGUI::Window* window, const CEGUI::String& text);
 float lineSpacing(const CEGUI::Window* window);
 // Position in pixels within the parent (the toolkit's pixel positions are on the screen).
 float localPixelX(const CEGUI::Window* window);

@@ -86,8 +86,8 @@ void RenaiWidgetCharGenOverview::OnShow()
     RenaiWidgetModalPanel::OnShow();
     CEGUI::String last = myNamePanel->GetLastNameBox()->getText();
     CEGUI::String first = myNamePanel->GetFirstNameBox()->getText();
-    textbox::setNameText(Child("textName"),
-                         (last.empty() ? "???" : last) + " " + (first.empty() ? "???" : first));
+    textbox::setOneLineText(Child("textName"),
+                            (last.empty() ? "???" : last) + " " + (first.empty() ? "???" : first));
 
     const int day = myBirthdayPanel->GetDay();
     const int month = myBirthdayPanel->GetMonth();

@@ -325,6 +325,15 @@ TEST_F(GameTest, TheTextBoxStripLogAndTimedChoiceByTheKeys)
     EXPECT_NE(at(open, theLogButton), at(line, theLogButton));
     EXPECT_LT(DifferingPixels(line, closed, 130, 80, 860, 510), 5000);
     EXPECT_EQ(at(closed, theLogButton), at(line, theLogButton));
+    // The log's five entries read as the box's line does, dark on the parchment, the speakers'
+    // names keep their green, and its title reads on its bar.
+    const auto green = [](const unsigned char* c) { return c[1] > c[0] + 40 && c[1] > c[2] + 40; };
+    const auto notGreen = [&](const unsigned char* c) { return !green(c); };
+    const auto any = [](const unsigned char*) { return true; };
+    EXPECT_GT(PixelsReadingAt(line, 210, 605, 860, 700, 4.5, notGreen), 300);
+    EXPECT_GT(PixelsReadingAt(open, 130, 95, 840, 300, 4.5, notGreen), 1500);
+    EXPECT_GT(PixelsReadingAt(open, 130, 95, 840, 300, 1.0, green), 100);
+    EXPECT_GT(PixelsReadingAt(open, 125, 57, 850, 76, 4.5, any), 50);
     // Each press shows the next level's picture; four presses come back to the same one.
     std::vector<Picture> speed;
     for (int i = 0; i <= 6; ++i)

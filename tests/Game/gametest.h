@@ -7,12 +7,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -300,6 +303,52 @@ inline std::vector<unsigned char> PixelAt(const Picture& picture, unsigned x, un
 {
     const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
     return std::vector<unsigned char>(picture.rgb.begin() + at, picture.rgb.begin() + at + 3);
+}
+
+// Relative luminance of an sRGB colour, and the contrast of two colours, as the web's
+// accessibility guidelines count them: 1 for the same colour, 21 for black on white.
+inline double Luminance(const unsigned char* rgb)
+{
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double c = rgb[i] / 255.0;
+        sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+inline double Contrast(const unsigned char* a, const unsigned char* b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text's pixels inside [x0, x1) x [y0, y1) against their backdrop, the rectangle's most
+// common colour: how many read at the given contrast or more, those that pass the filter only.
+template <typename Filter>
+int PixelsReadingAt(const Picture& picture, unsigned x0, unsigned y0, unsigned x1, unsigned y1,
+                    double ratio, Filter filter)
+{
+    std::map<std::array<unsigned char, 3>, int> counts;
+    for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const unsigned char* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+            ++counts[{p[0], p[1], p[2]}];
+        }
+    if (counts.empty())
+        return 0;
+    const std::array<unsigned char, 3> backdrop =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    int reading = 0;
+    for (const auto& [colour, count] : counts)
+        if (filter(colour.data()) && Contrast(colour.data(), backdrop.data()) >= ratio)
+            reading += count;
+    return reading;
 }
 
 // From the title screen into a new game on the game screen, once its fade-in has ended.

@@ -427,22 +427,25 @@ TEST_F(FileScreenTest, RowsShowCutCharactersOfNamesAndMemosAsReplacements)
     EXPECT_EQ(Text(Field(0, "memo")), "Memo " + replacement);
 }
 
-// A name wider than its box, in the list and in the overview, is cut with "..." on whole letters
-// and drawn inside the box; a name that fits is shown whole.
-TEST_F(FileScreenTest, LongNamesAreCutWithAnEllipsisInTheListAndTheOverview)
+// A name or a memo wider than its box, in the list and in the overview, is cut with "..." on
+// whole letters and drawn inside the box; one that fits is shown whole.
+TEST_F(FileScreenTest, LongNamesAndMemosAreCutWithAnEllipsisInTheListAndTheOverview)
 {
     const struct
     {
         const char* last;
         std::string first;
-    } rows[] = {{"Sato", std::string(120, 'W')},
-                {"Konstantinopoulou-Vanderbilt", "Alexandrina Maximiliana Josephine"},
-                {"Sato", "Hana"}};
+        std::string memo;
+    } rows[] = {{"Sato", std::string(120, 'W'), std::string(120, 'M')},
+                {"Konstantinopoulou-Vanderbilt", "Alexandrina Maximiliana Josephine",
+                 "Before the festival: ask Aya about the summer trip to the mountain resort"},
+                {"Sato", "Hana", "Exams"}};
     for (int slot = 1; slot <= 3; ++slot)
     {
         WriteSave(slot, [&](SfMetaData_t& r) {
             SaveFileCopyString(r.lastName, rows[slot - 1].last);
             SaveFileCopyString(r.firstName, rows[slot - 1].first.c_str());
+            SaveFileCopyString(r.memo, rows[slot - 1].memo.c_str());
         });
         SetTime(slot, 10 * slot);  // the first is the newest
     }
@@ -453,7 +456,7 @@ TEST_F(FileScreenTest, LongNamesAreCutWithAnEllipsisInTheListAndTheOverview)
         EXPECT_LE(window->getRenderedString().getHorizontalExtent(window),
                   window->getPixelSize().d_width)
             << shown;
-        if (full == "Sato Hana")
+        if (full == "Sato Hana" || full == "Exams")
         {
             EXPECT_EQ(shown, full);
             return;
@@ -467,6 +470,7 @@ TEST_F(FileScreenTest, LongNamesAreCutWithAnEllipsisInTheListAndTheOverview)
         const std::string full = std::string(rows[slot - 1].last) + " " + rows[slot - 1].first;
         SCOPED_TRACE(full);
         expectFits(Field(slot - 1, "name"), full);
+        expectFits(Field(slot - 1, "memo"), rows[slot - 1].memo);
         Click(Row(slot - 1));
         ASSERT_EQ(myScreen->GetSelectedSlot(), static_cast<unsigned>(slot));
         myScreen->HandleDetails(CEGUI::EventArgs());

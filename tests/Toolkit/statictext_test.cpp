@@ -106,7 +106,7 @@ TEST_F(StaticTextTest, PropertiesReadBackAsWritten)
     EXPECT_EQ(text->getProperty("BackgroundEnabled"), "false");
     EXPECT_EQ(text->getProperty("HorzFormatting"), "LeftAligned");
     EXPECT_EQ(text->getProperty("VertFormatting"), "CentreAligned");
-    EXPECT_EQ(text->getProperty("TextColours"), "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
+    EXPECT_EQ(text->getProperty("TextColours"), "tl:FF2B1D12 tr:FF2B1D12 bl:FF2B1D12 br:FF2B1D12");
 
     const struct
     {
