@@ -205,7 +205,9 @@ TEST_F(GameTest, NoMediaFolderEndsTheStartWithStatus1)
     }
     std::filesystem::remove(resources / "datafiles/media/high");
     EXPECT_EQ(Wait(Start({"--test-quit-after-ticks", "1"}, resources.string())), 1);
-    EXPECT_EQ(Log().back(), "ERROR: Failed initializing datafile facility.");
+    const std::vector<std::string> lines = Log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "ERROR: Failed initializing datafile facility.");
     EXPECT_NE(Stderr().find("Failed initializing datafile facility."), std::string::npos)
         << Stderr();
 }
@@ -291,7 +293,9 @@ TEST_F(GameTest, PlaysWhenItsUserMayRunOnlyAFewThreads)
             EXPECT_EQ(Count("WARNING: The media library could not start its sound and timer: "
                             "running without them."),
                       1);
-        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+        const std::vector<std::string> lines = Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "LOG: RenaiLogger deinitialized.");
     }
 }
 
