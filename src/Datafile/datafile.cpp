@@ -822,24 +822,30 @@ int DfInit(void* /*context*/, int resolution)
         return -1;
     RENAI_ASSERT(!theLibraryStarted);
 
-    bool headless = false;
-    if (DfInstallMediaSystem() != 0)
+    // The media system and its timer each start a thread; where the system gives no more
+    // threads (a limit on the user's processes) the library runs on the none driver instead.
+    // Datafiles, bitmaps and samples still work there; its timer would crash.
+    bool headless = DfInstallMediaSystem() != 0;
+    if (!headless && install_timer() != 0)
     {
-        // Datafiles, bitmaps and samples still work on the none driver; its timer would crash.
+        allegro_exit();
+        headless = true;
+    }
+    if (headless)
+    {
         if (DfInstallNoneSystem() != 0)
             return -1;
-        headless = true;
         DfLog(1, "The media library could not start its sound and timer: running without them.");
     }
     theLibraryStarted = true;
+    theTimerInstalled = !headless;
 
-    if (loadpng_init() != 0 || (!headless && install_timer() != 0))
+    if (loadpng_init() != 0)
     {
         DfShutdownLibrary();
         return -1;
     }
     register_datafile_object(kPngType, ReadPngObject, DestroyPngObject);
-    theTimerInstalled = !headless;
 
     if (headless)
         theDisableAudio = -1;

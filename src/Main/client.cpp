@@ -401,7 +401,7 @@ void RenaiClient::InitGameStatePre()
     sigaction(SIGTERM, &terminate, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);
     if (result != 0)
-        Log()->Fatal("Failed initializing datafile facility.");
+        Log()->Quit("Failed initializing datafile facility.");
     // Written by the content build; every datafile is checked against it before it is read.
     if (DfLoadChecksums(theDatafileList) != 0)
         Log()->Quit("Cannot read the datafile list %s: the resources folder is incomplete.",

@@ -116,7 +116,7 @@ bool CopyWhole(const std::string& path, const std::string& target)
     const int in = RegularFileOpen(path.c_str(), O_RDONLY);
     if (in < 0)
         return Fail(path, ErrorText(errno, "cannot be opened"));
-    const int out = RegularFileOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = RegularFileCreate(temporary.c_str(), 0644);
     if (out < 0)
     {
         const int error = errno;
@@ -180,18 +180,14 @@ bool CopyWhole(const std::string& path, const std::string& target)
 }
 
 // Keeps the file at path as backup, replacing an older backup only once the copy is complete.
-// Something that is not a file at path has nothing to keep; one in place of the backup or its
-// temporary copy stops the save, named in the log.
+// Something that is not a file at path has nothing to keep; one in place of the backup stops the
+// save, named in the log.
 bool KeepBackup(const std::string& path, const std::string& backup)
 {
-    const std::string temporary = backup + ".tmp";
-    for (const std::string* leftover : {&backup, &temporary})
+    if (RegularFileIsOther(backup.c_str()))
     {
-        if (RegularFileIsOther(leftover->c_str()))
-        {
-            RegularFileReport(leftover->c_str());
-            return Fail(*leftover, "not a regular file");
-        }
+        RegularFileReport(backup.c_str());
+        return Fail(backup, "not a regular file");
     }
     if (RegularFileIsOther(path.c_str()))
         return true;

@@ -37,7 +37,8 @@ SerdesContext* SerdesCreateContextForWrite(const char* path, int crcFlag);
 // abandoned: its temporary file is removed and the target stays as it was. Null is ignored.
 int SerdesDestroyContext(SerdesContext* ctx);
 
-// A write that replaces path only once it is complete: the data goes to path + ".tmp".
+// A write that replaces path only once it is complete: the data goes to path + ".tmp", created
+// new whatever stood there (RegularFileCreate).
 SerdesContext* SerdesCreateContextForReplace(const char* path, int crcFlag);
 // Ends a replacing write and destroys the context. With success non-zero the temporary file is
 // flushed to disk and renamed over the target; otherwise (or when any of that fails) it is

@@ -721,7 +721,7 @@ SerdesContext* SerdesCreateContextForReplace(const char* path, int crcFlag)
         return nullptr;
     char* target = SerdesStringDuplicate(path);
     SerdesContext* ctx =
-        target ? CreateContext(TemporaryPath(path).c_str(), "wb", crcFlag) : nullptr;
+        target ? CreateContext(TemporaryPath(path).c_str(), "wbx", crcFlag) : nullptr;
     if (!ctx)
     {
         std::free(target);

@@ -251,7 +251,7 @@ bool Save()
         content += Format(line) + "\n";
 
     const std::string temporary = theFilePath + ".tmp";
-    const int fd = RegularFileOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = RegularFileCreate(temporary.c_str(), 0600);
     bool ok = fd >= 0;
     for (std::size_t done = 0; ok && done < content.size();)
     {

@@ -92,21 +92,60 @@ int RegularFileOpen(const char* path, int flags, mode_t mode)
     return fd;
 }
 
+namespace {
+
+// Removes what stands at path without following a link; true when nothing is there any more.
+bool RemoveLeftover(const char* path)
+{
+    struct stat info;
+    if (lstat(path, &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(path) == 0 || errno == ENOENT;
+    if (rmdir(path) == 0 || errno == ENOENT)
+        return true;
+    const int error = errno;
+    RegularFileReport(path);
+    errno = error == ENOTEMPTY || error == EEXIST ? EISDIR : error;
+    return false;
+}
+
+}  // namespace
+
+int RegularFileCreate(const char* path, mode_t mode)
+{
+    if (!path)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    // Something may come back under the name between its removal and the next try; a few
+    // rounds tell such a race from a name that cannot be freed.
+    constexpr int kTries = 3;
+    for (int tries = 0;; ++tries)
+    {
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || tries == kTries || !RemoveLeftover(path))
+            return fd;
+    }
+}
+
 std::FILE* RegularFileFopen(const char* path, const char* mode)
 {
     if (!mode)
         return nullptr;
-    int flags;
+    int fd;
     if (std::strcmp(mode, "rb") == 0)
-        flags = O_RDONLY;
+        fd = RegularFileOpen(path, O_RDONLY);
     else if (std::strcmp(mode, "wb") == 0)
-        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        fd = RegularFileOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
+    else if (std::strcmp(mode, "wbx") == 0)
+        fd = RegularFileCreate(path, 0666);
     else
         return nullptr;
-    const int fd = RegularFileOpen(path, flags);
     if (fd < 0)
         return nullptr;
-    std::FILE* file = fdopen(fd, mode);
+    std::FILE* file = fdopen(fd, mode[0] == 'r' ? "rb" : "wb");
     if (!file)
         close(fd);
     return file;

@@ -17,7 +17,16 @@ RegularFileWarningHandler RegularFileSetWarningHandler(RegularFileWarningHandler
 // failure; errno is EINVAL when something other than a regular file is there.
 int RegularFileOpen(const char* path, int flags, mode_t mode = 0666);
 
-// The same as a stdio stream: mode "rb" or "wb". Null on failure.
+// Creates path as a new regular file for writing (O_CREAT | O_EXCL | O_NOFOLLOW), so that the
+// data never goes through whatever stood at the name: a link to a file elsewhere or to nowhere,
+// a FIFO, a device or a file cut short by a killed run is removed first, and so is an empty
+// directory. A directory with something in it is not the game's to remove: it is reported and
+// the call fails with EISDIR. Only for names that the game alone writes, such as its temporary
+// files. The descriptor is close-on-exec; -1 on failure with errno set.
+int RegularFileCreate(const char* path, mode_t mode);
+
+// The same as a stdio stream: mode "rb", "wb", or "wbx" for a file made by RegularFileCreate.
+// Null on failure.
 std::FILE* RegularFileFopen(const char* path, const char* mode);
 
 // Reports path as not a regular file, unless it was reported before.

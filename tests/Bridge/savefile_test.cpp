@@ -193,8 +193,9 @@ TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
     const std::vector<uint8_t> backup = ReadBytes(SlotFile(0) + ".backup");
     SetToday(engine, EgDate(1, 6, 20));
 
-    // A folder left where the save writes its temporary file, the backup or the backup's copy:
-    // the save fails, named once however often it is tried, and nothing kept is touched.
+    // A folder left in the backup's place, or one with files in it where the save writes its
+    // temporary file or the backup's copy: the save fails, named once however often it is
+    // tried, and nothing kept is touched.
     const std::string leftovers[] = {SlotFile(3) + ".tmp", SlotFile(0) + ".tmp",
                                      SlotFile(0) + ".backup.tmp", SlotFile(0) + ".backup"};
     for (const std::string& leftover : leftovers)
@@ -203,7 +204,7 @@ TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
         const bool isBackup = leftover == SlotFile(0) + ".backup";
         if (isBackup)
             std::filesystem::rename(leftover, leftover + ".kept");
-        std::filesystem::create_directory(leftover);
+        std::filesystem::create_directories(isBackup ? leftover : leftover + "/inside");
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             if (leftover == leftovers[0])
@@ -214,12 +215,92 @@ TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
         EXPECT_EQ(Reports(leftover), 1);
         EXPECT_EQ(ReadBytes(SlotFile(3)), slot3);
         EXPECT_EQ(ReadBytes(SlotFile(0)), slot0);
-        std::filesystem::remove(leftover);
+        std::filesystem::remove_all(leftover);
         if (isBackup)
             std::filesystem::rename(leftover + ".kept", leftover);
         EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
     }
     EXPECT_EQ(theFileReports.size(), 4u);
+}
+
+// Whatever stands at the temporary name of a save, of the backup's copy or of a kept copy (a
+// link to a file elsewhere or to nowhere, a folder, a FIFO, a copy cut short) neither receives
+// the data nor stops the save: the file is written in its own place and nothing outside changes.
+TEST_F(BridgeTest, WhateverStandsAtATemporaryNameGivesWayToTheSave)
+{
+    TestEngine& engine = Start();
+    engine.AutoSave();
+    ASSERT_EQ(engine.SaveSlot(2, "other", false), 0);
+    std::vector<uint8_t> foreign = ReadBytes(SlotFile(2));
+    foreign[40] ^= 0x01;  // the record no longer reads: a save into slot 2 keeps a copy
+    const std::string outside = std::filesystem::path(AppData()).parent_path() / "outside";
+    const std::string nowhere = std::filesystem::path(AppData()).parent_path() / "nowhere";
+    const std::vector<uint8_t> outsideBytes = {'k', 'e', 'p', 't'};
+
+    struct Saved
+    {
+        const char* what;
+        std::string file;  // written through its temporary file, file + ".tmp"
+        std::function<int()> save;
+        std::function<bool()> written;  // the file holds what it should
+    };
+    std::vector<uint8_t> slot0;
+    const Saved saves[] = {
+        {"a save", SlotFile(3), [&] { return engine.SaveSlot(3, "mine", false); },
+         [&] { return engine.DoesExistSaveFile(3); }},
+        {"a backup", SlotFile(0) + ".backup",
+         [&] {
+             slot0 = ReadBytes(SlotFile(0));
+             return engine.SaveSlot(0, "auto", true);
+         },
+         [&] { return ReadBytes(SlotFile(0) + ".backup") == slot0; }},
+        {"a kept copy", SlotFile(2) + ".kept",
+         [&] {
+             WriteBytes(SlotFile(2), foreign);
+             return engine.SaveSlot(2, "mine", false);
+         },
+         [&] { return ReadBytes(SlotFile(2) + ".kept") == foreign; }},
+    };
+    struct Leftover
+    {
+        const char* what;
+        std::function<void(const std::string&)> arrange;
+    };
+    const Leftover leftovers[] = {
+        {"a link to a file elsewhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(outside, at); }},
+        {"a link to nowhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(nowhere, at); }},
+        {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a copy cut short",
+         [](const std::string& at) {
+             WriteBytes(at, {1, 2, 3});
+         }},
+    };
+    for (const Saved& saved : saves)
+    {
+        for (const Leftover& leftover : leftovers)
+        {
+            SCOPED_TRACE(std::string(saved.what) + ", " + leftover.what);
+            WriteBytes(outside, outsideBytes);
+            const std::string temporary = saved.file + ".tmp";
+            leftover.arrange(temporary);
+            EXPECT_EQ(saved.save(), 0) << engine.GetLastSlotFailure();
+            struct stat info = {};
+            EXPECT_EQ(lstat(saved.file.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_TRUE(saved.written());
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+            EXPECT_EQ(ReadBytes(outside), outsideBytes);
+            EXPECT_FALSE(std::filesystem::exists(nowhere));
+            // Each case starts alike, whatever the last one left.
+            for (const std::string& left : {temporary, nowhere})
+                std::filesystem::remove(left);
+            if (saved.file == SlotFile(2) + ".kept")
+                std::filesystem::remove(saved.file);  // the next copy takes the same name
+        }
+    }
 }
 
 TEST_F(BridgeTest, SaveNamingArcsTheStoryLacksIsNotLoaded)

@@ -425,11 +425,26 @@ TEST_F(GlobalsFileTest, FailedWriteLeavesTheOldFile)
 {
     WritePlayersFile();
     const std::string before = FileText(omake);
-    // The temporary file cannot be created: a folder stands in its place.
-    std::filesystem::create_directory(omake + ".tmp");
+    // The temporary file cannot be created: a folder with a file in it stands in its place.
+    std::filesystem::create_directories(omake + ".tmp/inside");
     store.GetOmake(0x10)->counter = 0;
     EXPECT_EQ(store.Write(omake.c_str()), -1);
     EXPECT_EQ(store.MergeGlobalsFile(omake.c_str()), -1);
     EXPECT_EQ(FileText(omake), before);
     EXPECT_EQ(store.Write((folder + "/no/such/folder/omake.sav").c_str()), -1);
+}
+
+// A link left at the temporary file's name is not written through: the file elsewhere stays as
+// it was and omake.sav is written in its own place.
+TEST_F(GlobalsFileTest, ALinkAtTheTemporaryNameIsNotFollowed)
+{
+    const std::string elsewhere = folder + "/elsewhere";
+    std::ofstream(elsewhere) << "kept";
+    std::filesystem::create_symlink(elsewhere, omake + ".tmp");
+    ASSERT_EQ(store.Write(omake.c_str()), 0);
+    EXPECT_EQ(FileText(elsewhere), "kept");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(omake)));
+    EgGlobals back;
+    EXPECT_EQ(back.Read(omake.c_str(), 0, false), 0);
+    EXPECT_EQ(back.GetOmakeMap().size(), store.GetOmakeMap().size());
 }

@@ -1,6 +1,11 @@
 // Start-up, run-again, clean-up and the input script itself.
 #include "gametest.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 // ThreadSanitizer's allocator keeps no figures the game's memory log could read.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool theHeapIsCounted = false;
@@ -183,6 +188,30 @@ TEST_F(GameTest, UnusableResourcesFolderExitsWithStatus1)
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "nothing is created";
 }
 
+// Without a media folder for its resolution the media library cannot start: the game ends with
+// its error line and status 1, not an abort.
+TEST_F(GameTest, NoMediaFolderEndsTheStartWithStatus1)
+{
+    // The sample content's files by links, all but the media folder for 1024x768.
+    const std::filesystem::path content = BQ_CONTENT;
+    const std::filesystem::path resources = myFolder + "/resources";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content))
+    {
+        const std::filesystem::path relative = entry.path().lexically_relative(content);
+        if (entry.is_directory())
+            std::filesystem::create_directories(resources / relative);
+        else if (relative.parent_path() != "datafiles/media/high")
+            std::filesystem::create_symlink(entry.path(), resources / relative);
+    }
+    std::filesystem::remove(resources / "datafiles/media/high");
+    EXPECT_EQ(Wait(Start({"--test-quit-after-ticks", "1"}, resources.string())), 1);
+    const std::vector<std::string> lines = Log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "ERROR: Failed initializing datafile facility.");
+    EXPECT_NE(Stderr().find("Failed initializing datafile facility."), std::string::npos)
+        << Stderr();
+}
+
 TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
 {
     // A file where the data folder should be: no folder can be made under it.
@@ -203,6 +232,71 @@ TEST_F(GameTest, ApplicationDataFolderThatCannotBeWrittenExitsWithStatus1)
                             "/data/BrenmoorQuennary"),
               std::string::npos)
         << Stderr();
+}
+
+// The processes and threads a user runs: all of them count against the user's thread limit.
+static rlim_t TasksOf(uid_t uid)
+{
+    rlim_t count = 0;
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error))
+    {
+        std::error_code gone;  // a process may end while it is looked at
+        for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", gone))
+        {
+            std::ifstream status(task.path() / "status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("Uid:", 0) == 0)
+                {
+                    count += std::stoul(line.substr(4)) == uid ? 1 : 0;
+                    break;
+                }
+        }
+    }
+    return count;
+}
+
+// A user who may run only a few threads: the game plays on whichever of its threads cannot start,
+// the media library's timer among them. The user's other processes count against the limit too,
+// so the game is given a number of threads of its own: with two, the media library's first
+// thread starts and its timer does not. Root is above the limit: the game runs as "nobody".
+TEST_F(GameTest, PlaysWhenItsUserMayRunOnlyAFewThreads)
+{
+    const struct passwd* user = getuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (user == nullptr)
+        GTEST_SKIP() << "a thread limit binds only a user other than root, and only root can start "
+                        "the game as the user \"nobody\"";
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    const std::string home = myFolder + "/home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/.asoundrc") << "pcm.!default { type null }\n";
+    const std::string script =
+        Script("play.txt", std::string(theMenuReady) + theNewGame + "expect-no-log ERROR:\nquit\n");
+    ASSERT_EQ(chown(myFolder.c_str(), uid, gid), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(myFolder))
+        ASSERT_EQ(lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+    for (const rlim_t threads : {2, 4})
+    {
+        SCOPED_TRACE(threads);
+        std::filesystem::remove_all(myFolder + "/data");
+        const rlim_t limit = threads + TasksOf(uid);
+        const pid_t game = Start({"--test-input", script}, BQ_CONTENT, [&] {
+            setenv("HOME", home.c_str(), 1);
+            const struct rlimit few = {limit, limit};
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+                setrlimit(RLIMIT_NPROC, &few) != 0 || setuid(uid) != 0)
+                _exit(126);
+        });
+        EXPECT_EQ(Wait(game), 0) << Stderr();
+        if (threads == 2)
+            EXPECT_EQ(Count("WARNING: The media library could not start its sound and timer: "
+                            "running without them."),
+                      1);
+        const std::vector<std::string> lines = Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "LOG: RenaiLogger deinitialized.");
+    }
 }
 
 TEST_F(GameTest, InputScriptWaitsExpectsTakesAScreenshotAndQuits)

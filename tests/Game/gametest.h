@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -90,8 +91,10 @@ protected:
     std::string SettingsPath() const { return myFolder + "/config/BrenmoorQuennary/settings.conf"; }
     std::string Screenshot() const { return myFolder + "/shot.png"; }
 
-    // Starts the game; returns its process id.
-    pid_t Start(std::vector<std::string> args, const std::string& resources = BQ_CONTENT)
+    // Starts the game; returns its process id. inChild runs in the game's process just before
+    // the game's executable is loaded.
+    pid_t Start(std::vector<std::string> args, const std::string& resources = BQ_CONTENT,
+                const std::function<void()>& inChild = nullptr)
     {
         args.insert(args.begin(), {BQ_GAME, "--resources", resources});
         const pid_t pid = fork();
@@ -106,6 +109,8 @@ protected:
             for (std::string& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
+            if (inChild)
+                inChild();
             execv(argv[0], argv.data());
             _exit(127);
         }

@@ -165,17 +165,18 @@ TEST_F(ConfigTest, AbsentOrRefusedValuesAreLoggedAndCached)
 TEST_F(ConfigTest, AnUnwritableSettingsFileIsSaidOnce)
 {
     SeedSettings(theDefaultFile);
-    const std::string blocker = SettingsFile() + ".tmp";  // a folder where the temporary file goes
-    std::filesystem::create_directory(blocker);
+    // A folder with a file in it where the temporary file goes.
+    const std::string blocker = SettingsFile() + ".tmp";
+    std::filesystem::create_directories(blocker + "/inside");
     EXPECT_EXIT(
         {
             RenaiConfig* config = RenaiConfig::GetSingleton();
             config->SetInt("ScreenWidth", 800);
             config->SetBool("FullScreen", true);
             config->SetString("PlayerName", "Quinn");
-            std::filesystem::remove(blocker);
+            std::filesystem::remove_all(blocker);
             config->SetInt("ScreenWidth", 640);
-            std::filesystem::create_directory(blocker);
+            std::filesystem::create_directories(blocker + "/inside");
             config->SetInt("ScreenWidth", 800);
             config->SetInt("ScreenHeight", 600);
             CHILD_CHECK(config->GetInt("ScreenWidth") == 800);

@@ -155,8 +155,8 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
 {
     WriteSettingsFile("ScreenWidth = 800\n");
     ASSERT_EQ(Init(), 0);
-    // The temporary file cannot be created when a folder stands in its place.
-    std::filesystem::create_directory(FilePath() + ".tmp");
+    // The temporary file cannot be created when a folder with a file in it stands in its place.
+    std::filesystem::create_directories(FilePath() + ".tmp/inside");
     EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), -1);
     EXPECT_EQ(ReadFile(FilePath()), "ScreenWidth = 800\n");
     ASSERT_EQ(theWarnings.size(), 1u);
@@ -169,13 +169,28 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(SettingsSetU32(nullptr, "ScreenHeight", 480), -1);
     EXPECT_EQ(SettingsSetString(nullptr, "PlayerName", "Quinn"), -1);
     EXPECT_EQ(theWarnings.size(), 1u);
-    std::filesystem::remove(FilePath() + ".tmp");
+    std::filesystem::remove_all(FilePath() + ".tmp");
     EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);
-    std::filesystem::create_directory(FilePath() + ".tmp");
+    std::filesystem::create_directories(FilePath() + ".tmp/inside");
     EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 800), -1);
     ASSERT_EQ(theWarnings.size(), 2u);
     EXPECT_EQ(theWarnings[1], theWarnings[0]);
     EXPECT_EQ(theWarnings[1], "Could not write " + FilePath() + ".");
+}
+
+// A link left at the temporary file's name is not written through: the file elsewhere stays as
+// it was and the settings are written in their own place.
+TEST_F(SettingsTest, ALinkAtTheTemporaryNameIsNotFollowed)
+{
+    WriteSettingsFile("ScreenWidth = 800\n");
+    const std::string elsewhere = ConfigFolder() + "/../elsewhere";
+    std::ofstream(elsewhere) << "kept";
+    std::filesystem::create_symlink(elsewhere, FilePath() + ".tmp");
+    ASSERT_EQ(Init(), 0);
+    EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 640), 0);
+    EXPECT_EQ(ReadFile(elsewhere), "kept");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(FilePath())));
+    EXPECT_EQ(ReadFile(FilePath()), "ScreenWidth = 640\n");
 }
 
 // A value set again unchanged is not written (each write replaces the file by a new one, synced

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +115,60 @@ TEST_F(RegularFileTest, OnlyRegularFilesOpenAndOthersAreReportedOnce)
     EXPECT_EQ(RegularFileFopen(fifo.c_str(), "rb"), nullptr);
     EXPECT_EQ(RegularFileFopen(file.c_str(), "r+"), nullptr);
     EXPECT_EQ(theReports.size(), 3u);
+}
+
+// A file the game alone writes is made new whatever stands at its name: nothing is written
+// through a link, and a leftover of a killed run or a stray FIFO or folder does not block it.
+TEST_F(RegularFileTest, ANewFileIsMadeWhateverStandsAtItsName)
+{
+    const std::string outside = myFolder + "/outside";
+    const std::string nowhere = myFolder + "/nowhere";
+    const std::string path = myFolder + "/name.tmp";
+    const auto text = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a file left by a killed run", [&] { std::ofstream(path) << "half a copy"; }},
+        {"a link to a file elsewhere", [&] { std::filesystem::create_symlink(outside, path); }},
+        {"a link to nowhere", [&] { std::filesystem::create_symlink(nowhere, path); }},
+        {"a link to a folder", [&] { std::filesystem::create_directory_symlink(myFolder, path); }},
+        {"an empty folder", [&] { std::filesystem::create_directory(path); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(outside) << "kept";
+        c.arrange();
+        std::FILE* file = RegularFileFopen(path.c_str(), "wbx");
+        ASSERT_NE(file, nullptr) << std::strerror(errno);
+        EXPECT_EQ(std::fputs("new", file), 1);
+        EXPECT_EQ(std::fclose(file), 0);
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(text(path), "new");
+        EXPECT_EQ(text(outside), "kept");
+        EXPECT_FALSE(std::filesystem::exists(nowhere));
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(theReports.empty());
+
+    // A folder with something in it is someone's: it stays whole and the name is refused.
+    std::filesystem::create_directories(path + "/inside");
+    EXPECT_EQ(RegularFileCreate(path.c_str(), 0600), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+    EXPECT_EQ(RegularFileCreate(path.c_str(), 0600), -1);
+    ASSERT_EQ(theReports.size(), 1u);
+    EXPECT_EQ(theReports[0], path + " is not a regular file; it cannot be used.");
 }
 
 }  // namespace
