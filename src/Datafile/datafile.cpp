@@ -73,6 +73,8 @@ bool theSoundInstalled = false;
 // Written by the load thread while the main thread waits; read by lookups afterwards.
 std::atomic<DATAFILE*> theDataFile{nullptr};
 DATAFILE* theDataFileCharacters[DF_CHARACTER_SLOTS][DF_OUTFIT_SLOTS] = {};
+// The path each slot was last loaded from.
+std::string theDataFileCharacterPaths[DF_CHARACTER_SLOTS][DF_OUTFIT_SLOTS];
 
 // Guarded by DfLoadMutex().
 std::string thePassword = BQ_DATAFILE_PASSWORD;
@@ -455,18 +457,16 @@ void IgnorePngWarning(png_structp /*png*/, png_const_charp /*message*/)
 // Decodes an 8-bit RGBA picture, not interlaced, of exactly pixelsSize bytes straight into
 // pixels; false on any fault. libpng's errors jump back here, so no object with a destructor may
 // live in this function.
-bool ReadPngRows(png_structp png, png_infop info, PngSource* source, bool summed,
-                 std::uint8_t* pixels, std::size_t pixelsSize)
+bool ReadPngRows(png_structp png, png_infop info, PngSource* source, std::uint8_t* pixels,
+                 std::size_t pixelsSize)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, source, ReadPngBytes);
-    // The chunks' sums are known to be right: they are not summed again.
+    // The chunks' sums are known to be right: they are not summed again. The pixels' own
+    // checksum is: data damaged with its chunk's sum written anew would decode to other pixels.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-    if (summed)
-        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    else
-        png_set_benign_errors(png, 0);  // a wrong checksum of the pixels among them
+    png_set_benign_errors(png, 0);  // a wrong checksum of the pixels among them
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -487,7 +487,7 @@ bool ReadPngRows(png_structp png, png_infop info, PngSource* source, bool summed
 
 // A kept PNG's pixels, red, green, blue and alpha as loadpng gives them; false on damaged bytes
 // or another size. summed: the bytes are a kept picture's, every chunk's sum checked at load, so
-// only what decoding needs is checked; otherwise every sum is.
+// the chunks are not walked again; the pixels' checksum is checked either way.
 bool UnpackPng(const std::uint8_t* file, std::size_t size, bool summed, std::uint8_t* pixels,
                std::size_t pixelsSize)
 {
@@ -502,8 +502,7 @@ bool UnpackPng(const std::uint8_t* file, std::size_t size, bool summed, std::uin
     png_infop info = png_create_info_struct(png);
     PngSource source = {file + sizeof kPngSignature, size - sizeof kPngSignature};
     png_set_sig_bytes(png, sizeof kPngSignature);
-    const bool read =
-        info != nullptr && ReadPngRows(png, info, &source, summed, pixels, pixelsSize);
+    const bool read = info != nullptr && ReadPngRows(png, info, &source, pixels, pixelsSize);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return read;
 }
@@ -953,6 +952,7 @@ int DfPaperdollLoad(int character, int outfit)
         return -1;
     }
     theDataFileCharacters[character][outfit] = loaded;
+    theDataFileCharacterPaths[character][outfit] = path;
     return 0;
 }
 
@@ -976,6 +976,8 @@ DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* na
     DATAFILE* object = find_datafile_object(slot, name);
     RENAI_ASSERT(object && (object->type == kPackedType || DfIsBitmapObject(object)));
     DfPackedPicture picture;
+    picture.datafile = theDataFileCharacterPaths[character][outfit].c_str();
+    picture.name = name;
     if (object->type != kPackedType)
     {
         // Left unpacked at load: a depth the game does not draw, or no memory to pack it.
