@@ -232,25 +232,12 @@ struct PngJob
 // The helper threads of one doll load, and its PNG jobs (owned). The reader hands each job on;
 // with too many waiting it runs one itself, so at most one decoded picture a thread is in memory
 // and the file bytes waiting stay few. Decoding on several threads at once is safe: loadpng only
-// reads Allegro's colour settings, and a memory bitmap is two blocks of the C allocator.
+// reads Allegro's colour settings, and a memory bitmap is two blocks of the C allocator. The
+// helpers start with the first picture to decode: a doll of kept pictures needs none.
 class PngJobs
 {
 public:
-    PngJobs()
-    {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
-        // Fewer helpers, or none, when the system gives no more: the reader runs what they do
-        // not.
-        while (myThreads.size() < helpers)
-        {
-            std::thread helper;
-            if (!WorkerThreadStart(helper, [this] { Work(); }))
-                break;
-            myThreads.push_back(std::move(helper));
-        }
-    }
-
+    PngJobs() = default;
     ~PngJobs() { Finish(); }
 
     PngJobs(const PngJobs&) = delete;
@@ -258,6 +245,8 @@ public:
 
     PngJob* Add(std::vector<std::uint8_t> file)
     {
+        if (!myHelpersAsked)
+            StartHelpers();
         auto job = std::make_unique<PngJob>();
         job->file = std::move(file);
         PngJob* added = job.get();
@@ -307,6 +296,23 @@ public:
 private:
     static constexpr unsigned kMostHelpers = 5;
 
+    // Reader's thread, before the first job is handed on.
+    void StartHelpers()
+    {
+        myHelpersAsked = true;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
+        // Fewer helpers, or none, when the system gives no more: the reader runs what they do
+        // not.
+        while (myThreads.size() < helpers)
+        {
+            std::thread helper;
+            if (!WorkerThreadStart(helper, "doll-decode", [this] { Work(); }))
+                break;
+            myThreads.push_back(std::move(helper));
+        }
+    }
+
     // The next waiting job; with wait, blocks until one comes or the reader is done (null).
     PngJob* Next(bool wait)
     {
@@ -331,7 +337,8 @@ private:
     std::vector<std::unique_ptr<PngJob>> myJobs;  // guarded by myMutex while the threads run
     std::deque<PngJob*> myWaiting;                // guarded by myMutex
     bool myStop = false;                          // guarded by myMutex
-    std::vector<std::thread> myThreads;
+    std::vector<std::thread> myThreads;           // the reader's
+    bool myHelpersAsked = false;                  // the reader's
 };
 
 // The jobs of the doll load running on this thread, if any: only there is a PNG object read as

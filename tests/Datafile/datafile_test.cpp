@@ -1,5 +1,6 @@
 #include "Datafile/datafile.h"
 #include "dftestenv.h"
+#include "../threadname.h"
 
 #include "Datafile/mediasystem.h"
 #include "Utilities/workers.h"
@@ -150,6 +151,7 @@ TEST(DfInitTest, StartsSoundWithoutAConnectionOfItsOwnWithOrWithoutADisplay)
 
 std::atomic<int> theBackgroundCalls{0};
 std::atomic<int> theSelfRemovingCalls{0};
+std::string theBackgroundThreadName;  // written before theSelfRemovingCalls counts
 
 void CountBackgroundCall(int /*threaded*/)
 {
@@ -159,6 +161,7 @@ void CountBackgroundCall(int /*threaded*/)
 // A driver may unregister itself from its own background call.
 void RemoveItself(int /*threaded*/)
 {
+    theBackgroundThreadName = CurrentThreadName();
     ++theSelfRemovingCalls;
     _unix_bg_man->unregister_func(RemoveItself);
 }
@@ -181,6 +184,7 @@ TEST(DfInitTest, BackgroundFunctionsRunUntilDisabledOrUnregistered)
     ASSERT_EQ(_unix_bg_man->register_func(RemoveItself), 0);
     EXPECT_TRUE(Eventually([] { return theBackgroundCalls >= 3; }));
     EXPECT_EQ(theSelfRemovingCalls, 1);
+    EXPECT_EQ(theBackgroundThreadName, "sound-mixer");
 
     // Disabled, no round runs, nor is one still running once disable returns.
     _unix_bg_man->disable_interrupts();
@@ -303,9 +307,12 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
         SCOPED_TRACE(startsFail ? "no helper threads" : "helper threads");
         WorkerThreadSetStartsFail(startsFail);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
+        const unsigned starts = WorkerThreadStarts();
         const int loaded = DfPaperdollLoad(3, 1);  // high/0301.dat
         WorkerThreadSetStartsFail(false);
         ASSERT_EQ(loaded, 0);
+        EXPECT_EQ(WorkerThreadStarts() > starts,
+                  !startsFail && std::thread::hardware_concurrency() > 1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
         // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
@@ -423,12 +430,15 @@ TEST_F(DfLoadedTest, AKeptPictureDamagedAfterTheLoadDoesNotUnpackWhole)
 }
 
 // A doll whose picture's data is damaged with its chunk's sum written anew loads (its chunks
-// are whole and summed right), and the picture fails to unpack, however it is checked, where
-// decoding without the pixels' checksum gives other pixels. The slot's path and the picture's
-// name come with its bytes, for the message that ends the game.
+// are whole and summed right; the load decodes nothing, so it starts no helper), and the
+// picture fails to unpack, however it is checked, where decoding without the pixels' checksum
+// gives other pixels. The slot's path and the picture's name come with its bytes, for the
+// message that ends the game.
 TEST_F(DfLoadedTest, APictureWhoseDataIsDamagedUnderARightChunkSumNeverUnpacks)
 {
+    const unsigned starts = WorkerThreadStarts();
     ASSERT_EQ(DfPaperdollLoad(5, 1), 0);  // high/0501.dat
+    EXPECT_EQ(WorkerThreadStarts(), starts) << "no picture to decode, no helper started";
     const std::string name = "DAMAGED_PNG";
     const DfPackedPicture damaged = DfFindPaperdollPicture(5, 1, name.c_str());
     ASSERT_EQ(damaged.width * damaged.height, 8);
