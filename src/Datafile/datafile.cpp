@@ -73,6 +73,8 @@ bool theSoundInstalled = false;
 // Written by the load thread while the main thread waits; read by lookups afterwards.
 std::atomic<DATAFILE*> theDataFile{nullptr};
 DATAFILE* theDataFileCharacters[DF_CHARACTER_SLOTS][DF_OUTFIT_SLOTS] = {};
+// The path each slot was last loaded from.
+std::string theDataFileCharacterPaths[DF_CHARACTER_SLOTS][DF_OUTFIT_SLOTS];
 
 // Guarded by DfLoadMutex().
 std::string thePassword = BQ_DATAFILE_PASSWORD;
@@ -230,25 +232,12 @@ struct PngJob
 // The helper threads of one doll load, and its PNG jobs (owned). The reader hands each job on;
 // with too many waiting it runs one itself, so at most one decoded picture a thread is in memory
 // and the file bytes waiting stay few. Decoding on several threads at once is safe: loadpng only
-// reads Allegro's colour settings, and a memory bitmap is two blocks of the C allocator.
+// reads Allegro's colour settings, and a memory bitmap is two blocks of the C allocator. The
+// helpers start with the first picture to decode: a doll of kept pictures needs none.
 class PngJobs
 {
 public:
-    PngJobs()
-    {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
-        // Fewer helpers, or none, when the system gives no more: the reader runs what they do
-        // not.
-        while (myThreads.size() < helpers)
-        {
-            std::thread helper;
-            if (!WorkerThreadStart(helper, [this] { Work(); }))
-                break;
-            myThreads.push_back(std::move(helper));
-        }
-    }
-
+    PngJobs() = default;
     ~PngJobs() { Finish(); }
 
     PngJobs(const PngJobs&) = delete;
@@ -256,6 +245,8 @@ public:
 
     PngJob* Add(std::vector<std::uint8_t> file)
     {
+        if (!myHelpersAsked)
+            StartHelpers();
         auto job = std::make_unique<PngJob>();
         job->file = std::move(file);
         PngJob* added = job.get();
@@ -305,6 +296,23 @@ public:
 private:
     static constexpr unsigned kMostHelpers = 5;
 
+    // Reader's thread, before the first job is handed on.
+    void StartHelpers()
+    {
+        myHelpersAsked = true;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0;
+        // Fewer helpers, or none, when the system gives no more: the reader runs what they do
+        // not.
+        while (myThreads.size() < helpers)
+        {
+            std::thread helper;
+            if (!WorkerThreadStart(helper, "doll-decode", [this] { Work(); }))
+                break;
+            myThreads.push_back(std::move(helper));
+        }
+    }
+
     // The next waiting job; with wait, blocks until one comes or the reader is done (null).
     PngJob* Next(bool wait)
     {
@@ -329,7 +337,8 @@ private:
     std::vector<std::unique_ptr<PngJob>> myJobs;  // guarded by myMutex while the threads run
     std::deque<PngJob*> myWaiting;                // guarded by myMutex
     bool myStop = false;                          // guarded by myMutex
-    std::vector<std::thread> myThreads;
+    std::vector<std::thread> myThreads;           // the reader's
+    bool myHelpersAsked = false;                  // the reader's
 };
 
 // The jobs of the doll load running on this thread, if any: only there is a PNG object read as
@@ -455,18 +464,16 @@ void IgnorePngWarning(png_structp /*png*/, png_const_charp /*message*/)
 // Decodes an 8-bit RGBA picture, not interlaced, of exactly pixelsSize bytes straight into
 // pixels; false on any fault. libpng's errors jump back here, so no object with a destructor may
 // live in this function.
-bool ReadPngRows(png_structp png, png_infop info, PngSource* source, bool summed,
-                 std::uint8_t* pixels, std::size_t pixelsSize)
+bool ReadPngRows(png_structp png, png_infop info, PngSource* source, std::uint8_t* pixels,
+                 std::size_t pixelsSize)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, source, ReadPngBytes);
-    // The chunks' sums are known to be right: they are not summed again.
+    // The chunks' sums are known to be right: they are not summed again. The pixels' own
+    // checksum is: data damaged with its chunk's sum written anew would decode to other pixels.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-    if (summed)
-        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    else
-        png_set_benign_errors(png, 0);  // a wrong checksum of the pixels among them
+    png_set_benign_errors(png, 0);  // a wrong checksum of the pixels among them
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -487,7 +494,7 @@ bool ReadPngRows(png_structp png, png_infop info, PngSource* source, bool summed
 
 // A kept PNG's pixels, red, green, blue and alpha as loadpng gives them; false on damaged bytes
 // or another size. summed: the bytes are a kept picture's, every chunk's sum checked at load, so
-// only what decoding needs is checked; otherwise every sum is.
+// the chunks are not walked again; the pixels' checksum is checked either way.
 bool UnpackPng(const std::uint8_t* file, std::size_t size, bool summed, std::uint8_t* pixels,
                std::size_t pixelsSize)
 {
@@ -502,8 +509,7 @@ bool UnpackPng(const std::uint8_t* file, std::size_t size, bool summed, std::uin
     png_infop info = png_create_info_struct(png);
     PngSource source = {file + sizeof kPngSignature, size - sizeof kPngSignature};
     png_set_sig_bytes(png, sizeof kPngSignature);
-    const bool read =
-        info != nullptr && ReadPngRows(png, info, &source, summed, pixels, pixelsSize);
+    const bool read = info != nullptr && ReadPngRows(png, info, &source, pixels, pixelsSize);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return read;
 }
@@ -959,6 +965,7 @@ int DfPaperdollLoad(int character, int outfit)
         return -1;
     }
     theDataFileCharacters[character][outfit] = loaded;
+    theDataFileCharacterPaths[character][outfit] = path;
     return 0;
 }
 
@@ -982,6 +989,8 @@ DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* na
     DATAFILE* object = find_datafile_object(slot, name);
     RENAI_ASSERT(object && (object->type == kPackedType || DfIsBitmapObject(object)));
     DfPackedPicture picture;
+    picture.datafile = theDataFileCharacterPaths[character][outfit].c_str();
+    picture.name = name;
     if (object->type != kPackedType)
     {
         // Left unpacked at load: a depth the game does not draw, or no memory to pack it.

@@ -52,7 +52,8 @@ int DfPaperdollIsLoaded(int character, int outfit);
 // A paper-doll picture as a loaded slot holds it: each picture is packed (DfPackPixels, rows
 // contiguous, 3 or 4 bytes a pixel) as the datafile is read, so a doll's frames never all sit in memory
 // unpacked. The bytes belong to the slot until it is unloaded; null when the picture could not be
-// packed (a depth other than 3 or 4 bytes, or no memory).
+// packed (a depth other than 3 or 4 bytes, or no memory). The datafile's path and the picture's
+// name, for a message about bytes found damaged when they are unpacked, live as long.
 struct DfPackedPicture
 {
     int width = 0;
@@ -60,6 +61,8 @@ struct DfPackedPicture
     int depth = 0;  // bytes per pixel
     const std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
+    const char* datafile = nullptr;
+    const char* name = nullptr;  // the caller's
 };
 DfPackedPicture DfFindPaperdollPicture(int character, int outfit, const char* name);
 // The packed form of pixels: raw deflate at its fastest level, without a header or a checksum
@@ -69,7 +72,8 @@ std::size_t DfPackBound(std::size_t size);
 // Packs into packed (at least DfPackBound(size) bytes); the bytes written, 0 on failure.
 std::size_t DfPackPixels(const std::uint8_t* pixels, std::size_t size, std::uint8_t* packed);
 // What unpacking checks of a picture kept as its PNG file: every sum, or, for bytes as
-// DfFindPaperdollPicture gave them (each chunk summed whole at load), only what decoding needs.
+// DfFindPaperdollPicture gave them (each chunk summed whole at load), the pixels' own checksum
+// and what decoding needs.
 enum class DfPackedChecks
 {
     All,

@@ -7,6 +7,7 @@
 #include "Datafile/mediasystem.h"
 
 #include "Datafile/dfinternal.h"
+#include "Utilities/workers.h"
 
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
@@ -56,6 +57,7 @@ bool OnBackgroundThread()
 
 void BackgroundLoop()
 {
+    WorkerThreadSetName("sound-mixer");
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);

@@ -635,6 +635,8 @@ void RenaiImage::EmptyImages()
     ReleasePacked(false);
     DropAhead();
     myPacked.reset();
+    myPackedDatafile.clear();
+    myPackedName.clear();
     myOpaqueRect = {};
     myOpaqueKnown = false;
     myTiles.reset();
@@ -743,7 +745,14 @@ void RenaiImage::Unpack() const
         }
     }
     if (pixels.size() != size)
+    {
+        // Damaged bytes of a datafile are outside input: a clean end that names them.
+        if (!myPackedName.empty())
+            RenaiLogger::GetSingleton()->Quit(
+                "Could not unpack the picture %s of the paper-doll datafile %s: it is damaged.",
+                myPackedName.c_str(), myPackedDatafile.c_str());
         RenaiLogger::GetSingleton()->Fatal("Could not unpack a picture.");
+    }
     if (myTiles == nullptr)
         myTiles = std::make_shared<const RenaiPixelTiles>(
             RenaiSumPixelTiles(pixels.data(), myWidth, myHeight, myPackedDepth));
@@ -817,6 +826,8 @@ int RenaiImage::LoadImagePacked(const DfPackedPicture& picture)
     myPacked = std::make_shared<const std::vector<std::uint8_t>>(picture.bytes,
                                                                  picture.bytes + picture.size);
     myPackedDepth = picture.depth;
+    myPackedDatafile = picture.datafile != nullptr ? picture.datafile : "";
+    myPackedName = picture.name != nullptr ? picture.name : "";
     myWidth = picture.width;
     myHeight = picture.height;
     return 1;

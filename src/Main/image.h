@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct DfPackedPicture;
@@ -129,7 +130,9 @@ public:
     // first drawn, and lets the texture go again once it has not been drawn for a while (see
     // RenaiReleaseIdlePictures). For the many pictures of which few show at a time. 1 on success.
     int LoadImagePacked(const std::uint8_t* pixels, int width, int height, int bytesPerPixel);
-    // A picture the datafile layer packed already: its bytes are copied as they are.
+    // A picture the datafile layer packed already: its bytes are copied as they are. Bytes found
+    // damaged when they are unpacked end the game with a message naming the picture and its
+    // datafile.
     int LoadImagePacked(const DfPackedPicture& picture);
     // Whether the picture is a texture now.
     bool IsUploaded() const { return !myPanes.empty(); }
@@ -194,6 +197,9 @@ private:
     // The pixels, packed (DfPackPixels); null unless packed. Shared with an unpacking under way.
     std::shared_ptr<const std::vector<std::uint8_t>> myPacked;
     int myPackedDepth = 0;
+    // Where packed bytes the datafile layer gave came from; empty otherwise.
+    std::string myPackedDatafile;
+    std::string myPackedName;
     mutable std::shared_ptr<RenaiUnpackJob> myAhead;  // null unless unpacked ahead
     mutable unsigned long myLastDrawn = 0;  // the frame count when it was last drawn or readied
     // Found once, at the first unpacking, and kept while the texture comes and goes.

@@ -203,7 +203,7 @@ void RenaiWidgetWaitBox::Queue(const std::vector<std::string>& names)
     // The last burst's loader has said it is done: it ends at once.
     if (myLoader.joinable())
         myLoader.join();
-    if (!WorkerThreadStart(myLoader, [this] { LoadResourceThreadFunction(this); }))
+    if (!WorkerThreadStart(myLoader, "wait-box-load", [this] { LoadResourceThreadFunction(this); }))
         LoadResourceThreadFunction(this);
 }
 

@@ -13,7 +13,8 @@ unsigned UnpackingThreads()
 }
 }  // namespace
 
-RenaiWorkerThreads::RenaiWorkerThreads() : myUnpacking(UnpackingThreads()), myMemoryReturn(1)
+RenaiWorkerThreads::RenaiWorkerThreads()
+    : myUnpacking(UnpackingThreads(), "unpack"), myMemoryReturn(1, "memory-return")
 {}
 
 RenaiWorkerThreads::~RenaiWorkerThreads()
@@ -33,7 +34,7 @@ void RenaiWorkerThreads::StartLoad(std::function<void()> load)
 {
     if (myLoad.joinable())
         myLoad.join();
-    if (!WorkerThreadStart(myLoad, load))
+    if (!WorkerThreadStart(myLoad, "load", load))
         load();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/platlog.h"
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -55,6 +56,7 @@ bool PlatOpenDocument(const char* path)
     }
     // The opener may run as long as the viewer does; reap it without holding up the game.
     std::thread([pid] {
+        pthread_setname_np(pthread_self(), "doc-reaper");
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
         {}

@@ -1,20 +1,31 @@
 #include "Utilities/workers.h"
 
+#include "Utilities/assertion.h"
+
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace {
 std::atomic<bool> theStartsFail{false};
+std::atomic<unsigned> theStarts{0};
 }  // namespace
 
-bool WorkerThreadStart(std::thread& thread, std::function<void()> work)
+bool WorkerThreadStart(std::thread& thread, const char* name, std::function<void()> work)
 {
+    RENAI_ASSERT(name != nullptr && std::strlen(name) <= 15);
     try
     {
         if (theStartsFail.load())
             throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
-        thread = std::thread(std::move(work));
+        thread = std::thread([name, work = std::move(work)] {
+            WorkerThreadSetName(name);
+            work();
+        });
+        ++theStarts;
         return true;
     }
     catch (const std::system_error&)
@@ -23,12 +34,23 @@ bool WorkerThreadStart(std::thread& thread, std::function<void()> work)
     }
 }
 
+void WorkerThreadSetName(const char* name)
+{
+    // Longer names are refused by the system, which keeps 15 characters and the terminator.
+    pthread_setname_np(pthread_self(), name);
+}
+
 void WorkerThreadSetStartsFail(bool fail)
 {
     theStartsFail.store(fail);
 }
 
-WorkerQueue::WorkerQueue(unsigned threads) : myWanted(threads)
+unsigned WorkerThreadStarts()
+{
+    return theStarts.load();
+}
+
+WorkerQueue::WorkerQueue(unsigned threads, const char* name) : myWanted(threads), myName(name)
 {}
 
 WorkerQueue::~WorkerQueue()
@@ -45,7 +67,7 @@ void WorkerQueue::Start()
     while (myThreads.size() < myWanted)
     {
         std::thread thread;
-        if (!WorkerThreadStart(thread, [this] { Run(); }))
+        if (!WorkerThreadStart(thread, myName, [this] { Run(); }))
             break;
         myThreads.push_back(std::move(thread));
         std::lock_guard<std::mutex> hold(myLock);

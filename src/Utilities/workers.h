@@ -11,11 +11,16 @@
 #include <thread>
 #include <vector>
 
-// Starts thread running work. False, with thread left empty, when the system cannot start one
+// Starts thread running work, named name (a literal of at most 15 characters) for a debugger
+// and the system's thread lists. False, with thread left empty, when the system cannot start one
 // (std::system_error) or the test seam says so: the caller then does the work itself.
-bool WorkerThreadStart(std::thread& thread, std::function<void()> work);
+bool WorkerThreadStart(std::thread& thread, const char* name, std::function<void()> work);
+// Names the calling thread as WorkerThreadStart names the threads it starts.
+void WorkerThreadSetName(const char* name);
 // Tests: every start fails while set, as when the system has no threads left to give.
 void WorkerThreadSetStartsFail(bool fail);
+// Tests: the threads WorkerThreadStart has started so far.
+unsigned WorkerThreadStarts();
 
 // Tasks run in the order posted, by up to a number of threads that Start starts and Stop joins.
 // A task posted while no thread runs (before Start, after Stop, or when none could start) runs
@@ -24,7 +29,8 @@ void WorkerThreadSetStartsFail(bool fail);
 class WorkerQueue
 {
 public:
-    explicit WorkerQueue(unsigned threads);
+    // name: its threads' (WorkerThreadStart).
+    WorkerQueue(unsigned threads, const char* name);
     ~WorkerQueue();  // stops
     WorkerQueue(const WorkerQueue&) = delete;
     WorkerQueue& operator=(const WorkerQueue&) = delete;
@@ -41,6 +47,7 @@ private:
     void Run();
 
     const unsigned myWanted;
+    const char* const myName;
     mutable std::mutex myLock;
     std::condition_variable myWake;
     std::deque<std::function<void()>> myTasks;  // guarded by myLock

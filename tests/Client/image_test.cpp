@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -673,6 +674,41 @@ TEST_F(BackgroundTest, CrossfadeDuringACrossfadeKeepsOneBusyCount)
         background.CrossfadeImage("PIC24_BMP", 0, 30);
     }
     EXPECT_FALSE(engine->IsBusy()) << "a destroyed background releases its crossfade";
+}
+
+using DollPictureTest = BackgroundTest;
+
+// A doll picture whose data was damaged with its chunk's sum written anew loads, and ends the
+// game cleanly at its first unpacking, on the spot or ahead, with a message naming it and its
+// datafile, never showing other pixels; a sound picture of the same doll draws.
+TEST_F(DollPictureTest, ADamagedPictureEndsTheGameNamingItAndItsDatafile)
+{
+    RenaiGraphicsCaps::GetSingleton()->myNpotTextures = true;
+    ASSERT_EQ(DfPaperdollLoad(5, 1), 0);  // high/0501.dat
+    RenaiImage sound;
+    RenaiImage damaged;
+    ASSERT_EQ(sound.LoadImagePacked(DfFindPaperdollPicture(5, 1, "LOOK1_PNG")), 1);
+    ASSERT_EQ(damaged.LoadImagePacked(DfFindPaperdollPicture(5, 1, "DAMAGED_PNG")), 1);
+    DfPaperdollUnload(5, 1);
+    sound.UnpackNow();
+    EXPECT_TRUE(sound.IsUploaded());
+    const std::string message =
+        "Could not unpack the picture DAMAGED_PNG of the paper-doll "
+        "datafile datafiles/media/high/0501.dat: it is damaged.";
+    for (const bool ahead : {false, true})
+    {
+        SCOPED_TRACE(ahead ? "unpacked ahead" : "unpacked when drawn");
+        EXPECT_EXIT(
+            {
+                if (ahead)
+                    damaged.UnpackAhead();
+                damaged.Draw(0, 0, 4.0f / 1024, 2.0f / 768);
+            },
+            ::testing::ExitedWithCode(1), "DAMAGED_PNG of the paper-doll datafile");
+        const std::vector<std::string> log = ClientTestLog(true);
+        EXPECT_NE(std::find(log.begin(), log.end(), "ERROR: " + message), log.end());
+    }
+    EXPECT_FALSE(damaged.IsUploaded());
 }
 
 TEST_F(ImageTest, TextRendersIntoAnImageOfItsGlyphs)

@@ -1,11 +1,13 @@
 #include "Datafile/datafile.h"
 #include "dftestenv.h"
+#include "../threadname.h"
 
 #include "Datafile/mediasystem.h"
 #include "Utilities/workers.h"
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+void PutBigEndian32(std::uint8_t* bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
 
 // A scratch folder holding only the named media folders.
 class MediaFolders
@@ -137,6 +151,7 @@ TEST(DfInitTest, StartsSoundWithoutAConnectionOfItsOwnWithOrWithoutADisplay)
 
 std::atomic<int> theBackgroundCalls{0};
 std::atomic<int> theSelfRemovingCalls{0};
+std::string theBackgroundThreadName;  // written before theSelfRemovingCalls counts
 
 void CountBackgroundCall(int /*threaded*/)
 {
@@ -146,6 +161,7 @@ void CountBackgroundCall(int /*threaded*/)
 // A driver may unregister itself from its own background call.
 void RemoveItself(int /*threaded*/)
 {
+    theBackgroundThreadName = CurrentThreadName();
     ++theSelfRemovingCalls;
     _unix_bg_man->unregister_func(RemoveItself);
 }
@@ -168,6 +184,7 @@ TEST(DfInitTest, BackgroundFunctionsRunUntilDisabledOrUnregistered)
     ASSERT_EQ(_unix_bg_man->register_func(RemoveItself), 0);
     EXPECT_TRUE(Eventually([] { return theBackgroundCalls >= 3; }));
     EXPECT_EQ(theSelfRemovingCalls, 1);
+    EXPECT_EQ(theBackgroundThreadName, "sound-mixer");
 
     // Disabled, no round runs, nor is one still running once disable returns.
     _unix_bg_man->disable_interrupts();
@@ -290,9 +307,12 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
         SCOPED_TRACE(startsFail ? "no helper threads" : "helper threads");
         WorkerThreadSetStartsFail(startsFail);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), 0);
+        const unsigned starts = WorkerThreadStarts();
         const int loaded = DfPaperdollLoad(3, 1);  // high/0301.dat
         WorkerThreadSetStartsFail(false);
         ASSERT_EQ(loaded, 0);
+        EXPECT_EQ(WorkerThreadStarts() > starts,
+                  !startsFail && std::thread::hardware_concurrency() > 1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 1), -1);
         EXPECT_EQ(DfPaperdollIsLoaded(3, 0), 0);
         // The slot keeps its pictures packed; unpacked, each is the picture the file was made from
@@ -348,9 +368,10 @@ TEST_F(DfLoadedTest, PaperdollSlotsUseTheMediaFolder)
     DfPaperdollUnload(3, 1);  // already empty: nothing happens
 }
 
-// A kept picture's bytes damaged after the load: unpacking fails or, when only the sums the load
-// checked were hit and those are not checked again, gives some pixels; it never reads or writes
-// past the bytes (the sanitizer builds) nor leaks.
+// A kept picture's bytes damaged after the load: unpacking fails or, when only the chunks' sums
+// the load checked were hit and those are not checked again, gives the pixels; it never reads or
+// writes past the bytes (the sanitizer builds) nor leaks. Damaged data with its chunk's sum
+// written anew never unpacks: the pixels' own checksum is checked at every unpacking.
 TEST_F(DfLoadedTest, AKeptPictureDamagedAfterTheLoadDoesNotUnpackWhole)
 {
     ASSERT_EQ(DfPaperdollLoad(3, 1), 0);
@@ -373,7 +394,7 @@ TEST_F(DfLoadedTest, AKeptPictureDamagedAfterTheLoadDoesNotUnpackWhole)
     } const cases[] = {
         {"width", 16 + 3, 0x01, true},       {"colour type", 16 + 9, 0x04, true},
         {"interlaced", 16 + 12, 0x01, true}, {"zlib header", 41, 0x01, true},
-        {"IHDR sum", 29, 0x10, false},       {"pixels' checksum", file.size() - 17, 0x55, false},
+        {"IHDR sum", 29, 0x10, false},       {"pixels' checksum", file.size() - 17, 0x55, true},
     };
     for (const Case& c : cases)
     {
@@ -394,15 +415,53 @@ TEST_F(DfLoadedTest, AKeptPictureDamagedAfterTheLoadDoesNotUnpackWhole)
         for (const DfPackedChecks checks : {DfPackedChecks::All, DfPackedChecks::SummedAtLoad})
             EXPECT_FALSE(unpacks(cut, checks)) << "cut at " << at;
     }
+    // Every byte of the data chunk, its sum written anew.
+    const std::uint32_t length = BigEndian32(&file[33]);
+    for (std::size_t at = 41; at < 41 + length; ++at)
+    {
+        std::vector<std::uint8_t> damaged = file;
+        damaged[at] ^= 0x01;
+        PutBigEndian32(&damaged[41 + length],
+                       static_cast<std::uint32_t>(crc32(0, &damaged[37], length + 4)));
+        for (const DfPackedChecks checks : {DfPackedChecks::All, DfPackedChecks::SummedAtLoad})
+            EXPECT_FALSE(unpacks(damaged, checks)) << "data flipped at " << at;
+    }
     EXPECT_TRUE(unpacks(file, DfPackedChecks::SummedAtLoad));
 }
 
-TEST_F(DfLoadedTest, ADollWithAPictureCutShortIsNotLoaded)
+// A doll whose picture's data is damaged with its chunk's sum written anew loads (its chunks
+// are whole and summed right; the load decodes nothing, so it starts no helper), and the
+// picture fails to unpack, however it is checked, where decoding without the pixels' checksum
+// gives other pixels. The slot's path and the picture's name come with its bytes, for the
+// message that ends the game.
+TEST_F(DfLoadedTest, APictureWhoseDataIsDamagedUnderARightChunkSumNeverUnpacks)
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
+    const unsigned starts = WorkerThreadStarts();
+    ASSERT_EQ(DfPaperdollLoad(5, 1), 0);  // high/0501.dat
+    EXPECT_EQ(WorkerThreadStarts(), starts) << "no picture to decode, no helper started";
+    const std::string name = "DAMAGED_PNG";
+    const DfPackedPicture damaged = DfFindPaperdollPicture(5, 1, name.c_str());
+    ASSERT_EQ(damaged.width * damaged.height, 8);
+    EXPECT_STREQ(damaged.datafile, "datafiles/media/high/0501.dat");
+    EXPECT_EQ(damaged.name, name.c_str());
+    std::vector<std::uint8_t> pixels(32);
+    for (const DfPackedChecks checks : {DfPackedChecks::All, DfPackedChecks::SummedAtLoad})
+        EXPECT_FALSE(
+            DfUnpackPixels(damaged.bytes, damaged.size, pixels.data(), pixels.size(), checks));
+    DfPaperdollUnload(5, 1);
+}
+
+// A picture cut short, or one with a wrong sum of its data chunk, which the load decodes rather
+// than keeps: the doll is not loaded.
+TEST_F(DfLoadedTest, ADollWithAPictureCutShortOrMissummedIsNotLoaded)
+{
+    for (const int outfit : {1, 2})  // high/0401.dat, high/0402.dat
     {
-        EXPECT_EQ(DfPaperdollLoad(4, 1), -1);  // high/0401.dat
-        EXPECT_EQ(DfPaperdollIsLoaded(4, 1), 0);
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            EXPECT_EQ(DfPaperdollLoad(4, outfit), -1) << outfit;
+            EXPECT_EQ(DfPaperdollIsLoaded(4, outfit), 0) << outfit;
+        }
     }
     // Loads go on as before: the main datafile's PNG picture read again, a sound doll loaded.
     DfUnloadMain();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make-fixtures.sh INPUT-TOOL OGG-TOOL OUTPUT-FOLDER PASSWORD
 # Writes the inputs with the two tools and packs them with Allegro's dat tool into
-# OUTPUT-FOLDER/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/{lod,0301,0401}.dat.
+# OUTPUT-FOLDER/datafiles/media/{tavoni,lod0,lod1a,lod2}.dat and high/{lod,0301,0401,0402,0501}.dat.
 # The streams (lod2.dat): clip.ogv (40x24, 10 frames at 25 fps, a tone), silent.ogv (no audio),
 # tone.ogg (0.4 s, no video), big.ogv (320x240, 2 frames), anim.ogv (4 s at 5 fps), short.ogv
 # (0.2 s), and broken copies of clip.ogv past its headers: truncated.ogv (the last page cut
@@ -71,3 +71,7 @@ for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cp ../main/pic32.png "look$i.png"; done
 dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0301.dat" look*.png rgb.png >/dev/null
 head -c 60 ../main/pic32.png > broken.png
 dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0401.dat" look1.png broken.png >/dev/null
+# A doll whose second picture has a wrong sum of its data chunk, which fails the load; and one
+# whose second picture's data is damaged with the chunk's sum written anew, which loads.
+dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0402.dat" look1.png badsum.png >/dev/null
+dat -007 "$password" -c1 -s1 -a -t PNG "$media/high/0501.dat" look1.png damaged.png >/dev/null

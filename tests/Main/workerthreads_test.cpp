@@ -1,24 +1,29 @@
 #include "Main/workerthreads.h"
 
 #include "Utilities/memoryusage.h"
+#include "../threadname.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
 
 std::atomic<std::thread::id> theReturnedOn;
+std::string theReturnedOnName;  // written before theReturnedOn
 
 void NoteReturn()
 {
+    theReturnedOnName = CurrentThreadName();
     theReturnedOn = std::this_thread::get_id();
 }
 
-// The load and the memory return run on the owner's threads; when the system will not start a
-// thread, on the thread that asks, and the game goes on. Stopped, the owner has no thread left.
+// The load and the memory return run on the owner's threads, named for a debugger; when the
+// system will not start a thread, on the thread that asks, and the game goes on. Stopped, the
+// owner has no thread left.
 TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
 {
     SetMemoryReturnFunction(NoteReturn);
@@ -28,12 +33,16 @@ TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
         WorkerThreadSetStartsFail(fail);
         const std::thread::id here = std::this_thread::get_id();
         std::atomic<std::thread::id> loadedOn;
+        std::string loadedOnName;
         theReturnedOn = std::thread::id();
         {
             RenaiWorkerThreads workers;
             workers.Start();
             EXPECT_EQ(workers.Threads() == 0, fail);
-            workers.StartLoad([&] { loadedOn = std::this_thread::get_id(); });
+            workers.StartLoad([&] {
+                loadedOnName = CurrentThreadName();
+                loadedOn = std::this_thread::get_id();
+            });
             if (fail)
                 EXPECT_EQ(loadedOn.load(), here) << "loaded before StartLoad returned";
             ReturnFreeMemorySoon();
@@ -44,6 +53,11 @@ TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
             EXPECT_EQ(workers.Threads(), 0u);
             EXPECT_EQ(loadedOn.load() == here, fail);
             EXPECT_EQ(theReturnedOn.load() == here, fail);
+            if (!fail)
+            {
+                EXPECT_EQ(loadedOnName, "load");
+                EXPECT_EQ(theReturnedOnName, "memory-return");
+            }
 
             ReturnFreeMemorySoon();
             EXPECT_EQ(theReturnedOn.load(), here) << "after the stop";

@@ -41,7 +41,7 @@ TEST(MemoryReturnTest, AsksReturnAtOnceAndTheWorkerServesThemAfterTheOneRunning)
         theRuns = 0;
         theHeld = true;
     }
-    WorkerQueue queue(1);
+    WorkerQueue queue(1, "test");
     queue.Start();
     SetMemoryReturnQueue(&queue);
     SetMemoryReturnFunction(HeldReturn);

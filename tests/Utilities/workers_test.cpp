@@ -1,9 +1,11 @@
 #include "Utilities/workers.h"
+#include "../threadname.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,8 +34,9 @@ bool WaitUntil(std::mutex& lock, Done done)
     return false;
 }
 
-// Every task posted runs once, in the order posted: on the queue's threads, or on the caller
-// when none could start. Once stopped, the queue has no thread and tasks run on the caller.
+// Every task posted runs once, in the order posted: on the queue's threads, which carry its
+// name, or on the caller when none could start. Once stopped, the queue has no thread and tasks
+// run on the caller.
 TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
 {
     for (const bool fail : {false, true})
@@ -43,14 +46,18 @@ TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
         std::mutex lock;
         std::vector<int> ran;
         std::vector<std::thread::id> where;
-        WorkerQueue queue(1);
+        std::string name;
+        const unsigned started = WorkerThreadStarts();
+        WorkerQueue queue(1, "queue-of-tests");
         queue.Start();
         EXPECT_EQ(queue.Threads(), fail ? 0u : 1u);
+        EXPECT_EQ(WorkerThreadStarts() - started, fail ? 0u : 1u);
         for (int i = 0; i < 200; ++i)
             queue.Post([&, i] {
                 std::lock_guard<std::mutex> hold(lock);
                 ran.push_back(i);
                 where.push_back(std::this_thread::get_id());
+                name = CurrentThreadName();
             });
         if (fail)
             EXPECT_EQ(ran.size(), 200u) << "run before Post returned";
@@ -65,6 +72,7 @@ TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
             EXPECT_EQ(where.front(), std::this_thread::get_id());
         else
             EXPECT_NE(where.front(), std::this_thread::get_id());
+        EXPECT_EQ(name == "queue-of-tests", !fail) << name;
 
         queue.Post([&] { where.push_back(std::this_thread::get_id()); });
         EXPECT_EQ(where.back(), std::this_thread::get_id()) << "after the stop";
@@ -75,7 +83,7 @@ TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
 // task undone.
 TEST(WorkerQueueTest, RestartedQueueRunsOnItsThreadsAgain)
 {
-    WorkerQueue queue(3);
+    WorkerQueue queue(3, "test");
     queue.Start();
     queue.Stop();
     queue.Start();

@@ -43,9 +43,10 @@ inline Bytes Targa32(int width, int height, const std::uint8_t* rgba)
     return out;
 }
 
-// A PNG of top-down rows with 3 (RGB) or 4 (RGBA) bytes a pixel; the folder is created.
+// A PNG of top-down rows with 3 (RGB) or 4 (RGBA) bytes a pixel; the folder is created. level:
+// zlib's compression level, libpng's own when negative (0 stores the rows as they are).
 inline bool WritePng(const std::filesystem::path& path, int width, int height, int channels,
-                     const std::uint8_t* rows)
+                     const std::uint8_t* rows, int level = -1)
 {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -61,6 +62,8 @@ inline bool WritePng(const std::filesystem::path& path, int width, int height, i
         return false;
     }
     png_init_io(png, file);
+    if (level >= 0)
+        png_set_compression_level(png, level);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -5,15 +5,21 @@
 //   lod2/   only2.bin pic24.bmp
 //   high/   shared.bin (other bytes) onlyhigh.bin
 //   doll/   face.tga strip.tga (100x8, three frames: opaque red, green, blue) rgb.png (pic24's
-//           pixels)
+//           pixels) damaged.png (pic32.png stored, not compressed, with the last pixel byte of
+//           its data changed and the chunk's sum written anew) badsum.png (pic32.png with a
+//           wrong sum of its data chunk)
 // Pictures are 4x2; pixel (0, 0) is opaque red. The 32-bit pixels are listed in kPixels32.
 #include "mediawriters.h"
+
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +97,41 @@ bool WritePng24(const fs::path& path)
     return mediawriters::WritePng(path, kWidth, kHeight, 3, rgb.data());
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// pic32.png with one byte of its data chunk flipped, counted from the chunk's end: 1 is the last
+// byte of the chunk's sum, 5 that of the pixels' checksum, 9 the last pixel byte when the rows
+// are stored. resummed: the rows are stored (level 0) and the chunk's sum is written anew over
+// the change.
+bool WriteDamagedPng(const fs::path& path, std::size_t fromEnd, bool resummed)
+{
+    if (!mediawriters::WritePng(path, kWidth, kHeight, 4, &kPixels32[0][0][0], resummed ? 0 : -1))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The signature, then chunks of length, type, data and sum.
+    std::size_t at = 8;
+    while (at + 12 <= file.size() && std::memcmp(&file[at + 4], "IDAT", 4) != 0)
+        at += 12 + BigEndian32(&file[at]);
+    if (at + 12 > file.size())
+        return false;
+    const std::uint32_t length = BigEndian32(&file[at]);
+    const std::size_t end = at + 12 + length;
+    file[end - fromEnd] ^= 0x5a;
+    if (resummed)
+    {
+        const auto sum = static_cast<std::uint32_t>(crc32(0, &file[at + 4], length + 4));
+        for (int i = 0; i < 4; ++i)
+            file[end - 4 + i] = static_cast<std::uint8_t>(sum >> (24 - 8 * i));
+    }
+    return Write(path, file);
+}
+
 // 0.1 s of a 440 Hz tone: 2205 frames, 16-bit mono, 22050 Hz.
 Bytes Wav()
 {
@@ -149,7 +190,8 @@ int main(int argc, char** argv)
         Write(root / "high/shared.bin", Text("high")) &&
         Write(root / "high/onlyhigh.bin", Text("onlyhigh")) &&
         Write(root / "doll/face.tga", Tga32()) && Write(root / "doll/strip.tga", Strip()) &&
-        WritePng24(root / "doll/rgb.png");
+        WritePng24(root / "doll/rgb.png") && WriteDamagedPng(root / "doll/damaged.png", 9, true) &&
+        WriteDamagedPng(root / "doll/badsum.png", 1, false);
     if (!ok)
     {
         std::fprintf(stderr, "%s: could not write the inputs under %s\n", argv[0], argv[1]);
