@@ -8,6 +8,7 @@
 #include "Main/buttonanimationmanager.h"
 #include "Main/clientrandom.h"
 #include "Main/config.h"
+#include "Main/drawwarmup.h"
 #include "Main/engine.h"
 #include "Main/frametimes.h"
 #include "Main/inputscript.h"
@@ -553,6 +554,14 @@ int RenaiClient::InitGameState()
         RenaiScreenManager::GetSingleton()->ShowScreen("SplashMovie", false);
     else
         RenaiScreenManager::GetSingleton()->ShowScreen("MainMenu", true);
+    {
+        const auto start = std::chrono::steady_clock::now();
+        RenaiWarmUpDrawStates();
+        log->Write(
+            RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 
     // The main thread draws from now on.
     glFinish();
