@@ -15,20 +15,20 @@
 
 namespace {
 // What the renderer's programs depend on besides the state set around a draw: the texture's
-// depth and whether each of its sides is a power of two.
+// depth and whether each of its sides is a power of two. Each program stays for the run, so only
+// the ways the scenes draw a kind of picture are drawn: faded (its colour times its opacity,
+// blended), whole (blended) and pixel for pixel (copied, neither blended nor filtered).
 struct PictureKind
 {
     int width, height, bytesPerPixel;
+    bool faded, whole, copied;
 };
 constexpr PictureKind thePictureKinds[] = {
-    {3, 3, 4},  // dolls' pictures
-    {4, 4, 4},  // decals
-    {4, 3, 3},  // backgrounds (1024 by 768)
+    {3, 3, 4, true, true, true},    // dolls' pictures
+    {4, 4, 4, true, true, false},   // decals
+    {4, 3, 3, false, false, true},  // backgrounds (1024 by 768)
 };
 
-// A picture drawn as RenaiImage draws it: faded (its colour times its opacity), whole, and
-// pixel for pixel (copied, neither blended nor filtered); with blending on and, as under an
-// opaque portrait's middle, off.
 void DrawPictureStates(const PictureKind& kind, float screenWidth, float screenHeight)
 {
     const std::vector<std::uint8_t> pixels(
@@ -38,19 +38,17 @@ void DrawPictureStates(const PictureKind& kind, float screenWidth, float screenH
         return;
     const float w = static_cast<float>(kind.width) / screenWidth;
     const float h = static_cast<float>(kind.height) / screenHeight;
-    for (const bool blending : {true, false})
+    glEnable(GL_BLEND);
+    if (kind.faded)
     {
-        if (blending)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        for (const float alpha : {0.5f, 1.0f})
-        {
-            picture.SetAlpha(alpha);
-            picture.Draw(0.0f, 0.0f, 2.0f * w, 2.0f * h);
-        }
-        picture.Draw(0.0f, 0.0f, w, h);
+        picture.SetAlpha(0.5f);
+        picture.Draw(0.0f, 0.0f, 2.0f * w, 2.0f * h);
     }
+    picture.SetAlpha(1.0f);
+    if (kind.whole)
+        picture.Draw(0.0f, 0.0f, 2.0f * w, 2.0f * h);
+    if (kind.copied)
+        picture.Draw(0.0f, 0.0f, w, h);
 }
 
 // The timed choice's clock: a lit, textured GLU disk in the toolkit's blending.
