@@ -159,5 +159,28 @@ class FrameFiguresTest(unittest.TestCase):
         self.assertEqual(measure.target_note("day", "longest pass (ms)", [50.0]), "")
 
 
+class ShaderCacheTest(unittest.TestCase):
+    def test_each_start_has_its_own_cache_unless_the_runs_share_one(self):
+        with tempfile.TemporaryDirectory() as work:
+            saved = os.environ.get("MESA_SHADER_CACHE_DISABLE")
+            os.environ["MESA_SHADER_CACHE_DISABLE"] = "true"
+            try:
+                first = measure.environment(os.path.join(work, "run-0"), ":9")
+                second = measure.environment(os.path.join(work, "run-1"), ":9")
+                shared = measure.environment(os.path.join(work, "run-2"), ":9",
+                                             os.path.join(work, "cache"))
+            finally:
+                if saved is None:
+                    del os.environ["MESA_SHADER_CACHE_DISABLE"]
+                else:
+                    os.environ["MESA_SHADER_CACHE_DISABLE"] = saved
+            self.assertTrue(first["MESA_SHADER_CACHE_DIR"].startswith(
+                os.path.join(work, "run-0") + os.sep))
+            self.assertNotEqual(first["MESA_SHADER_CACHE_DIR"], second["MESA_SHADER_CACHE_DIR"])
+            self.assertEqual(shared["MESA_SHADER_CACHE_DIR"], os.path.join(work, "cache"))
+            # A cache switched off in the caller's environment would hide what a first start costs.
+            self.assertNotIn("MESA_SHADER_CACHE_DISABLE", first)
+
+
 if __name__ == "__main__":
     sys.exit(unittest.main())
