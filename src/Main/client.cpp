@@ -474,6 +474,16 @@ int RenaiClient::InitGameState()
     log->Write(RENAI_LOG_INFO, "Initializing OpenGL.");
     PlatMakeCurrent();
     InitOpenGL();
+    // First, while the heap is small: what building the programs frees is used by the loading
+    // that follows, not added to its peak.
+    {
+        const auto start = std::chrono::steady_clock::now();
+        RenaiWarmUpDrawStates();
+        log->Write(
+            RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 
     log->Write(RENAI_LOG_INFO, "Setting skin.");
     const std::string skin = "tavoni";
@@ -554,14 +564,6 @@ int RenaiClient::InitGameState()
         RenaiScreenManager::GetSingleton()->ShowScreen("SplashMovie", false);
     else
         RenaiScreenManager::GetSingleton()->ShowScreen("MainMenu", true);
-    {
-        const auto start = std::chrono::steady_clock::now();
-        RenaiWarmUpDrawStates();
-        log->Write(
-            RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
 
     // The main thread draws from now on.
     glFinish();
