@@ -331,6 +331,10 @@ def frame_figures(passes, log_text, script_text, start_text, end_text):
         "longest pass (ms)": max(walls),
         "longest pass, game-thread CPU (ms)": max(window, key=lambda p: p["pass_wall_us"])[
             "pass_cpu_us"] / 1000,
+        # What the game itself asks of a pass, whatever else the machine runs meanwhile.
+        "most game-thread CPU in a pass (ms)": max(p["pass_cpu_us"] for p in window) / 1000,
+        "passes with over a tick of game-thread CPU": sum(
+            1 for p in window if p["pass_cpu_us"] > TICK_MS * 1000),
     }
     first = window[0]["start_ms"]
     long_passes = []
