@@ -106,6 +106,8 @@ void RenaiWarmUpDrawStates()
     Switch2D();
     for (const PictureKind& kind : thePictureKinds)
         DrawPictureStates(kind, screenWidth, screenHeight);
+    // The pictures' textures went to the spares, where no picture of the game fits them.
+    RenaiDropSpareTextures();
     DrawDiskState();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
