@@ -7,10 +7,12 @@
 #include "Main/image.h"
 #include "Main/paperdollmanager.h"
 #include "Main/screenmainwindow.h"
+#include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/screenshot.h"
 #include "Main/widgettextbox.h"
 #include "Main/widgetpaperdoll.h"
+#include "Main/widgetmovermanager.h"
 #include "Main/workerthreads.h"
 #include "Main/widgetpaperdollexpressionframe.h"
 #include "Platform/platclock.h"
@@ -176,6 +178,27 @@ void BM_TickOnTheMainMenu(benchmark::State& state)
 }
 BENCHMARK(BM_TickOnTheMainMenu)->Unit(benchmark::kMicrosecond);
 
+// Updates the client until the screen's fade and its windows' movers are over, at most that
+// many times; false if they were not.
+bool RunUntilStill(RenaiClient* client, int most)
+{
+    for (int i = 0; i < most; ++i)
+    {
+        if (RenaiScreenFader::GetSingleton()->IsDone() &&
+            RenaiWidgetMoverManager::GetSingleton()->IsStill())
+            return true;
+        RunUpdates(client, 1);
+    }
+    return false;
+}
+
+int theMenuPasses = 0;
+void CountMenuPass(const RenaiDrawCall& call)
+{
+    if (call.background)
+        ++theMenuPasses;
+}
+
 void BM_FrameOnTheMainMenu(benchmark::State& state)
 {
     if (!Prepare())
@@ -183,10 +206,27 @@ void BM_FrameOnTheMainMenu(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    // The first run of a fresh profile would show the opening movie first.
-    RenaiClient* client = StartOnScreen("MainMenu", 60);  // past the menu's fade-in
+    // The first run of a fresh profile would show the opening movie first. Left through its
+    // fade-out, the menu fades in: frames before the fade-in's end are drawn whole.
+    RenaiClient* client = StartOnScreen("MainMenu", 60);
+    if (!RunUntilStill(client, 500))
+        state.SkipWithError("the menu did not come to rest");
+    // The frame the game draws on the idle menu after each tick: the falling petals' areas. The
+    // tick is not timed; a frame that would repeat the last one is not drawn.
+    client->SetFrameFunctions([] {}, nullptr, nullptr);
+    theMenuPasses = 0;
+    RenaiSetDrawObserver(CountMenuPass);
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        RunUpdates(client, 1);
+        state.ResumeTiming();
         client->RenderScene();
+    }
+    RenaiSetDrawObserver(nullptr);
+    // The passes of the scene a frame takes: one drawn whole, or one per area.
+    state.counters["passes"] =
+        benchmark::Counter(static_cast<double>(theMenuPasses), benchmark::Counter::kAvgIterations);
     StopGame(state);
 }
 BENCHMARK(BM_FrameOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 #include "Main/buttonanimationmanager.h"
 #include "Main/clientrandom.h"
 #include "Main/config.h"
+#include "Main/drawwarmup.h"
 #include "Main/engine.h"
 #include "Main/frametimes.h"
 #include "Main/inputscript.h"
@@ -473,6 +474,16 @@ int RenaiClient::InitGameState()
     log->Write(RENAI_LOG_INFO, "Initializing OpenGL.");
     PlatMakeCurrent();
     InitOpenGL();
+    // First, while the heap is small: what building the programs frees is used by the loading
+    // that follows, not added to its peak.
+    {
+        const auto start = std::chrono::steady_clock::now();
+        RenaiWarmUpDrawStates();
+        log->Write(
+            RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 
     log->Write(RENAI_LOG_INFO, "Setting skin.");
     const std::string skin = "tavoni";

@@ -139,6 +139,19 @@ class FrameFiguresTest(unittest.TestCase):
         self.assertEqual(first["log_line"], "[info] Starting Event: 0xa4ff2fd7")
         self.assertEqual(first["script_line"], 2)
 
+    def test_the_games_own_cpu_is_counted_apart_from_the_wall_time(self):
+        lines = [
+            self.line(20.0, 30000, 2, 3, 1),                  # wrote the start line: left out
+            self.line(40.0, 60000, 3, 3, 1, cpu_us=10000),    # long, but the game waited
+            self.line(100.0, 35000, 3, 3, 1, cpu_us=34000),
+            self.line(140.0, 21000, 3, 3, 1, cpu_us=20000),  # one tick exactly is not over it
+            self.line(160.0, 1000, 3, 5, 1),
+        ]
+        figures, _ = self.figures(lines)
+        self.assertAlmostEqual(figures["longest pass, game-thread CPU (ms)"], 10.0)
+        self.assertAlmostEqual(figures["most game-thread CPU in a pass (ms)"], 34.0)
+        self.assertEqual(figures["passes with over a tick of game-thread CPU"], 1)
+
     def test_the_99th_percentile_is_the_nearest_rank(self):
         walls = list(range(1, 201))  # 1..200: 198 values at or below 198 are 99 %
         self.assertEqual(measure.percentile(walls, 0.99), 198)
@@ -157,6 +170,29 @@ class FrameFiguresTest(unittest.TestCase):
         self.assertIn("met in 2 of 3 runs",
                       measure.target_note("day", "passes over two ticks (40 ms)", [0, 1, 0]))
         self.assertEqual(measure.target_note("day", "longest pass (ms)", [50.0]), "")
+
+
+class ShaderCacheTest(unittest.TestCase):
+    def test_each_start_has_its_own_cache_unless_the_runs_share_one(self):
+        with tempfile.TemporaryDirectory() as work:
+            saved = os.environ.get("MESA_SHADER_CACHE_DISABLE")
+            os.environ["MESA_SHADER_CACHE_DISABLE"] = "true"
+            try:
+                first = measure.environment(os.path.join(work, "run-0"), ":9")
+                second = measure.environment(os.path.join(work, "run-1"), ":9")
+                shared = measure.environment(os.path.join(work, "run-2"), ":9",
+                                             os.path.join(work, "cache"))
+            finally:
+                if saved is None:
+                    del os.environ["MESA_SHADER_CACHE_DISABLE"]
+                else:
+                    os.environ["MESA_SHADER_CACHE_DISABLE"] = saved
+            self.assertTrue(first["MESA_SHADER_CACHE_DIR"].startswith(
+                os.path.join(work, "run-0") + os.sep))
+            self.assertNotEqual(first["MESA_SHADER_CACHE_DIR"], second["MESA_SHADER_CACHE_DIR"])
+            self.assertEqual(shared["MESA_SHADER_CACHE_DIR"], os.path.join(work, "cache"))
+            # A cache switched off in the caller's environment would hide what a first start costs.
+            self.assertNotIn("MESA_SHADER_CACHE_DISABLE", first)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,9 @@ every window is timed from the moment the marker was seen. Each run is followed 
 with the X server's damage reports watched, for the frames and pixels sent to the window: watching
 them costs the X server more than the game's copies do, so only the X server's CPU with the watcher
 comes from that start besides them. The "idle" scenario keeps the menu for a minute.
+Every start has its own empty shader cache, as on a first start: Mesa keeps its cache under the
+home folder of the password database, not under HOME, so a shared one would be warm from the
+second start on. --warm-cache shares one among the runs, filled by a start before them.
 Prints median, minimum and maximum.
 """
 import argparse
@@ -216,15 +219,19 @@ class Display:
         self.process.wait()
 
 
-def environment(folder, display):
+def environment(folder, display, cache=None):
+    """The game's environment; its shader cache is CACHE, or a new empty one in FOLDER."""
     home = os.path.join(folder, "home")
     os.makedirs(home, exist_ok=True)
     with open(os.path.join(home, ".asoundrc"), "w") as f:
         f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
     env = dict(os.environ, HOME=home, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1",
                GALLIUM_DRIVER="llvmpipe", XDG_DATA_HOME=os.path.join(folder, "data"),
-               XDG_CONFIG_HOME=os.path.join(folder, "config"))
+               XDG_CONFIG_HOME=os.path.join(folder, "config"),
+               MESA_SHADER_CACHE_DIR=cache or os.path.join(folder, "shader-cache"))
     env.pop("ALLEGRO", None)
+    env.pop("MESA_SHADER_CACHE_DISABLE", None)
+    env.pop("MESA_GLSL_CACHE_DISABLE", None)
     return env
 
 
@@ -236,7 +243,7 @@ def prepare_profile(args, folder):
         with open(script, "w") as f:
             f.write("wait log 1500 Showing screen: layouts/entry.layout\nquit\n")
         subprocess.run([args.game, "--resources", args.content, "--test-input", script],
-                       env=environment(folder, display.name), stdout=subprocess.DEVNULL,
+                       env=environment(folder, display.name, args.cache), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120, check=True)
     finally:
         display.close()
@@ -324,6 +331,10 @@ def frame_figures(passes, log_text, script_text, start_text, end_text):
         "longest pass (ms)": max(walls),
         "longest pass, game-thread CPU (ms)": max(window, key=lambda p: p["pass_wall_us"])[
             "pass_cpu_us"] / 1000,
+        # What the game itself asks of a pass, whatever else the machine runs meanwhile.
+        "most game-thread CPU in a pass (ms)": max(p["pass_cpu_us"] for p in window) / 1000,
+        "passes with over a tick of game-thread CPU": sum(
+            1 for p in window if p["pass_cpu_us"] > TICK_MS * 1000),
     }
     first = window[0]["start_ms"]
     long_passes = []
@@ -412,8 +423,8 @@ def run_once(args, scenario, profile, folder, watched, long_passes=None):
     results = {}
     try:
         start = time.monotonic()
-        game = subprocess.Popen(command,
-                                env=environment(folder, display.name), stdout=subprocess.DEVNULL,
+        game = subprocess.Popen(command, env=environment(folder, display.name, args.cache),
+                                stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(folder, "stderr.txt"), "w"))
         damage = Damage(args.damage, game.pid, display.name) if watched else None
         seen = {}
@@ -528,13 +539,13 @@ def build_tool(work, name, packages):
     return program
 
 
-def run_floor(program, quads, folder):
+def run_floor(program, quads, folder, cache):
     """CPU of the bare program drawing QUADS full-screen quads a frame, from 1 s to 5 s."""
     os.makedirs(folder, exist_ok=True)
     display = Display(folder)
     try:
         # Drawn on one thread, as the game asks of the software renderer.
-        env = dict(environment(folder, display.name), LP_NUM_THREADS="0")
+        env = dict(environment(folder, display.name, cache), LP_NUM_THREADS="0")
         process = subprocess.Popen([program, str(quads), "6"], env=env)
         time.sleep(1.0)
         began = time.monotonic()
@@ -565,6 +576,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take")
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders")
+    parser.add_argument("--warm-cache", action="store_true",
+                        help="one shader cache for all runs, filled by a start before them, "
+                             "in place of an empty one per start")
     parser.add_argument("--smaps", action="store_true",
                         help="with the peak memory, the resident memory by mapping (smaps)")
     parser.add_argument("scenarios", nargs="*", default=list(SCENARIOS) + ["floor"])
@@ -579,22 +593,36 @@ def main():
     try:
         profile = os.path.join(work, "profile")
         os.makedirs(profile)
+        args.cache = os.path.join(work, "shader-cache") if args.warm_cache else None
         args.damage = build_tool(work, "xdamage", ["x11", "xdamage"])
         prepare_profile(args, profile)
-        for path in ("home", "xvfb.log", "first.txt"):
+        # The profile's start kept its shader cache in it, which each run would get a copy of.
+        for path in ("home", "xvfb.log", "first.txt", "shader-cache"):
             target = os.path.join(profile, path)
-            shutil.rmtree(target) if os.path.isdir(target) else os.remove(target)
+            if os.path.isdir(target):
+                shutil.rmtree(target)
+            elif os.path.exists(target):
+                os.remove(target)
         print(f"load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; "
               f"{os.cpu_count()} cores")
+        print("shader cache: " + ("warm, one for all runs, filled by a start of each scenario "
+                                  "before its runs" if args.warm_cache else
+                                  "empty at every start (a new one per start)"))
         for name in args.scenarios:
             samples = {}
             program = build_floor(work) if name == "floor" else None
+            if args.warm_cache:
+                if program:
+                    run_floor(program, 2, os.path.join(work, f"{name}-warming"), args.cache)
+                else:
+                    run_once(args, SCENARIOS[name], profile, os.path.join(work, f"{name}-warming"),
+                             watched=False)
             for run in range(args.runs):
                 folder = os.path.join(work, f"{name}-{run}")
                 results = {}
                 if program:
                     for quads in (0, 1, 2):
-                        results.update(run_floor(program, quads, f"{folder}-{quads}"))
+                        results.update(run_floor(program, quads, f"{folder}-{quads}", args.cache))
                 else:
                     long_passes = []
                     results = run_once(args, SCENARIOS[name], profile, folder, watched=False,

@@ -1,0 +1,120 @@
+// The blending function of two parts comes from the GL library itself.
+#define GL_GLEXT_PROTOTYPES
+#include "Main/drawwarmup.h"
+
+#include "Main/config.h"
+#include "Main/image.h"
+#include "Main/projection.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+// What the renderer's programs depend on besides the state set around a draw: the texture's
+// depth and whether each of its sides is a power of two. Each program stays for the run, so only
+// the ways the scenes draw a kind of picture are drawn: faded (its colour times its opacity,
+// blended), whole (blended) and pixel for pixel (copied, neither blended nor filtered).
+struct PictureKind
+{
+    int width, height, bytesPerPixel;
+    bool faded, whole, copied;
+};
+constexpr PictureKind thePictureKinds[] = {
+    {3, 3, 4, true, true, true},    // dolls' pictures
+    {4, 4, 4, true, true, false},   // decals
+    {4, 3, 3, false, false, true},  // backgrounds (1024 by 768)
+};
+
+void DrawPictureStates(const PictureKind& kind, float screenWidth, float screenHeight)
+{
+    const std::vector<std::uint8_t> pixels(
+        static_cast<size_t>(kind.width) * kind.height * kind.bytesPerPixel, 0xff);
+    RenaiImage picture;
+    if (picture.LoadImage(pixels.data(), kind.width, kind.height, kind.bytesPerPixel) != 1)
+        return;
+    const float w = static_cast<float>(kind.width) / screenWidth;
+    const float h = static_cast<float>(kind.height) / screenHeight;
+    glEnable(GL_BLEND);
+    if (kind.faded)
+    {
+        picture.SetAlpha(0.5f);
+        picture.Draw(0.0f, 0.0f, 2.0f * w, 2.0f * h);
+    }
+    picture.SetAlpha(1.0f);
+    if (kind.whole)
+        picture.Draw(0.0f, 0.0f, 2.0f * w, 2.0f * h);
+    if (kind.copied)
+        picture.Draw(0.0f, 0.0f, w, h);
+}
+
+// The timed choice's clock: a lit, textured GLU disk in the toolkit's blending.
+void DrawDiskState()
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<std::uint8_t> pixels(4 * 4 * 4, 0xff);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GLUquadric* quadric = gluNewQuadric();
+    if (quadric != nullptr)
+    {
+        gluQuadricNormals(quadric, GLU_SMOOTH);
+        gluQuadricTexture(quadric, GL_TRUE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        Switch3D(true);
+        glTranslatef(0.0f, 0.0f, -20.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        gluPartialDisk(quadric, 0.0, 1.0, 32, 1, 0.0, 90.0);
+        gluDeleteQuadric(quadric);
+    }
+    glDeleteTextures(1, &texture);
+}
+}  // namespace
+
+void RenaiWarmUpDrawStates()
+{
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    const float screenWidth = static_cast<float>(config->GetInt("ScreenWidth"));
+    const float screenHeight = static_cast<float>(config->GetInt("ScreenHeight"));
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // Programs are made for a draw whatever it covers: an empty scissor box leaves every pixel.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    // As the scene draws its pictures: textured, no arrays but those a picture's draw turns on,
+    // blending by the picture's alpha, the texture's colour times the picture's.
+    glEnable(GL_TEXTURE_2D);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    Switch2D();
+    for (const PictureKind& kind : thePictureKinds)
+        DrawPictureStates(kind, screenWidth, screenHeight);
+    // The pictures' textures went to the spares, where no picture of the game fits them.
+    RenaiDropSpareTextures();
+    DrawDiskState();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    // Its work is done now, not in the first frame's.
+    glFinish();
+}
