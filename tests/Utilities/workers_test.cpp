@@ -53,7 +53,9 @@ TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
                 where.push_back(std::this_thread::get_id());
             });
         if (fail)
+        {
             EXPECT_EQ(ran.size(), 200u) << "run before Post returned";
+        }
         // Tasks still waiting at the stop would run on the stopping thread.
         EXPECT_TRUE(WaitUntil(lock, [&] { return ran.size() == 200; }));
         queue.Stop();
