@@ -4,7 +4,8 @@
 # sample content. usage: scripts/fuzz.sh [SECONDS] [HARNESS...]   (harnesses: storydata save
 # omake settings targa ogg; default all). BQ_FUZZ_BUILD_DIR sets the build folder; BQ_FUZZ_JOBS
 # the harnesses run at once (default 1); BQ_FUZZ_TIMEOUT the seconds one input may take
-# (default 60). Inputs that grow coverage collect in
+# (default 60); BQ_WERROR=ON makes a compiler warning fail the build (scripts/test.sh sets it
+# under CI). Inputs that grow coverage collect in
 # <build>/fuzz/corpus/<harness>; a finding (crash, leak, timeout) is written to
 # <build>/fuzz/findings/<harness>/ and the script fails. Turn a finding into a fixture of the
 # reader's own tests.
@@ -21,7 +22,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-      -DBQ_FUZZ=ON -DBQ_BUILD_TESTS=OFF -DBQ_BUILD_BENCH=OFF >/dev/null
+      -DBQ_FUZZ=ON -DBQ_BUILD_TESTS=OFF -DBQ_BUILD_BENCH=OFF -DBQ_WERROR="${BQ_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target bq_fuzz -j"${BQ_FUZZ_BUILD_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

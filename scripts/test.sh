@@ -4,12 +4,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BQ_TEST_BUILD_DIR:-$root/build-test}
+# Under CI a new compiler warning fails the build; elsewhere it is only shown.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+export BQ_WERROR=$werror
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-format.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBQ_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
+      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" -DBQ_WERROR=$werror
 cmake --build "$build" -j"$(nproc)"
 
 "$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

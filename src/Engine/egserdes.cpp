@@ -1031,7 +1031,8 @@ static void FormatStoryText(const char* format, const int* args, int argCount, c
         if (*p == '.')
         {
             ++p;
-            conversion += "." + std::to_string(digits());
+            conversion += '.';
+            conversion += std::to_string(digits());
         }
         while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr)
         {

@@ -77,7 +77,7 @@ public:
     virtual EgEventMap& GetEventMap();
     virtual EgActivityMap& GetActivityMap();
 
-    virtual int New();
+    int New();
     virtual int Save(SerdesContext* ctx);
     virtual int Load(SerdesContext* ctx);
     virtual int Delete(const char* path);

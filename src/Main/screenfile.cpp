@@ -1240,7 +1240,7 @@ CEGUI::Window* RenaiScreenFile::PreviousButton(CEGUI::Window* window) const
 bool RenaiScreenFile::HandleEnterKey(const CEGUI::EventArgs& args)
 {
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
-    switch (key.scancode)
+    switch (static_cast<unsigned>(key.scancode))
     {
     case RENAI_KEY_RETURN:
     case RENAI_KEY_ENTER:

@@ -100,14 +100,15 @@ RenaiWidgetCharGenStats::RenaiWidgetCharGenStats()
         const unsigned id = stat != nullptr ? static_cast<unsigned>(stat->id) : 0;
         window->setID(id);
         const std::string path = "stats/" + name + "/";
+        CEGUI::Window* label = Child((path + "label").c_str());
         Row row{static_cast<int>(id),
                 window,
                 Child((path + "point").c_str()),
-                Child((path + "label").c_str()),
+                label,
                 Child((path + "plus").c_str()),
                 Child((path + "minus").c_str()),
-                ChildOrNull(window, "slider")};
-        row.caption = row.label->getText();
+                ChildOrNull(window, "slider"),
+                label->getText()};
         CEGUI::Window* info = Child((path + "info").c_str());
         Subscribe(info, CEGUI::PushButton::EventClicked,
                   &RenaiWidgetCharGenStats::HandleInfoButton);

@@ -323,7 +323,8 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     if (IsGridStop(myFrame.GetKeyWindow()))
         current = myFrame.GetKeyWindow();
     // Left and Right belong to a name box's caret.
-    if ((key.scancode == RENAI_KEY_LEFT || key.scancode == RENAI_KEY_RIGHT) &&
+    const unsigned scan = key.scancode;
+    if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) &&
         dynamic_cast<CEGUI::Editbox*>(current) != nullptr)
         return true;
     if (StepSlider(current, key.scancode))

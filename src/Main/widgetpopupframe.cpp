@@ -184,10 +184,10 @@ void RenaiWidgetPopupFrame::Minimize(bool animated, bool handKeyboard)
 
     RenaiWidgetMoverComposite* bar =
         Slide(myBar, getRelativeXPosition(myBar), 1.0f + getRelativeHeight(myBar), ticks, true);
-    // The keys lead while the cursor is hidden: a pop-up opened by them and closed by Space
-    // (which ends keyboard mode in the frame it reaches first) hands them back too.
-    if (handKeyboard &&
-        (myKeyWindow != nullptr || myLitWindow != nullptr || !isMouseCursorVisible()))
+    // The keys lead while the cursor is hidden (a move or press of the pointer shows it): Space
+    // hands them back, a right click does not. The frame's own key window tells nothing here, as
+    // Space ends it before the close.
+    if (handKeyboard && !isMouseCursorVisible())
     {
         CEGUI::Window* button = myThumbnailSource ? myThumbnailSource() : nullptr;
         if (button != nullptr)

@@ -61,8 +61,6 @@ constexpr int theAutoAdvanceTicks = 30;
 constexpr int theLogFadeTicks = 6;
 constexpr float theLogAlpha = 0.8f;
 
-constexpr uint32_t thePrefixColour[] = {0x00, 0x77, 0x00};
-
 enum PrefixRule
 {
     PREFIX_FALLBACK,  // the name passed with the line

@@ -30,7 +30,7 @@ private:
     float myRed, myGreen, myBlue;
 };
 
-class RenaiTextParser : public CEGUI::RenderedStringParser
+class RenaiTextParser final : public CEGUI::RenderedStringParser
 {
 public:
     // With escapes off the text is shown verbatim (user text), still scaled.

@@ -134,7 +134,7 @@ TEST_F(BridgeTest, PeriodChosenNearTheCalendarsEndEndsOnItsLastDay)
     TestClient client(engine);
     const EgDate last = RenaiEngine::EndDate();
     // Without a limit both periods would end after the last day, and no day after it is played.
-    for (const EgDate today : {last - 1, last})
+    for (const EgDate& today : {last - 1, last})
     {
         SCOPED_TRACE(today.GetScalar());
         SetToday(engine, today);
@@ -310,7 +310,7 @@ TEST(BridgeObserverTest, TwiceRegisteredIsToldTwiceAndRemovedByOneDeregistration
 TEST_F(BridgeTest, SeasonalColoursFollowTheGameDate)
 {
     TestEngine& engine = Start();
-    for (const EgDate date : {EgDate(1, 7, 15), EgDate(1, 12, 20)})
+    for (const EgDate& date : {EgDate(1, 7, 15), EgDate(1, 12, 20)})
     {
         SetToday(engine, date);
         const CEGUI::Colour expected = RenaiParticleGroup::SeasonalColorFor(date);

@@ -487,7 +487,9 @@ TEST_F(BridgeTest, SavedPeriodEndMustBeOneThePeriodTableCouldGive)
         EXPECT_EQ(engine.GetCurrentDate(), c.loads ? c.date : EgDate(2, 3, 3));
         EXPECT_EQ(engine.GetPeriodEnd(), c.loads ? c.periodEnd : runningEnd);
         if (!c.loads)
+        {
             EXPECT_EQ(Rng32GetSeed(), 777u);
+        }
     }
 }
 

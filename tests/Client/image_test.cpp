@@ -357,7 +357,9 @@ TEST_F(ImageTest, AReleasedTextureGoesToTheNextPictureOfItsSize)
         RenaiReleaseIdlePictures(kMany);
         ASSERT_FALSE(many[i]->IsUploaded()) << i;
         if (i + 1 < kMany)
+        {
             ASSERT_TRUE(many[i + 1]->IsUploaded()) << i + 1;
+        }
     }
     EXPECT_EQ(RenaiCountSpareTextures(), 10);
     for (int i = 0; i < kMany; ++i)

@@ -322,7 +322,9 @@ TEST_F(PaperDollTest, AChangeOfFaceUnpacksItsPicturesAhead)
     for (unsigned i = 0; i < other->GetNumFrames(); i += 2)
     {
         if (other->GetTweenFrame(i) != portrait->GetKeyFrame(2))
+        {
             EXPECT_FALSE(ready(*other->GetTweenFrame(i))) << i;
+        }
     }
 }
 

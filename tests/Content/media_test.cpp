@@ -255,7 +255,7 @@ TEST_F(ContentMediaTest, DollDatafilesHoldThePicturesTheirDollsAskFor)
 {
     std::set<std::string> expectedFiles;
     const auto check = [&](int index, int outfit, const std::set<std::string>& expected) {
-        char file[16];
+        char file[32];  // room for any two numbers
         std::snprintf(file, sizeof file, "%02d%02d.dat", index, outfit);
         SCOPED_TRACE(file);
         expectedFiles.insert(file);

@@ -479,7 +479,9 @@ TEST_F(PlayThroughTest, WholeCalendarRunsEveryPartOfTheStory)
     // The story unlocks every gallery item but the two the opening movie unlocks.
     for (auto& [id, counter] : counters)
         if (id != kOpeningMovieOmake && id != kOpeningThemeOmake)
+        {
             EXPECT_EQ(counter, 0) << std::hex << id;
+        }
 }
 
 // A save in the middle of the festival arc, with the festival already on the calendar, loads

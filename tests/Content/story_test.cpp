@@ -281,7 +281,9 @@ TEST_F(StoryDataTest, ActivitiesAreComplete)
         EXPECT_EQ(e->scalars.type, SERDES_EVENT_TYPE_ACTIVITY);
         EXPECT_EQ(e->scalars.activity, id);
         if (a->replacementActivity)
+        {
             EXPECT_NE(theNonVolatiles.GetActivity(a->replacementActivity), nullptr);
+        }
         // The button panel draws the button from the imageset of the activity's name.
         EXPECT_TRUE(fs::exists(fs::path(BQ_CONTENT_DIR) / "datafiles/tavoni/imagesets" /
                                (std::string(a->name) + ".imageset")));

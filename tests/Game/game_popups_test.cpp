@@ -256,9 +256,9 @@ TEST_F(PopupsGameTest, TheQuitBoxOverTheCalendarKeepsTheKeysPlaceAndNothingUnder
 
 // Space, the right click's key and the keys' only way to close a pop-up, hands the keys back to
 // the button the pop-up came from: at once after opening (the calendar), after a move inside (the
-// phone book, the map), and again when Return on that button opens it a second time. The next
-// arrow goes on from that button.
-TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton)
+// phone book, the map), again when Return on that button opens it a second time, and when the
+// pointer opened it and the keys moved in it. The next arrow goes on from that button.
+TEST_F(PopupsGameTest, SpaceClosingAPopUpHandsTheKeysBackToItsButton)
 {
     MakeSave();
     if (HasFatalFailure())
@@ -309,6 +309,17 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpOpenedByTheKeysHandsThemBackToItsButton
                                closedBySpace("Map", "Map") + again("Map", "Map") +
                                "expect-window rightPanel/Phone unhovered\n"
                                "expect-window rightPanel/Calendar unhovered\n"
+                               // Opened by the pointer, which takes the keys from the panel, and
+                               // left by them.
+                               "+10 click Calendar\n"
+                               "wait log 100 Calendar shown.\n"
+                               "wait idle 100\n"
+                               "key Right\n"
+                               "+15 " +
+                               closedBySpace("Calendar", "Calendar") +
+                               "key Up\n"
+                               "+15 expect-window rightPanel/Phone hovered\n"
+                               "expect-window rightPanel/Map unhovered\n"
                                "expect-no-log ERROR:\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("space.txt", script)}), 0) << Stderr();

@@ -145,7 +145,9 @@ TEST_F(GameTest, RunAgainCyclesLeaveNothingBehindOnTheHeap)
     }
     ASSERT_EQ(heap.size(), 3u);
     if (theHeapIsCounted)
+    {
         EXPECT_GT(heap[0], 0);
+    }
     EXPECT_LT(heap[2] - heap[0], 1 << 20) << heap[0] << " then " << heap[2];
     EXPECT_EQ(Count("LOG: Client initializing."), 3);
 }

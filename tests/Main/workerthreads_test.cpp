@@ -44,7 +44,9 @@ TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
                 loadedOn = std::this_thread::get_id();
             });
             if (fail)
+            {
                 EXPECT_EQ(loadedOn.load(), here) << "loaded before StartLoad returned";
+            }
             ReturnFreeMemorySoon();
             // A return still waiting at the stop would run on the stopping thread.
             for (int wait = 0; wait < 10000 && theReturnedOn.load() == std::thread::id(); ++wait)

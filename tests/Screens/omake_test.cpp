@@ -505,7 +505,9 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         GameTick(5);
         EXPECT_EQ(Record(category, 0)->seen, 1) << "viewed";
         if (category == Omake::CATEGORY_MUSIC)
+        {
             EXPECT_STREQ(Audio()->GetCurrentMusic(), Record(category, 0)->resource);
+        }
         if (category == Omake::CATEGORY_VIDEO)
         {
             EXPECT_EQ(myScreen->GetMovieName(), Record(category, 0)->resource);

@@ -89,7 +89,7 @@ void BuildEverything(StoryBuilder& story)
         cmd->flag2 = 1;
         cmd->alpha = 0.75f;
         for (char*& s : cmd->str)
-            SetString(&s, ("s" + std::to_string(op)).c_str());
+            SetString(&s, std::string("s").append(std::to_string(op)).c_str());
         for (SerdesList& l : cmd->exp)
             ExpNum(&l, static_cast<float>(op));
         CmdSay(&cmd->cmds[0], 0x103, "n", "inner");

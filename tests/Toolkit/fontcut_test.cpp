@@ -19,7 +19,9 @@ struct Face
     {
         EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
         if (face != nullptr)
+        {
             EXPECT_EQ(FT_Set_Pixel_Sizes(face, 0, 16), 0);
+        }
     }
     ~Face()
     {

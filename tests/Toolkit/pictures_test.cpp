@@ -200,7 +200,9 @@ TEST_F(PicturesTest, APictureIsUploadedWhenFirstDrawnAndDrawsAsOneLoadedAtStart)
     EXPECT_EQ(UploadedWidth(buttons), 256);
     for (const auto& [name, texture] : textures)
         if (texture != &buttons)
+        {
             EXPECT_EQ(UploadedWidth(*texture), 0) << name;
+        }
     EXPECT_TRUE(AnyColour(first));
     EXPECT_EQ(Frame(32, 32), first);
 

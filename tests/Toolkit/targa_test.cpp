@@ -30,6 +30,7 @@ std::vector<uint8_t> Tga(uint8_t type, unsigned width, unsigned height, uint8_t 
                                  static_cast<uint8_t>(height >> 8),
                                  bits,
                                  descriptor};
+    file.reserve(file.size() + id.size() + body.size());
     file.insert(file.end(), id.begin(), id.end());
     file.insert(file.end(), body.begin(), body.end());
     return file;

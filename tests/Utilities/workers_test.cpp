@@ -60,7 +60,9 @@ TEST(WorkerQueueTest, TasksRunOnItsThreadOrOnTheCallerWhenNoneStarts)
                 name = CurrentThreadName();
             });
         if (fail)
+        {
             EXPECT_EQ(ran.size(), 200u) << "run before Post returned";
+        }
         // Tasks still waiting at the stop would run on the stopping thread.
         EXPECT_TRUE(WaitUntil(lock, [&] { return ran.size() == 200; }));
         queue.Stop();

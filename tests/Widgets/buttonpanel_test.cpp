@@ -95,7 +95,7 @@ protected:
     void Fill(bool right, int n)
     {
         for (int i = 0; i < n; ++i)
-            Add((right ? "R" : "L") + std::to_string(i), i, right);
+            Add(std::string(right ? "R" : "L").append(std::to_string(i)), i, right);
     }
 
     void Add(const std::string& name, int order, bool right, SerdesActivity* activity = nullptr,
@@ -562,7 +562,7 @@ TEST_F(ButtonPanelTest, BesideTheButtonsClicksReachTheWindowBelow)
         ++belowClicks;
         return true;
     });
-    for (const CEGUI::Vector2f at : {CEGUI::Vector2f(512, 690), CEGUI::Vector2f(100, 100)})
+    for (const CEGUI::Vector2f& at : {CEGUI::Vector2f(512, 690), CEGUI::Vector2f(100, 100)})
     {
         RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
         EXPECT_EQ(Context().getWindowContainingMouse(), below);

@@ -220,7 +220,9 @@ TEST_F(CalendarTest, ADayShowsItsEventPlaceAndSticker)
         EXPECT_EQ(static_cast<int>(sticker->getID()), c.sticker);
         EXPECT_EQ(sticker->isVisible(), c.sticker != 0);
         if (c.sticker != 0)
+        {
             EXPECT_EQ(ToStd(sticker->getProperty("Image")), c.image);
+        }
     };
     const Case hidden[] = {
         {5, "Library date with Yui", "School", 2, "calendarbg/Yui"},

@@ -247,7 +247,9 @@ TEST_F(ChargenPanelsTest, SampleLayoutsHoldEveryWindowAndNumberTheirTabOrder)
         std::set<unsigned> ids;
         for (size_t i = 0; i < root->getChildCount(); ++i)
             if (root->getChildAtIdx(i)->getID() < root->getID())
+            {
                 EXPECT_TRUE(ids.insert(root->getChildAtIdx(i)->getID()).second) << c.layout;
+            }
         EXPECT_GT(root->getID(), 0u) << c.layout;
         EXPECT_EQ(ids.size(), root->getID()) << c.layout;
         CEGUI::WindowManager::getSingleton().destroyWindow(root);
@@ -519,7 +521,9 @@ TEST_F(ChargenPanelsTest, TheKeysReachEveryStatsButtonAndSlider)
         const bool slider = dynamic_cast<CEGUI::Slider*>(step.lit) != nullptr;
         EXPECT_EQ(tinted(), slider);
         if (step.lit->getParent() != panel.GetWindow() && !slider)
+        {
             EXPECT_TRUE(isButtonHovering(step.lit));
+        }
     }
     EXPECT_FALSE(isButtonHovering(row(7, "plus")));
 

@@ -189,9 +189,12 @@ TEST_F(StatBoxTest, TheChibiHeadTiresAndWearsTheIcePack)
             myBox->Tick();  // the turn
             for (unsigned n = 0; n < 2; ++n)
                 if (head->getChild(n)->isVisible())
-                    images[n] += (turn ? " " : "") + ToStd(head->getChild(n)->getProperty("Image"));
+                    images[n]
+                        .append(turn ? " " : "")
+                        .append(ToStd(head->getChild(n)->getProperty("Image")));
             if (myBox->GetSickness()->isVisible())
-                sickness += (turn ? " " : "") + ToStd(myBox->GetSickness()->getProperty("Image"));
+                sickness.append(turn ? " " : "")
+                    .append(ToStd(myBox->GetSickness()->getProperty("Image")));
             for (int i = 0; i < 23; ++i)
                 myBox->Tick();
         }

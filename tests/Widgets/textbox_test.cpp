@@ -436,6 +436,32 @@ TEST_F(TextBoxTest, NameFormsFollowEachSpeakersNameLevel)
     Character(kPlayer)->stats.popularity = 0;
 }
 
+// Each escape is read once, in the story's own text: a backslash before one stays a backslash, and
+// a name put in after it that starts with p, f or l makes no escape of its own.
+TEST_F(TextBoxTest, ANamePutInAfterABackslashStartsNoEscape)
+{
+    SerdesCharacter* player = Character(kPlayer);
+    char* const first = player->firstName;
+    char* const last = player->lastName;
+    player->firstName = SerdesStringDuplicate("lou");
+    player->lastName = SerdesStringDuplicate("fay");
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"\\\\p!", "\\lou!"},  // the Angel's \p is the first name
+        {"\\\\f \\l", "\\lou fay"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ToStd(RenaiWidgetTextBox::ExpandPlayerName(row.text, kAngel)), row.expected)
+            << row.text;
+    std::free(player->firstName);
+    std::free(player->lastName);
+    player->firstName = first;
+    player->lastName = last;
+}
+
 // Names are text as typed: escapes and markup in them are shown, never read, in the said line,
 // the question over the answers, the answers and the log, and only the speaker's prefix is
 // coloured.

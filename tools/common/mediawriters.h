@@ -28,8 +28,8 @@ inline void Put32(Bytes& out, unsigned v)
 // RGBA rows.
 inline Bytes Targa32(int width, int height, const std::uint8_t* rgba)
 {
-    Bytes out = {0, 0, 2};  // no id, no colour map, uncompressed true colour
-    out.resize(12, 0);
+    Bytes out(12, 0);
+    out[2] = 2;  // no id, no colour map, uncompressed true colour
     Put16(out, static_cast<unsigned>(width));
     Put16(out, static_cast<unsigned>(height));
     out.push_back(32);

@@ -41,7 +41,7 @@ std::string FileName(std::string name)
 
 void Write(std::ofstream& out, int index, int outfit, const std::string& name)
 {
-    char datafile[16];
+    char datafile[32];  // room for "doll" and any two numbers
     std::snprintf(datafile, sizeof(datafile), "doll%02d%02d", index, outfit);
     // The whole-body pictures of one doll share their colour but for a band around their names:
     // like a portrait's faces, they differ only there.
