@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -35,10 +36,13 @@ RenaiLogger::RenaiLogger()
     const std::string folder = SettingsAppDataFolder();
     if (!folder.empty())
         myLogFilePath = folder + "/log.txt";
+    // Made new at each start, and appended to without following a link: whatever stood at its
+    // name (a link to a file elsewhere among them) never receives the log.
     if (!myLogFilePath.empty())
     {
-        if (std::FILE* file = std::fopen(myLogFilePath.c_str(), "w"))
-            std::fclose(file);
+        const int fd = RegularFileCreate(myLogFilePath.c_str(), 0666);
+        if (fd >= 0)
+            close(fd);
     }
     Write(RENAI_LOG_INFO, "RenaiLogger initialized.");
     RegularFileSetWarningHandler(LogFileWarning);
@@ -100,7 +104,16 @@ void RenaiLogger::WriteEntry(int level, const char* format, va_list args) const
 void RenaiLogger::AppendLine(const std::string& line) const
 {
     std::lock_guard<std::mutex> lock(myFileMutex);
-    std::FILE* file = myLogFilePath.empty() ? nullptr : std::fopen(myLogFilePath.c_str(), "a");
+    std::FILE* file = nullptr;
+    if (!myLogFilePath.empty())
+    {
+        const int fd =
+            open(myLogFilePath.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        file = fd < 0 ? nullptr : fdopen(fd, "a");
+        if (fd >= 0 && file == nullptr)
+            close(fd);
+    }
     bool written = file != nullptr;
     int error = errno;
     if (file != nullptr)

@@ -150,30 +150,70 @@ TEST_F(LoggerTest, ALogWithoutAFolderSaysOnceThatItsLinesAreLost)
     EXPECT_EQ(said, "brenmoor: Cannot write the log: there is no application-data folder.\n");
 }
 
-// A full disk (the log a link to /dev/full): the lines are lost, and that is said on standard
-// error once, with the reason, however many lines follow; once a line is written again, the next
-// loss is said again.
+// A log that cannot be written (a directory standing at its name): the lines are lost, and that
+// is said on standard error once, with the reason, however many lines follow; once a line is
+// written again, the next loss is said again.
 TEST_F(LoggerTest, ALostLineIsSaidOnceUntilALineIsWrittenAgain)
 {
-    std::filesystem::create_directories(AppDataFolder());
     const std::string log = AppDataFolder() + "/log.txt";
-    // Made once: the death test's child runs this again.
-    std::error_code made;
-    std::filesystem::create_symlink("/dev/full", log, made);
     const std::string said = SaidOnStandardError([&log] {
         RenaiLogger* logger = RenaiLogger::GetSingleton();
+        std::filesystem::remove(log);
+        std::filesystem::create_directory(log);
         logger->Write(RENAI_LOG_WARNING, "Could not save slot 1: %s.", "no space");
         logger->Write(RENAI_LOG_INFO, "and more");
         std::filesystem::remove(log);
         logger->Write(RENAI_LOG_INFO, "room again");
         std::filesystem::remove(log);
-        std::filesystem::create_symlink("/dev/full", log);
-        logger->Write(RENAI_LOG_INFO, "full again");
+        std::filesystem::create_directory(log);
+        logger->Write(RENAI_LOG_INFO, "blocked again");
         logger->Write(RENAI_LOG_INFO, "and more");
+        std::filesystem::remove(log);
     });
-    const std::string loss =
-        "brenmoor: Cannot write the log " + log + ": No space left on device.\n";
+    const std::string loss = "brenmoor: Cannot write the log " + log + ": Is a directory.\n";
     EXPECT_EQ(said, loss + loss);
+}
+
+// A link at the log's name, to a file elsewhere or to nowhere, is neither followed at the start
+// nor when a line is added: the file elsewhere keeps what it had and the log is a file of its own.
+TEST_F(LoggerTest, ALinkAtTheLogsNameIsNotFollowed)
+{
+    const std::string outside = myRoot + "/outside.txt";
+    const std::string log = AppDataFolder() + "/log.txt";
+    for (const bool dangling : {false, true})
+    {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file elsewhere");
+        std::filesystem::create_directories(AppDataFolder());
+        std::filesystem::remove(outside);
+        std::filesystem::remove(log);
+        if (!dangling)
+        {
+            std::FILE* file = std::fopen(outside.c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("keep me\n", file);
+            std::fclose(file);
+        }
+        std::filesystem::create_symlink(outside, log);
+        EXPECT_EXIT(
+            {
+                RenaiLogger* logger = RenaiLogger::GetSingleton();
+                logger->Write(RENAI_LOG_INFO, "first");
+                // Laid again while the game runs: the next line does not go through it either.
+                std::filesystem::remove(log);
+                std::filesystem::create_symlink(outside, log);
+                logger->Write(RENAI_LOG_INFO, "second");
+                std::filesystem::remove(log);
+                logger->Write(RENAI_LOG_INFO, "third");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_FALSE(std::filesystem::is_symlink(log));
+        EXPECT_NE(ReadFile(log).find("LOG: third\n"), std::string::npos);
+        if (dangling)
+            EXPECT_FALSE(std::filesystem::exists(outside));
+        else
+            EXPECT_EQ(ReadFile(outside), "keep me\n");
+    }
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 
 #include <CEGUI/CEGUI.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -711,12 +713,14 @@ TEST_F(ButtonPanelTest, AnUnknownDisplayKindIsAStoryDataFault)
     odd.display = 3;
     EXPECT_DEATH(
         {
-            // The child's log goes to its standard error, where the death test reads it; both
-            // append, so the assertion's message does not overwrite the log's line.
+            // The child's log is its standard error's file, where the death test reads it (a
+            // second name of it: the log follows no link); both append, so the assertion's
+            // message does not overwrite the log's line.
             fcntl(2, F_SETFL, fcntl(2, F_GETFL) | O_APPEND);
             const std::string log = RenaiLogger::GetSingleton()->GetLogFilePath();
             std::filesystem::remove(log);
-            std::filesystem::create_symlink("/proc/self/fd/2", log);
+            if (linkat(AT_FDCWD, "/proc/self/fd/2", AT_FDCWD, log.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                std::abort();
             Add("Odd", 0, false, &odd);
         },
         "ERROR: Activity Odd has no display of kind 3\\.");
