@@ -293,6 +293,10 @@ void RenaiWidgetFrame::HandleKey(unsigned key, CEGUI::Window* current)
 
 CEGUI::Window* RenaiWidgetFrame::KeysFrom(CEGUI::Window* current) const
 {
+    // Only while the keys' last act was to light that window: after a key that ended keyboard
+    // mode, or one taken where the activation was, keys act where they are.
+    if (myKeyWindow == nullptr || myKeyWindow != myLitWindow)
+        return current;
     if (myLitWindow != nullptr && CEGUI::WindowManager::getSingleton().isAlive(myLitWindow) &&
         TakesPart(myLitWindow) && takesKeys(myLitWindow))
         return myLitWindow;

@@ -121,9 +121,8 @@ public:
     void EndKeyboard();
     CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
     void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = myLitWindow = window; }
-    // Where the next key goes on from: in keyboard mode the window the keys lit, while it takes
-    // part and takes keys, though its hover is still growing and the window it left still holds
-    // the activation; else current.
+    // Where the next key goes on from: in keyboard mode the window the keys lit, while it takes part and takes keys, though its hover is still growing and the
+    // window it left still holds the activation; else current.
     CEGUI::Window* KeysFrom(CEGUI::Window* current) const;
 
     // Who has the keys, one rule for every frame: a frame is in keyboard mode from the key that

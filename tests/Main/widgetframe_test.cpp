@@ -128,12 +128,16 @@ TEST_F(WidgetFrameTest, ArrowsMoveTheHoverReturnPressesAndOtherKeysEndKeyboardMo
     EXPECT_EQ(Take(), Events{});
     EXPECT_EQ(myFrame.GetKeyWindow(), myItems[2]);
 
-    // Return outside the order presses nothing; Tab does not walk this order and ends the mode.
+    // While the keys lead, Return presses what they lit, wherever the activation is.
     myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
-    EXPECT_EQ(Take(), Events{});
+    EXPECT_EQ(Take(), (Events{"press c"}));
+    // Tab does not walk this order and ends the mode; then Return outside the order presses
+    // nothing.
     myFrame.HandleKey(RENAI_KEY_TAB, myItems[2]);
     EXPECT_EQ(Take(), Events{});
     EXPECT_EQ(myFrame.GetKeyWindow(), nullptr);
+    myFrame.HandleKey(RENAI_KEY_RETURN, myOutside);
+    EXPECT_EQ(Take(), Events{});
 }
 
 TEST_F(WidgetFrameTest, TabWalksAnOrderThatAsksForItAndActivatesTheWindow)
