@@ -292,9 +292,11 @@ TEST_F(GameTest, PlaysWhenItsUserMayRunOnlyAFewThreads)
         });
         EXPECT_EQ(Wait(game), 0) << Stderr();
         if (threads == 2)
+        {
             EXPECT_EQ(Count("WARNING: The media library could not start its sound and timer: "
                             "running without them."),
                       1);
+        }
         const std::vector<std::string> lines = Log();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "LOG: RenaiLogger deinitialized.");
