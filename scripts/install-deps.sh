@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build clang-format clang libclang-rt-14-dev
+  build-essential cmake pkg-config ninja-build ccache clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcegui-mk2-dev
   liballegro4-dev libloadpng4-dev

@@ -12,8 +12,11 @@ export BQ_WERROR=$werror
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-format.sh"
 
+# What an earlier build compiled comes from the compiler cache, wherever the checkout lies.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBQ_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" -DBQ_WERROR=$werror
+      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" -DBQ_WERROR=$werror \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j"$(nproc)"
 
 "$root/scripts/with-test-env.sh" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
