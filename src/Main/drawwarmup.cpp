@@ -5,10 +5,10 @@
 #include "Main/config.h"
 #include "Main/image.h"
 #include "Main/projection.h"
+#include "Main/widgetpartialdisk.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glu.h>
 
 #include <cstdint>
 #include <vector>
@@ -51,7 +51,8 @@ void DrawPictureStates(const PictureKind& kind, float screenWidth, float screenH
         picture.Draw(0.0f, 0.0f, w, h);
 }
 
-// The timed choice's clock: a lit, textured GLU disk in the toolkit's blending.
+// The timed choice's clock: a lit, textured disk in the toolkit's blending, drawn as its widget
+// draws it.
 void DrawDiskState()
 {
     GLuint texture = 0;
@@ -63,19 +64,12 @@ void DrawDiskState()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    GLUquadric* quadric = gluNewQuadric();
-    if (quadric != nullptr)
-    {
-        gluQuadricNormals(quadric, GLU_SMOOTH);
-        gluQuadricTexture(quadric, GL_TRUE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-        Switch3D(true);
-        glTranslatef(0.0f, 0.0f, -20.0f);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        gluPartialDisk(quadric, 0.0, 1.0, 32, 1, 0.0, 90.0);
-        gluDeleteQuadric(quadric);
-    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    Switch3D(true);
+    glTranslatef(0.0f, 0.0f, -20.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    RenaiDrawPartialDisk(1.0f, 32, 1, 0.0f, 90.0f);
     glDeleteTextures(1, &texture);
 }
 }  // namespace

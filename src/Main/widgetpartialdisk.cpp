@@ -1,10 +1,10 @@
 #include "Main/widgetpartialdisk.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Main/config.h"
 #include "Main/projection.h"
@@ -26,18 +26,10 @@ RenaiWidgetPartialDisk::RenaiWidgetPartialDisk(const CEGUI::String& type, const 
                                                long slices, long loops)
     : RenaiWidgetOpenGL(type, name), mySlices(slices), myLoops(loops)
 {
-    myQuadric = gluNewQuadric();
-    RENAI_ASSERT(myQuadric);
-    gluQuadricNormals(myQuadric, GLU_SMOOTH);
-    gluQuadricTexture(myQuadric, GL_TRUE);
     myMarksChanges = true;
 }
 
-RenaiWidgetPartialDisk::~RenaiWidgetPartialDisk()
-{
-    gluDeleteQuadric(myQuadric);
-    myQuadric = nullptr;
-}
+RenaiWidgetPartialDisk::~RenaiWidgetPartialDisk() = default;
 
 void RenaiWidgetPartialDisk::SetStart(float degrees)
 {
@@ -101,9 +93,74 @@ void RenaiWidgetPartialDisk::DrawOpenGL()
     // The radius is scaled once more by the widget's scale transform.
     const float radius = GetRadius();
     glBindTexture(GL_TEXTURE_2D, myTexture);
-    gluPartialDisk(myQuadric, 0.0, radius, static_cast<GLint>(mySlices),
-                   static_cast<GLint>(myLoops), myStart, mySweep);
+    RenaiDrawPartialDisk(radius, mySlices, myLoops, myStart, mySweep);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glPopMatrix();
     Switch2D();
+}
+
+void RenaiDrawPartialDisk(float radius, long slices, long loops, float startDegrees,
+                          float sweepDegrees)
+{
+    if (slices < 2 || loops < 1 || !(radius > 0.0f))
+        return;
+    slices = std::min(slices, 239L);
+    float sweep = std::clamp(sweepDegrees, -360.0f, 360.0f);
+    float start = startDegrees;
+    if (sweep < 0.0f)
+    {
+        start += sweep;
+        sweep = -sweep;
+    }
+    const double pi = 3.14159265358979323846;
+    const auto count = static_cast<size_t>(slices) + 1;
+    std::vector<float> sines(count);
+    std::vector<float> cosines(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double angle = start / 180.0 * pi + pi * sweep / 180.0 * static_cast<double>(i) /
+                                                      static_cast<double>(slices);
+        sines[i] = static_cast<float>(std::sin(angle));
+        cosines[i] = static_cast<float>(std::cos(angle));
+    }
+    if (sweep == 360.0f)
+    {
+        sines.back() = sines.front();
+        cosines.back() = cosines.front();
+    }
+    // Position and texture coordinate of each vertex, interleaved.
+    std::vector<GLfloat> vertices;
+    const auto add = [&](float r, size_t i) {
+        const float t = r / radius / 2.0f;
+        vertices.insert(vertices.end(), {r * sines[i], r * cosines[i], 0.0f, t * sines[i] + 0.5f,
+                                         t * cosines[i] + 0.5f});
+    };
+    const float step = radius / static_cast<float>(loops);
+    // The centre's loop is a fan, the others strips, from the rim inward.
+    vertices.insert(vertices.end(), {0.0f, 0.0f, 0.0f, 0.5f, 0.5f});
+    for (size_t i = count; i-- > 0;)
+        add(step, i);
+    const GLsizei fan = static_cast<GLsizei>(count) + 1;
+    for (long loop = 0; loop < loops - 1; ++loop)
+    {
+        const float inner = radius - step * static_cast<float>(loop + 1);
+        const float outer = radius - step * static_cast<float>(loop);
+        for (size_t i = 0; i < count; ++i)
+        {
+            add(inner, i);
+            add(outer, i);
+        }
+    }
+    constexpr GLsizei stride = 5 * sizeof(GLfloat);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, fan);
+    const auto strip = static_cast<GLsizei>(2 * count);
+    for (long loop = 0; loop < loops - 1; ++loop)
+        glDrawArrays(GL_TRIANGLE_STRIP, fan + static_cast<GLsizei>(loop) * strip, strip);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }

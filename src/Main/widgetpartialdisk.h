@@ -1,12 +1,9 @@
 // A textured disk sector drawn at the window's place in the 3D projection, whose sweep can
-// shrink like a clock: the timer of timed choices. Owns its GLU quadric; its texture belongs to
-// the toolkit. Owners holding one by value set setDestroyedByParent(false) and detach it before
+// shrink like a clock: the timer of timed choices. Its texture belongs to the toolkit. Owners holding one by value set setDestroyedByParent(false) and detach it before
 // it goes.
 #pragma once
 
 #include "Main/widgetopengl.h"
-
-class GLUquadric;
 
 class RenaiWidgetPartialDisk : public RenaiWidgetOpenGL
 {
@@ -42,10 +39,17 @@ private:
     RenaiWidgetPartialDisk(const CEGUI::String& type, const CEGUI::String& name, long slices,
                            long loops);
 
-    unsigned myTexture = 0;           // OpenGL name, not owned; 0 draws untextured
-    GLUquadric* myQuadric = nullptr;  // owned
+    unsigned myTexture = 0;  // OpenGL name, not owned; 0 draws untextured
     long mySlices;
     long myLoops;
     float myStart = 0.0f;
     float mySweep = 0.0f;
 };
+
+// A disk sector of RADIUS (model units) at the origin, facing +z, as GLU draws one with smooth
+// normals and texture coordinates: SLICES sectors, LOOPS rings, angles in degrees clockwise from
+// +y. From vertex arrays, so the renderer gets the same vertex layout whatever immediate-mode
+// calls came before: its program for the disk is then the one made while the game loads.
+// Leaves the vertex and texture coordinate arrays off.
+void RenaiDrawPartialDisk(float radius, long slices, long loops, float startDegrees,
+                          float sweepDegrees);

@@ -6,6 +6,7 @@
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <array>
@@ -343,6 +344,65 @@ TEST_F(OpenGLWidgetTest, DiskSweepsFromNothingToAFullDisk)
 // The disk marks the area it draws in when it changes, and its draws do not make every frame a
 // whole one: all it draws lies in that area, as the timed choice turns it and scaled. At another
 // depth it cannot say, and counts as changing on every frame.
+// The clock's disk from vertex arrays covers the pixels, with the texture's colours, that GLU's
+// disk covers: sectors either way round the circle, several rings, sweeps past a whole turn,
+// and the sizes GLU draws nothing for.
+TEST_F(OpenGLWidgetTest, DiskFromArraysDrawsWhatGluDraws)
+{
+    struct Case
+    {
+        float radius;
+        long slices, loops;
+        float start, sweep;
+    };
+    const Case cases[] = {{200.0f, 32, 1, 0.0f, 90.0f},   {200.0f, 32, 1, 360.0f, 360.0f},
+                          {150.0f, 7, 3, 45.0f, -120.0f}, {250.0f, 12, 2, 10.0f, 400.0f},
+                          {200.0f, 32, 1, 30.0f, 0.0f},   {200.0f, 1, 1, 0.0f, 90.0f},
+                          {200.0f, 32, 0, 0.0f, 90.0f},   {-200.0f, 32, 1, 0.0f, 90.0f}};
+    const auto draw = [](const std::function<void()>& disk) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPushAttrib(GL_ENABLE_BIT);
+        Switch2D();
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, theTexture);
+        glColor4f(1, 1, 1, 1);
+        glTranslatef(theWidth / 2.0f, theHeight / 2.0f, 0.0f);
+        disk();
+        glPopAttrib();
+        std::vector<unsigned char> pixels(static_cast<size_t>(theWidth) * theHeight * 4);
+        glReadPixels(0, 0, theWidth, theHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    GLUquadric* quadric = gluNewQuadric();
+    ASSERT_NE(quadric, nullptr);
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    gluQuadricTexture(quadric, GL_TRUE);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "radius " << c.radius << ", " << c.slices << " slices, " << c.loops
+                     << " loops, from " << c.start << " by " << c.sweep);
+        const auto expected = draw([&] {
+            gluPartialDisk(quadric, 0.0, c.radius, static_cast<GLint>(c.slices),
+                           static_cast<GLint>(c.loops), c.start, c.sweep);
+        });
+        const auto actual =
+            draw([&] { RenaiDrawPartialDisk(c.radius, c.slices, c.loops, c.start, c.sweep); });
+        int lit = 0;
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); i += 4)
+        {
+            lit += expected[i] + expected[i + 1] + expected[i + 2] > 0 ? 1 : 0;
+            differing += std::equal(&expected[i], &expected[i + 3], &actual[i]) ? 0 : 1;
+        }
+        // Rounding of the rim's corners may move a pixel here and there, no more.
+        EXPECT_LE(differing, lit / 200) << lit << " pixels lit by GLU";
+    }
+    gluDeleteQuadric(quadric);
+}
+
 TEST_F(OpenGLWidgetTest, DiskMarksTheAreaItDrawsIn)
 {
     struct Case
