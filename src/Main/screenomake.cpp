@@ -24,6 +24,12 @@ constexpr const char* theEntryFont = "Fontin-Regular-45";
 constexpr const char* theListFont = "Fontin-Regular-18";
 constexpr const char* theHighlight = "mapbg/highlite";
 constexpr const char* theNoHighlight = "tavoni/Null";
+// Light, like the entries: the rows stand on the screen's picture. Their hover and selection tints
+// are dark enough that the light text reads on them too.
+const char* const theRowLook[][2] = {{"NormalTextColour", "FFFFFFFF"},
+                                     {"HoverColour", "808C3A50"},
+                                     {"SelectedNormalColour", "A07A2E44"},
+                                     {"SelectedHoverColour", "FF9C4058"}};
 constexpr int theHomeFadeTicks = 30;
 constexpr int theSlideTicks = 22;
 constexpr int theRowFadeOutTicks = 14;
@@ -222,6 +228,8 @@ void RenaiScreenOmake::CreateList()
         if (auto* radio = dynamic_cast<CEGUI::RadioButton*>(row))
             radio->setGroupID(theRowGroup);
         row->setFont(theListFont);
+        for (const auto& [property, colour] : theRowLook)
+            row->setProperty(property, colour);
         row->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, lineHeight)));
         setRelativeYPosition(row, -getRelativeHeight(row));
         myRowDetails[row] = "";

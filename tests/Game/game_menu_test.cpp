@@ -204,7 +204,8 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
                                           "expect-window row0/newBadge visible\n"
                                           "click row0\n"
                                           "+5 expect-window row0/newBadge hidden\n"
-                                          "screenshot " +
+                                          "move 10 10\n"
+                                          "+10 screenshot " +
                                           list +
                                           "\n"
                                           "click music\n"
@@ -234,6 +235,11 @@ TEST_F(GameTest, GalleryPlaysTheUnlockedThemeAndMovieAndMarksThemSeen)
     ASSERT_TRUE(ReadPng(movie, &movieShot));
     EXPECT_NE(homeShot.rgb, listShot.rgb) << "the open list shows";
     EXPECT_NE(homeShot.rgb, movieShot.rgb) << "the movie covers the gallery";
+    // The list's rows under the opened Music: the chosen theme on its selection tint and the
+    // locked ones on the screen's picture read.
+    const auto any = [](const unsigned char*) { return true; };
+    EXPECT_GT(PixelsReadingAt(listShot, 770, 110, 990, 135, 4.5, any), 200) << "the chosen row";
+    EXPECT_GT(PixelsReadingAt(listShot, 770, 138, 990, 192, 4.5, any), 40) << "the locked rows";
     EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
 
     // Read back at the next start: nothing new is left to show on the menu.

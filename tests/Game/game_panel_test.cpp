@@ -23,9 +23,18 @@ TEST_F(GameTest, TheButtonPanelCascadesInAndTheKeysChooseAnActivity)
         "+12 key Down\n"
         "+12 expect-window leftPanel/Study active\n"
         // Return once nothing moves any more.
-        "+100 key Return\n"
+        "+100 screenshot " +
+        myFolder +
+        "/panel.png\n"
+        "key Return\n"
         "wait log 600 Starting Event\n"
         "expect-no-log ERROR:\n"
         "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("panel.txt", script)}), 0) << Stderr();
+    // The counters read on their buttons: the free points (20) on CharSheet, the 0 on Sports.
+    Picture shot;
+    ASSERT_TRUE(ReadPng(myFolder + "/panel.png", &shot));
+    const auto any = [](const unsigned char*) { return true; };
+    EXPECT_GT(PixelsReadingAt(shot, 963, 712, 1003, 742, 4.5, any), 40) << "CharSheet's 20";
+    EXPECT_GT(PixelsReadingAt(shot, 62, 425, 104, 460, 4.5, any), 20) << "Sports' 0";
 }

@@ -22,6 +22,7 @@ struct Image
     unsigned height;
     unsigned x = 0;
     unsigned y = 0;
+    bool dark = false;
 };
 
 struct Picture
@@ -183,11 +184,14 @@ uint32_t Hash(const std::string& text)
     return h;
 }
 
-// A soft colour per name, so neighbouring tiles differ.
-uint32_t TileColour(const std::string& name)
+// A soft colour per name, so neighbouring tiles differ. A dark tile keeps every channel at 99 or
+// below, so light text (E5E5E5) drawn on it reads at 4.5:1 or more.
+uint32_t TileColour(const std::string& name, bool dark)
 {
     const uint32_t h = Hash(name);
-    const uint32_t r = 90 + (h & 0x9f), g = 90 + ((h >> 8) & 0x9f), b = 90 + ((h >> 16) & 0x9f);
+    const uint32_t base = dark ? 36 : 90, mask = dark ? 0x3f : 0x9f;
+    const uint32_t r = base + (h & mask), g = base + ((h >> 8) & mask),
+                   b = base + ((h >> 16) & mask);
     return 0xff000000u | (r << 16) | (g << 8) | b;
 }
 
@@ -196,7 +200,7 @@ void DrawTile(Picture& picture, const Image& image, const std::string& imageset)
     const bool cursor = imageset == "tavoni" && image.name == "MouseArrow";
     const bool white = imageset == "tavoni" && image.name == "White";
     const bool empty = imageset == "tavoni" && image.name == "Null";
-    const uint32_t colour = TileColour(imageset + "/" + image.name);
+    const uint32_t colour = TileColour(imageset + "/" + image.name, image.dark);
     const uint32_t edge = 0xff000000u | ((colour & 0xfefefe) >> 1);
     // The tile is drawn one pixel larger on every side, repeating its edge, so that filtering a
     // stretched image never blends in its neighbour.
@@ -422,12 +426,18 @@ int main(int argc, char** argv)
         else if (ok && kind == "imageset")
         {
             unsigned cellW = 32, cellH = 32;
+            bool dark = false;
             std::vector<Image> images;
             for (std::string word; ok && words >> word;)
             {
                 if (word.rfind("cell=", 0) == 0)
                 {
                     ok = ParseSize(word.substr(5), cellW, cellH);
+                    continue;
+                }
+                if (word == "tone=dark")
+                {
+                    dark = true;
                     continue;
                 }
                 unsigned w = cellW, h = cellH;
@@ -439,7 +449,7 @@ int main(int argc, char** argv)
                 }
                 for (const std::string& imageName : Expand(word))
                 {
-                    images.push_back(Image{imageName, w, h});
+                    images.push_back(Image{imageName, w, h, 0, 0, dark});
                 }
             }
             ok = ok && !images.empty() && WriteImageset(name, images, folder, gameFolder);
