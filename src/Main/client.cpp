@@ -476,14 +476,7 @@ int RenaiClient::InitGameState()
     InitOpenGL();
     // First, while the heap is small: what building the programs frees is used by the loading
     // that follows, not added to its peak.
-    {
-        const auto start = std::chrono::steady_clock::now();
-        RenaiWarmUpDrawStates();
-        log->Write(
-            RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
+    RenaiWarmUpMenuDrawStates();
 
     log->Write(RENAI_LOG_INFO, "Setting skin.");
     const std::string skin = "tavoni";
@@ -567,6 +560,7 @@ int RenaiClient::InitGameState()
 
     // The main thread draws from now on.
     glFinish();
+    RenaiAllowSceneDrawStates();
     PlatReleaseCurrent();
     ProgressLock lock(myProgressMutex);
     myLoadWindowAction = 2;
@@ -785,7 +779,8 @@ void RenaiClient::Update()
         pass.logLinesBefore = RenaiLogger::LinesWritten();
         pass.start = RenaiFrameTimes::Stamp::Now();
     }
-    int64_t now = PlatNowMs();
+    const int64_t passStart = PlatNowMs();
+    int64_t now = passStart;
     if (myResetTicks)
     {
         myResetTicks = false;
@@ -826,8 +821,11 @@ void RenaiClient::Update()
             pass.frameEnd = RenaiFrameTimes::Stamp::Now();
     }
     myTimePulse(theTimePulse);
-    // A frame's draws leave freed memory between what stays, which the allocator keeps.
-    if (now - myLastMemoryReturn >= theMemoryReturnInterval)
+    // A frame's draws leave freed memory between what stays, which the allocator keeps. A pass
+    // over a tick long most likely made drawing programs or textures, whose building freed
+    // megabytes: those go back at once, before the next such pass stacks its own on them.
+    const bool longPass = PlatNowMs() - passStart > myTickDuration;
+    if (longPass || now - myLastMemoryReturn >= theMemoryReturnInterval)
     {
         myLastMemoryReturn = now;
         ReturnFreeMemorySoon();

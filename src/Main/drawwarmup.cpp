@@ -10,8 +10,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "Main/logger.h"
 
 namespace {
 // What the renderer's programs depend on besides the state set around a draw: the texture's
@@ -23,11 +27,14 @@ struct PictureKind
     int width, height, bytesPerPixel;
     bool faded, whole, copied;
 };
-constexpr PictureKind thePictureKinds[] = {
-    {3, 3, 4, true, true, true},    // dolls' pictures
-    {4, 4, 4, true, true, false},   // decals
-    {4, 3, 3, false, false, true},  // backgrounds (1024 by 768)
+constexpr PictureKind theScenePictureKinds[] = {
+    {3, 3, 4, true, true, true},   // dolls' pictures
+    {4, 4, 4, true, true, false},  // decals
 };
+constexpr PictureKind theBackgroundKind = {4, 3, 3, false, false, true};  // 1024 by 768
+
+// Armed once the game has loaded, with its GL context; taken by the first warm-up of the scenes.
+std::atomic<bool> theSceneStatesAllowed{false};
 
 void DrawPictureStates(const PictureKind& kind, float screenWidth, float screenHeight)
 {
@@ -72,13 +79,13 @@ void DrawDiskState()
     RenaiDrawPartialDisk(1.0f, 32, 1, 0.0f, 90.0f);
     glDeleteTextures(1, &texture);
 }
-}  // namespace
 
-void RenaiWarmUpDrawStates()
+// Draws under an empty scissor box, the state saved around it, in the state the scenes draw
+// their pictures in (textured, no arrays but those a picture's draw turns on, blending by the
+// picture's alpha, the texture's colour times the picture's).
+template <typename Draws>
+void DrawStates(Draws draws)
 {
-    RenaiConfig* config = RenaiConfig::GetSingleton();
-    const float screenWidth = static_cast<float>(config->GetInt("ScreenWidth"));
-    const float screenHeight = static_cast<float>(config->GetInt("ScreenHeight"));
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -88,8 +95,6 @@ void RenaiWarmUpDrawStates()
     // Programs are made for a draw whatever it covers: an empty scissor box leaves every pixel.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
-    // As the scene draws its pictures: textured, no arrays but those a picture's draw turns on,
-    // blending by the picture's alpha, the texture's colour times the picture's.
     glEnable(GL_TEXTURE_2D);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -98,17 +103,47 @@ void RenaiWarmUpDrawStates()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     Switch2D();
-    for (const PictureKind& kind : thePictureKinds)
-        DrawPictureStates(kind, screenWidth, screenHeight);
+    RenaiConfig* config = RenaiConfig::GetSingleton();
+    draws(static_cast<float>(config->GetInt("ScreenWidth")),
+          static_cast<float>(config->GetInt("ScreenHeight")));
     // The pictures' textures went to the spares, where no picture of the game fits them.
     RenaiDropSpareTextures();
-    DrawDiskState();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
-    // Its work is done now, not in the first frame's.
+    // Its work is done now, not in the next frame's.
     glFinish();
+}
+}  // namespace
+
+void RenaiWarmUpMenuDrawStates()
+{
+    DrawStates([](float screenWidth, float screenHeight) {
+        DrawPictureStates(theBackgroundKind, screenWidth, screenHeight);
+    });
+}
+
+void RenaiAllowSceneDrawStates()
+{
+    theSceneStatesAllowed.store(true);
+}
+
+bool RenaiWarmUpSceneDrawStates()
+{
+    if (!theSceneStatesAllowed.exchange(false))
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    DrawStates([](float screenWidth, float screenHeight) {
+        for (const PictureKind& kind : theScenePictureKinds)
+            DrawPictureStates(kind, screenWidth, screenHeight);
+        DrawDiskState();
+    });
+    RenaiLogger::GetSingleton()->Write(
+        RENAI_LOG_INFO, "Drawing states made ready in %.0f ms.",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    return true;
 }

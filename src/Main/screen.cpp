@@ -6,6 +6,7 @@
 #include "Main/client.h"
 #include "Main/clientrandom.h"
 #include "Main/config.h"
+#include "Main/drawwarmup.h"
 #include "Main/engine.h"
 #include "Main/logger.h"
 #include "Main/models.h"
@@ -265,6 +266,10 @@ void RenaiScreen::Tick()
         RenaiScreen* nextScreen = manager->Get(name);
         RENAI_ASSERT(nextScreen);
         nextScreen->SetMode(mode);
+        // Leaving the menu, the screen stands black between the fades: the scenes' drawing
+        // states are made now, once.
+        if (name != "MainMenu")
+            RenaiWarmUpSceneDrawStates();
         manager->ShowScreen(name, fadeIn);
     }
     myBackground.Tick();

@@ -1,6 +1,8 @@
 #include "Toolkit/toolkit.h"
 
+#include <CEGUI/GlobalEventSet.h>
 #include <CEGUI/System.h>
+#include <CEGUI/Window.h>
 #include <CEGUI/WindowManager.h>
 
 #include <iterator>
@@ -47,13 +49,44 @@ const char* const theUnusedPropertyNames[] = {"Active",
                                               "WantsMultiClickEvents",
                                               "ZOrderingEnabled"};
 
+// More that no layout, look or code of ours names, but which the toolkit bans from XML by name on
+// every window a look makes for a widget's part, after creating it: they go once the window is
+// added to its parent, when the look has done so.
+const char* const theUnusedOncePlacedNames[] = {"AutoWindow",
+                                                "DestroyedByParent",
+                                                "HorizontalAlignment",
+                                                "LookNFeel",
+                                                "MaxSize",
+                                                "MinSize",
+                                                "Name",
+                                                "Position",
+                                                "Size",
+                                                "VerticalAlignment",
+                                                "WindowRenderer"};
+
+void RemoveProperties(CEGUI::Window& window, const std::vector<CEGUI::String>& names)
+{
+    for (const CEGUI::String& name : names)
+        window.removeProperty(name);
+}
+
 bool DropUnusedProperties(const CEGUI::EventArgs& args)
 {
     static const std::vector<CEGUI::String> names(std::begin(theUnusedPropertyNames),
                                                   std::end(theUnusedPropertyNames));
-    CEGUI::Window* window = static_cast<const CEGUI::WindowEventArgs&>(args).window;
-    for (const CEGUI::String& name : names)
-        window->removeProperty(name);
+    RemoveProperties(*static_cast<const CEGUI::WindowEventArgs&>(args).window, names);
+    return false;
+}
+
+// Dropped as soon as a window is placed, while the next windows are being made: the memory of
+// their entries goes to those windows rather than staying free between the ones kept.
+bool DropPropertiesOncePlaced(const CEGUI::EventArgs& args)
+{
+    static const std::vector<CEGUI::String> names(std::begin(theUnusedOncePlacedNames),
+                                                  std::end(theUnusedOncePlacedNames));
+    CEGUI::Element* child = static_cast<const CEGUI::ElementEventArgs&>(args).element;
+    if (auto* window = dynamic_cast<CEGUI::Window*>(child))
+        RemoveProperties(*window, names);
     return false;
 }
 
@@ -75,6 +108,9 @@ CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvi
     RenaiRegisterStaticText();
     CEGUI::WindowManager::getSingleton().subscribeEvent(
         CEGUI::WindowManager::EventWindowCreated, CEGUI::Event::Subscriber(&DropUnusedProperties));
+    CEGUI::GlobalEventSet::getSingleton().subscribeEvent(
+        CEGUI::Element::EventNamespace + "/" + CEGUI::Element::EventChildAdded,
+        CEGUI::Event::Subscriber(&DropPropertiesOncePlaced));
     return system;
 }
 

@@ -60,6 +60,18 @@ public:
     }
 };
 
+// A window and every window under it, the parts its look made included.
+std::vector<CEGUI::Window*> Descendants(CEGUI::Window* window)
+{
+    std::vector<CEGUI::Window*> found{window};
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        for (size_t child = 0; child < found[i]->getChildCount(); ++child)
+            found.push_back(found[i]->getChildAtIdx(child));
+    }
+    return found;
+}
+
 // Draws a window's text (as its parser makes it) into a capture buffer.
 CaptureBuffer DrawText(const CEGUI::Window* window, const CEGUI::String& text,
                        const CEGUI::ColourRect& colours)
@@ -127,9 +139,16 @@ TEST_F(ToolkitTest, SchemeMapsEveryWindowTypeAndAllFontsResolve)
         CEGUI::Window* window = nullptr;
         ASSERT_NO_THROW(window = Create(type, ("w" + std::to_string(n++)).c_str()));
         EXPECT_EQ(window->getType(), CEGUI::String(type));
-        // Properties nothing names are not kept per window; those the layouts set are.
+        // Properties nothing names are not kept per window; those the layouts set are. Those the
+        // toolkit bans on a look's parts go once a window is placed, from its parts too.
         EXPECT_FALSE(window->isPropertyPresent("Rotation"));
         EXPECT_TRUE(window->isPropertyPresent("Alpha"));
+        for (CEGUI::Window* placed : Descendants(window))
+        {
+            EXPECT_FALSE(placed->isPropertyPresent("Size")) << placed->getNamePath();
+            EXPECT_FALSE(placed->isPropertyPresent("AutoWindow")) << placed->getNamePath();
+            EXPECT_TRUE(placed->isPropertyPresent("Area")) << placed->getNamePath();
+        }
     }
     // The hover-settable buttons are our classes.
     EXPECT_NE(dynamic_cast<RenaiPushButton*>(Create("tavoni/Button", "b")), nullptr);
