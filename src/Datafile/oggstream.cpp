@@ -3,8 +3,8 @@
 #include "Datafile/dfinternal.h"
 #include "Datafile/stream.h"
 
-#include <ogg/ogg.h>
 #include <dlfcn.h>
+#include <ogg/ogg.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
