@@ -40,6 +40,10 @@ public:
 
 void DfLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The file the video decoder library is opened from (libtheoradec.so.1 unless set; not copied).
+// It is opened at the first video track of the process, so tests set it before any movie.
+void DfSetVideoDecoderFile(const char* file);
+
 inline DATAFILE* DfToDatafile(DfObject* object)
 {
     return reinterpret_cast<DATAFILE*>(object);

@@ -3,15 +3,18 @@
 #include "Datafile/dfinternal.h"
 #include "Datafile/stream.h"
 
+#include <dlfcn.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -102,23 +105,103 @@ struct PixelFormat
 constexpr std::uint64_t kMaxFrameBytes = INT_MAX;
 constexpr long kMaxVoiceFrequency = (1L << 19) - 1;
 
+// The Theora decoder's entry points. The library is opened on the first video track rather than
+// linked: it drags a drawing library and its fonts into every process, and most runs show no movie.
+struct TheoraLibrary
+{
+    decltype(&th_info_init) infoInit;
+    decltype(&th_comment_init) commentInit;
+    decltype(&th_decode_headerin) decodeHeaderIn;
+    decltype(&th_decode_alloc) decodeAlloc;
+    decltype(&th_decode_packetin) decodePacketIn;
+    decltype(&th_decode_ycbcr_out) decodeYcbcrOut;
+    decltype(&th_granule_frame) granuleFrame;
+    decltype(&th_granule_time) granuleTime;
+    decltype(&th_decode_free) decodeFree;
+    decltype(&th_setup_free) setupFree;
+    decltype(&th_comment_clear) commentClear;
+    decltype(&th_info_clear) infoClear;
+};
+
+std::atomic<const char*> theTheoraFile{"libtheoradec.so.1"};
+
+const TheoraLibrary* OpenTheoraLibrary()
+{
+    const char* file = theTheoraFile.load();
+    void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        DfLog(1, "The video decoder library cannot be loaded (%s): movies cannot be played.",
+              dlerror());
+        return nullptr;
+    }
+    static TheoraLibrary library;
+    const char* missing = nullptr;
+    auto resolve = [&](auto& entry, const char* name) {
+        void* symbol = dlsym(handle, name);
+        if (!symbol && !missing)
+            missing = name;
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);
+    };
+    resolve(library.infoInit, "th_info_init");
+    resolve(library.commentInit, "th_comment_init");
+    resolve(library.decodeHeaderIn, "th_decode_headerin");
+    resolve(library.decodeAlloc, "th_decode_alloc");
+    resolve(library.decodePacketIn, "th_decode_packetin");
+    resolve(library.decodeYcbcrOut, "th_decode_ycbcr_out");
+    resolve(library.granuleFrame, "th_granule_frame");
+    resolve(library.granuleTime, "th_granule_time");
+    resolve(library.decodeFree, "th_decode_free");
+    resolve(library.setupFree, "th_setup_free");
+    resolve(library.commentClear, "th_comment_clear");
+    resolve(library.infoClear, "th_info_clear");
+    if (missing)
+    {
+        DfLog(1, "The video decoder library %s has no %s: movies cannot be played.", file, missing);
+        dlclose(handle);
+        return nullptr;
+    }
+    return &library;
+}
+
+// Opened once per process and kept; null when it cannot be, which is logged once.
+const TheoraLibrary* Theora()
+{
+    static const TheoraLibrary* const library = OpenTheoraLibrary();
+    return library;
+}
+
+// A Theora track starts with its identification header: 0x80 then "theora".
+bool IsTheoraIdHeader(const ogg_packet& packet)
+{
+    return packet.bytes >= 7 && std::memcmp(packet.packet, "\x80theora", 7) == 0;
+}
+
 }  // namespace
+
+void DfSetVideoDecoderFile(const char* file)
+{
+    theTheoraFile.store(file);
+}
 
 // The demultiplexer and decoders of one pass over the buffer; rebuilt on every restart.
 struct OggTracks
 {
     explicit OggTracks(const std::uint8_t* data, std::size_t size) : pages(data, size)
     {
-        th_info_init(&theoraInfo);
-        th_comment_init(&theoraComment);
         vorbis_info_init(&vorbisInfo);
         vorbis_comment_init(&vorbisComment);
     }
     ~OggTracks()
     {
-        if (theora)
-            th_decode_free(theora);
-        th_setup_free(theoraSetup);
+        if (th)
+        {
+            if (theora)
+                th->decodeFree(theora);
+            th->setupFree(theoraSetup);
+            th->commentClear(&theoraComment);
+            th->infoClear(&theoraInfo);
+        }
         if (vorbisReady)
         {
             vorbis_block_clear(&vorbisBlock);
@@ -128,8 +211,6 @@ struct OggTracks
             ogg_stream_clear(&theoraStream);
         if (vorbisHeaders)
             ogg_stream_clear(&vorbisStream);
-        th_comment_clear(&theoraComment);
-        th_info_clear(&theoraInfo);
         vorbis_comment_clear(&vorbisComment);
         vorbis_info_clear(&vorbisInfo);
     }
@@ -137,6 +218,8 @@ struct OggTracks
     OggTracks& operator=(const OggTracks&) = delete;
 
     bool ReadHeaders(bool decodeAudio);
+    // Opens the decoder library and readies the Theora state; false when it cannot be opened.
+    bool StartTheora();
     // Routes the next page to its track; false at the end of the data or on an error.
     bool FeedPage();
     bool HasVideo() const { return theora != nullptr; }
@@ -147,10 +230,11 @@ struct OggTracks
     bool end = false;
     bool feedAudio = false;
 
+    const TheoraLibrary* th = nullptr;  // set at the first Theora track; not owned
     int theoraHeaders = 0;
     ogg_stream_state theoraStream{};
-    th_info theoraInfo;
-    th_comment theoraComment;
+    th_info theoraInfo{};
+    th_comment theoraComment{};
     th_setup_info* theoraSetup = nullptr;
     th_dec_ctx* theora = nullptr;
 
@@ -185,6 +269,18 @@ bool OggTracks::FeedPage()
     return true;
 }
 
+bool OggTracks::StartTheora()
+{
+    if (th)
+        return true;
+    th = Theora();
+    if (!th)
+        return false;
+    th->infoInit(&theoraInfo);
+    th->commentInit(&theoraComment);
+    return true;
+}
+
 bool OggTracks::ReadHeaders(bool decodeAudio)
 {
     feedAudio = decodeAudio;
@@ -199,12 +295,19 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
         ogg_packet packet;
         if (ogg_stream_packetout(&candidate, &packet) == 1)
         {
-            if (!theoraHeaders &&
-                th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) > 0)
+            if (!theoraHeaders && IsTheoraIdHeader(packet))
             {
-                theoraStream = candidate;
-                theoraHeaders = 1;
-                continue;
+                if (!StartTheora())
+                {
+                    ogg_stream_clear(&candidate);
+                    return false;
+                }
+                if (th->decodeHeaderIn(&theoraInfo, &theoraComment, &theoraSetup, &packet) > 0)
+                {
+                    theoraStream = candidate;
+                    theoraHeaders = 1;
+                    continue;
+                }
             }
             if (!vorbisHeaders &&
                 vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) == 0)
@@ -233,7 +336,7 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
             if (got == 0)
                 break;
             if (got < 0 ||
-                th_decode_headerin(&theoraInfo, &theoraComment, &theoraSetup, &packet) <= 0)
+                th->decodeHeaderIn(&theoraInfo, &theoraComment, &theoraSetup, &packet) <= 0)
                 return false;
             ++theoraHeaders;
         }
@@ -261,7 +364,7 @@ bool OggTracks::ReadHeaders(bool decodeAudio)
             theoraInfo.pic_x + theoraInfo.pic_width <= theoraInfo.frame_width &&
             theoraInfo.pic_y + theoraInfo.pic_height <= theoraInfo.frame_height &&
             std::uint64_t{theoraInfo.frame_width} * theoraInfo.frame_height * 4 <= kMaxFrameBytes;
-        theora = sane ? th_decode_alloc(&theoraInfo, theoraSetup) : nullptr;
+        theora = sane ? th->decodeAlloc(&theoraInfo, theoraSetup) : nullptr;
         if (!theora)
             return false;
     }
@@ -312,7 +415,7 @@ double ScanLength(const std::uint8_t* data, std::size_t size, OggTracks& tracks)
     }
     double length = 0.0;
     if (tracks.HasVideo() && lastVideo >= 0)
-        length = std::max(length, th_granule_time(tracks.theora, lastVideo));
+        length = std::max(length, tracks.th->granuleTime(tracks.theora, lastVideo));
     if (tracks.HasAudio() && lastAudio >= 0 && tracks.vorbisInfo.rate > 0)
         length = std::max(length, static_cast<double>(lastAudio) / tracks.vorbisInfo.rate);
     return length;
@@ -502,11 +605,11 @@ int OggStream::DecodeVideoUntil(double time)
             continue;
         }
         ogg_int64_t granule = -1;
-        const int result = th_decode_packetin(t.theora, &packet, &granule);
+        const int result = t.th->decodePacketIn(t.theora, &packet, &granule);
         if (result < 0)
             return -1;
         decoded = decoded || result == 0;
-        myNextFrame = granule >= 0 ? th_granule_frame(t.theora, granule) + 1 : myNextFrame + 1;
+        myNextFrame = granule >= 0 ? t.th->granuleFrame(t.theora, granule) + 1 : myNextFrame + 1;
     }
     // Every due packet is decoded; only the last due picture is converted.
     if (decoded)
@@ -518,7 +621,7 @@ void OggStream::ConvertFrame()
 {
     const OggTracks& t = *myTracks;
     th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(t.theora, planes) != 0)
+    if (t.th->decodeYcbcrOut(t.theora, planes) != 0)
         return;
     const PixelFormat format = t.theoraInfo.pixel_fmt == TH_PF_444   ? PixelFormat{0, 0}
                                : t.theoraInfo.pixel_fmt == TH_PF_422 ? PixelFormat{1, 0}
