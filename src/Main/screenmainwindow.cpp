@@ -25,7 +25,7 @@
 #include "Utilities/memoryusage.h"
 
 #include <CEGUI/CEGUI.h>
-#include <GL/glu.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <iterator>
@@ -985,7 +985,8 @@ void RenaiScreenMainWindow::CameraShake()
     if (myShakeCount % 2 == 0)
     {
         const double s = RenaiRandom() % 2 == 0 ? 1.0 : -1.0;
-        gluLookAt(s * m, v, 0.0, s * m, v, -1.0, 0.0, 1.0, 0.0);
+        // The camera at (s * m, v, 0) looking down -z with y up: a plain move of the scene.
+        glTranslated(-s * m, -v, 0.0);
     }
     --myShakeCount;
 }

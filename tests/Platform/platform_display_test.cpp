@@ -60,6 +60,30 @@ protected:
     }
 };
 
+// The software renderer's options the game sets for itself, and only where the user set none.
+TEST(PlatSoftwareRenderer, OptionsAreSetUnlessTheUserSetThem)
+{
+    PlatShutdown();
+    const char* const names[] = {"LP_NUM_THREADS", "DRAW_USE_LLVM"};
+    for (const char* userSet : names)
+    {
+        SCOPED_TRACE(userSet);
+        for (const char* name : names)
+            unsetenv(name);
+        setenv(userSet, "7", 1);
+        ASSERT_TRUE(PlatInit());
+        for (const char* name : names)
+        {
+            const char* value = std::getenv(name);
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_STREQ(value, std::strcmp(name, userSet) == 0 ? "7" : "0") << name;
+        }
+        PlatShutdown();
+    }
+    for (const char* name : names)
+        setenv(name, "0", 1);
+}
+
 TEST_F(PlatDisplayTest, ContextIsHandedToAnotherThreadAndBack)
 {
     ASSERT_TRUE(PlatCreateContext(800, 600, false).created);
