@@ -4,6 +4,7 @@
 
 #include "Main/config.h"
 #include "Main/image.h"
+#include "Main/logger.h"
 #include "Main/projection.h"
 #include "Main/widgetpartialdisk.h"
 
@@ -14,8 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <vector>
-
-#include "Main/logger.h"
 
 namespace {
 // What the renderer's programs depend on besides the state set around a draw: the texture's

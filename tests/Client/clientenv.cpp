@@ -4,6 +4,7 @@
 #include "Main/destructionmanager.h"
 #include "Platform/platform.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +69,17 @@ bool ClientTestContext()
                    .created;
     }();
     return created && PlatMakeCurrent();
+}
+
+void ClientTestDrawInPixels()
+{
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 768, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
 }
 
 std::vector<std::string> ClientTestLog(bool child)

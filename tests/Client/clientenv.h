@@ -10,6 +10,8 @@
 const std::string& ClientTestFolder();
 // Makes the shared OpenGL context current; false without a display.
 bool ClientTestContext();
+// The window's pixels (1024 by 768) as the drawing space, top left first, with textures on.
+void ClientTestDrawInPixels();
 // The lines of log.txt so far; with child, those of the last death test's child.
 std::vector<std::string> ClientTestLog(bool child = false);
 // How often line appears in log.txt.

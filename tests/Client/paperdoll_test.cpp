@@ -24,18 +24,6 @@
 #include <vector>
 
 namespace {
-// The window's pixels as the drawing space, top left first, with textures on.
-void DrawInPixels()
-{
-    glViewport(0, 0, 1024, 768);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1024, 768, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-}
-
 std::vector<std::string> theNames;
 void RecordName(const char* name)
 {
@@ -75,7 +63,7 @@ public:
 
     explicit FramesByAreas(RenaiPaperDollManager* manager) : myManager(manager)
     {
-        DrawInPixels();
+        ClientTestDrawInPixels();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
@@ -480,7 +468,7 @@ TEST_F(PaperDollTest, DollsDrawOnScreenAndMirroredHalfOffTheEdge)
     alice->MsgTick();
     aya->MsgTick();
 
-    DrawInPixels();
+    ClientTestDrawInPixels();
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -182,13 +182,7 @@ TEST_F(FlipBookImageTest, TranslucentFrameBlendsWithTheBackgroundOnly)
     strip.SetAlphaPtr(&shared);
     strip.SetFrameIndex(1);  // green
 
-    glViewport(0, 0, 1024, 768);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1024, 768, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
+    ClientTestDrawInPixels();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     background->Draw(0, 0, 1, 1);

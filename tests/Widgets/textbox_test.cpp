@@ -22,6 +22,7 @@
 #include <CEGUI/CEGUI.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,47 @@ constexpr uint32_t kItalicSpeaker = 0x36188409;
 constexpr uint32_t kAttentive = 0x4079f480;
 constexpr uint32_t kFocused = 0x4dbe5a77;
 constexpr int kPopularityLevelTwo = 4000;  // the sample story's name level: popularity / 2000
+
+// Other names for the player while it lives; the story's come back after it, whatever failed.
+class PlayerNames
+{
+public:
+    explicit PlayerNames(SerdesCharacter* player)
+        : myPlayer(player), myFirst(player->firstName), myLast(player->lastName)
+    {}
+    PlayerNames(SerdesCharacter* player, const char* first, const char* last) : PlayerNames(player)
+    {
+        Set(first, last);
+    }
+    PlayerNames(const PlayerNames&) = delete;
+    PlayerNames& operator=(const PlayerNames&) = delete;
+    ~PlayerNames()
+    {
+        Drop();
+        myPlayer->firstName = myFirst;
+        myPlayer->lastName = myLast;
+    }
+
+    void Set(const char* first, const char* last)
+    {
+        Drop();
+        myPlayer->firstName = SerdesStringDuplicate(first);
+        myPlayer->lastName = SerdesStringDuplicate(last);
+    }
+
+private:
+    void Drop()
+    {
+        if (myPlayer->firstName != myFirst)
+            std::free(myPlayer->firstName);
+        if (myPlayer->lastName != myLast)
+            std::free(myPlayer->lastName);
+    }
+
+    SerdesCharacter* myPlayer;
+    char* myFirst;
+    char* myLast;
+};
 
 int Lines(const CEGUI::Window* window, const CEGUI::String& text)
 {
@@ -440,11 +482,7 @@ TEST_F(TextBoxTest, NameFormsFollowEachSpeakersNameLevel)
 // a name put in after it that starts with p, f or l makes no escape of its own.
 TEST_F(TextBoxTest, ANamePutInAfterABackslashStartsNoEscape)
 {
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    char* const last = player->lastName;
-    player->firstName = SerdesStringDuplicate("lou");
-    player->lastName = SerdesStringDuplicate("fay");
+    const PlayerNames names(Character(kPlayer), "lou", "fay");
     const struct
     {
         const char* text;
@@ -456,10 +494,6 @@ TEST_F(TextBoxTest, ANamePutInAfterABackslashStartsNoEscape)
     for (const auto& row : rows)
         EXPECT_EQ(ToStd(RenaiWidgetTextBox::ExpandPlayerName(row.text, kAngel)), row.expected)
             << row.text;
-    std::free(player->firstName);
-    std::free(player->lastName);
-    player->firstName = first;
-    player->lastName = last;
 }
 
 // Names are text as typed: escapes and markup in them are shown, never read, in the said line,
@@ -467,9 +501,7 @@ TEST_F(TextBoxTest, ANamePutInAfterABackslashStartsNoEscape)
 // coloured.
 TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
 {
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    char* const last = player->lastName;
+    PlayerNames names(Character(kPlayer));
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     const auto shown = [](const CEGUI::String& text) { return ToStd(StripColourEscapes(text)); };
     // The said line after its speaker's prefix.
@@ -495,11 +527,9 @@ TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.first);
-        player->firstName = SerdesStringDuplicate(row.first);
-        player->lastName = SerdesStringDuplicate(row.last);
-        const std::string names = std::string(row.first) + " " + row.last;
-        const std::string greeting =
-            "Nice to meet you, " + names + "! Shall I explain how things work?";
+        names.Set(row.first, row.last);
+        const std::string greeting = "Nice to meet you, " + std::string(row.first) + " " +
+                                     row.last + "! Shall I explain how things work?";
         AngelGreets();
         EXPECT_EQ(said(Box().GetConsole()->getText()), greeting);
         EXPECT_EQ(coloured(Box().GetConsole()->getText()), 1);
@@ -527,29 +557,20 @@ TEST_F(TextBoxTest, TypedNamesShowAsTypedWherePutIn)
                   std::string(row.first) + ": " + shown(Box().GetOption(0)->getText()));
         EXPECT_EQ(coloured(choice), 1);
         EXPECT_FALSE(EngineBusy());
-        std::free(player->firstName);
-        std::free(player->lastName);
     }
-    player->firstName = first;
-    player->lastName = last;
 }
 
 // Names come from saves: one that ends inside a character shows U+FFFD there, and nothing past
 // its terminator is read.
 TEST_F(TextBoxTest, ANameCutInsideACharacterShowsAReplacement)
 {
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    char* const last = player->lastName;
-    player->firstName = SerdesStringDuplicate("Ann\xF0\x9F");
-    player->lastName = SerdesStringDuplicate("Mori\xE6");
-    const std::string expanded = ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l!", kAngel));
-    Box().CmdSayText(kAngel, "Angel", "\\f \\l!", "");
-    Settle();
-    std::free(player->firstName);
-    std::free(player->lastName);
-    player->firstName = first;
-    player->lastName = last;
+    std::string expanded;
+    {
+        const PlayerNames names(Character(kPlayer), "Ann\xF0\x9F", "Mori\xE6");
+        expanded = ToStd(RenaiWidgetTextBox::ExpandPlayerName("\\f \\l!", kAngel));
+        Box().CmdSayText(kAngel, "Angel", "\\f \\l!", "");
+        Settle();
+    }
     EXPECT_EQ(expanded, "Ann\xEF\xBF\xBD Mori\xEF\xBF\xBD!");
 
     // The mark is drawn: the line as the box renders it is wider than without the two marks, by
@@ -585,28 +606,23 @@ TEST_F(TextBoxTest, ALineWithLongNamesIsCutToWhatTheBoxHolds)
     std::string name;
     while (name.size() + 5 <= 511)
         name += "WWWW ";
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    char* const last = player->lastName;
-    player->firstName = SerdesStringDuplicate(name.c_str());
-    player->lastName = SerdesStringDuplicate(name.c_str());
-    const char* const greeting = "Nice to meet you, \\f \\l! Shall I explain how things work?";
-    Box().CmdSayText(kAngel, "Angel", greeting, "");
-    Settle();
-    // The shown text: the coloured prefix, "\\c", the line.
-    const std::string shown = ConsoleText();
-    const std::string line = shown.substr(shown.find("\\c") + 2);
-    Click(Box().GetPanel());
-    RenaiEngine* engine = RenaiEngine::GetSingleton();
-    engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
-    engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
-    ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
-    Box().HaveDialogue();
-    Settle();
-    std::free(player->firstName);
-    std::free(player->lastName);
-    player->firstName = first;
-    player->lastName = last;
+    std::string line;
+    {
+        const PlayerNames names(Character(kPlayer), name.c_str(), name.c_str());
+        const char* const greeting = "Nice to meet you, \\f \\l! Shall I explain how things work?";
+        Box().CmdSayText(kAngel, "Angel", greeting, "");
+        Settle();
+        // The shown text: the coloured prefix, "\\c", the line.
+        const std::string shown = ConsoleText();
+        line = shown.substr(shown.find("\\c") + 2);
+        Click(Box().GetPanel());
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        engine->SetCurrentEvent(engine->GetEvent(kIntroEvent));
+        engine->SetCurrentDialogue(engine->GetDialogueById(engine->GetCurrentEvent(), 7));
+        ASSERT_EQ(engine->UpdateCurrentDialogueEntryList(kPlayer), 0);
+        Box().HaveDialogue();
+        Settle();
+    }
 
     EXPECT_EQ(line.rfind("Nice to meet you, WWWW WWWW", 0), 0u);
     // The names are cut, the story's words stay.
@@ -633,11 +649,7 @@ TEST_F(TextBoxTest, ALineWithLongNamesIsCutToWhatTheBoxHolds)
 // shows, each cut like a said line: two that both hold the name, and Aya's lone entry.
 TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
 {
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    char* const last = player->lastName;
-    player->firstName = SerdesStringDuplicate(std::string(511, 'M').c_str());
-    player->lastName = SerdesStringDuplicate("Sato");
+    const PlayerNames names(Character(kPlayer), std::string(511, 'M').c_str(), "Sato");
     CEGUI::Window* chatText = findWindow(Box().GetChatBubble(), "chattext");
     const auto area = [](const CEGUI::Window* window) {
         return window->getUnclippedOuterRect().get();
@@ -695,11 +707,6 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
     Settle();
     EXPECT_NE(ToStd(Box().GetLogText()).find("\\cSure! I'm MMM"), std::string::npos);
     EXPECT_FALSE(EngineBusy());
-
-    std::free(player->firstName);
-    std::free(player->lastName);
-    player->firstName = first;
-    player->lastName = last;
 }
 
 // After a greeting made long by a first name of one long word, the box shrinks back while the
@@ -707,12 +714,10 @@ TEST_F(TextBoxTest, AQuestionAndEveryAnswerFitWithANameOfOneLongWord)
 // second answer's usual place takes it.
 TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
 {
-    SerdesCharacter* player = Character(kPlayer);
-    char* const first = player->firstName;
-    const auto answers = [&](const std::string& name) {
-        if (player->firstName != first)
-            std::free(player->firstName);
-        player->firstName = SerdesStringDuplicate(name.c_str());
+    PlayerNames names(Character(kPlayer));
+    const std::string last = Character(kPlayer)->lastName;
+    const auto answers = [&](const std::string& first) {
+        names.Set(first.c_str(), last.c_str());
         AngelGreets();
         AngelAsks();
         std::vector<CEGUI::Rectf> areas;
@@ -739,8 +744,6 @@ TEST_F(TextBoxTest, TheAngelsAnswersKeepTheirPlacesAfterALongName)
         const std::string log = ToStd(Box().GetLogText());
         EXPECT_EQ(log.substr(log.rfind("\\c") + 2), "I'll manage.\n\n");
     }
-    std::free(player->firstName);
-    player->firstName = first;
 }
 
 TEST_F(TextBoxTest, AWordAboutToWrapIsTypedOnTheLineItEndsOn)
