@@ -10,6 +10,8 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The script is loaded from the source tree, which a test leaves as it found it.
+sys.dont_write_bytecode = True
 LOADER = importlib.util.spec_from_file_location(
     "measure", os.path.join(HERE, "..", "..", "tools", "measure", "measure.py"))
 measure = importlib.util.module_from_spec(LOADER)
