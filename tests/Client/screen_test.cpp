@@ -355,10 +355,18 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
         bool whole;  // drawn whole rather than by the areas it marks
     };
     CEGUI::Window* window = screen->GetWindow();
-    // The toolkit's request for a redraw ends with the frame drawn.
+    // The toolkit's request for a redraw ends with the frame drawn. The check refers to this
+    // test's variable: the game's own come back however the test ends.
     bool redraw = false;
     client->SetFrameFunctions([] {}, [&redraw] { return std::exchange(redraw, false); },
                               [](float) {});
+    const struct GameFrameFunctionsBack
+    {
+        ~GameFrameFunctionsBack()
+        {
+            RenaiClient::GetSingleton()->SetFrameFunctions(nullptr, nullptr, nullptr);
+        }
+    } back;
     const Change changes[] = {
         {"the toolkit asks for a redraw", [&redraw] { redraw = true; }, true},
         {"a window moves",
