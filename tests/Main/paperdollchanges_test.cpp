@@ -169,6 +169,13 @@ TEST(PaperDollChanges, ABodyChangesOnlyInTheSquaresWhereWhatShowsDiffers)
          {{1, "1AA/AAA"}, {1, "1AA/AAA"}},
          "100/000",
          1},
+        // Drawn at half size from the body's top left, not a body layer: its last square lies over
+        // the body's top middle one.
+        {"a draw over the body changes only in its squares that differ",
+         {{1, "AAA/AAA"}, {3, "AAA/AAA", 1.0f, 0.5f}},
+         {{1, "AAA/AAA"}, {4, "AAA/AAB", 1.0f, 0.5f}},
+         "010/000",
+         1},
         {"a picture laid over itself at half opacity",
          {{1, "aAA/AAA", 0.5f}},
          {{1, "aAA/AAA", 0.5f}, {1, "aAA/AAA", 0.5f}},
