@@ -60,6 +60,10 @@ protected:
         myClient->SetTickFunctions({[] {}});
         myClient->SetFrameFunctions([] {}, [] { return false; }, [](float) {});
         myClient->VolumeShortcutEnable();
+        // The pointer as the test found it, given back however the test ends: a test that
+        // disables the mouse hides the toolkit's cursor for every test after it.
+        myMouseWasDisabled = myClient->IsMouseDisabled();
+        myCursorWasVisible = Cursor().isVisible();
         myClient->MouseEnable();
         RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
         manager->AddScreen("A", new RecordingScreen(&myCalls));
@@ -82,12 +86,27 @@ protected:
         myAudio->Unmute();
         myClient->SetTickFunctions({});
         myClient->SetFrameFunctions(nullptr, nullptr, nullptr);
+        if (myMouseWasDisabled)
+            myClient->MouseDisable();
+        else
+            myClient->MouseEnable();
+        if (myCursorWasVisible)
+            Cursor().show();
+        else
+            Cursor().hide();
         PlatSetClock(nullptr);
         ScreenTest::TearDown();
     }
 
+    static CEGUI::MouseCursor& Cursor()
+    {
+        return CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor();
+    }
+
     RenaiClient* myClient = nullptr;
     RenaiAudioManager* myAudio = nullptr;
+    bool myMouseWasDisabled = false;
+    bool myCursorWasVisible = true;
 };
 }  // namespace
 
