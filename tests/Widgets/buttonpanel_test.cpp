@@ -6,20 +6,15 @@
 #include "storyids.h"
 
 #include "Main/engine.h"
-#include "Main/logger.h"
 #include "Main/widgetbuttonpanel.h"
 #include "Main/widgetframe.h"
 #include "Main/widgetmovermanager.h"
 #include "Toolkit/windowhelpers.h"
 
 #include <CEGUI/CEGUI.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -711,19 +706,9 @@ TEST_F(ButtonPanelTest, AnUnknownDisplayKindIsAStoryDataFault)
 {
     SerdesActivity odd = myPlain;
     odd.display = 3;
-    EXPECT_DEATH(
-        {
-            // The child's log is its standard error's file, where the death test reads it (a
-            // second name of it: the log follows no link); both append, so the assertion's
-            // message does not overwrite the log's line.
-            fcntl(2, F_SETFL, fcntl(2, F_GETFL) | O_APPEND);
-            const std::string log = RenaiLogger::GetSingleton()->GetLogFilePath();
-            std::filesystem::remove(log);
-            if (linkat(AT_FDCWD, "/proc/self/fd/2", AT_FDCWD, log.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                std::abort();
-            Add("Odd", 0, false, &odd);
-        },
-        "ERROR: Activity Odd has no display of kind 3\\.");
+    EXPECT_DEATH(Add("Odd", 0, false, &odd), "failed assertion `false'");
+    EXPECT_NE(LogText(true).find("\nERROR: Activity Odd has no display of kind 3.\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -30,10 +30,23 @@ RenaiWorkerThreads theWorkers;  // as the game's run has them
 
 bool StartHeadlessGame()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bq-widgets.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return false;
-    theScratch = pattern;
+    // A death test's child is this program run again: it starts afresh in a folder inside its
+    // parent's, which goes with the parent's when the child dies.
+    if (const char* parent = std::getenv("BQ_HEADLESS_PARENT"))
+    {
+        theScratch = std::string(parent) + "/child";
+        std::error_code ignored;
+        std::filesystem::remove_all(theScratch, ignored);
+    }
+    else
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "bq-widgets.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return false;
+        theScratch = pattern;
+        setenv("BQ_HEADLESS_PARENT", theScratch.c_str(), 1);
+    }
     setenv("XDG_DATA_HOME", (theScratch + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (theScratch + "/config").c_str(), 1);
     std::filesystem::create_directories(theScratch + "/data/BrenmoorQuennary");

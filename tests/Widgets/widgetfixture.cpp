@@ -116,9 +116,10 @@ void WidgetTest::SetVariable(uint32_t id, int16_t value)
     RenaiEngine::GetSingleton()->GetVariable(id)->value = value;
 }
 
-std::string WidgetTest::LogText()
+std::string WidgetTest::LogText(bool child)
 {
-    std::ifstream in(HeadlessScratchFolder() + "/data/BrenmoorQuennary/log.txt");
+    std::ifstream in(HeadlessScratchFolder() + (child ? "/child" : "") +
+                     "/data/BrenmoorQuennary/log.txt");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -40,8 +40,8 @@ protected:
     }
     static int16_t Variable(uint32_t id);
     static void SetVariable(uint32_t id, int16_t value);
-    // The text of the client's log so far.
-    static std::string LogText();
+    // The text of the client's log so far; of the last death test's child, with child.
+    static std::string LogText(bool child = false);
     static std::string ScratchFolder();
 };
 
