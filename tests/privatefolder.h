@@ -37,3 +37,17 @@ inline RenaiPrivateFolder RenaiEnterPrivateFolder(const char* inherit, const cha
     setenv("XDG_CONFIG_HOME", (folder.root + "/config").c_str(), 1);
     return folder;
 }
+
+// The variable that names a test program's own folder, made by its main.
+inline constexpr const char* kRenaiTestFolderVariable = "BQ_TEST_PRIVATE_HOME";
+
+// Where a test makes a scratch folder: inside its program's own folder, which the program removes
+// at its end with whatever a death test's child (which dies without cleaning up) left there; the
+// temporary directory outside a test program.
+inline std::filesystem::path RenaiTestScratchRoot()
+{
+    const char* root = std::getenv(kRenaiTestFolderVariable);
+    if (root != nullptr && std::filesystem::is_directory(root))
+        return root;
+    return std::filesystem::temp_directory_path();
+}

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 {
     // ctest runs test programs side by side in one HOME: each gets its own data and settings
     // folders, so no program truncates or reads another's log, saves or settings.
-    thePrivateFolder = RenaiEnterPrivateFolder("BQ_TEST_PRIVATE_HOME", "bq-test");
+    thePrivateFolder = RenaiEnterPrivateFolder(kRenaiTestFolderVariable, "bq-test");
     if (thePrivateFolder.owner)
         std::atexit(RemovePrivateFolder);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,6 @@
 #include "Datafile/datafile.h"
 #include "dftestenv.h"
+#include "../privatefolder.h"
 #include "../threadname.h"
 
 #include "Datafile/mediasystem.h"
@@ -44,7 +45,7 @@ class MediaFolders
 public:
     explicit MediaFolders(std::initializer_list<const char*> folders)
     {
-        myRoot = fs::temp_directory_path() / ("df-folders-" + std::to_string(::getpid()));
+        myRoot = RenaiTestScratchRoot() / ("df-folders-" + std::to_string(::getpid()));
         fs::remove_all(myRoot);
         fs::create_directories(myRoot / "datafiles/media");
         for (const char* folder : folders)

@@ -1,5 +1,7 @@
 #include "screensenv.h"
 
+#include "../privatefolder.h"
+
 #include "Datafile/datafile.h"
 #include "Main/audiomanager.h"
 #include "Main/engine.h"
@@ -49,7 +51,7 @@ bool StartScreensEnvironment()
 {
     if (CEGUI::System::getSingletonPtr() != nullptr)
         return true;
-    std::string folder = (std::filesystem::temp_directory_path() / "bq-screens.XXXXXX").string();
+    std::string folder = (RenaiTestScratchRoot() / "bq-screens.XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr)
         return false;
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);

@@ -1,5 +1,7 @@
 #include "storybuilder.h"
 
+#include "../privatefolder.h"
+
 #include "Utilities/assertion.h"
 
 #include <cstdlib>
@@ -331,8 +333,7 @@ struct TempFolder
     std::string path;
     TempFolder()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/bqstory-XXXXXX";
+        std::string pattern = (RenaiTestScratchRoot() / "bqstory-XXXXXX").string();
         RENAI_ASSERT(mkdtemp(pattern.data()) != nullptr);
         path = pattern;
     }

@@ -1,5 +1,7 @@
 #include "headlessgame.h"
 
+#include "../privatefolder.h"
+
 #include "storycrc.h"
 
 #include "Datafile/datafile.h"
@@ -40,8 +42,7 @@ bool StartHeadlessGame()
     }
     else
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bq-widgets.XXXXXX").string();
+        std::string pattern = (RenaiTestScratchRoot() / "bq-widgets.XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             return false;
         theScratch = pattern;
