@@ -178,6 +178,19 @@ protected:
         SetVariable(kPanicTime, 0);
         SetVariable(kAttentive, 0);
         SetVariable(kFocused, 0);
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        myEvent = engine->GetCurrentEvent();
+        myDialogue = engine->GetCurrentDialogue();
+    }
+    // The story's current event and dialogue as the test found them: one offered here runs on in
+    // no later test.
+    void TearDown() override
+    {
+        RenaiEngine* engine = RenaiEngine::GetSingleton();
+        engine->SetCurrentEvent(myEvent);
+        engine->SetCurrentDialogue(myDialogue);
+        engine->UpdateCurrentDialogueEntryList(kPlayer);
+        BoxTest::TearDown();
     }
 
     // A new box in place of the current one.
@@ -315,6 +328,9 @@ protected:
             n += Box().GetOption(i)->isVisible() ? 1 : 0;
         return n;
     }
+
+    SerdesEvent* myEvent = nullptr;
+    SerdesListNodeDialogue_t* myDialogue = nullptr;
 };
 
 TEST_F(TextBoxTest, EachSaidLineHoldsTheScriptUntilTheVisibleLineIsDismissed)
