@@ -57,6 +57,9 @@ protected:
 
     void SetUp() override
     {
+        // A movie asks the graphics capabilities, made once for the program by the first to ask:
+        // with the shared context current, as the game makes them after its window's.
+        ASSERT_TRUE(ClientTestContext());
         MediaTest::SetUp();
         StartMedia(true);
         CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
