@@ -2,6 +2,7 @@
 
 #include "SerDes/serdes.h"
 #include "Utilities/assertion.h"
+#include "Utilities/regularfile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,13 +134,15 @@ int EgGlobals::MergeGlobalsFile(const char* path)
     EgGlobals saved;
     const int read = saved.Read(path, 0, false);
     Merge(saved);
-    // Only a file of ours is kept aside; anything else under the name was never read.
+    // Only a file of ours is kept aside, under a name no copy kept before has; anything else
+    // under the name was never read.
     struct stat info;
     if (read != 0 && stat(path, &info) == 0 && S_ISREG(info.st_mode))
     {
-        const std::string kept = std::string(path) + ".bad";
-        std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path, kept.c_str());
-        if (std::rename(path, kept.c_str()) != 0)
+        const std::string kept = RegularFileFreeSeriesName(std::string(path) + ".bad");
+        std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path,
+                     kept.empty() ? "it is (every name to keep it under is taken)" : kept.c_str());
+        if (kept.empty() || std::rename(path, kept.c_str()) != 0)
             return -1;
     }
     return Write(path);

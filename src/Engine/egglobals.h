@@ -50,9 +50,10 @@ public:
     virtual EgOmakeList& GetOmakeWellOrderedList();
 
     // The global extras file at start: read it unverified, merge it into this store and write
-    // the result back. A file that could only be read in part is first renamed to path + ".bad"
-    // so nothing the player had is overwritten. Returns Write's result (-1 also when that
-    // rename fails; the file is then left alone).
+    // the result back. A file that could only be read in part is first renamed to the first free
+    // name of path + ".bad", ".bad2", ... so nothing the player had is overwritten. Returns
+    // Write's result (-1 also when that rename fails or no name is free; the file is then left
+    // alone).
     int MergeGlobalsFile(const char* path);
 
 private:

@@ -500,8 +500,14 @@ int RenaiClient::InitGameState()
 
         SetProgressTextMinor("Base graphics engine");
         SetProgressBar(23);
+        const std::string toolkitLog = GetAppDataPath() + "/CEGUI.log";
+        std::string toolkitLogFailure;
         mySystem =
-            &RenaiToolkitStart(*myRenderer, myResourceProvider, GetAppDataPath() + "/CEGUI.log");
+            &RenaiToolkitStart(*myRenderer, myResourceProvider, toolkitLog, &toolkitLogFailure);
+        if (!toolkitLogFailure.empty())
+            log->Write(RENAI_LOG_WARNING,
+                       "Could not make the toolkit's log %s (%s); the game runs without it.",
+                       toolkitLog.c_str(), toolkitLogFailure.c_str());
         RenaiRegisterWindowTypes();
 
         log->Write(RENAI_LOG_INFO, "Loading CEGUI Scheme.");

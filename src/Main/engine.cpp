@@ -437,6 +437,11 @@ int RenaiEngine::SaveSlot(int slot, const char* memo, bool autosave)
         RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
                                            "%s is no save this build reads; it is kept as %s.",
                                            SlotPath(slot).c_str(), SaveFileLastKept().c_str());
+    if (!SaveFileLastBackupMissed().empty())
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING,
+                                           "The save before this one in slot %d could not be "
+                                           "kept as its backup: %s.",
+                                           slot, SaveFileLastBackupMissed().c_str());
     NotifySaveSlot(slot, autosave);
     return 0;
 }

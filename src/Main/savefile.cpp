@@ -60,6 +60,7 @@ constexpr EndingBits kEndings[] = {
 
 thread_local std::string theLastFailure;
 thread_local std::string theLastKept;
+thread_local std::string theLastBackupMissed;
 
 bool Fail(const std::string& path, const std::string& why)
 {
@@ -180,20 +181,25 @@ bool CopyWhole(const std::string& path, const std::string& target)
 }
 
 // Keeps the file at path as backup, replacing an older backup only once the copy is complete.
-// Something that is not a file at path has nothing to keep; one in place of the backup stops the
-// save, named in the log.
+// Something that is not a file at path has nothing to keep. Whatever else stands at the backup's
+// name gives way to the copy; a folder with something in it does not, and the save goes on
+// without a backup, which is noted for the caller.
 bool KeepBackup(const std::string& path, const std::string& backup)
 {
-    if (RegularFileIsOther(backup.c_str()))
-    {
-        RegularFileReport(backup.c_str());
-        return Fail(backup, "not a regular file");
-    }
     if (RegularFileIsOther(path.c_str()))
         return true;
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return !error || Fail(path, error.message());
+    if (RegularFileIsOther(backup.c_str()))
+    {
+        RegularFileReport(backup.c_str());
+        if (!RegularFileClearName(backup.c_str()))
+        {
+            theLastBackupMissed = backup + ": " + ErrorText(errno, "cannot be replaced");
+            return true;
+        }
+    }
     return CopyWhole(path, backup);
 }
 
@@ -202,19 +208,13 @@ bool KeepBackup(const std::string& path, const std::string& backup)
 // cut short (a kill, a full disk) is left under its temporary name, which the next try replaces.
 bool KeepAside(const std::string& path)
 {
-    constexpr int kNames = 100;
-    for (int n = 1; n <= kNames; ++n)
-    {
-        const std::string side = SaveKeptPath(path, n);
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(side, error)))
-            continue;
-        if (!CopyWhole(path, side))
-            return false;
-        theLastKept = side;
-        return true;
-    }
-    return Fail(path, "no save of this build, and every name to keep it under is taken");
+    const std::string side = RegularFileFreeSeriesName(SaveKeptPath(path, 1));
+    if (side.empty())
+        return Fail(path, "no save of this build, and every name to keep it under is taken");
+    if (!CopyWhole(path, side))
+        return false;
+    theLastKept = side;
+    return true;
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ std::string SaveBackupPath(const std::string& slotPath)
 
 std::string SaveKeptPath(const std::string& slotPath, int n)
 {
-    return slotPath + ".kept" + (n > 1 ? std::to_string(n) : std::string());
+    return RegularFileSeriesName(slotPath + ".kept", n);
 }
 
 void SaveFileCopyString(char (&field)[SF_STRING_SIZE], const char* text)
@@ -249,6 +249,11 @@ const std::string& SaveFileLastFailure()
 const std::string& SaveFileLastKept()
 {
     return theLastKept;
+}
+
+const std::string& SaveFileLastBackupMissed()
+{
+    return theLastBackupMissed;
 }
 
 bool SaveFileIsTaken(const char* path)
@@ -285,6 +290,7 @@ int SaveFileWrite(const char* path, const SfMetaData_t& meta, const SaveFileBody
                   bool keepBackup)
 {
     theLastKept.clear();
+    theLastBackupMissed.clear();
     if (!path)
         return -1;
     // Only an existing file that is no save of this build is kept aside; a save of this build

@@ -37,6 +37,11 @@ const std::string& SaveFileLastFailure();
 // save this build reads; empty when it kept none.
 const std::string& SaveFileLastKept();
 
+// Why this thread's last successful SaveFileWrite with keepBackup kept no backup of the file it
+// replaced (a folder with something in it at the backup's name); empty when it kept one or had
+// none to keep.
+const std::string& SaveFileLastBackupMissed();
+
 // A file is at path, whether or not it reads as a save: its slot is not free.
 bool SaveFileIsTaken(const char* path);
 

@@ -6,6 +6,7 @@
 #include "Main/engine.h"
 #include "Main/keys.h"
 #include "Main/logger.h"
+#include "Main/movie.h"
 #include "Main/skinmanager.h"
 #include "Main/widgetmovermanager.h"
 #include "Main/widgetmovermeta.h"
@@ -398,11 +399,15 @@ void RenaiScreenOmake::FadeOutComplete()
 void RenaiScreenOmake::Tick()
 {
     myMoviePlayer.Tick();
+    if (myUnseenMovie >= 0 && myMoviePlayer.GetMovie() != nullptr &&
+        myMoviePlayer.GetMovie()->GotFirstFrame())
+    {
+        MarkSeen(CATEGORY_VIDEO, myUnseenMovie);
+        myUnseenMovie = -1;
+    }
     if (!myMovieName.empty() && !myMoviePlayer.IsPlaying())
     {
-        myMoviePlayer.Eject();
-        DfLodFree(myMovieName.c_str());
-        myMovieName.clear();
+        EjectMovie();
         if (!mySidePanel->isVisible())
             HandleMouseDown(theRightButton);
     }
@@ -498,12 +503,7 @@ void RenaiScreenOmake::CloseCategory()
         RenaiAudioManager::GetSingleton()->StopAudioLoop();
         break;
     case CATEGORY_VIDEO:
-        if (!myMovieName.empty())
-        {
-            myMoviePlayer.Eject();
-            DfLodFree(myMovieName.c_str());
-            myMovieName.clear();
-        }
+        EjectMovie();
         break;
     case CATEGORY_CULTURE:
         myDisplay->setVisible(false);
@@ -764,12 +764,7 @@ void RenaiScreenOmake::View(int category, int index)
         RenaiAudioManager::GetSingleton()->StartMusicLoop(name.c_str());
         break;
     case CATEGORY_VIDEO:
-        if (!myMovieName.empty())
-        {
-            myMoviePlayer.Eject();
-            DfLodFree(myMovieName.c_str());
-            myMovieName.clear();
-        }
+        EjectMovie();
         // A movie left out with its cache file is not played, and so not seen.
         if (DfLodLoad(name.c_str()) != 0)
         {
@@ -779,8 +774,11 @@ void RenaiScreenOmake::View(int category, int index)
         }
         myMovieName = detail;
         myMoviePlayer.Play(name.c_str());
+        // Seen once its first picture shows: a movie the decoder cannot read is not.
+        myUnseenMovie = index;
         HandleMouseDown(theRightButton);
-        break;
+        LeaveHome();
+        return;
     default:
         if (myPreviousEntry == myCurrentEntry)
             return;
@@ -788,9 +786,20 @@ void RenaiScreenOmake::View(int category, int index)
         break;
     }
 
-    CEGUI::Window* badge = row->getChildCount() > 0 ? row->getChildAtIdx(0) : nullptr;
-    RENAI_ASSERT(badge);  // newBadge
-    badge->setVisible(false);
+    MarkSeen(category, index);
+    if (category != CATEGORY_MUSIC)
+        LeaveHome();
+}
+
+void RenaiScreenOmake::MarkSeen(int category, int index)
+{
+    // The row may have scrolled away meanwhile; it shows the mark when it comes back.
+    if (CEGUI::Window* row = FindRow(index); row != nullptr && row->isVisible())
+    {
+        CEGUI::Window* badge = row->getChildCount() > 0 ? row->getChildAtIdx(0) : nullptr;
+        RENAI_ASSERT(badge);  // newBadge
+        badge->setVisible(false);
+    }
     const std::vector<uint32_t>& ids = GetIds(category);
     RENAI_ASSERT(static_cast<size_t>(index) < ids.size());
     RenaiEngine* engine = RenaiEngine::GetSingleton();
@@ -802,8 +811,16 @@ void RenaiScreenOmake::View(int category, int index)
         UpdateHome();
         engine->WriteGlobalsFile();
     }
-    if (category != CATEGORY_MUSIC)
-        LeaveHome();
+}
+
+void RenaiScreenOmake::EjectMovie()
+{
+    myUnseenMovie = -1;
+    if (myMovieName.empty())
+        return;
+    myMoviePlayer.Eject();
+    DfLodFree(myMovieName.c_str());
+    myMovieName.clear();
 }
 
 void RenaiScreenOmake::SlideCulture(const CEGUI::String& text)

@@ -93,6 +93,9 @@ private:
     bool HandleWheel(const CEGUI::EventArgs& args);
     bool HandleList(const CEGUI::EventArgs& args);
     void View(int category, int index);
+    // The entry's first view: its new mark goes and the extras file records it.
+    void MarkSeen(int category, int index);
+    void EjectMovie();
     void SlideCulture(const CEGUI::String& text);
     CEGUI::Window* FindRow(int index) const;
 
@@ -133,6 +136,7 @@ private:
     CEGUI::Window* myDetailClone = nullptr;
     CEGUI::String myMovieName;
     RenaiWidgetMoviePlayer myMoviePlayer{false};
+    int myUnseenMovie = -1;  // the playing movie's entry until its first picture shows
     CEGUI::Window* mySummary = nullptr;
     bool myAtHome = false;
     RenaiWidgetMover* myCategoryMover = nullptr;  // owned by the mover manager

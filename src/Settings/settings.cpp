@@ -36,6 +36,7 @@ char* gblProductStr = nullptr;
 char* gblVersionStr = nullptr;
 bool theLoaded = false;
 bool theWritable = true;           // false when an existing file could not be read
+std::string theUnwritableReason;   // why the file is not written, when not writable
 bool theWriteFailureSaid = false;  // until a write succeeds again, a failed one is not said
 bool theFileCurrent = false;       // the file holds every value as read or last written
 std::string theFilePath;
@@ -177,6 +178,7 @@ void Load()
     theLines.clear();
     theIndex.clear();
     theWritable = true;
+    theUnwritableReason.clear();
     theWriteFailureSaid = false;
     theFileCurrent = false;
     const std::string folder = SettingsConfigFolder();
@@ -191,16 +193,20 @@ void Load()
     std::string content;
     if (!ReadWhole(theFilePath, &content))
     {
-        if (errno == EINVAL)
+        const int error = errno;
+        if (error == EINVAL)
         {
             // Not a file (reported by the opener): nothing to read and nowhere to write.
             theWritable = false;
+            theUnwritableReason = "not a regular file";
         }
         else if (access(theFilePath.c_str(), F_OK) == 0)
         {
             // Keep the player's file rather than replace it with what this run knows.
             theWritable = false;
-            Warn("Could not read " + theFilePath + "; settings will not be saved.");
+            theWriteFailureSaid = true;
+            Warn("Could not read " + theFilePath + " (" + std::strerror(error) +
+                 "); settings will not be saved.");
         }
         return;
     }
@@ -241,37 +247,49 @@ void Load()
              "); kept but ignored.");
 }
 
-// Writes the whole file to a temporary file and renames it into place.
+// Writes the whole file to a temporary file and renames it into place. A failure is said once,
+// naming the file and why, until a write succeeds again.
 bool Save()
 {
-    if (theFilePath.empty() || !theWritable)
+    if (theFilePath.empty())
         return false;
-    std::string content;
-    for (const Line& line : theLines)
-        content += Format(line) + "\n";
-
-    const std::string temporary = theFilePath + ".tmp";
-    const int fd = RegularFileCreate(temporary.c_str(), 0600);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < content.size();)
+    bool ok = theWritable;
+    std::string reason = theUnwritableReason;
+    if (ok)
     {
-        const ssize_t written = write(fd, content.data() + done, content.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        if (ok)
-            done += static_cast<std::size_t>(written);
+        std::string content;
+        for (const Line& line : theLines)
+            content += Format(line) + "\n";
+        const std::string temporary = theFilePath + ".tmp";
+        int error = 0;
+        const int fd = RegularFileCreate(temporary.c_str(), 0600);
+        if (fd < 0)
+            error = errno;
+        for (std::size_t done = 0; error == 0 && done < content.size();)
+        {
+            const ssize_t written = write(fd, content.data() + done, content.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                error = written < 0 ? errno : EIO;
+            else
+                done += static_cast<std::size_t>(written);
+        }
+        if (error == 0 && fsync(fd) != 0)
+            error = errno;
+        if (fd >= 0 && close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && std::rename(temporary.c_str(), theFilePath.c_str()) != 0)
+            error = errno;
+        ok = error == 0;
+        if (!ok)
+        {
+            unlink(temporary.c_str());
+            reason = std::strerror(error);
+        }
     }
-    ok = ok && fsync(fd) == 0;
-    if (fd >= 0 && close(fd) != 0)
-        ok = false;
-    ok = ok && std::rename(temporary.c_str(), theFilePath.c_str()) == 0;
-    if (!ok)
-    {
-        unlink(temporary.c_str());
-        if (!theWriteFailureSaid)
-            Warn("Could not write " + theFilePath + ".");
-    }
+    if (!ok && !theWriteFailureSaid)
+        Warn("Could not write " + theFilePath + ": " + reason + ".");
     theWriteFailureSaid = !ok;
     theFileCurrent = ok;
     return ok;

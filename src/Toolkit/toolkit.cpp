@@ -1,12 +1,18 @@
 #include "Toolkit/toolkit.h"
 
 #include <CEGUI/GlobalEventSet.h>
+#include <CEGUI/Logger.h>
 #include <CEGUI/System.h>
 #include <CEGUI/Window.h>
 #include <CEGUI/WindowManager.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Toolkit/customdraw.h"
@@ -14,8 +20,66 @@
 #include "Toolkit/statictext.h"
 #include "Toolkit/textparser.h"
 #include "Toolkit/windowhelpers.h"
+#include "Utilities/regularfile.h"
 
 namespace {
+
+// The toolkit's log in a file the game makes itself: the toolkit's own logger opens its file by
+// name, truncating it and following a link there, and blocks on a FIFO. Lines are written
+// whole and flushed, so a crash keeps what came before it.
+class ToolkitLogger : public CEGUI::Logger
+{
+public:
+    ~ToolkitLogger() override { Close(); }
+
+    // The file is always made new (append is not asked for by the game): whatever stands at the
+    // name gives way without being followed (RegularFileCreate). Without a file the lines are
+    // dropped; myFailure says why.
+    void setLogFilename(const CEGUI::String& filename, bool) override
+    {
+        Close();
+        myFailure.clear();
+        if (filename.empty())
+            return;
+        myFile = RegularFileFopen(filename.c_str(), "wbx");
+        if (!myFile)
+            myFailure = std::strerror(errno);
+    }
+
+    void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel level) override
+    {
+        if (!myFile || level > d_level)
+            return;
+        static const char* const theTags[] = {"(Error)\t", "(Warn)\t", "(Std) \t", "(Info) \t",
+                                              "(Insan)\t"};
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char stamp[32] = {};
+        if (localtime_r(&now, &local))
+            std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S ", &local);
+        std::string line = stamp;
+        line += theTags[level <= CEGUI::Insane ? level : CEGUI::Insane];
+        line += message.c_str();
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), myFile);
+        std::fflush(myFile);
+    }
+
+    const std::string& Failure() const { return myFailure; }
+
+private:
+    void Close()
+    {
+        if (myFile)
+            std::fclose(myFile);
+        myFile = nullptr;
+    }
+
+    std::FILE* myFile = nullptr;  // owned
+    std::string myFailure;
+};
+
+std::unique_ptr<ToolkitLogger> theLogger;
 
 std::unique_ptr<RenaiImageCodec> theCodec;
 std::unique_ptr<RenaiTextParser> theParser;
@@ -93,8 +157,14 @@ bool DropPropertiesOncePlaced(const CEGUI::EventArgs& args)
 }  // namespace
 
 CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* provider,
-                                 const CEGUI::String& logFile)
+                                 const CEGUI::String& logFile, std::string* logFailure)
 {
+    // A logger of ours made before the system is the one it uses, and it is left to us.
+    theLogger.reset();
+    theLogger = std::make_unique<ToolkitLogger>();
+    theLogger->setLogFilename(logFile, false);
+    if (logFailure)
+        *logFailure = theLogger->Failure();
     theCodec = std::make_unique<RenaiImageCodec>();
     theParser = std::make_unique<RenaiTextParser>();
     CEGUI::System::setDefaultXMLParserName("TinyXMLParser");
@@ -119,4 +189,5 @@ void RenaiToolkitStop()
     CEGUI::System::destroy();
     theParser.reset();
     theCodec.reset();
+    theLogger.reset();
 }

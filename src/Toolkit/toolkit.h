@@ -7,15 +7,20 @@
 #include <CEGUI/TplWindowFactory.h>
 #include <CEGUI/WindowFactoryManager.h>
 
+#include <string>
+
 namespace CEGUI {
 class Renderer;
 class ResourceProvider;
 class System;
 }  // namespace CEGUI
 
+// The toolkit's log is made new at logFile, never through whatever stood at the name (a link, a
+// FIFO, an empty folder give way); where it cannot be made (a folder with something in it) the
+// toolkit runs without a log and *logFailure, when given, says why (else it is emptied).
 CEGUI::System& RenaiToolkitStart(CEGUI::Renderer& renderer, CEGUI::ResourceProvider* provider,
-                                 const CEGUI::String& logFile);
-// Destroys the toolkit system (not the renderer nor the provider).
+                                 const CEGUI::String& logFile, std::string* logFailure = nullptr);
+// Destroys the toolkit system and its log (not the renderer nor the provider).
 void RenaiToolkitStop();
 
 // Makes the window class T (with its WidgetTypeName) known to the window factory, once.

@@ -92,10 +92,7 @@ int RegularFileOpen(const char* path, int flags, mode_t mode)
     return fd;
 }
 
-namespace {
-
-// Removes what stands at path without following a link; true when nothing is there any more.
-bool RemoveLeftover(const char* path)
+bool RegularFileClearName(const char* path)
 {
     struct stat info;
     if (lstat(path, &info) != 0)
@@ -110,7 +107,23 @@ bool RemoveLeftover(const char* path)
     return false;
 }
 
-}  // namespace
+std::string RegularFileSeriesName(const std::string& base, int n)
+{
+    return n > 1 ? base + std::to_string(n) : base;
+}
+
+std::string RegularFileFreeSeriesName(const std::string& base)
+{
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n)
+    {
+        const std::string name = RegularFileSeriesName(base, n);
+        struct stat info;
+        if (lstat(name.c_str(), &info) != 0 && errno == ENOENT)
+            return name;
+    }
+    return std::string();
+}
 
 int RegularFileCreate(const char* path, mode_t mode)
 {
@@ -125,7 +138,7 @@ int RegularFileCreate(const char* path, mode_t mode)
     for (int tries = 0;; ++tries)
     {
         const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST || tries == kTries || !RemoveLeftover(path))
+        if (fd >= 0 || errno != EEXIST || tries == kTries || !RegularFileClearName(path))
             return fd;
     }
 }

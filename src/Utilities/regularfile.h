@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <sys/types.h>
 
 // Where the reports go; by default standard error. Null restores the default. Returns the handler
@@ -34,3 +35,15 @@ void RegularFileReport(const char* path);
 
 // True when something exists at path (following links) and it is not a regular file.
 bool RegularFileIsOther(const char* path);
+
+// Removes whatever stands at path without following a link: a file, a link, a FIFO or an empty
+// directory. A directory with something in it is reported and stays; the call then fails with
+// EISDIR. True when nothing is at path any more. Only for names that the game alone writes.
+bool RegularFileClearName(const char* path);
+
+// The n-th name (from 1) of a series of names to keep copies under: base, base2, base3, ...
+std::string RegularFileSeriesName(const std::string& base, int n);
+
+// The first name of that series at which nothing stands, not even a link to nowhere, so that no
+// copy kept before is replaced; empty when the first hundred are all taken.
+std::string RegularFileFreeSeriesName(const std::string& base);

@@ -2,6 +2,7 @@
 
 #include "Engine/egcalendar.h"
 #include "Main/logger.h"
+#include "Settings/folders.h"
 #include "Utilities/regularfile.h"
 #include "Utilities/rng.h"
 
@@ -193,18 +194,14 @@ TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
     const std::vector<uint8_t> backup = ReadBytes(SlotFile(0) + ".backup");
     SetToday(engine, EgDate(1, 6, 20));
 
-    // A folder left in the backup's place, or one with files in it where the save writes its
-    // temporary file or the backup's copy: the save fails, named once however often it is
-    // tried, and nothing kept is touched.
+    // A folder with files in it where the save writes its temporary file or the backup's copy:
+    // the save fails, named once however often it is tried, and nothing kept is touched.
     const std::string leftovers[] = {SlotFile(3) + ".tmp", SlotFile(0) + ".tmp",
-                                     SlotFile(0) + ".backup.tmp", SlotFile(0) + ".backup"};
+                                     SlotFile(0) + ".backup.tmp"};
     for (const std::string& leftover : leftovers)
     {
         SCOPED_TRACE(leftover);
-        const bool isBackup = leftover == SlotFile(0) + ".backup";
-        if (isBackup)
-            std::filesystem::rename(leftover, leftover + ".kept");
-        std::filesystem::create_directories(isBackup ? leftover : leftover + "/inside");
+        std::filesystem::create_directories(leftover + "/inside");
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             if (leftover == leftovers[0])
@@ -216,11 +213,74 @@ TEST_F(NotAFileTest, FailedSaveKeepsTheSlotAndItsBackup)
         EXPECT_EQ(ReadBytes(SlotFile(3)), slot3);
         EXPECT_EQ(ReadBytes(SlotFile(0)), slot0);
         std::filesystem::remove_all(leftover);
-        if (isBackup)
-            std::filesystem::rename(leftover + ".kept", leftover);
         EXPECT_EQ(ReadBytes(SlotFile(0) + ".backup"), backup);
     }
-    EXPECT_EQ(theFileReports.size(), 4u);
+    EXPECT_EQ(theFileReports.size(), 3u);
+}
+
+// Whatever stands at the backup's name never stops the autosave: a FIFO or an empty folder gives
+// way to the backup, and a folder with something in it stays as it was while the autosave is
+// written without a backup, which the log says. Each autosave loads.
+TEST_F(NotAFileTest, WhateverStandsAtTheBackupsNameNeverStopsTheAutosave)
+{
+    TestEngine& engine = Start();
+    const std::string backup = SlotFile(0) + ".backup";
+    const std::string log = SettingsAppDataFolder() + "/log.txt";
+    const std::string missed =
+        "WARNING: The save before this one in slot 0 could not be kept "
+        "as its backup: " +
+        backup + ": Is a directory.";
+    const auto logged = [&] {
+        std::ifstream in(log);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line == missed ? 1 : 0;
+        return count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        bool givesWay;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(backup.c_str(), 0600), 0); }, true},
+        {"an empty folder", [&] { std::filesystem::create_directory(backup); }, true},
+        {"a folder with something in it",
+         [&] {
+             std::filesystem::create_directory(backup);
+             WriteBytes(backup + "/inside", {'k', 'e', 'p', 't'});
+         },
+         false},
+    };
+    engine.AutoSave();
+    int day = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(backup);
+        c.arrange();
+        const std::vector<uint8_t> before = ReadBytes(SlotFile(0));
+        const int missedBefore = logged();
+        const EgDate date(1, 6, ++day);
+        SetToday(engine, date);
+        engine.AutoSave();
+        EXPECT_NE(ReadBytes(SlotFile(0)), before) << "the autosave was written";
+        if (c.givesWay)
+        {
+            ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(backup)));
+            EXPECT_EQ(ReadBytes(backup), before);
+        }
+        else
+        {
+            EXPECT_EQ(ReadBytes(backup + "/inside"), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+            EXPECT_EQ(logged(), missedBefore + 1);
+        }
+        SetToday(engine, EgDate(1, 6, 28));
+        ASSERT_EQ(engine.LoadSlot(0), 0) << engine.GetLastSlotFailure();
+        EXPECT_EQ(engine.GetCurrentDate(), date);
+    }
+    EXPECT_EQ(Reports(backup), 1) << "named once";
 }
 
 // Whatever stands at the temporary name of a save, of the backup's copy or of a kept copy (a

@@ -368,11 +368,13 @@ TEST_F(GlobalsFileTest, DamagedFileKeepsWhatWasReadAndIsSetAside)
     EgGlobals back;
     EXPECT_EQ(back.Read(omake.c_str(), 0, false), 0);
 
-    // Garbage instead of a stream: nothing read, nothing unlocked lost, no crash.
+    // Garbage instead of a stream: nothing read, nothing unlocked lost, no crash, and the copy
+    // kept before (which may hold unlocks this one lacks) stays beside it.
     std::ofstream(omake, std::ios::binary | std::ios::trunc) << "not a stream at all";
     EXPECT_EQ(store.MergeGlobalsFile(omake.c_str()), 0);
     EXPECT_EQ(store.GetOmake(0x10)->counter, 4);
-    EXPECT_EQ(FileText(omake + ".bad"), "not a stream at all");
+    EXPECT_EQ(FileText(omake + ".bad"), damaged);
+    EXPECT_EQ(FileText(omake + ".bad2"), "not a stream at all");
 }
 
 TEST_F(GlobalsFileTest, EveryCutKeepsEveryItemThatWasRead)

@@ -1,15 +1,31 @@
 // The game on a damaged copy of the sample content: one file cut to half its size, missing or
-// replaced by a FIFO, a datafile list naming a file twice, or a movie left out of its cache file.
+// replaced by a FIFO, a datafile list naming a file twice, or a movie left out of its cache file;
+// and the system's video decoder library replaced by one without its functions.
 // Where the game cannot go on it ends with status 1 and an error line naming the file, before the
 // file reaches a reader that would crash on it; a file it can do without is named in a warning,
 // and so is a movie that is skipped.
 #include "gametest.h"
 #include "storyids.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
+
+// Where the system's Ogg library is: a real library with none of the video decoder's functions.
+std::string OggLibraryPath()
+{
+    void* handle = dlopen("libogg.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return std::string();
+    link_map* map = nullptr;
+    const std::string path =
+        dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr ? map->l_name : "";
+    dlclose(handle);
+    return path;
+}
 
 enum class Damage
 {
@@ -235,42 +251,80 @@ TEST_F(DamagedResourcesTest, AStudyDayGoesOnWithoutItsMovie)
     EXPECT_EQ(Stderr().find("Sanitizer"), std::string::npos) << Stderr();
 }
 
-// The movies' cache file cut: the gallery's opening movie, unlocked by an earlier start, is not
-// played and so is not marked seen; the game goes on, and the next start still shows it new.
-TEST_F(DamagedResourcesTest, AGalleryMovieThatCannotPlayIsNotMarkedSeen)
+// A gallery movie that shows no picture is not marked seen: its cache file cut, or the video
+// decoder library without its functions (a real library in its place). The opening movie,
+// unlocked by an earlier start, stays new after the try and when its category is opened again;
+// the game goes on, and the next start still shows it new.
+TEST_F(DamagedResourcesTest, AGalleryMovieThatShowsNothingIsNotMarkedSeen)
 {
-    FreshProfile();
-    const std::string start = Script("start.txt", std::string(theMenuReady) + "quit\n");
-    ASSERT_EQ(Wait(Start({"--test-input", start})), 0) << Stderr();
-
-    const std::string resources = DamagedCopy("datafiles/media/lod2.dat", Damage::Cut);
+    const std::string libraries = myFolder + "/libraries";
+    std::filesystem::create_directories(libraries);
+    const std::string ogg = OggLibraryPath();
+    ASSERT_FALSE(ogg.empty());
+    std::filesystem::create_symlink(ogg, libraries + "/libtheoradec.so.1");
+    struct Case
+    {
+        const char* what;
+        bool cutCache;
+        // After the entry's click: the failed decoder took the side panel away for the movie,
+        // and Space brings it back; the cut cache file never started the movie.
+        const char* panelBack;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the movies' cache file cut", true, "+40 ",
+         "WARNING: Could not load movie resource OPENINGSUB_OGV."},
+        {"a decoder library without its functions", false, "+40 key Space\nwait idle 100\n",
+         "WARNING: The video decoder library libtheoradec.so.1 has no th_info_init: movies "
+         "cannot be played."},
+    };
     const std::string badgeNew = "expect-window mainWindow/omakeButton/newBadge visible\n";
-    const std::string gallery =
-        Script("gallery.txt", std::string(theMenuReady) + badgeNew +
-                                  "+15 move mainWindow/omakeButton\n"
-                                  "+12 click mainWindow/omakeButton\n"
-                                  "wait log 1500 Showing screen: layouts/omake.layout\n"
-                                  "wait idle 300\n"
-                                  "click video\n"
-                                  "wait idle 300\n"
-                                  "expect-window row0/newBadge visible\n"
-                                  "click row0\n"
-                                  // Not played: the side panel stays and the entry is still new.
-                                  "+40 expect-window category visible\n"
-                                  "expect-window row0/newBadge visible\n"
-                                  "click video\n"
-                                  "wait idle 300\n"
-                                  "click exit\n"
-                                  "wait log 1500 Showing screen: layouts/entry.layout\n"
-                                  "wait idle 300\n" +
-                                  badgeNew + "expect-no-log ERROR\nquit\n");
-    ASSERT_EQ(Wait(Start({"--test-input", gallery}, resources)), 0)
-        << Stderr() << ReadText(LogPath());
-    EXPECT_EQ(Count("WARNING: Could not load movie resource OPENINGSUB_OGV."), 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FreshProfile();
+        const std::string start = Script("start.txt", std::string(theMenuReady) + "quit\n");
+        ASSERT_EQ(Wait(Start({"--test-input", start})), 0) << Stderr();
 
-    // Read back from omake.sav at the next start, on the whole content again.
-    const std::string again = Script("again.txt", std::string(theMenuReady) + badgeNew + "quit\n");
-    ASSERT_EQ(Wait(Start({"--test-input", again})), 0) << Stderr();
+        const std::string resources =
+            c.cutCache ? DamagedCopy("datafiles/media/lod2.dat", Damage::Cut) : BQ_CONTENT;
+        const std::string gallery =
+            Script("gallery.txt", std::string(theMenuReady) + badgeNew +
+                                      "+15 move mainWindow/omakeButton\n"
+                                      "+12 click mainWindow/omakeButton\n"
+                                      "wait log 1500 Showing screen: layouts/omake.layout\n"
+                                      "wait idle 300\n"
+                                      "click video\n"
+                                      "wait idle 300\n"
+                                      "expect-window row0/newBadge visible\n"
+                                      "click row0\n" +
+                                      c.panelBack +
+                                      "expect-window category visible\n"
+                                      "expect-window row0/newBadge visible\n"
+                                      "click video\n"
+                                      "wait idle 300\n"
+                                      "click video\n"
+                                      "wait idle 300\n"
+                                      "expect-window row0/newBadge visible\n"
+                                      "click video\n"
+                                      "wait idle 300\n"
+                                      "click exit\n"
+                                      "wait log 1500 Showing screen: layouts/entry.layout\n"
+                                      "wait idle 300\n" +
+                                      badgeNew + "expect-no-log ERROR\nquit\n");
+        const std::function<void()> noDecoder = [&] {
+            setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+        };
+        ASSERT_EQ(
+            Wait(Start({"--test-input", gallery}, resources, c.cutCache ? nullptr : noDecoder)), 0)
+            << Stderr() << ReadText(LogPath());
+        EXPECT_EQ(Count(c.said), 1);
+
+        // Read back from omake.sav at the next start, on the whole content again.
+        const std::string again =
+            Script("again.txt", std::string(theMenuReady) + badgeNew + "quit\n");
+        ASSERT_EQ(Wait(Start({"--test-input", again})), 0) << Stderr();
+    }
 }
 
 }  // namespace

@@ -427,3 +427,67 @@ TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
     }
     myFolder = base;
 }
+
+// Whatever stands at the toolkit's log's name gives way without being followed, and a folder
+// with something in it is left as it is while the game plays without that log: nothing outside
+// the game's folders is written or made, and the game reaches its title and ends cleanly.
+TEST_F(GameTest, WhateverStandsAtTheToolkitsLogGivesWayOrIsDoneWithout)
+{
+    const std::string base = myFolder;
+    const std::string outside = base + "/outside.txt";
+    const std::string nowhere = base + "/nowhere.txt";
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> arrange;
+        bool givesWay;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(outside, at); }, true},
+        {"a link to nowhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(nowhere, at); }, true},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, true},
+        {"an empty folder", [](const std::string& at) { std::filesystem::create_directory(at); },
+         true},
+        {"a folder with something in it",
+         [](const std::string& at) { std::filesystem::create_directories(at + "/inside"); }, false},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        myFolder = base + "/case" + std::to_string(++number);
+        const std::string data = myFolder + "/data/BrenmoorQuennary";
+        const std::string toolkitLog = data + "/CEGUI.log";
+        std::filesystem::create_directories(data);
+        std::ofstream(outside) << "not the game's";
+        std::filesystem::remove(nowhere);
+        c.arrange(toolkitLog);
+        const std::string script =
+            Script("title.txt", std::string(theMenuReady) + "expect-screen MainMenu\nquit\n");
+        EXPECT_EQ(RunGame({"--test-input", script}, 120), 0) << Stderr();
+        EXPECT_EQ(Log().back(), "LOG: RenaiLogger deinitialized.");
+        EXPECT_EQ(ReadText(outside), "not the game's");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+        const std::string missing = "WARNING: Could not make the toolkit's log " + toolkitLog +
+                                    " (Is a directory); the game runs without it.";
+        if (c.givesWay)
+        {
+            // Read only once it is a file: a FIFO would block the read.
+            const bool file =
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(toolkitLog));
+            EXPECT_TRUE(file);
+            EXPECT_NE((file ? ReadText(toolkitLog) : std::string())
+                          .find("WindowFactory for 'TavoniActivityToken' windows"),
+                      std::string::npos);
+            EXPECT_EQ(Count(missing), 0);
+        }
+        else
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(toolkitLog + "/inside"));
+            EXPECT_EQ(Count(missing), 1);
+        }
+    }
+    myFolder = base;
+}

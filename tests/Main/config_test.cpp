@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,7 +187,39 @@ TEST_F(ConfigTest, AnUnwritableSettingsFileIsSaidOnce)
         ::testing::ExitedWithCode(0), "");
 
     EXPECT_EQ(CountLogLines("WARNING: Could not set variable."), 2u);
-    EXPECT_EQ(CountLogLines("WARNING: Could not write " + SettingsFile() + "."), 2u);
+    EXPECT_EQ(CountLogLines("WARNING: Could not write " + SettingsFile() + ": Is a directory."),
+              2u);
+}
+
+// A settings file that is not a file is left as it is, and the log names it once with the
+// reason its values are not kept.
+TEST_F(ConfigTest, ASettingsFileThatIsNoFileIsNamedWithTheReason)
+{
+    for (bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        std::filesystem::remove_all(ConfigFolder());
+        std::filesystem::create_directories(ConfigFolder());
+        if (fifo)
+            ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(SettingsFile());
+        std::filesystem::remove(AppDataFolder() + "/log.txt");
+        EXPECT_EXIT(
+            {
+                alarm(20);  // an open that blocks ends the child
+                RenaiConfig* config = RenaiConfig::GetSingleton();
+                config->SetInt("ScreenWidth", 800);
+                CHILD_CHECK(config->GetInt("ScreenWidth") == 800);
+                FinishChild();
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(
+            CountLogLines("WARNING: Could not write " + SettingsFile() + ": not a regular file."),
+            1u);
+        EXPECT_EQ(std::filesystem::is_fifo(SettingsFile()), fifo);
+        EXPECT_EQ(std::filesystem::is_directory(SettingsFile()), !fifo);
+    }
 }
 
 TEST_F(ConfigTest, MalformedSettingsFileIsReportedAndKept)

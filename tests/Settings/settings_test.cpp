@@ -175,7 +175,7 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(SettingsSetU32(nullptr, "ScreenWidth", 800), -1);
     ASSERT_EQ(theWarnings.size(), 2u);
     EXPECT_EQ(theWarnings[1], theWarnings[0]);
-    EXPECT_EQ(theWarnings[1], "Could not write " + FilePath() + ".");
+    EXPECT_EQ(theWarnings[1], "Could not write " + FilePath() + ": Is a directory.");
 }
 
 // A link left at the temporary file's name is not written through: the file elsewhere stays as
@@ -233,7 +233,7 @@ TEST_F(SettingsTest, AnUnchangedValueIsNotWrittenAgain)
 }
 
 // Something that is not a file under the file's name: nothing read, nothing written over it,
-// one warning naming it.
+// one warning naming it, and at each load's first refused write one naming it with the reason.
 void ExpectNotAFileIsLeftAlone(const std::string& path, bool fifo)
 {
     RegularFileSetWarningHandler(RecordWarning);
@@ -255,8 +255,10 @@ void ExpectNotAFileIsLeftAlone(const std::string& path, bool fifo)
     }
     EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
     EXPECT_EQ(std::filesystem::is_directory(path), !fifo);
-    ASSERT_EQ(theWarnings.size(), 1u);
+    ASSERT_EQ(theWarnings.size(), 3u);
     EXPECT_EQ(theWarnings[0], path + " is not a regular file; it cannot be used.");
+    EXPECT_EQ(theWarnings[1], "Could not write " + path + ": not a regular file.");
+    EXPECT_EQ(theWarnings[2], theWarnings[1]);
     alarm(0);
     RegularFileSetWarningHandler(nullptr);
 }
