@@ -812,6 +812,7 @@ void RenaiClient::Update()
         pass.ticksDone = RenaiFrameTimes::Stamp::Now();
         pass.frameStart = pass.frameEnd = pass.ticksDone;
     }
+    const unsigned long framesShown = myFramesShown;
     if (myRedrawPending() || myScreenshotDue || myRenderAccumulator > myRenderInterval)
     {
         myRenderAccumulator = 0;
@@ -820,6 +821,10 @@ void RenaiClient::Update()
         if (times != nullptr)
             pass.frameEnd = RenaiFrameTimes::Stamp::Now();
     }
+    if (myWindowBlack)
+        pass.shown = RenaiFrameTimes::Shown::Black;
+    else if (myFramesShown != framesShown)
+        pass.shown = RenaiFrameTimes::Shown::Changed;
     myTimePulse(theTimePulse);
     // A frame's draws leave freed memory between what stays, which the allocator keeps. A pass
     // over a tick long most likely made drawing programs or textures, whose building freed
@@ -965,6 +970,8 @@ void RenaiClient::RenderScene()
     // A frame that would repeat the last one is left undrawn: the window keeps showing it.
     if (!IsFrameDue())
         return;
+    ++myFramesShown;
+    myWindowBlack = RenaiScreenFader::GetSingleton()->GetLevel() <= 0.0f;
     RenaiWidgetOpenGL::BeginFrame();
     const int width = ScreenWidth();
     const int height = ScreenHeight();
