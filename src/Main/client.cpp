@@ -70,7 +70,8 @@ constexpr int64_t theActivationClickTicks = 10;
 // How often the main loop hands freed heap memory back to the system. The return itself is
 // off the tick, but what the next frames take again is faulted back in on the game thread, a
 // few milliseconds on a virtual machine; events return their memory at their start and end.
-constexpr int64_t theMemoryReturnInterval = 5000;
+// Without the memory-return thread, no return runs on the game thread more often than this.
+constexpr int64_t theMemoryReturnInterval = theCallerMemoryReturnIntervalMs;
 
 const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
