@@ -70,7 +70,8 @@ constexpr int64_t theActivationClickTicks = 10;
 // How often the main loop hands freed heap memory back to the system. The return itself is
 // off the tick, but what the next frames take again is faulted back in on the game thread, a
 // few milliseconds on a virtual machine; events return their memory at their start and end.
-constexpr int64_t theMemoryReturnInterval = 5000;
+// Without the memory-return thread, no return runs on the game thread more often than this.
+constexpr int64_t theMemoryReturnInterval = theCallerMemoryReturnIntervalMs;
 
 const GLfloat theLightPosition[4] = {-1.0f, 0.75f, -1.0f, 1.0f};
 const GLfloat theLightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -818,6 +819,7 @@ void RenaiClient::Update()
         pass.ticksDone = RenaiFrameTimes::Stamp::Now();
         pass.frameStart = pass.frameEnd = pass.ticksDone;
     }
+    const unsigned long framesShown = myFramesShown;
     if (myRedrawPending() || myScreenshotDue || myRenderAccumulator > myRenderInterval)
     {
         myRenderAccumulator = 0;
@@ -826,6 +828,10 @@ void RenaiClient::Update()
         if (times != nullptr)
             pass.frameEnd = RenaiFrameTimes::Stamp::Now();
     }
+    if (myWindowBlack)
+        pass.shown = RenaiFrameTimes::Shown::Black;
+    else if (myFramesShown != framesShown)
+        pass.shown = RenaiFrameTimes::Shown::Changed;
     myTimePulse(theTimePulse);
     // A frame's draws leave freed memory between what stays, which the allocator keeps. A pass
     // over a tick long most likely made drawing programs or textures, whose building freed
@@ -971,6 +977,8 @@ void RenaiClient::RenderScene()
     // A frame that would repeat the last one is left undrawn: the window keeps showing it.
     if (!IsFrameDue())
         return;
+    ++myFramesShown;
+    myWindowBlack = RenaiScreenFader::GetSingleton()->GetLevel() <= 0.0f;
     RenaiWidgetOpenGL::BeginFrame();
     const int width = ScreenWidth();
     const int height = ScreenHeight();

@@ -203,8 +203,10 @@ private:
     TestOptions myTestOptions;
     int myTicksShown = 0;  // ticks since the main window was shown in this run
     bool myScreenshotDue = false;
-    bool myWatchingToolkit = false;  // toolkit changes mark frames (Toolkit/framechange.h)
-    bool myLastFrameStill = false;   // the last frame drawn was drawn in a still scene
+    bool myWatchingToolkit = false;   // toolkit changes mark frames (Toolkit/framechange.h)
+    bool myLastFrameStill = false;    // the last frame drawn was drawn in a still scene
+    unsigned long myFramesShown = 0;  // frames drawn that changed the window
+    bool myWindowBlack = false;       // the last of them showed the fader's black alone
     struct CursorState
     {
         bool visible = false;

@@ -13,7 +13,7 @@ void RenaiWarmUpMenuDrawStates();
 
 // What only the scenes draw: the dolls' pictures, decals and the clock. Not at the start, where
 // the menu, which draws none of them, would keep their programs' memory for nothing: once the
-// game has loaded (RenaiAllowSceneDrawStates), the first screen shown after the menu makes them,
-// while the screen stands black between its fades. Returns whether this call made them.
+// game has loaded (RenaiAllowSceneDrawStates), the menu makes them as it is first left, once it
+// has faded to black and before the next screen is shown. Returns whether this call made them.
 void RenaiAllowSceneDrawStates();
 bool RenaiWarmUpSceneDrawStates();

@@ -36,7 +36,8 @@ bool RenaiFrameTimes::Open(const std::string& path)
     std::setvbuf(myFile, nullptr, _IOFBF, 1 << 16);
     std::fprintf(myFile,
                  "# start_ms ticks tick_wall_us tick_cpu_us frame frame_wall_us frame_cpu_us "
-                 "pass_wall_us pass_cpu_us log_lines_before log_lines_after script_line\n");
+                 "pass_wall_us pass_cpu_us log_lines_before log_lines_after script_line "
+                 "shown\n");
     return true;
 }
 
@@ -44,7 +45,7 @@ void RenaiFrameTimes::Record(const Pass& pass)
 {
     if (myFile == nullptr)
         return;
-    std::fprintf(myFile, "%.3f %d %ld %ld %d %ld %ld %ld %ld %lu %lu %d\n",
+    std::fprintf(myFile, "%.3f %d %ld %ld %d %ld %ld %ld %ld %lu %lu %d %d\n",
                  static_cast<double>(pass.start.wallNs) / 1e6, pass.ticks,
                  Microseconds(pass.start, pass.ticksDone, false),
                  Microseconds(pass.start, pass.ticksDone, true), pass.frame ? 1 : 0,
@@ -52,5 +53,5 @@ void RenaiFrameTimes::Record(const Pass& pass)
                  Microseconds(pass.frameStart, pass.frameEnd, true),
                  Microseconds(pass.start, pass.end, false),
                  Microseconds(pass.start, pass.end, true), pass.logLinesBefore, pass.logLinesAfter,
-                 pass.scriptLine);
+                 pass.scriptLine, static_cast<int>(pass.shown));
 }

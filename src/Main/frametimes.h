@@ -1,7 +1,7 @@
 // The main loop's own timing for measuring runs (--test-frame-times FILE): one line per pass of
 // the loop with the wall and game-thread CPU time of its ticks, of its frame and of the whole
-// pass, the log lines written before and after it and the script line run last, so a long pass
-// can be placed in what the game was doing; a pass's start is on the monotonic clock, as a
+// pass, the log lines written before and after it, the script line run last and what the window
+// shows after it, so a long pass can be placed in what the game was doing and on what screen; a pass's start is on the monotonic clock, as a
 // profiler's samples can be. Nothing is timed unless a file was opened. Owned by
 // whoever opens it (the executable's main); the client only records into it.
 #pragma once
@@ -21,6 +21,15 @@ public:
         static Stamp Now();
     };
 
+    // What the window shows after a pass: black (the fader covers it whole), the picture it
+    // showed before (no frame drawn, or one that changed nothing), or a changed picture.
+    enum class Shown
+    {
+        Black = 0,
+        Unchanged = 1,
+        Changed = 2
+    };
+
     struct Pass
     {
         Stamp start;         // the pass began
@@ -33,6 +42,7 @@ public:
         unsigned long logLinesBefore = 0;
         unsigned long logLinesAfter = 0;
         int scriptLine = 0;  // the input script's line run last, 0 before the first or without
+        Shown shown = Shown::Unchanged;  // what the window shows once the pass is done
     };
 
     RenaiFrameTimes() = default;

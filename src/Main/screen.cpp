@@ -252,7 +252,12 @@ void RenaiScreen::HandleMouseUp(int)
 
 void RenaiScreen::Tick()
 {
-    if (myFadeOutDone && !RenaiEngine::GetSingleton()->IsBusy())
+    // Leaving the menu, the screen stands black between the fades: the scenes' drawing states
+    // are made then, once, in a tick of their own (a pass of a tenth of a second or more), and
+    // the next screen is shown in a later one. The time they took is not caught up.
+    if (myFadeOutDone && myNextScreen != "MainMenu" && RenaiWarmUpSceneDrawStates())
+        RenaiClient::GetSingleton()->ResetTicks();
+    else if (myFadeOutDone && !RenaiEngine::GetSingleton()->IsBusy())
     {
         myFadeOutDone = false;
         const std::string name = myNextScreen;
@@ -266,10 +271,6 @@ void RenaiScreen::Tick()
         RenaiScreen* nextScreen = manager->Get(name);
         RENAI_ASSERT(nextScreen);
         nextScreen->SetMode(mode);
-        // Leaving the menu, the screen stands black between the fades: the scenes' drawing
-        // states are made now, once.
-        if (name != "MainMenu")
-            RenaiWarmUpSceneDrawStates();
         manager->ShowScreen(name, fadeIn);
     }
     myBackground.Tick();

@@ -88,9 +88,10 @@ bool PlatInit()
     // frames are small enough for the thread that draws them, and idle costs far less so. A
     // value the user set is kept.
     setenv("LP_NUM_THREADS", "0", 0);
-    // Nor does it build a program of its own for each layout of vertices the game draws (tens of
-    // milliseconds at the first draw, about 80 KiB kept for the run each): the game draws few
-    // vertices, which its interpreter handles in a millisecond or two in the busiest frames.
+    // Nor does it build a program of its own for each layout of vertices the game draws (40-60 ms
+    // at the first draw, as the game screen first fades in, and about a megabyte kept at the
+    // menu): the game draws few vertices, which its interpreter handles for about a fifth more of
+    // the frames' drawing time.
     setenv("DRAW_USE_LLVM", "0", 0);
     // The load window must stay a plain software surface, never a second GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

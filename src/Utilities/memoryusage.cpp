@@ -5,7 +5,9 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #if defined(__has_feature)
@@ -27,6 +29,19 @@ std::atomic<WorkerQueue*> theReturnQueue{nullptr};
 // A return is posted and has not begun: asks meanwhile are served by it.
 std::atomic<bool> theReturnWaiting{false};
 std::atomic<void (*)()> theReturnFunction{nullptr};
+std::atomic<long long (*)()> theReturnClock{nullptr};
+// When a return last ran on the asking thread; none yet: the lowest value.
+constexpr long long theNever = std::numeric_limits<long long>::min();
+std::atomic<long long> theLastCallerReturn{theNever};
+
+long long ReturnClockNow()
+{
+    if (long long (*clock)() = theReturnClock.load())
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void RunReturn()
 {
@@ -83,12 +98,19 @@ void ReturnFreeMemory()
 
 void ReturnFreeMemorySoon()
 {
-    if (theReturnWaiting.exchange(true))
+    WorkerQueue* queue = theReturnQueue.load();
+    if (queue != nullptr && queue->Threads() > 0)
+    {
+        if (!theReturnWaiting.exchange(true))
+            queue->Post(RunReturn);
         return;
-    if (WorkerQueue* queue = theReturnQueue.load())
-        queue->Post(RunReturn);
-    else
-        RunReturn();
+    }
+    const long long now = ReturnClockNow();
+    const long long last = theLastCallerReturn.load();
+    if (last != theNever && now - last < theCallerMemoryReturnIntervalMs)
+        return;
+    theLastCallerReturn.store(now);
+    RunReturn();
 }
 
 void SetMemoryReturnQueue(WorkerQueue* queue)
@@ -99,4 +121,10 @@ void SetMemoryReturnQueue(WorkerQueue* queue)
 void SetMemoryReturnFunction(void (*function)())
 {
     theReturnFunction.store(function);
+}
+
+void SetMemoryReturnClock(long long (*clock)())
+{
+    theReturnClock.store(clock);
+    theLastCallerReturn.store(theNever);
 }

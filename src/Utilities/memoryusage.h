@@ -23,9 +23,15 @@ bool ResetPeakMemory();
 void ReturnFreeMemory();
 // The same on the memory-return queue: returns at once. Asks made while a return waits are served
 // by it; asks made while a return runs, by one more return after it. Without a queue, or with no
-// thread serving it, the return runs on the caller.
+// thread serving it, the return runs on the caller, at most once per
+// theCallerMemoryReturnIntervalMs: asks in between are dropped (the main loop asks again within
+// that time anyway), so the thread that asks never pays more often than the loop's own cadence.
 void ReturnFreeMemorySoon();
+constexpr long long theCallerMemoryReturnIntervalMs = 5000;
 // The queue the returns run on (not owned; its owner sets it and clears it before it goes).
 void SetMemoryReturnQueue(WorkerQueue* queue);
 // Tests: what the worker runs instead of ReturnFreeMemory; null restores it.
 void SetMemoryReturnFunction(void (*function)());
+// Tests: the millisecond clock the returns on the caller are spaced by (null: the system's
+// monotonic clock). Setting it forgets the last return on the caller.
+void SetMemoryReturnClock(long long (*clock)());

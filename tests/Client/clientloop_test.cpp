@@ -196,13 +196,13 @@ TEST_F(ClientLoopTest, FrameTimesGiveEachPassItsTicksFrameLogAndScriptLine)
     {
         double startMs;
         long ticks, tickWall, tickCpu, frame, frameWall, frameCpu, passWall, passCpu, logBefore,
-            logAfter, scriptLine;
+            logAfter, scriptLine, shown;
     };
     std::vector<Line> lines;
     Line line{};
     while (in >> line.startMs >> line.ticks >> line.tickWall >> line.tickCpu >> line.frame >>
            line.frameWall >> line.frameCpu >> line.passWall >> line.passCpu >> line.logBefore >>
-           line.logAfter >> line.scriptLine)
+           line.logAfter >> line.scriptLine >> line.shown)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
 
@@ -225,6 +225,7 @@ TEST_F(ClientLoopTest, FrameTimesGiveEachPassItsTicksFrameLogAndScriptLine)
     EXPECT_EQ(idle.frameWall, 0);
     EXPECT_EQ(idle.logBefore, busy.logAfter);
     EXPECT_EQ(idle.logAfter, idle.logBefore);
+    EXPECT_EQ(idle.shown, static_cast<long>(RenaiFrameTimes::Shown::Unchanged));
 }
 
 TEST(ClientStartTest, DataFileProgressReportsPastItsThresholdAndStopsAtItsEnd)

@@ -21,12 +21,20 @@ void NoteReturn()
     theReturnedOn = std::this_thread::get_id();
 }
 
+// Each ask a full spacing after the one before: a return on the caller is never held back here.
+long long SpacedClock()
+{
+    static long long now = 0;
+    return now += theCallerMemoryReturnIntervalMs;
+}
+
 // The load and the memory return run on the owner's threads, named for a debugger; when the
 // system will not start a thread, on the thread that asks, and the game goes on. Stopped, the
 // owner has no thread left.
 TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
 {
     SetMemoryReturnFunction(NoteReturn);
+    SetMemoryReturnClock(SpacedClock);
     for (const bool fail : {false, true})
     {
         SCOPED_TRACE(fail ? "starts fail" : "starts succeed");
@@ -67,6 +75,7 @@ TEST(WorkerThreadsTest, WorkIsDoneOnTheCallerWhenAThreadCannotStart)
         WorkerThreadSetStartsFail(false);
     }
     SetMemoryReturnFunction(nullptr);
+    SetMemoryReturnClock(nullptr);
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ class FrameFiguresTest(unittest.TestCase):
     HEADER = "# start_ms ticks tick_wall_us tick_cpu_us frame ...\n"
 
     @staticmethod
-    def line(start_ms, wall_us, log_before, log_after, script_line, cpu_us=None):
+    def line(start_ms, wall_us, log_before, log_after, script_line, cpu_us=None, shown=1):
         cpu_us = wall_us if cpu_us is None else cpu_us
         return (f"{start_ms} 1 {wall_us - 1000} {cpu_us - 1000} 1 1000 900 {wall_us} {cpu_us} "
-                f"{log_before} {log_after} {script_line}\n")
+                f"{log_before} {log_after} {script_line} {shown}\n")
 
     def figures(self, lines):
         passes = measure.read_passes(self.HEADER + "".join(lines))
@@ -153,6 +153,51 @@ class FrameFiguresTest(unittest.TestCase):
         self.assertAlmostEqual(figures["longest pass, game-thread CPU (ms)"], 10.0)
         self.assertAlmostEqual(figures["most game-thread CPU in a pass (ms)"], 34.0)
         self.assertEqual(figures["passes with over a tick of game-thread CPU"], 1)
+
+    def test_long_passes_are_placed_on_a_black_still_or_moving_screen(self):
+        # shown: 0 the window left black, 1 unchanged, 2 changed.
+        lines = [
+            self.line(-100.0, 5000, 1, 1, 0, shown=2),
+            self.line(-80.0, 5000, 1, 1, 0, shown=0),          # the menu faded out
+            self.line(-60.0, 70000, 1, 1, 0, cpu_us=65000, shown=0),  # made ready on black
+            self.line(0.0, 5000, 1, 2, 0, shown=0),
+            self.line(20.0, 250000, 2, 3, 1, cpu_us=240000, shown=0),  # wrote the start line
+            self.line(270.0, 90000, 3, 3, 1, cpu_us=85000),   # the window black under it
+            self.line(360.0, 5000, 3, 3, 1, shown=2),         # the fade-in begins
+            self.line(380.0, 5000, 3, 3, 1, shown=2),
+            self.line(400.0, 60000, 3, 3, 1, cpu_us=50000),   # in the middle of a fade
+            self.line(460.0, 5000, 3, 3, 1, shown=2),
+            # Still: nothing changed for 100 ms before the long pass, nor in 100 ms after it.
+            self.line(600.0, 5000, 3, 3, 2),
+            self.line(620.0, 50000, 3, 3, 2, cpu_us=45000, shown=2),
+            self.line(700.0, 5000, 3, 3, 2),
+            self.line(800.0, 5000, 3, 3, 2),
+            # A change 90 ms after it ends: what began there jumped.
+            self.line(1000.0, 45000, 3, 3, 2, cpu_us=30000),
+            self.line(1135.0, 5000, 3, 3, 2, shown=2),
+            self.line(1300.0, 1000, 3, 5, 3),
+        ]
+        passes = measure.read_passes(self.HEADER + "".join(lines))
+        figures, long_passes = measure.frame_figures(
+            passes, self.LOG, self.SCRIPT, "Starting Event: 0xa4ff2fd7", "Screenshot written.",
+            "pass that leaves the menu")
+        self.assertEqual([p["screen"] for p in long_passes], ["black", "moving", "still", "moving"])
+        self.assertIn("screen still", measure.describe_long_pass(long_passes[2]))
+        self.assertEqual(figures["passes over two ticks (40 ms)"], 4)
+        self.assertEqual(figures["passes with over two ticks of game-thread CPU"], 3)
+        self.assertEqual(
+            figures["passes with over two ticks of game-thread CPU, the screen moving"], 1)
+        self.assertEqual(figures["passes over two ticks, the screen moving"], 2)
+        self.assertAlmostEqual(figures["pass that leaves the menu (ms)"], 250.0)
+        self.assertAlmostEqual(figures["pass that leaves the menu, game-thread CPU (ms)"], 240.0)
+        self.assertEqual(figures["pass that leaves the menu, on a black screen (1 yes, 0 no)"], 1)
+        self.assertAlmostEqual(
+            figures["pass that leaves the menu: longest pass on the black screen before it (ms)"],
+            70.0)
+        self.assertAlmostEqual(figures["pass that leaves the menu: longest pass on the black "
+                                       "screen before it, game-thread CPU (ms)"], 65.0)
+        self.assertIn("met in 1 of 2 runs", measure.target_note(
+            "week", "passes with over two ticks of game-thread CPU, the screen moving", [0, 1]))
 
     def test_the_99th_percentile_is_the_nearest_rank(self):
         walls = list(range(1, 201))  # 1..200: 198 values at or below 198 are 99 %

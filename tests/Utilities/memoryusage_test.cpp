@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,51 @@ TEST(MemoryReturnTest, AsksReturnAtOnceAndTheWorkerServesThemAfterTheOneRunning)
         EXPECT_EQ(theRuns, 2);
     }
     SetMemoryReturnQueue(nullptr);
+    SetMemoryReturnFunction(nullptr);
+}
+
+long long theClockMs = 0;
+long long FakeClock()
+{
+    return theClockMs;
+}
+int theCountedReturns = 0;
+void CountReturn()
+{
+    ++theCountedReturns;
+}
+
+// With no thread to serve them, the asks are served on the asking thread at most once per
+// spacing, however often they come: whether no queue was set or its thread could not start.
+TEST(MemoryReturnTest, WithoutAThreadTheCallerReturnsAtMostOncePerSpacing)
+{
+    SetMemoryReturnFunction(CountReturn);
+    WorkerThreadSetStartsFail(true);
+    WorkerQueue unserved(1, "test");
+    unserved.Start();
+    WorkerThreadSetStartsFail(false);
+    ASSERT_EQ(unserved.Threads(), 0u);
+    for (WorkerQueue* queue : {static_cast<WorkerQueue*>(nullptr), &unserved})
+    {
+        SCOPED_TRACE(queue == nullptr ? "no queue" : "a queue with no thread");
+        SetMemoryReturnQueue(queue);
+        theClockMs = 1000;
+        theCountedReturns = 0;
+        SetMemoryReturnClock(FakeClock);
+        // (time of the ask, returns counted after it)
+        const std::pair<long long, int> asks[] = {
+            {1000, 1}, {1001, 1}, {1020, 1},  {5999, 1},
+            {6000, 2}, {6040, 2}, {10999, 2}, {11000, 3},
+        };
+        for (const auto& [at, returns] : asks)
+        {
+            theClockMs = at;
+            ReturnFreeMemorySoon();
+            EXPECT_EQ(theCountedReturns, returns) << "asked at " << at << " ms";
+        }
+    }
+    SetMemoryReturnQueue(nullptr);
+    SetMemoryReturnClock(nullptr);
     SetMemoryReturnFunction(nullptr);
 }
 

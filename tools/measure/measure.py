@@ -53,6 +53,15 @@ SCHOOL_DAY = ("wait log 600 Loading: VOICEYUIHELLO0_LIP\nwait log 300 Loading th
               "+420 expect-window textboxroot/textbox/idle hidden\n"
               "wait window 300 textboxroot/textbox/idle\n+60 key Return\n"
               "+29 wait window 600 textboxroot/textbox/idle\n")
+# A new game saved to slot 2 as it begins, for the Continue and Load scenarios.
+SAVE_TO_SLOT_2 = ("+30 click rightPanel/System\n+30 click system/menu/saveButton\n"
+                  "wait log 1500 Showing screen: layouts/file.layout\nwait window 100 file\n"
+                  "+60 click 512 400\n+30 click 512 400\nwait idle 300\n"
+                  "key Down\nkey Tab\ntext Measured\nkey Return\nwait log 100 Saved slot 2.\n"
+                  "quit\n")
+# The game screen after Continue or Load, left alone until it is still, then a screenshot.
+GAME_SHOWN = ("wait log 1500 Showing screen: layouts/mainWindow.layout\nwait idle 600\n"
+              "+25 screenshot {dir}/shown.png\n+50 quit\n")
 MENU_SCRIPT = ("wait log 1500 Showing screen: layouts/entry.layout\nscreenshot {dir}/first.png\n"
                "wait idle 300\nscreenshot {dir}/stable.png\n+800 quit\n")
 MENU_MARKERS = {"first": ("file", "first.png"), "stable": ("file", "stable.png")}
@@ -127,6 +136,43 @@ SCENARIOS = {
         "frames": ("Starting Event: 0xa4ff2fd7", "Screenshot written."),
         "watched": False,
     },
+    # Every pass from the game screen's first frame after New Game to the first activity chosen
+    # after the welcome and its six character panels; the pass that leaves the menu apart.
+    "week": {
+        "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
+        "script": TO_THE_SCHOOL_DAY + "+50 quit\n",
+        "markers": {"chosen": ("log", "Starting Event: 0xa4ff2fd7")},
+        "windows": [],
+        "frames": ("Showing screen: layouts/mainWindow.layout", "Starting Event: 0xa4ff2fd7",
+                   "pass that leaves the menu"),
+        "watched": False,
+    },
+    # The same from the menu's Continue, and from its Load through the file screen, to the game
+    # screen of a new game's save, still. Load's passes begin at the file screen.
+    "continue": {
+        "saved": True,
+        "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
+        "script": MENU_READY + "+15 move mainWindow/continueButton\n"
+                  "+15 click mainWindow/continueButton\n" + GAME_SHOWN,
+        "markers": {"shown": ("file", "shown.png")},
+        "windows": [],
+        "frames": ("Showing screen: layouts/mainWindow.layout", "Screenshot written.",
+                   "pass that leaves the menu"),
+        "watched": False,
+    },
+    "load": {
+        "saved": True,
+        "settings": "AudioVoiceMuted = 1\nTextBoxScrollSpeed = 3\n",
+        "script": MENU_READY + "+15 move mainWindow/loadButton\n+15 click mainWindow/loadButton\n"
+                  "wait log 1500 Showing screen: layouts/file.layout\nwait window 100 file\n"
+                  "+60 click 512 400\n+30 click 512 400\nwait idle 300\n"
+                  "expect-window file/fileselect enabled\n+10 key Return\n" + GAME_SHOWN,
+        "markers": {"shown": ("file", "shown.png")},
+        "windows": [],
+        "frames": ("Showing screen: layouts/file.layout", "Screenshot written.",
+                   "pass that leaves the menu"),
+        "watched": False,
+    },
 }
 
 # The figures' targets, by scenario: each is met while the figure stays below it.
@@ -137,6 +183,8 @@ TARGETS = {
     ("day", "passes over two ticks (40 ms)"): 0.5,
     ("day", "share of passes over one tick (%)"): 1.0,
 }
+for _name in ("week", "continue", "load"):
+    TARGETS[(_name, "passes with over two ticks of game-thread CPU, the screen moving")] = 0.5
 
 
 def cpu_snapshot(pid):
@@ -235,18 +283,37 @@ def environment(folder, display, cache=None):
     return env
 
 
-def prepare_profile(args, folder):
-    """A profile that has seen the opening, so later starts go straight to the menu."""
+def prepare_profile(args, folder, script_text="wait log 1500 Showing screen: "
+                                             "layouts/entry.layout\nquit\n"):
+    """A profile that has seen the opening, so later starts go straight to the menu; or one
+    that a start on SCRIPT_TEXT brought further."""
     display = Display(folder)
     try:
         script = os.path.join(folder, "first.txt")
         with open(script, "w") as f:
-            f.write("wait log 1500 Showing screen: layouts/entry.layout\nquit\n")
+            f.write(script_text)
         subprocess.run([args.game, "--resources", args.content, "--test-input", script],
                        env=environment(folder, display.name, args.cache), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120, check=True)
+                       stderr=subprocess.DEVNULL, timeout=300, check=True)
     finally:
         display.close()
+    # The start kept its shader cache in the profile, which each run would get a copy of.
+    for path in ("home", "xvfb.log", "first.txt", "shader-cache"):
+        target = os.path.join(folder, path)
+        if os.path.isdir(target):
+            shutil.rmtree(target)
+        elif os.path.exists(target):
+            os.remove(target)
+
+
+def prepare_saved_profile(args, profile, folder):
+    """The profile with a new game saved to slot 2 as it begins."""
+    shutil.copytree(profile, folder)
+    config = os.path.join(folder, "config", "BrenmoorQuennary")
+    os.makedirs(config, exist_ok=True)
+    write_settings(os.path.join(config, "settings.conf"), SCENARIOS["continue"]["settings"])
+    prepare_profile(args, folder, MENU_READY + NEW_GAME + SAVE_TO_SLOT_2)
+    os.remove(os.path.join(folder, "data", "BrenmoorQuennary", "log.txt"))
 
 
 def setting_key(line):
@@ -281,7 +348,12 @@ def ignored_settings(log_text):
 TICK_MS = 20.0
 FRAME_COLUMNS = ("start_ms", "ticks", "tick_wall_us", "tick_cpu_us", "frame", "frame_wall_us",
                  "frame_cpu_us", "pass_wall_us", "pass_cpu_us", "log_lines_before",
-                 "log_lines_after", "script_line")
+                 "log_lines_after", "script_line", "shown")
+# What the window shows after a pass (the "shown" column).
+SHOWN_BLACK, SHOWN_UNCHANGED, SHOWN_CHANGED = 0, 1, 2
+# A long pass stands on a still screen when the window changed neither in this long before it
+# nor in this long after it: nothing that moved stopped for it, nothing that began jumped.
+STILL_AROUND_MS = 100.0
 
 
 def read_passes(text):
@@ -304,11 +376,30 @@ def percentile(values, share):
     return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
 
 
-def frame_figures(passes, log_text, script_text, start_text, end_text):
+def screen_under(passes, index):
+    """What the window showed while passes[index] ran: "black" when the pass before left it
+    black, "still" when no pass changed it from STILL_AROUND_MS before this one began to
+    STILL_AROUND_MS after it ended, else "moving"."""
+    if index > 0 and passes[index - 1]["shown"] == SHOWN_BLACK:
+        return "black"
+    began = passes[index]["start_ms"]
+    ended = began + passes[index]["pass_wall_us"] / 1000
+    for other in passes:
+        if other["shown"] != SHOWN_CHANGED or other is passes[index]:
+            continue
+        other_end = other["start_ms"] + other["pass_wall_us"] / 1000
+        if other_end > began - STILL_AROUND_MS and other["start_ms"] < ended + STILL_AROUND_MS:
+            return "moving"
+    return "still"
+
+
+def frame_figures(passes, log_text, script_text, start_text, end_text, opening=None):
     """The passes from the log line holding start_text to the first one after it holding
-    end_text, the pass that wrote that line left out: how many took over one and over two ticks,
-    the 99th percentile and the longest, and each one over a tick with where it fell (seconds
-    from the first pass, the last log line and the script line run before it)."""
+    end_text, the pass that wrote that line left out: how many took over one and over two ticks
+    (wall time, and the game thread's CPU time on a screen that moves), the 99th percentile and
+    the longest, and each one over a tick with where it fell (seconds from the first pass, the
+    last log line and the script line run before it) and on what screen. With opening named,
+    the pass that wrote the start line is given too, under that name."""
     log = log_text.splitlines()
     script = script_text.splitlines()
     start = next((i for i, line in enumerate(log) if start_text in line), None)
@@ -320,6 +411,9 @@ def frame_figures(passes, log_text, script_text, start_text, end_text):
               if p["log_lines_before"] > start and p["log_lines_after"] <= end]
     if not window:
         raise MeasureError(f"no pass between {start_text!r} and {end_text!r}")
+    screens = {id(p): screen_under(passes, i) for i, p in enumerate(passes)
+               if p["pass_wall_us"] > TICK_MS * 1000}
+    long_cpu = [p for p in window if p["pass_cpu_us"] > 2 * TICK_MS * 1000]
     walls = [p["pass_wall_us"] / 1000 for p in window]
     over_one = [p for p in window if p["pass_wall_us"] > TICK_MS * 1000]
     figures = {
@@ -335,7 +429,32 @@ def frame_figures(passes, log_text, script_text, start_text, end_text):
         "most game-thread CPU in a pass (ms)": max(p["pass_cpu_us"] for p in window) / 1000,
         "passes with over a tick of game-thread CPU": sum(
             1 for p in window if p["pass_cpu_us"] > TICK_MS * 1000),
+        "passes with over two ticks of game-thread CPU": len(long_cpu),
+        "passes with over two ticks of game-thread CPU, the screen moving": sum(
+            1 for p in long_cpu if screens.get(id(p)) == "moving"),
+        "passes over two ticks, the screen moving": sum(
+            1 for p in window
+            if p["pass_wall_us"] > 2 * TICK_MS * 1000 and screens.get(id(p)) == "moving"),
     }
+    if opening:
+        opener = next((i for i, p in enumerate(passes)
+                       if p["log_lines_before"] <= start < p["log_lines_after"]), None)
+        if opener is not None:
+            figures[f"{opening} (ms)"] = passes[opener]["pass_wall_us"] / 1000
+            figures[f"{opening}, game-thread CPU (ms)"] = passes[opener]["pass_cpu_us"] / 1000
+            figures[f"{opening}, on a black screen (1 yes, 0 no)"] = (
+                1 if screen_under(passes, opener) == "black" else 0)
+            # The black screen it ends: what was done there (made ready for the next screen).
+            black = []
+            for i in range(opener - 1, 0, -1):
+                if passes[i - 1]["shown"] != SHOWN_BLACK:
+                    break
+                black.append(passes[i])
+            longest = max(black, key=lambda p: p["pass_wall_us"], default=None)
+            figures[f"{opening}: longest pass on the black screen before it (ms)"] = (
+                longest["pass_wall_us"] / 1000 if longest else 0.0)
+            figures[f"{opening}: longest pass on the black screen before it, game-thread CPU "
+                    "(ms)"] = longest["pass_cpu_us"] / 1000 if longest else 0.0
     first = window[0]["start_ms"]
     long_passes = []
     for p in over_one:
@@ -350,12 +469,14 @@ def frame_figures(passes, log_text, script_text, start_text, end_text):
             "log_line": log[before - 1].strip() if 0 < before <= len(log) else "",
             "script_line": line,
             "script_text": script[line - 1].strip() if 0 < line <= len(script) else "",
+            "screen": screens[id(p)],
         })
     return figures, long_passes
 
 
 def describe_long_pass(p):
-    return (f"{p['wall_ms']:.1f} ms (CPU {p['cpu_ms']:.1f}) at {p['at_s']:.2f} s: "
+    return (f"{p['wall_ms']:.1f} ms (CPU {p['cpu_ms']:.1f}) at {p['at_s']:.2f} s, "
+            f"screen {p['screen']}: "
             f"{p['ticks']} tick(s) {p['tick_ms']:.1f} ms (CPU {p['tick_cpu_ms']:.1f}), "
             f"frame {p['frame_ms']:.1f} ms (CPU {p['frame_cpu_ms']:.1f}); "
             f"after script line {p['script_line']} ({p['script_text']}) "
@@ -596,13 +717,9 @@ def main():
         args.cache = os.path.join(work, "shader-cache") if args.warm_cache else None
         args.damage = build_tool(work, "xdamage", ["x11", "xdamage"])
         prepare_profile(args, profile)
-        # The profile's start kept its shader cache in it, which each run would get a copy of.
-        for path in ("home", "xvfb.log", "first.txt", "shader-cache"):
-            target = os.path.join(profile, path)
-            if os.path.isdir(target):
-                shutil.rmtree(target)
-            elif os.path.exists(target):
-                os.remove(target)
+        saved = os.path.join(work, "profile-saved")
+        if any(SCENARIOS.get(name, {}).get("saved") for name in args.scenarios):
+            prepare_saved_profile(args, profile, saved)
         print(f"load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; "
               f"{os.cpu_count()} cores")
         print("shader cache: " + ("warm, one for all runs, filled by a start of each scenario "
@@ -615,8 +732,8 @@ def main():
                 if program:
                     run_floor(program, 2, os.path.join(work, f"{name}-warming"), args.cache)
                 else:
-                    run_once(args, SCENARIOS[name], profile, os.path.join(work, f"{name}-warming"),
-                             watched=False)
+                    run_once(args, SCENARIOS[name], saved if SCENARIOS[name].get("saved")
+                             else profile, os.path.join(work, f"{name}-warming"), watched=False)
             for run in range(args.runs):
                 folder = os.path.join(work, f"{name}-{run}")
                 results = {}
@@ -625,10 +742,11 @@ def main():
                         results.update(run_floor(program, quads, f"{folder}-{quads}", args.cache))
                 else:
                     long_passes = []
-                    results = run_once(args, SCENARIOS[name], profile, folder, watched=False,
+                    start_from = saved if SCENARIOS[name].get("saved") else profile
+                    results = run_once(args, SCENARIOS[name], start_from, folder, watched=False,
                                        long_passes=long_passes)
                     if SCENARIOS[name].get("watched", True):
-                        results.update(run_once(args, SCENARIOS[name], profile,
+                        results.update(run_once(args, SCENARIOS[name], start_from,
                                                 folder + "-watched", watched=True))
                     if long_passes:
                         print(f"{name}, run {run + 1}: passes over one tick")
