@@ -75,6 +75,8 @@ protected:
     void SetUp() override
     {
         RenaiForgetClicks();
+        // The last test's pointer lit nothing here: it rests off the side panel.
+        RenaiWidgetFrame::MovePointer(0, 0);
         ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
         Audio()->KillAudioLoop();
         myScreen = static_cast<Omake*>(ScreenFor("Omake"));
@@ -278,6 +280,12 @@ TEST_F(OmakeTest, AfterClosingTheEntryUnderTheStillCursorIsHighlighted)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
                   i == Omake::CATEGORY_ART ? "mapbg/highlite" : "tavoni/Null")
+            << i;
+    // The pointer moves off: that light goes with it.
+    RenaiWidgetFrame::MovePointer(1, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
+                  "tavoni/Null")
             << i;
 }
 
@@ -533,6 +541,83 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(highlighted(i), i == category) << i;
     }
+}
+
+// The pointer, then the arrows, over the categories and over an open list: the first arrow after
+// the pointer lit an entry or a row goes on from it and takes its light off, so one thing is lit,
+// whatever the keys lit before; Return then opens the category the keys reached.
+TEST_F(OmakeTest, AfterThePointerTheArrowsGoOnFromWhatItLitAndOneThingIsLit)
+{
+    CEGUI::Window* entries = myScreen->GetCategories();
+    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
+    const auto key = [&](int code) {
+        screens->HandleKeyDown(code);
+        screens->HandleKeyUp(code);
+    };
+    const auto pointTo = [](const CEGUI::Window* window) {
+        const CEGUI::Vector2f at = Centre(window);
+        RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
+    };
+    // The lit entries and rows by name.
+    const auto lit = [&] {
+        std::string names;
+        for (size_t i = 0; i < entries->getChildCount(); ++i)
+        {
+            CEGUI::Window* entry = entries->getChildAtIdx(i);
+            if (entry->isPropertyPresent("Highlite") &&
+                entry->getProperty("Highlite") == "mapbg/highlite")
+                names += std::string(entry->getName().c_str()) + " ";
+        }
+        for (CEGUI::Window* row : myScreen->GetRows())
+            names += isButtonHovering(row) ? std::string(row->getName().c_str()) + " " : "";
+        return names;
+    };
+    const auto entry = [&](int id) { return entries->getChildAtIdx(static_cast<size_t>(id)); };
+    const std::string names[] = {"art ", "music ", "video ", "culture ", "exit "};
+    const struct
+    {
+        int keysDown;  // Down presses from nothing lit before the pointer moves
+        int pointer;   // the entry the pointer moves onto
+        CEGUI::Key::Scan key;
+        int lit;
+    } cases[] = {
+        {0, Omake::CATEGORY_MUSIC, CEGUI::Key::ArrowDown, Omake::CATEGORY_VIDEO},
+        {4, Omake::CATEGORY_MUSIC, CEGUI::Key::ArrowDown, Omake::CATEGORY_VIDEO},
+        {1, Omake::CATEGORY_VIDEO, CEGUI::Key::ArrowUp, Omake::CATEGORY_MUSIC},
+        {5, Omake::CATEGORY_ART, CEGUI::Key::Tab, Omake::CATEGORY_MUSIC},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keysDown);
+        RenaiWidgetFrame::MovePointer(1, 1);  // off the side panel: nothing lit
+        ASSERT_EQ(lit(), "");
+        for (int i = 0; i < c.keysDown; ++i)
+            key(CEGUI::Key::ArrowDown);
+        pointTo(entry(c.pointer));
+        ASSERT_EQ(lit(), names[c.pointer]);
+        key(c.key);
+        EXPECT_EQ(lit(), names[c.lit]);
+        EXPECT_EQ(myScreen->GetKeyWindow(), entry(c.lit));
+    }
+    // Down, Down, Return after the pointer lit Music: Culture opens, alone lit.
+    RenaiWidgetFrame::MovePointer(1, 1);
+    pointTo(entry(Omake::CATEGORY_MUSIC));
+    key(CEGUI::Key::ArrowDown);
+    key(CEGUI::Key::ArrowDown);
+    key(CEGUI::Key::Return);
+    Settle(myScreen);
+    ASSERT_TRUE(myScreen->GetList()->isVisible());
+    EXPECT_EQ(myScreen->GetList()->getID(), static_cast<CEGUI::uint>(Omake::CATEGORY_CULTURE));
+    EXPECT_EQ(lit(), "culture ");
+
+    // In the open list, the keys on its entry: the pointer onto the second row, Up lights the
+    // first alone.
+    ASSERT_NE(Row(1), nullptr);
+    pointTo(Row(1));
+    ASSERT_EQ(lit(), std::string("culture ") + Row(1)->getName().c_str() + " ");
+    key(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(myScreen->GetKeyWindow(), Row(0));
+    EXPECT_EQ(lit(), std::string("culture ") + Row(0)->getName().c_str() + " ");
 }
 
 // More entries than rows, from a story-builder fixture in place of the sample's records.
