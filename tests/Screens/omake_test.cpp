@@ -127,6 +127,13 @@ protected:
         return nullptr;
     }
 
+    // A key pressed and released, as the client hands it to the screens.
+    static void Key(int code)
+    {
+        RenaiScreenManager::GetSingleton()->HandleKeyDown(code);
+        RenaiScreenManager::GetSingleton()->HandleKeyUp(code);
+    }
+
     void Open(int category)
     {
         myScreen->PressCategory(category);
@@ -454,11 +461,6 @@ TEST_F(OmakeTest, OnlyTheFirstViewOfAnEntryWritesTheExtrasFile)
 TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
 {
     CEGUI::Window* entries = myScreen->GetCategories();
-    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
-    const auto key = [&](int code) {
-        screens->HandleKeyDown(code);
-        screens->HandleKeyUp(code);
-    };
     const auto lit = [&]() -> int {
         CEGUI::Window* window = myScreen->GetKeyWindow();
         return window != nullptr && window->getParent() == entries
@@ -469,18 +471,18 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         return entries->getChildAtIdx(static_cast<size_t>(entry))->getProperty("Highlite") ==
                "mapbg/highlite";
     };
-    key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
     EXPECT_EQ(lit(), Omake::CATEGORY_ART);
     EXPECT_TRUE(highlighted(Omake::CATEGORY_ART));
     for (int expected : {1, 2, 3, 4, 0})
     {
-        key(CEGUI::Key::Tab);
+        Key(CEGUI::Key::Tab);
         EXPECT_EQ(lit(), expected);
     }
-    key(CEGUI::Key::ArrowUp);
+    Key(CEGUI::Key::ArrowUp);
     EXPECT_EQ(lit(), Omake::CATEGORY_EXIT);
     Gui().injectKeyDown(CEGUI::Key::LeftShift);
-    key(CEGUI::Key::Tab);
+    Key(CEGUI::Key::Tab);
     Gui().injectKeyUp(CEGUI::Key::LeftShift);
     EXPECT_EQ(lit(), Omake::CATEGORY_CULTURE);
     EXPECT_FALSE(highlighted(Omake::CATEGORY_EXIT));
@@ -488,8 +490,8 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
     myScreen->QuitBoxShow();
     Settle(myScreen);
     const int before = lit();
-    key(CEGUI::Key::ArrowDown);
-    key(CEGUI::Key::Return);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
     EXPECT_EQ(lit(), before) << "nothing acts under the quit box";
     EXPECT_FALSE(myScreen->GetList()->isVisible());
     myScreen->QuitBoxHide();
@@ -501,15 +503,15 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         SCOPED_TRACE(category);
         SetUnlocked(category, {true, true});
         while (lit() != category)
-            key(CEGUI::Key::ArrowUp);
-        key(CEGUI::Key::Return);
+            Key(CEGUI::Key::ArrowUp);
+        Key(CEGUI::Key::Return);
         Settle(myScreen);
         ASSERT_TRUE(myScreen->GetList()->isVisible());
-        key(CEGUI::Key::ArrowDown);
+        Key(CEGUI::Key::ArrowDown);
         CEGUI::Window* row = myScreen->GetKeyWindow();
         ASSERT_EQ(row, Row(0));
         EXPECT_TRUE(isButtonHovering(row));
-        key(CEGUI::Key::Return);
+        Key(CEGUI::Key::Return);
         GameTick(5);
         EXPECT_EQ(Record(category, 0)->seen, 1) << "viewed";
         if (category == Omake::CATEGORY_MUSIC)
@@ -521,17 +523,17 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
             EXPECT_EQ(myScreen->GetMovieName(), Record(category, 0)->resource);
             GameTick(25);
             ASSERT_FALSE(myScreen->GetSidePanel()->isVisible());
-            key(CEGUI::Key::ArrowUp);  // the side panel is away: nothing to light
+            Key(CEGUI::Key::ArrowUp);  // the side panel is away: nothing to light
             EXPECT_EQ(myScreen->GetKeyWindow(), row);
-            key(CEGUI::Key::Space);
+            Key(CEGUI::Key::Space);
             Settle(myScreen, 40);
             ASSERT_TRUE(myScreen->GetSidePanel()->isVisible());
         }
         // Up to the open entry, Return: the category closes, its entry stays lit.
-        key(CEGUI::Key::ArrowUp);
+        Key(CEGUI::Key::ArrowUp);
         EXPECT_EQ(lit(), category);
         EXPECT_FALSE(isButtonHovering(row));
-        key(CEGUI::Key::Return);
+        Key(CEGUI::Key::Return);
         Settle(myScreen, 120);
         EXPECT_FALSE(myScreen->GetList()->isVisible());
         EXPECT_TRUE(myScreen->IsAtHome());
@@ -549,11 +551,6 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
 TEST_F(OmakeTest, AfterThePointerTheArrowsGoOnFromWhatItLitAndOneThingIsLit)
 {
     CEGUI::Window* entries = myScreen->GetCategories();
-    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
-    const auto key = [&](int code) {
-        screens->HandleKeyDown(code);
-        screens->HandleKeyUp(code);
-    };
     const auto pointTo = [](const CEGUI::Window* window) {
         const CEGUI::Vector2f at = Centre(window);
         RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
@@ -592,19 +589,19 @@ TEST_F(OmakeTest, AfterThePointerTheArrowsGoOnFromWhatItLitAndOneThingIsLit)
         RenaiWidgetFrame::MovePointer(1, 1);  // off the side panel: nothing lit
         ASSERT_EQ(lit(), "");
         for (int i = 0; i < c.keysDown; ++i)
-            key(CEGUI::Key::ArrowDown);
+            Key(CEGUI::Key::ArrowDown);
         pointTo(entry(c.pointer));
         ASSERT_EQ(lit(), names[c.pointer]);
-        key(c.key);
+        Key(c.key);
         EXPECT_EQ(lit(), names[c.lit]);
         EXPECT_EQ(myScreen->GetKeyWindow(), entry(c.lit));
     }
     // Down, Down, Return after the pointer lit Music: Culture opens, alone lit.
     RenaiWidgetFrame::MovePointer(1, 1);
     pointTo(entry(Omake::CATEGORY_MUSIC));
-    key(CEGUI::Key::ArrowDown);
-    key(CEGUI::Key::ArrowDown);
-    key(CEGUI::Key::Return);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
     Settle(myScreen);
     ASSERT_TRUE(myScreen->GetList()->isVisible());
     EXPECT_EQ(myScreen->GetList()->getID(), static_cast<CEGUI::uint>(Omake::CATEGORY_CULTURE));
@@ -615,7 +612,7 @@ TEST_F(OmakeTest, AfterThePointerTheArrowsGoOnFromWhatItLitAndOneThingIsLit)
     ASSERT_NE(Row(1), nullptr);
     pointTo(Row(1));
     ASSERT_EQ(lit(), std::string("culture ") + Row(1)->getName().c_str() + " ");
-    key(CEGUI::Key::ArrowUp);
+    Key(CEGUI::Key::ArrowUp);
     EXPECT_EQ(myScreen->GetKeyWindow(), Row(0));
     EXPECT_EQ(lit(), std::string("culture ") + Row(0)->getName().c_str() + " ");
 }
