@@ -450,7 +450,7 @@ bool RenaiScreen::HandleQuitKey(const CEGUI::EventArgs& args)
 {
     CEGUI::Window* active = myQuitBox->getActiveChild();
     myQuitFrame.HandleKey(static_cast<const CEGUI::KeyEventArgs&>(args).scancode,
-                          active != myQuitBox ? active : myQuitFrame.GetKeyWindow());
+                          active != myQuitBox ? active : nullptr);
     return true;
 }
 

@@ -328,11 +328,7 @@ bool RenaiScreenMainMenu::HandleKey(const CEGUI::EventArgs& args)
     const unsigned key = static_cast<const CEGUI::KeyEventArgs&>(args).scancode;
     if (RenaiWidgetSettings::PassKey(mySettingsWindow, CEGUI::Window::EventKeyDown, key))
         return true;
-    // In keyboard mode the keys go on from the button they lit (or were handed back), even when
-    // a button shown again under the hidden cursor took the focus meanwhile.
-    CEGUI::Window* current = myFrame.GetKeyWindow();
-    if (!BelongsToContainer(current))
-        current = myButtonContainer->getActiveChild();
+    CEGUI::Window* current = myButtonContainer->getActiveChild();
     if (current == nullptr)
         current = Gui().getWindowContainingMouse();
     myFrame.HandleKey(key, current);

@@ -76,6 +76,16 @@ void SetHighlight(CEGUI::Window* entry, bool on)
         entry->setProperty("Highlite", on ? theHighlight : theNoHighlight);
 }
 
+// An entry highlighted or a row with its hover look.
+bool IsLit(const CEGUI::Window* window)
+{
+    if (window == nullptr)
+        return false;
+    if (window->isPropertyPresent("Highlite"))
+        return window->getProperty("Highlite") == theHighlight;
+    return isButtonHovering(window);
+}
+
 CEGUI::GUIContext& Context()
 {
     return CEGUI::System::getSingleton().getDefaultGUIContext();
@@ -443,7 +453,11 @@ void RenaiScreenOmake::HandleKeyDown(int scanCode)
         isBackTab(static_cast<unsigned>(scanCode)) ? RENAI_KEY_UP : static_cast<unsigned>(scanCode);
     if (myQuitBox->isVisible() || !(isNavigationKey(key) || key == RENAI_KEY_TAB))
         return;
-    myFrame.HandleKey(key, myFrame.GetKeyWindow());
+    // The entries take no activation: the keys' window, else the one the pointer lit.
+    CEGUI::Window* current = myFrame.GetKeyWindow();
+    if (current == nullptr && IsLit(windowContainingMouse()))
+        current = windowContainingMouse();
+    myFrame.HandleKey(key, current);
 }
 
 void RenaiScreenOmake::HandleKeyUp(int scanCode)
@@ -607,6 +621,7 @@ void RenaiScreenOmake::DetachChild(void* screen, void* list)
     auto* window = static_cast<CEGUI::Window*>(list);
     CEGUI::Window* entry = window->getParent();
     CEGUI::Window* keyed = self->myFrame.GetKeyWindow();
+    bool pointerLeads = false;
     if (entry != nullptr && entry->isPropertyPresent("Highlite") && keyed != nullptr &&
         keyed->getParent() == self->myCategories)
     {
@@ -617,25 +632,23 @@ void RenaiScreenOmake::DetachChild(void* screen, void* list)
     }
     else if (entry != nullptr && entry->isPropertyPresent("Highlite"))
     {
-        CEGUI::Window* container = self->myCategories;
         for (int i = 0; i < theNumEntries; ++i)
-            SetHighlight(container->getChildAtIdx(i), false);
-        // The entries moved under a still cursor: highlight the one it is over now.
-        const CEGUI::Rectf area = container->getUnclippedOuterRect().get();
-        const float height = area.getHeight();
-        const float h = getRelativeHeight(container->getChildAtIdx(0));
-        if (height > 0.0f && h > 0.0f)
-        {
-            const float y = (Context().getMouseCursor().getPosition().d_y - area.top()) / height;
-            const int under = std::max(0, static_cast<int>(y / h));
-            if (under < theNumEntries)
-                SetHighlight(container->getChildAtIdx(under), true);
-        }
+            SetHighlight(self->myCategories->getChildAtIdx(i), false);
+        pointerLeads = true;
     }
     if (entry != nullptr)
         entry->removeChild(window);
     window->setVisible(false);
     self->myCategoryMover = nullptr;
+    // The entries moved under a still cursor: the toolkit learns which one is under it now (so
+    // that the pointer's next move takes its light off), and that one alone is lit.
+    if (pointerLeads)
+    {
+        Context().updateWindowContainingMouse();
+        CEGUI::Window* under = windowContainingMouse();
+        if (under != nullptr && under->getParent() == self->myCategories)
+            SetHighlight(under, true);
+    }
 }
 
 void RenaiScreenOmake::UpdateOmake(int category, int first)

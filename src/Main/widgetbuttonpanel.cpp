@@ -912,8 +912,7 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
             break;
         }
     }
-    // Back from what a button opened (the character sheet), the keys go on from the button they
-    // pressed, which the panel's return left lit but not active.
+    // Kept: a button takes part only while active, and Return's click left the pressed one inactive.
     CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
     if (current == nullptr && keyed != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(keyed) &&

@@ -415,13 +415,8 @@ bool RenaiWidgetMessageBox::HandleKeyDown(const CEGUI::EventArgs& args)
     CEGUI::Window* current = GetWindow()->getActiveChild();
     if (current == GetWindow())
         current = nullptr;
-    // The option the keys lit has them even when it could not be made active: the first option
-    // of a question is lit while the box is still hidden, and its fade-in activates the panel.
-    CEGUI::Window* keys = myFrame.GetKeyWindow();
-    if (!myFrame.TakesPart(current) && IsOption(keys) && keys->isEffectiveVisible())
-        current = keys;
-    if (current == nullptr)
-        current = windowContainingMouse();
+    // The option the keys lit though it could not be made active (lit while the box was hidden).
+    current = myFrame.KeysFrom(current != nullptr ? current : windowContainingMouse());
     // Return away from the options clicks the window that has the keys, so a notice is answered.
     if (isReturnKey(key) && !myFrame.TakesPart(current))
     {

@@ -316,12 +316,10 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
         return true;
     const auto& key = static_cast<const CEGUI::KeyEventArgs&>(args);
     CEGUI::Window* active = myWindow->getActiveChild();
-    CEGUI::Window* current =
-        active != nullptr && active != myWindow ? active : windowContainingMouse();
-    // In the grid the keys go on from the stop they lit, though what came in between (the
-    // script's answer to an info button) took the activation away.
-    if (IsGridStop(myFrame.GetKeyWindow()))
-        current = myFrame.GetKeyWindow();
+    // The keys' stop though what came in between (the script's answer to an info button) took
+    // the activation away: a slider they lit steps by Left and Right.
+    CEGUI::Window* current = myFrame.KeysFrom(
+        active != nullptr && active != myWindow ? active : windowContainingMouse());
     // Left and Right belong to a name box's caret.
     const unsigned scan = key.scancode;
     if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) &&

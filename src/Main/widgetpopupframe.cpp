@@ -254,13 +254,8 @@ bool RenaiWidgetPopupFrame::IsVisible() const
 
 CEGUI::Window* RenaiWidgetPopupFrame::CurrentKeyWindow(CEGUI::Window* fallback)
 {
-    // In keyboard mode the key window stays current even when the toolkit cannot activate it
-    // (a disabled day); a mouse move ends keyboard mode and forgets it.
-    if (myKeyWindow != nullptr && myKeyWindow->isVisible() && myKeyWindow->isAncestor(myWindow))
-        return myKeyWindow;
     CEGUI::Window* active = myWindow->getActiveChild();
-    myKeyWindow = (active != nullptr && active != myWindow) ? active : fallback;
-    return myKeyWindow;
+    return KeysFrom(active != nullptr && active != myWindow ? active : fallback);
 }
 
 void RenaiWidgetPopupFrame::ConnectBarHover()

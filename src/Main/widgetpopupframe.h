@@ -83,8 +83,8 @@ public:
     const RenaiRect& GetThumbnail() const { return myThumbnail; }
     float GetOpenX() const;
 
-    // The keyboard's current window: the frame's active child, else fallback. Stored as the
-    // key window.
+    // The keyboard's current window: where the keys go on from (KeysFrom), else the frame's
+    // active child, else fallback.
     CEGUI::Window* CurrentKeyWindow(CEGUI::Window* fallback);
 
     // The shared bar's hover, whichever frame holds the bar: Detail and Close grow while

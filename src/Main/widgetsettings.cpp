@@ -753,9 +753,10 @@ bool RenaiWidgetSettings::HandleKeyUp(const CEGUI::EventArgs& args)
 
 bool RenaiWidgetSettings::HandleActivated(const CEGUI::EventArgs& args)
 {
-    // Only as the panel opens: later the panel takes the activation back from whatever took it
-    // meanwhile (the opener's own hover growth ends under the panel), which is no opener.
-    if (!myTakingKeys)
+    // Only as the panel opens: brought to the front by its opener before it shows, or taking
+    // the keys as it shows. Once shown it takes the activation back from whatever took it
+    // meanwhile (a menu item the pointer crossed beside it), which is no opener.
+    if (myWindow->isVisible() && !myTakingKeys)
         return false;
     // The window that had the keys is still active now, with what it held: the window a frame's
     // keys lit there, else the one the toolkit holds active (which may be a stale one).

@@ -18,8 +18,8 @@ std::string RightButton(int ups, const std::string& button)
 
 // The settings panel by the keys on the title screen, then in the game from the system menu: the
 // text speed is changed and saved, a screen size picked and cancelled by Escape; when it closes
-// the button or item that opened it is lit again and holds the keys, however often it opens, and
-// in the game Escape opens no quit box.
+// the button or item that opened it is lit again and holds the keys, however often it opens,
+// also after the pointer moved in it, and in the game Escape opens no quit box.
 TEST_F(GameTest, TheSettingsPanelIsChangedAndClosedByTheKeysOnTheTitleAndInTheGame)
 {
     const std::string script = Script(
@@ -49,6 +49,23 @@ TEST_F(GameTest, TheSettingsPanelIsChangedAndClosedByTheKeysOnTheTitleAndInTheGa
                             "wait log 1500 Showing screen: layouts/mainWindow.layout\n"
                             "wait idle 300\n" +
                             RightButton(2, "System") + theSettingsInTheGame +
+                            // Again with the pointer: Up, Up, the pointer onto Save, Left, Escape.
+                            "+15 expect-window rightPanel/System hovered\n"
+                            "key Return\n"
+                            "wait window 100 system\n"
+                            "+40 key Down\nkey Down\n"
+                            "+15 key Return\n"
+                            "wait window 100 settings\n"
+                            "+30 key Up\nkey Up\n"
+                            "move settings/settingsave\n"
+                            "+5 key Left\n"
+                            "key Escape\n"
+                            "+40 expect-window settings hidden\n"
+                            "expect-window system/menu/settingsButton hovered\n"
+                            "expect-window system/menu/resumeButton unhovered\n"
+                            "key Down\n"
+                            "+15 expect-window system/menu/saveButton hovered\n"
+                            "expect-window system/menu/settingsButton unhovered\n"
                             "expect-no-log ERROR\n"
                             "quit\n");
     ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
@@ -72,6 +89,27 @@ TEST_F(GameTest, TheGalleryIsBrowsedAndLeftByTheKeys)
     Picture shot;
     ASSERT_TRUE(ReadPng(list, &shot));
     EXPECT_EQ(Count("LOG: Showing screen: layouts/omake.layout"), 1);
+}
+
+// The gallery's categories by the pointer, then the arrows: the pointer lights Music, Down and
+// Down go on from it to Culture, and Return opens Culture.
+TEST_F(GameTest, InTheGalleryTheArrowsGoOnFromTheCategoryThePointerLit)
+{
+    const std::string script =
+        Script("pointer.txt", std::string(theMenuReady) +
+                                  "key Down\nkey Down\nkey Down\n"
+                                  "+15 key Return\n"
+                                  "wait log 1500 Showing screen: layouts/omake.layout\n"
+                                  "wait idle 300\n"
+                                  "key Down\n"
+                                  "+5 move music\n"
+                                  "+5 key Down\nkey Down\n"
+                                  "+5 key Return\n"
+                                  "wait idle 300\n"
+                                  "expect-window culture/textlist visible\n"
+                                  "expect-no-log ERROR\n"
+                                  "quit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
 }
 
 // The character sheet from its button: the stats panel with only Choose and Done, reached by

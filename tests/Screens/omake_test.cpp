@@ -75,6 +75,8 @@ protected:
     void SetUp() override
     {
         RenaiForgetClicks();
+        // The last test's pointer lit nothing here: it rests off the side panel.
+        RenaiWidgetFrame::MovePointer(0, 0);
         ASSERT_EQ(Engine()->LoadDefaultVolatiles(), 0);
         Audio()->KillAudioLoop();
         myScreen = static_cast<Omake*>(ScreenFor("Omake"));
@@ -123,6 +125,13 @@ protected:
             if (static_cast<int>(row->getID()) == index && row->isVisible())
                 return row;
         return nullptr;
+    }
+
+    // A key pressed and released, as the client hands it to the screens.
+    static void Key(int code)
+    {
+        RenaiScreenManager::GetSingleton()->HandleKeyDown(code);
+        RenaiScreenManager::GetSingleton()->HandleKeyUp(code);
     }
 
     void Open(int category)
@@ -278,6 +287,12 @@ TEST_F(OmakeTest, AfterClosingTheEntryUnderTheStillCursorIsHighlighted)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
                   i == Omake::CATEGORY_ART ? "mapbg/highlite" : "tavoni/Null")
+            << i;
+    // The pointer moves off: that light goes with it.
+    RenaiWidgetFrame::MovePointer(1, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(entries->getChildAtIdx(static_cast<size_t>(i))->getProperty("Highlite"),
+                  "tavoni/Null")
             << i;
 }
 
@@ -446,11 +461,6 @@ TEST_F(OmakeTest, OnlyTheFirstViewOfAnEntryWritesTheExtrasFile)
 TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
 {
     CEGUI::Window* entries = myScreen->GetCategories();
-    RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
-    const auto key = [&](int code) {
-        screens->HandleKeyDown(code);
-        screens->HandleKeyUp(code);
-    };
     const auto lit = [&]() -> int {
         CEGUI::Window* window = myScreen->GetKeyWindow();
         return window != nullptr && window->getParent() == entries
@@ -461,18 +471,18 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         return entries->getChildAtIdx(static_cast<size_t>(entry))->getProperty("Highlite") ==
                "mapbg/highlite";
     };
-    key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
     EXPECT_EQ(lit(), Omake::CATEGORY_ART);
     EXPECT_TRUE(highlighted(Omake::CATEGORY_ART));
     for (int expected : {1, 2, 3, 4, 0})
     {
-        key(CEGUI::Key::Tab);
+        Key(CEGUI::Key::Tab);
         EXPECT_EQ(lit(), expected);
     }
-    key(CEGUI::Key::ArrowUp);
+    Key(CEGUI::Key::ArrowUp);
     EXPECT_EQ(lit(), Omake::CATEGORY_EXIT);
     Gui().injectKeyDown(CEGUI::Key::LeftShift);
-    key(CEGUI::Key::Tab);
+    Key(CEGUI::Key::Tab);
     Gui().injectKeyUp(CEGUI::Key::LeftShift);
     EXPECT_EQ(lit(), Omake::CATEGORY_CULTURE);
     EXPECT_FALSE(highlighted(Omake::CATEGORY_EXIT));
@@ -480,8 +490,8 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
     myScreen->QuitBoxShow();
     Settle(myScreen);
     const int before = lit();
-    key(CEGUI::Key::ArrowDown);
-    key(CEGUI::Key::Return);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
     EXPECT_EQ(lit(), before) << "nothing acts under the quit box";
     EXPECT_FALSE(myScreen->GetList()->isVisible());
     myScreen->QuitBoxHide();
@@ -493,15 +503,15 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         SCOPED_TRACE(category);
         SetUnlocked(category, {true, true});
         while (lit() != category)
-            key(CEGUI::Key::ArrowUp);
-        key(CEGUI::Key::Return);
+            Key(CEGUI::Key::ArrowUp);
+        Key(CEGUI::Key::Return);
         Settle(myScreen);
         ASSERT_TRUE(myScreen->GetList()->isVisible());
-        key(CEGUI::Key::ArrowDown);
+        Key(CEGUI::Key::ArrowDown);
         CEGUI::Window* row = myScreen->GetKeyWindow();
         ASSERT_EQ(row, Row(0));
         EXPECT_TRUE(isButtonHovering(row));
-        key(CEGUI::Key::Return);
+        Key(CEGUI::Key::Return);
         GameTick(5);
         EXPECT_EQ(Record(category, 0)->seen, 1) << "viewed";
         if (category == Omake::CATEGORY_MUSIC)
@@ -513,17 +523,17 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
             EXPECT_EQ(myScreen->GetMovieName(), Record(category, 0)->resource);
             GameTick(25);
             ASSERT_FALSE(myScreen->GetSidePanel()->isVisible());
-            key(CEGUI::Key::ArrowUp);  // the side panel is away: nothing to light
+            Key(CEGUI::Key::ArrowUp);  // the side panel is away: nothing to light
             EXPECT_EQ(myScreen->GetKeyWindow(), row);
-            key(CEGUI::Key::Space);
+            Key(CEGUI::Key::Space);
             Settle(myScreen, 40);
             ASSERT_TRUE(myScreen->GetSidePanel()->isVisible());
         }
         // Up to the open entry, Return: the category closes, its entry stays lit.
-        key(CEGUI::Key::ArrowUp);
+        Key(CEGUI::Key::ArrowUp);
         EXPECT_EQ(lit(), category);
         EXPECT_FALSE(isButtonHovering(row));
-        key(CEGUI::Key::Return);
+        Key(CEGUI::Key::Return);
         Settle(myScreen, 120);
         EXPECT_FALSE(myScreen->GetList()->isVisible());
         EXPECT_TRUE(myScreen->IsAtHome());
@@ -533,6 +543,78 @@ TEST_F(OmakeTest, TheKeysBrowseEveryCategoryViewAnEntryAndCloseItAgain)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(highlighted(i), i == category) << i;
     }
+}
+
+// The pointer, then the arrows, over the categories and over an open list: the first arrow after
+// the pointer lit an entry or a row goes on from it and takes its light off, so one thing is lit,
+// whatever the keys lit before; Return then opens the category the keys reached.
+TEST_F(OmakeTest, AfterThePointerTheArrowsGoOnFromWhatItLitAndOneThingIsLit)
+{
+    CEGUI::Window* entries = myScreen->GetCategories();
+    const auto pointTo = [](const CEGUI::Window* window) {
+        const CEGUI::Vector2f at = Centre(window);
+        RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
+    };
+    // The lit entries and rows by name.
+    const auto lit = [&] {
+        std::string names;
+        for (size_t i = 0; i < entries->getChildCount(); ++i)
+        {
+            CEGUI::Window* entry = entries->getChildAtIdx(i);
+            if (entry->isPropertyPresent("Highlite") &&
+                entry->getProperty("Highlite") == "mapbg/highlite")
+                names += std::string(entry->getName().c_str()) + " ";
+        }
+        for (CEGUI::Window* row : myScreen->GetRows())
+            names += isButtonHovering(row) ? std::string(row->getName().c_str()) + " " : "";
+        return names;
+    };
+    const auto entry = [&](int id) { return entries->getChildAtIdx(static_cast<size_t>(id)); };
+    const std::string names[] = {"art ", "music ", "video ", "culture ", "exit "};
+    const struct
+    {
+        int keysDown;  // Down presses from nothing lit before the pointer moves
+        int pointer;   // the entry the pointer moves onto
+        CEGUI::Key::Scan key;
+        int lit;
+    } cases[] = {
+        {0, Omake::CATEGORY_MUSIC, CEGUI::Key::ArrowDown, Omake::CATEGORY_VIDEO},
+        {4, Omake::CATEGORY_MUSIC, CEGUI::Key::ArrowDown, Omake::CATEGORY_VIDEO},
+        {1, Omake::CATEGORY_VIDEO, CEGUI::Key::ArrowUp, Omake::CATEGORY_MUSIC},
+        {5, Omake::CATEGORY_ART, CEGUI::Key::Tab, Omake::CATEGORY_MUSIC},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keysDown);
+        RenaiWidgetFrame::MovePointer(1, 1);  // off the side panel: nothing lit
+        ASSERT_EQ(lit(), "");
+        for (int i = 0; i < c.keysDown; ++i)
+            Key(CEGUI::Key::ArrowDown);
+        pointTo(entry(c.pointer));
+        ASSERT_EQ(lit(), names[c.pointer]);
+        Key(c.key);
+        EXPECT_EQ(lit(), names[c.lit]);
+        EXPECT_EQ(myScreen->GetKeyWindow(), entry(c.lit));
+    }
+    // Down, Down, Return after the pointer lit Music: Culture opens, alone lit.
+    RenaiWidgetFrame::MovePointer(1, 1);
+    pointTo(entry(Omake::CATEGORY_MUSIC));
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::Return);
+    Settle(myScreen);
+    ASSERT_TRUE(myScreen->GetList()->isVisible());
+    EXPECT_EQ(myScreen->GetList()->getID(), static_cast<CEGUI::uint>(Omake::CATEGORY_CULTURE));
+    EXPECT_EQ(lit(), "culture ");
+
+    // In the open list, the keys on its entry: the pointer onto the second row, Up lights the
+    // first alone.
+    ASSERT_NE(Row(1), nullptr);
+    pointTo(Row(1));
+    ASSERT_EQ(lit(), std::string("culture ") + Row(1)->getName().c_str() + " ");
+    Key(CEGUI::Key::ArrowUp);
+    EXPECT_EQ(myScreen->GetKeyWindow(), Row(0));
+    EXPECT_EQ(lit(), std::string("culture ") + Row(0)->getName().c_str() + " ");
 }
 
 // More entries than rows, from a story-builder fixture in place of the sample's records.

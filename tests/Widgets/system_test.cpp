@@ -3,6 +3,8 @@
 // a stand-in game screen that records where it is sent).
 #include "widgetfixture.h"
 
+#include "../freshclicks.h"
+
 #include "Main/client.h"
 #include "Main/config.h"
 #include "Main/engine.h"
@@ -16,6 +18,7 @@
 #include <CEGUI/CEGUI.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +248,80 @@ TEST_F(SystemTest, AMouseMoveAfterTheKeysShowsTheCursorAndMovesTheHover)
     EXPECT_TRUE(Gui().getMouseCursor().isVisible());
     EXPECT_TRUE(Item("saveButton")->isActive());
     EXPECT_FALSE(Item("resumeButton")->isActive());
+}
+
+// Settings opened by the keys, Up, Up in the panel, then Escape: the panel hands the keys back to
+// Settings, alone lit, and Down goes on to Save, whatever the pointer did meanwhile; each case
+// opens the panel twice.
+TEST_F(SystemTest, TheSettingsPanelHandsTheKeysBackToSettingsWhateverThePointerDid)
+{
+    const auto centre = [](const CEGUI::Window* window) {
+        return window->getUnclippedOuterRect().get().getPosition() +
+               CEGUI::Vector2f(window->getPixelSize().d_width / 2,
+                               window->getPixelSize().d_height / 2);
+    };
+    CEGUI::Window* panel = mySettings->GetWindow();
+    const struct
+    {
+        const char* what;
+        std::function<void()> pointer;
+    } cases[] = {
+        {"no pointer", [] {}},
+        {"the pointer onto the panel's Save, then Left",
+         [&] {
+             const CEGUI::Vector2f at = centre(findWindow(panel, "settingsave"));
+             RenaiWidgetFrame::MovePointer(at.d_x, at.d_y);
+             PressKey(CEGUI::Key::ArrowLeft);
+         }},
+        // The panel takes the activation back from the item the pointer crossed.
+        {"the pointer over the menu's Save beside the panel, then a click on the panel",
+         [&] {
+             const CEGUI::Rectf save = Item("saveButton")->getUnclippedOuterRect().get();
+             const float right = panel->getUnclippedOuterRect().get().right();
+             ASSERT_LT(right, save.right()) << "the item shows beside the panel";
+             RenaiWidgetFrame::MovePointer((right + save.right()) / 2,
+                                           save.top() + save.getHeight() / 2);
+             ASSERT_TRUE(Item("saveButton")->isActive());
+             // Seconds after the last opening's click, not a double click.
+             RenaiForgetClicks();
+             Click(findWindow(panel, "autoclickmode"));
+         }},
+    };
+    const char* const items[] = {"resumeButton", "settingsButton", "saveButton", "loadButton",
+                                 "quitButton"};
+    const auto lit = [&] {
+        std::string names;
+        for (const char* item : items)
+            names += isButtonHovering(Item(item)) ? std::string(item) + " " : "";
+        return names;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open();
+        Key(CEGUI::Key::ArrowDown);
+        Key(CEGUI::Key::ArrowDown);
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            SCOPED_TRACE(opening);
+            Key(CEGUI::Key::Return);
+            TickMovers(30);
+            ASSERT_TRUE(mySettings->IsVisible());
+            PressKey(CEGUI::Key::ArrowUp);
+            PressKey(CEGUI::Key::ArrowUp);
+            c.pointer();
+            PressKey(CEGUI::Key::Escape);
+            TickMovers(30);
+            EXPECT_FALSE(mySettings->IsVisible());
+            EXPECT_EQ(lit(), "settingsButton ");
+            EXPECT_TRUE(Item("settingsButton")->isActive());
+            Key(CEGUI::Key::ArrowDown);
+            EXPECT_EQ(lit(), "saveButton ");
+            Key(CEGUI::Key::ArrowUp);
+        }
+        myMenu->Hide();
+        TickMovers(30);
+    }
 }
 
 TEST_F(SystemTest, SettingsOpensThePanelOverTheOpenMenu)
