@@ -5,6 +5,7 @@
 #include "Main/buttonanimationmanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
+#include "Main/image.h"
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetmovermanager.h"
@@ -18,7 +19,9 @@
 
 #include <CEGUI/BasicImage.h>
 #include <CEGUI/CEGUI.h>
+#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -199,7 +202,20 @@ TEST_F(ScreenManagerTest, TiledBackgroundDriftsAndWrapsByOneTile)
             ASSERT_TRUE(onCircle(screen.GetTileOffsetY(), drift, tileHeight))
                 << tick << " " << screen.GetTileOffsetY();
         }
+        // Opaque tiles are drawn without blending once their picture is known to be opaque (a
+        // texture), and blending is on again after them.
+        static std::vector<bool> blended;
+        blended.clear();
+        RenaiSetDrawObserver(
+            [](const RenaiDrawCall&) { blended.push_back(glIsEnabled(GL_BLEND)); });
+        glEnable(GL_BLEND);
         screen.DrawBackground();
+        blended.clear();
+        screen.DrawBackground();
+        RenaiSetDrawObserver(nullptr);
+        EXPECT_FALSE(blended.empty());
+        EXPECT_EQ(std::count(blended.begin(), blended.end(), true), 0);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
         EXPECT_DEATH(screen.CrossfadeBackground("PIC32_TGA", 0, 10),
                      "failed assertion `!myBackgroundIsTiled'");
     }
