@@ -76,15 +76,7 @@ void RenaiBackground::Tick()
 
 bool RenaiBackground::IsOpaque() const
 {
-    if (myImage == nullptr || !myImage->IsVisible() || myImage->GetAlpha() < 1.0f ||
-        myImage->GetPanes().empty())
-        return false;
-    for (const RenaiImagePane& pane : myImage->GetPanes())
-    {
-        if (!pane.opaque)
-            return false;
-    }
-    return true;
+    return myImage != nullptr && myImage->IsDrawnOpaque();
 }
 
 void RenaiBackground::Draw(float x, float y, float w, float h, float srcLeft, float srcTop,

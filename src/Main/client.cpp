@@ -629,6 +629,8 @@ void RenaiClient::CleanupGameState()
     RenaiWidgetMoverManager::GetSingleton()->Clear();
     RenaiParticleManager::GetSingleton()->Clear();
     RenaiScreenFader::GetSingleton()->Reset();
+    // A later run's window has shown nothing yet.
+    myLastFrameHidden = false;
     // Streams read the data files, which go at the end of the run.
     RenaiAudioManager::GetSingleton()->KillAudioLoop();
     // Nothing of the run may still be worked on once the toolkit, the data files and GL go.
@@ -945,16 +947,33 @@ bool RenaiClient::IsFrameDue()
     // to rest (the last change shows only there), are drawn whole.
     if (!still || !myLastFrameStill)
         damage.AddWhole();
+    // Under a fader that hides the window only its black is drawn, the whole of it once: a frame
+    // after that would show the same. What changed meanwhile is drawn with the first frame that
+    // shows anything again, which is drawn whole.
+    const bool hidden = RenaiScreenFader::GetSingleton()->HidesWindow();
+    if (hidden && myLastFrameHidden && !myScreenshotDue)
+        return false;
+    if (hidden)
+        damage.AddWhole();
     if (damage.IsEmpty() && !myScreenshotDue)
         return false;
     myToolkitMarked = false;
-    myLastFrameStill = still;
+    myLastFrameStill = still && !hidden;
+    myLastFrameHidden = hidden;
     myFrameDamage = std::move(damage);
     return true;
 }
 
 void RenaiClient::DrawScene()
 {
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    if (fader->HidesWindow())
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        fader->Draw();
+        return;
+    }
     // Under a background that fills the window every pixel is drawn anew anyway.
     RenaiScreenManager* screens = RenaiScreenManager::GetSingleton();
     if (!screens->BackgroundFillsWindow())
@@ -966,7 +985,7 @@ void RenaiClient::DrawScene()
         mySystem->renderAllGUIContexts();
     RenaiParticleManager::GetSingleton()->RenderForeground();
     RenaiScreenManager::GetSingleton()->DrawForeground();
-    RenaiScreenFader::GetSingleton()->Draw();
+    fader->Draw();
 }
 
 void RenaiClient::RenderScene()

@@ -207,6 +207,7 @@ private:
     bool myLastFrameStill = false;    // the last frame drawn was drawn in a still scene
     unsigned long myFramesShown = 0;  // frames drawn that changed the window
     bool myWindowBlack = false;       // the last of them showed the fader's black alone
+    bool myLastFrameHidden = false;  // the last frame drawn was the fader's black, nothing under it
     struct CursorState
     {
         bool visible = false;

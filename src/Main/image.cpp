@@ -630,6 +630,15 @@ bool RenaiImage::IsVisible() const
     return myVisible;
 }
 
+bool RenaiImage::IsDrawnOpaque() const
+{
+    if (!IsVisible() || GetAlpha() < 1.0f || (myAlphaPtr != nullptr && *myAlphaPtr < 1.0f) ||
+        myPanes.empty())
+        return false;
+    return std::all_of(myPanes.begin(), myPanes.end(),
+                       [](const RenaiImagePane& pane) { return pane.opaque; });
+}
+
 void RenaiImage::EmptyImages()
 {
     ReleasePacked(false);

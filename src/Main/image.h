@@ -121,6 +121,9 @@ public:
     virtual void Show();
     virtual void Hide();
     virtual bool IsVisible() const;
+    // Drawn now, it would replace every pixel it covers: shown, at full opacity and a texture
+    // whose pixels are all opaque (unknown, so false, before it first becomes one).
+    bool IsDrawnOpaque() const;
 
     // Bytes red, green, blue (and alpha), rows contiguous, 3 or 4 bytes per pixel. Replaces the
     // current panes; a picture of the size and depth of the one texture already made goes into

@@ -25,6 +25,7 @@
 #include "Utilities/assertion.h"
 
 #include <CEGUI/CEGUI.h>
+#include <GL/gl.h>
 
 #include <cstdlib>
 
@@ -182,6 +183,11 @@ void RenaiScreen::DrawBackground()
         myBackground.Draw(0, 0, 1, 1, 0, 0, 0, 0);
         return;
     }
+    // Opaque tiles replace what is under them, blended or not: unblended, the software renderer
+    // does not read the frame under every pixel.
+    const bool unblended = myTiledBackground.IsDrawnOpaque() && glIsEnabled(GL_BLEND);
+    if (unblended)
+        glDisable(GL_BLEND);
     const double tileHeight = theTileSize * Aspect();
     for (int i = -1; i <= 4; ++i)
     {
@@ -192,6 +198,8 @@ void RenaiScreen::DrawBackground()
                                    static_cast<float>(theTileSize), static_cast<float>(tileHeight));
         }
     }
+    if (unblended)
+        glEnable(GL_BLEND);
 }
 
 void RenaiScreen::DrawForeground()

@@ -35,6 +35,10 @@ public:
 
     // The level is not exactly 1 (something of the picture is darkened).
     bool IsFaded() const { return myLevel != 1.0f; }
+    // Nothing but the fader's black shows and no fade in is under way: what lies under it need
+    // not be drawn. A fade in starting from black still has its screen drawn under the black,
+    // which makes that screen's drawing states before the picture shows.
+    bool HidesWindow() const { return myLevel <= 0.0f && myState != STATE_FADING_IN; }
     // No fade running and no callback pending.
     bool IsDone() const { return myState == STATE_IDLE; }
     float GetLevel() const { return myLevel; }

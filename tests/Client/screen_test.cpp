@@ -5,6 +5,7 @@
 #include "Main/buttonanimationmanager.h"
 #include "Main/client.h"
 #include "Main/engine.h"
+#include "Main/image.h"
 #include "Main/screenfader.h"
 #include "Main/screenmanager.h"
 #include "Main/widgetmovermanager.h"
@@ -18,7 +19,9 @@
 
 #include <CEGUI/BasicImage.h>
 #include <CEGUI/CEGUI.h>
+#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -199,7 +202,20 @@ TEST_F(ScreenManagerTest, TiledBackgroundDriftsAndWrapsByOneTile)
             ASSERT_TRUE(onCircle(screen.GetTileOffsetY(), drift, tileHeight))
                 << tick << " " << screen.GetTileOffsetY();
         }
+        // Opaque tiles are drawn without blending once their picture is known to be opaque (a
+        // texture), and blending is on again after them.
+        static std::vector<bool> blended;
+        blended.clear();
+        RenaiSetDrawObserver(
+            [](const RenaiDrawCall&) { blended.push_back(glIsEnabled(GL_BLEND)); });
+        glEnable(GL_BLEND);
         screen.DrawBackground();
+        blended.clear();
+        screen.DrawBackground();
+        RenaiSetDrawObserver(nullptr);
+        EXPECT_FALSE(blended.empty());
+        EXPECT_EQ(std::count(blended.begin(), blended.end(), true), 0);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
         EXPECT_DEATH(screen.CrossfadeBackground("PIC32_TGA", 0, 10),
                      "failed assertion `!myBackgroundIsTiled'");
     }
@@ -465,6 +481,68 @@ TEST_F(ScreenManagerTest, AStillSceneIsNotDrawnAgainUntilSomethingChanges)
     client->RenderScene();
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_FALSE(client->IsScreenshotPending());
+}
+
+// Once a fade out has left the window black nothing under the black is drawn, and the black
+// itself only once; a fade in from black draws its screen under the black from its first frame,
+// which makes the screen's drawing states before it shows.
+TEST_F(ScreenManagerTest, ABlackWindowDrawsNothingUnderItsBlackAndOnlyOnce)
+{
+    struct CountingScreen : RecordingScreen
+    {
+        CountingScreen() : RecordingScreen(nullptr) {}
+        void DrawBackground() override
+        {
+            ++drawn;
+            RenaiScreen::DrawBackground();
+        }
+        int drawn = 0;
+    };
+    RenaiWatchToolkitChanges();
+    auto* screen = new CountingScreen;
+    RenaiScreenManager* manager = RenaiScreenManager::GetSingleton();
+    manager->AddScreen("A", screen);
+    manager->ShowScreen("A", false);
+    FinishFades();
+    RenaiClient* client = RenaiClient::GetSingleton();
+    RenaiScreenFader* fader = RenaiScreenFader::GetSingleton();
+    // Whatever fails, the next test starts without the black.
+    const struct FadeBack
+    {
+        ~FadeBack()
+        {
+            RenaiScreenFader::GetSingleton()->FadeIn(true);
+            FinishFades();
+        }
+    } back;
+
+    // As a switch of screens does, the fade waits in black for its callback.
+    fader->SetCompletionCallback([](void*) {}, nullptr);
+    fader->FadeOut(false);
+    fader->Tick();
+    client->RenderScene();
+    EXPECT_EQ(screen->drawn, 1) << "a frame of the fade draws the screen under it";
+    for (int i = 0; i < 200 && fader->GetState() == RenaiScreenFader::STATE_FADING_OUT; ++i)
+        fader->Tick();
+    ASSERT_EQ(fader->GetLevel(), 0.0f);
+    ASSERT_EQ(fader->GetState(), RenaiScreenFader::STATE_CALLBACK_PENDING);
+    screen->drawn = 0;
+    client->RenderScene();
+    EXPECT_EQ(screen->drawn, 0) << "the black frame draws nothing under the black";
+    EXPECT_EQ(FramesUntilRest(client), 0) << "the black is drawn again";
+    client->RenderScene();
+    EXPECT_EQ(screen->drawn, 0);
+    // Changes under the black wait for a frame that shows them.
+    screen->GetWindow()->setText("changed");
+    RenaiMarkFrameChanged();
+    EXPECT_FALSE(client->IsFrameDue());
+
+    fader->FadeIn(false);
+    ASSERT_EQ(fader->GetLevel(), 0.0f);
+    ASSERT_TRUE(client->IsFrameDue());
+    EXPECT_TRUE(client->GetFrameDamage().whole);
+    client->RenderScene();
+    EXPECT_EQ(screen->drawn, 1) << "a fade in draws its screen from its black first frame";
 }
 
 // A timed choice's clock and the fades of its options mark where they change: while they run,
