@@ -816,6 +816,7 @@ TEST_F(FileScreenTest, LeftAndRightFollowTheEnabledButtons)
 TEST_F(FileScreenTest, ASecondVisitsFirstArrowStartsWhereAFreshVisitDoes)
 {
     WriteSave(1);
+    RenaiWidgetFrame::MovePointer(1, 1);  // off the buttons: any hover is the keys'
     // Load: slot 1 selected, every button enabled; save: slot 2, only Return and Select.
     for (int mode : {kLoadGame, kSave})
     {
