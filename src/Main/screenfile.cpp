@@ -460,6 +460,8 @@ void RenaiScreenFile::FadeInComplete()
 
 void RenaiScreenFile::Hide()
 {
+    // The next visit's keys start afresh, as on every screen shown again.
+    myFrame.EndKeyboard();
     myTextBox.Hide();
     myTextBox.SetClickCallback(nullptr, nullptr);
     myTextBox.SetButtonCallback(nullptr, nullptr);

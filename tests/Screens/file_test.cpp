@@ -178,6 +178,19 @@ protected:
         DismissBox();
     }
 
+    // The same with the greeting answered by Return: the pointer does not move.
+    void OpenByTheKeys(int mode)
+    {
+        myScreen->SetMode(mode);
+        myScreen->Show();
+        myShown = true;
+        myScreen->FadeInComplete();
+        Tick(150);
+        EXPECT_TRUE(Box().IsVisible());
+        Key(CEGUI::Key::Return);
+        Tick(50);
+    }
+
     // Escape as the client delivers it: to the toolkit, then the screen's key-up.
     void Escape()
     {
@@ -796,6 +809,33 @@ TEST_F(FileScreenTest, LeftAndRightFollowTheEnabledButtons)
             << c.mode << " " << c.from;
         DismissBox();
         myScreen->Hide();
+        Tick(20);
+    }
+}
+
+TEST_F(FileScreenTest, ASecondVisitsFirstArrowStartsWhereAFreshVisitDoes)
+{
+    WriteSave(1);
+    RenaiWidgetFrame::MovePointer(1, 1);  // off the buttons: any hover is the keys'
+    // Load: slot 1 selected, every button enabled; save: slot 2, only Return and Select.
+    for (int mode : {kLoadGame, kSave})
+    {
+        OpenByTheKeys(mode);
+        Key(CEGUI::Key::ArrowRight);
+        CEGUI::Window* fresh = myScreen->GetKeyboardFocus();
+        ASSERT_NE(fresh, nullptr) << mode;
+        myScreen->Hide();
+        myScreen->FadeOutComplete();
+        Tick(20);
+
+        OpenByTheKeys(mode);
+        EXPECT_FALSE(Box().IsVisible()) << mode;
+        for (int i = RETURN; i <= SELECT; ++i)
+            EXPECT_FALSE(isButtonHovering(Button(i))) << mode << " " << i;
+        Key(CEGUI::Key::ArrowRight);
+        EXPECT_EQ(myScreen->GetKeyboardFocus(), fresh) << mode;
+        myScreen->Hide();
+        myScreen->FadeOutComplete();
         Tick(20);
     }
 }
