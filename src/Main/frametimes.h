@@ -1,9 +1,10 @@
 // The main loop's own timing for measuring runs (--test-frame-times FILE): one line per pass of
 // the loop with the wall and game-thread CPU time of its ticks, of its frame and of the whole
 // pass, the log lines written before and after it, the script line run last and what the window
-// shows after it, so a long pass can be placed in what the game was doing and on what screen; a pass's start is on the monotonic clock, as a
-// profiler's samples can be. Nothing is timed unless a file was opened. Owned by
-// whoever opens it (the executable's main); the client only records into it.
+// shows after it, so a long pass can be placed in what the game was doing and on what screen; a
+// pass's start is on the monotonic clock, as a profiler's samples can be. Nothing is timed unless
+// a file was opened. Owned by whoever opens it (the executable's main); the client only records
+// into it.
 #pragma once
 
 #include <cstdint>

@@ -912,7 +912,8 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
             break;
         }
     }
-    // Kept: a button takes part only while active, and Return's click left the pressed one inactive.
+    // Kept: a button takes part only while active, and Return's click left the pressed one
+    // inactive.
     CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
     if (current == nullptr && keyed != nullptr &&
         CEGUI::WindowManager::getSingleton().isAlive(keyed) &&
