@@ -418,7 +418,7 @@ void RenaiScreenOmake::Tick()
     if (!myMovieName.empty() && !myMoviePlayer.IsPlaying())
     {
         EjectMovie();
-        if (!mySidePanel->isVisible())
+        if (SidePanelAway())
             HandleMouseDown(theRightButton);
     }
     RenaiScreen::Tick();
@@ -430,7 +430,7 @@ void RenaiScreenOmake::HandleMouseDown(int button)
         return;
     auto* composite = new RenaiWidgetMoverComposite(0, true);
     const float y = getRelativeYPosition(mySidePanel);
-    if (mySidePanel->isVisible())
+    if (!SidePanelAway())
     {
         composite->AddMover(Slide(mySidePanel, 1.0f, y));
         composite->RegisterEndCallback(&RenaiWidgetMover::HideWindow, mySidePanel, nullptr);
@@ -442,7 +442,14 @@ void RenaiScreenOmake::HandleMouseDown(int button)
         composite->RegisterBeginCallback(&RenaiWidgetMover::ShowWindow, mySidePanel, nullptr);
         composite->AddMover(Slide(mySidePanel, 1.0f - (w * (s + 1.0f) + theEdgeMargin), y));
     }
-    RenaiWidgetMoverManager::GetSingleton()->Add(composite, nullptr, false);
+    // Turns back a slide still running, from where it got to.
+    RenaiWidgetMoverManager::GetSingleton()->Add(composite, mySidePanel, true);
+}
+
+bool RenaiScreenOmake::SidePanelAway() const
+{
+    return !mySidePanel->isVisible() ||
+           RenaiWidgetMoverManager::GetSingleton()->IsHidingWindow(mySidePanel);
 }
 
 void RenaiScreenOmake::HandleKeyDown(int scanCode)

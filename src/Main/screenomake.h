@@ -96,6 +96,8 @@ private:
     // The entry's first view: its new mark goes and the extras file records it.
     void MarkSeen(int category, int index);
     void EjectMovie();
+    // Hidden, or sliding out of the screen.
+    bool SidePanelAway() const;
     void SlideCulture(const CEGUI::String& text);
     CEGUI::Window* FindRow(int index) const;
 

@@ -266,15 +266,12 @@ TEST_F(DamagedResourcesTest, AGalleryMovieThatShowsNothingIsNotMarkedSeen)
     {
         const char* what;
         bool cutCache;
-        // After the entry's click: the failed decoder took the side panel away for the movie,
-        // and Space brings it back; the cut cache file never started the movie.
-        const char* panelBack;
         const char* said;
     };
     const Case cases[] = {
-        {"the movies' cache file cut", true, "+40 ",
+        {"the movies' cache file cut", true,
          "WARNING: Could not load movie resource OPENINGSUB_OGV."},
-        {"a decoder library without its functions", false, "+40 key Space\nwait idle 100\n",
+        {"a decoder library without its functions", false,
          "WARNING: The video decoder library libtheoradec.so.1 has no th_info_init: movies "
          "cannot be played."},
     };
@@ -297,8 +294,10 @@ TEST_F(DamagedResourcesTest, AGalleryMovieThatShowsNothingIsNotMarkedSeen)
                                       "click video\n"
                                       "wait idle 300\n"
                                       "expect-window row0/newBadge visible\n"
-                                      "click row0\n" +
-                                      c.panelBack +
+                                      // The side panel, slid away for a movie that
+                                      // failed as it started, comes back of itself.
+                                      "click row0\n"
+                                      "+40 wait idle 100\n"
                                       "expect-window category visible\n"
                                       "expect-window row0/newBadge visible\n"
                                       "click video\n"
