@@ -150,12 +150,11 @@ int main(int argc, char** argv)
     if (document != nullptr)
         return PlatOpenDocument(document) ? 0 : 1;
     // Saves, extras, settings and the log all live there; without it nothing could be kept.
-    const std::string appData = SettingsAppDataFolder();
+    std::string failure;
+    const std::string appData = SettingsAppDataFolder(&failure);
     if (appData.empty())
     {
-        std::fprintf(stderr,
-                     "brenmoor: no usable application-data folder (check HOME or "
-                     "XDG_DATA_HOME)\n");
+        std::fprintf(stderr, "brenmoor: no usable application-data folder: %s\n", failure.c_str());
         return 1;
     }
     // The toolkit aborts when it cannot write its log there, and no save could be kept.

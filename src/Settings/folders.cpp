@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ std::string HomeFolder()
     return "";
 }
 
-// mkdir -p with mode 0700 for every folder it creates.
+// mkdir -p with mode 0700 for every folder it creates. False with errno set when path is not a
+// folder at the end: ENOTDIR where something else stands at its name.
 bool MakeFolders(const std::string& path)
 {
     for (std::size_t pos = 1; pos <= path.size(); ++pos)
@@ -42,23 +44,36 @@ bool MakeFolders(const std::string& path)
     }
     struct stat info
     {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
-std::string ProductFolder(const char* variable, const char* fallback)
+std::string ProductFolder(const char* variable, const char* fallback, std::string* failure)
 {
     const std::string home = HomeFolder();
     const std::string base = SettingsResolveBaseFolder(
         std::getenv(variable), home.empty() ? nullptr : home.c_str(), fallback);
     if (base.empty())
+    {
+        if (failure)
+            *failure = std::string("no absolute ") + variable + " and no home folder";
         return "";
+    }
     std::string folder = base;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (folder != "/")
         folder += '/';
     folder += SETTINGS_PRODUCT_FOLDER;
-    return MakeFolders(folder) ? folder : "";
+    if (MakeFolders(folder))
+        return folder;
+    if (failure)
+        *failure = folder + " cannot be made (" + std::strerror(errno) + ")";
+    return "";
 }
 
 }  // namespace
@@ -72,12 +87,12 @@ std::string SettingsResolveBaseFolder(const char* xdgValue, const char* home, co
     return std::string(home) + "/" + fallback;
 }
 
-std::string SettingsAppDataFolder()
+std::string SettingsAppDataFolder(std::string* failure)
 {
-    return ProductFolder("XDG_DATA_HOME", ".local/share");
+    return ProductFolder("XDG_DATA_HOME", ".local/share", failure);
 }
 
-std::string SettingsConfigFolder()
+std::string SettingsConfigFolder(std::string* failure)
 {
-    return ProductFolder("XDG_CONFIG_HOME", ".config");
+    return ProductFolder("XDG_CONFIG_HOME", ".config", failure);
 }

@@ -13,6 +13,8 @@ inline constexpr const char* SETTINGS_PRODUCT_FOLDER = "BrenmoorQuennary";
 std::string SettingsResolveBaseFolder(const char* xdgValue, const char* home, const char* fallback);
 
 // Creates the product folder under the base folder (and any missing parents) with mode 0700 and
-// returns its path, or "" when it cannot be created. Computed afresh on each call.
-std::string SettingsAppDataFolder();
-std::string SettingsConfigFolder();
+// returns its path, or "" when it cannot be created; failure, when given, then says which folder
+// and why (something other than a folder at its name reads "Not a directory"). Computed afresh
+// on each call.
+std::string SettingsAppDataFolder(std::string* failure = nullptr);
+std::string SettingsConfigFolder(std::string* failure = nullptr);

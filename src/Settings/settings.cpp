@@ -181,10 +181,11 @@ void Load()
     theUnwritableReason.clear();
     theWriteFailureSaid = false;
     theFileCurrent = false;
-    const std::string folder = SettingsConfigFolder();
+    std::string failure;
+    const std::string folder = SettingsConfigFolder(&failure);
     if (folder.empty())
     {
-        Warn("Could not create the settings folder; settings will not be kept.");
+        Warn("No settings folder: " + failure + "; settings will not be kept.");
         theFilePath.clear();
         return;
     }

@@ -214,12 +214,54 @@ TEST_F(GameTest, NoMediaFolderEndsTheStartWithStatus1)
         << Stderr();
 }
 
+// Something other than a folder at the data folder's name, or at its parent's: the start ends
+// with status 1 and a line naming the folder and the reason; nothing is written or made through
+// a link.
 TEST_F(GameTest, NoUsableApplicationDataFolderExitsWithStatus1)
 {
-    // A file where the data folder should be: no folder can be made under it.
-    std::ofstream(myFolder + "/data") << "not a folder";
-    EXPECT_EQ(RunGame({"--test-quit-after-ticks", "1"}), 1);
-    EXPECT_NE(Stderr().find("application-data folder"), std::string::npos) << Stderr();
+    const std::string base = myFolder;
+    const std::string outside = base + "/outside.txt";
+    const std::string nowhere = base + "/nowhere";
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> arrange;
+        const char* reason;
+    } cases[] = {
+        {"a file in the parent's place",
+         [](const std::string& at) {
+             std::filesystem::remove(std::filesystem::path(at).parent_path());
+             std::ofstream(std::filesystem::path(at).parent_path()) << "x";
+         },
+         "Not a directory"},
+        {"a file", [](const std::string& at) { std::ofstream(at) << "x"; }, "Not a directory"},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "Not a directory"},
+        {"a link to a file elsewhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(outside, at); },
+         "Not a directory"},
+        {"a link to nowhere",
+         [&](const std::string& at) { std::filesystem::create_symlink(nowhere, at); },
+         "No such file or directory"},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        myFolder = base + "/case" + std::to_string(++number);
+        const std::string data = myFolder + "/data/BrenmoorQuennary";
+        std::filesystem::create_directories(myFolder + "/data");
+        std::ofstream(outside) << "not the game's";
+        c.arrange(data);
+        EXPECT_EQ(RunGame({"--test-quit-after-ticks", "1"}), 1);
+        EXPECT_NE(Stderr().find("brenmoor: no usable application-data folder: " + data +
+                                " cannot be made (" + c.reason + ")\n"),
+                  std::string::npos)
+            << Stderr();
+        EXPECT_EQ(ReadText(outside), "not the game's");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+    }
+    myFolder = base;
 }
 
 TEST_F(GameTest, ApplicationDataFolderThatCannotBeWrittenExitsWithStatus1)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,52 @@ TEST_F(SettingsTest, FifoInTheFilesPlaceIsLeftAlone)
 TEST_F(SettingsTest, FolderInTheFilesPlaceIsLeftAlone)
 {
     ExpectNotAFileIsLeftAlone(FilePath(), false);
+}
+
+// Whatever other than a folder stands at the settings folder's name stays as it is, nothing
+// outside is written or made, the game's values hold for the run, and one warning names the
+// folder and the reason.
+TEST_F(SettingsTest, NoSettingsFolderIsNamedWithTheReasonAndTheRunGoesOn)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = myRoot + "/outside.txt";
+    const std::string nowhere = myRoot + "/nowhere";
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> arrange;
+        const char* reason;
+    } cases[] = {
+        {"a file", [](const std::string& at) { std::ofstream(at) << "x"; }, "Not a directory"},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "Not a directory"},
+        {"a link to a file elsewhere",
+         [&](const std::string& at) { fs::create_symlink(outside, at); }, "Not a directory"},
+        {"a link to nowhere", [&](const std::string& at) { fs::create_symlink(nowhere, at); },
+         "No such file or directory"},
+    };
+    fs::create_directories(myRoot + "/config");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        theWarnings.clear();
+        std::ofstream(outside) << "not the game's";
+        c.arrange(ConfigFolder());
+        const fs::file_type before = fs::symlink_status(ConfigFolder()).type();
+        ASSERT_EQ(Init(), 0);
+        EXPECT_NE(SettingsSetU32(nullptr, "ScreenWidth", 800), 0);
+        std::uint32_t number = 0;
+        EXPECT_EQ(SettingsGetU32(nullptr, "ScreenWidth", &number), 0);
+        EXPECT_EQ(number, 800u) << "kept for this run";
+        SettingsCleanup();
+        EXPECT_EQ(fs::symlink_status(ConfigFolder()).type(), before);
+        EXPECT_EQ(ReadFile(outside), "not the game's");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+        EXPECT_EQ(theWarnings, std::vector<std::string>{"No settings folder: " + ConfigFolder() +
+                                                        " cannot be made (" + c.reason +
+                                                        "); settings will not be kept."});
+        fs::remove(ConfigFolder());
+    }
 }
 
 }  // namespace
