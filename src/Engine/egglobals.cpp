@@ -5,7 +5,9 @@
 #include "Utilities/regularfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -131,6 +133,7 @@ int EgGlobals::MergeGlobalsFile(const char* path)
 {
     if (!path)
         return -1;
+    myMergeNotice.clear();
     EgGlobals saved;
     const int read = saved.Read(path, 0, false);
     Merge(saved);
@@ -140,10 +143,18 @@ int EgGlobals::MergeGlobalsFile(const char* path)
     if (read != 0 && stat(path, &info) == 0 && S_ISREG(info.st_mode))
     {
         const std::string kept = RegularFileFreeSeriesName(std::string(path) + ".bad");
-        std::fprintf(stderr, "%s: could be read only in part; kept as %s\n", path,
-                     kept.empty() ? "it is (every name to keep it under is taken)" : kept.c_str());
-        if (kept.empty() || std::rename(path, kept.c_str()) != 0)
+        myMergeNotice = std::string(path) + ": could be read only in part; ";
+        if (kept.empty())
+        {
+            myMergeNotice += "kept as it is (every name to keep it under is taken)";
             return -1;
+        }
+        if (std::rename(path, kept.c_str()) != 0)
+        {
+            myMergeNotice += "kept as it is (" + kept + ": " + std::strerror(errno) + ")";
+            return -1;
+        }
+        myMergeNotice += "kept as " + kept;
     }
     return Write(path);
 }

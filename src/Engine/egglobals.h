@@ -55,6 +55,9 @@ public:
     // Write's result (-1 also when that rename fails or no name is free; the file is then left
     // alone).
     int MergeGlobalsFile(const char* path);
+    // What the last MergeGlobalsFile has to tell the player: empty when the file was read whole
+    // or was not there, else that it was damaged and where it was kept, for the game's log.
+    const std::string& GetMergeNotice() const { return myMergeNotice; }
 
 private:
     void PutOmake(SerdesOmake* item);
@@ -63,4 +66,5 @@ private:
     EgOmakeMap myOmakeMap;                  // owned records
     EgOmakeList myOmakeWellOrderedList;     // item ids in file order
     EgOmakeResourceMap myOmakeResourceMap;  // items with a resource, by name
+    std::string myMergeNotice;
 };

@@ -89,6 +89,9 @@ int RenaiEngine::Init(const char* appDataPath)
     const std::string globalsFile = myAppDataPath + "/" + kGlobalsFileName;
     const int result = EgMain::Init(kNonVolatilesPath, myNonVolatilesCrc, kGlobalsPath,
                                     myGlobalsCrc, globalsFile.c_str(), StartDate(), EndDate());
+    if (!myGlobals.GetMergeNotice().empty())
+        RenaiLogger::GetSingleton()->Write(RENAI_LOG_WARNING, "%s.",
+                                           myGlobals.GetMergeNotice().c_str());
     if (result != 0)
         return result;
     if (GetCalendar() != nullptr)

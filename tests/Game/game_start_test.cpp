@@ -470,6 +470,28 @@ TEST_F(GameTest, FifosAndFoldersInPlaceOfItsFilesNeitherHangNorStopTheGame)
     myFolder = base;
 }
 
+// A damaged extras file is kept under a name no earlier copy has, and the log says where; the game
+// reaches its title each time.
+TEST_F(GameTest, ADamagedExtrasFileIsKeptAsideAndTheLogSaysWhere)
+{
+    const std::string omake = myFolder + "/data/BrenmoorQuennary/omake.sav";
+    std::filesystem::create_directories(myFolder + "/data/BrenmoorQuennary");
+    const std::string script =
+        Script("title.txt", std::string(theMenuReady) + "expect-screen MainMenu\nquit\n");
+    for (const char* kept : {".bad", ".bad2"})
+    {
+        SCOPED_TRACE(kept);
+        const std::string damaged = std::string("not a stream at all, ") + kept;
+        std::ofstream(omake, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(RunGame({"--test-input", script}, 120), 0) << Stderr();
+        EXPECT_EQ(Count("WARNING: " + omake + ": could be read only in part; kept as " + omake +
+                        kept + "."),
+                  1);
+        EXPECT_EQ(ReadText(omake + kept), damaged);
+    }
+    EXPECT_EQ(ReadText(omake + ".bad"), "not a stream at all, .bad");
+}
+
 // Whatever stands at the toolkit's log's name gives way without being followed, and a folder
 // with something in it is left as it is while the game plays without that log: nothing outside
 // the game's folders is written or made, and the game reaches its title and ends cleanly.
