@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,11 +106,22 @@ void RenaiLogger::AppendLine(const std::string& line) const
 {
     std::lock_guard<std::mutex> lock(myFileMutex);
     std::FILE* file = nullptr;
+    const char* refusal = nullptr;  // why a file that opened is not the log's own
     if (!myLogFilePath.empty())
     {
-        const int fd =
-            open(myLogFilePath.c_str(),
-                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        int fd = open(myLogFilePath.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        // Put there while the game runs: a FIFO would pass the lines to whoever reads it, and a
+        // second name of a file elsewhere would have them written into that file. Checked here,
+        // not by RegularFileOpen, whose report would come back to this log.
+        struct stat info;
+        if (fd >= 0 && fstat(fd, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink > 1))
+        {
+            refusal = S_ISREG(info.st_mode) ? "it is also a file elsewhere (a hard link)"
+                                            : "not a regular file";
+            close(fd);
+            fd = -1;
+        }
         file = fd < 0 ? nullptr : fdopen(fd, "a");
         if (fd >= 0 && file == nullptr)
             close(fd);
@@ -146,7 +158,7 @@ void RenaiLogger::AppendLine(const std::string& line) const
                      "folder.\n");
     else
         std::fprintf(stderr, "brenmoor: Cannot write the log %s: %s.\n", myLogFilePath.c_str(),
-                     std::strerror(error));
+                     refusal != nullptr ? refusal : std::strerror(error));
     std::fflush(stderr);
 }
 

@@ -2,6 +2,9 @@
 #include "scratchfolder.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +175,55 @@ TEST_F(LoggerTest, ALostLineIsSaidOnceUntilALineIsWrittenAgain)
     });
     const std::string loss = "brenmoor: Cannot write the log " + log + ": Is a directory.\n";
     EXPECT_EQ(said, loss + loss);
+}
+
+// Put at the log's name while the game runs, a second name of a file elsewhere (a hard link) or a
+// FIFO that something holds open: no line reaches them, and the loss is said once with why.
+TEST_F(LoggerTest, AHardLinkOrAFifoPutAtTheLogsNameGetsNoLines)
+{
+    const std::string outside = myRoot + "/outside.txt";
+    const std::string log = AppDataFolder() + "/log.txt";
+    const struct
+    {
+        const char* what;
+        bool fifo;
+        const char* reason;
+    } cases[] = {
+        {"a hard link", false, "it is also a file elsewhere (a hard link)"},
+        {"a FIFO held open", true, "not a regular file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(outside) << "keep me\n";
+        const std::string said = SaidOnStandardError([&] {
+            RenaiLogger* logger = RenaiLogger::GetSingleton();
+            std::filesystem::remove(log);
+            int reader = -1;
+            if (c.fifo)
+            {
+                if (mkfifo(log.c_str(), 0600) != 0)
+                    std::exit(3);
+                reader = open(log.c_str(), O_RDWR | O_NONBLOCK);
+            }
+            else
+            {
+                std::filesystem::create_hard_link(outside, log);
+            }
+            logger->Write(RENAI_LOG_WARNING, "not for them");
+            logger->Write(RENAI_LOG_INFO, "nor this");
+            if (reader >= 0)
+            {
+                char got[64];
+                if (read(reader, got, sizeof got) > 0)
+                    std::exit(4);
+                close(reader);
+            }
+            std::filesystem::remove(log);
+        });
+        EXPECT_EQ(said, "brenmoor: Cannot write the log " + log + ": " + c.reason + ".\n");
+        EXPECT_EQ(ReadFile(outside), "keep me\n");
+    }
 }
 
 // A link at the log's name, to a file elsewhere or to nowhere, is neither followed at the start
