@@ -203,6 +203,9 @@ void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
         if (frame->myFocus.receives ? frame->myFocus.receives(window) : frame->TakesPart(window))
         {
             fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
+            // Lit as a key move lights it: the pointer may have taken the look since.
+            if (frame->myFocus.look)
+                frame->myFocus.look(window, true);
             frame->SetKeyWindow(window);
             return;
         }
