@@ -300,8 +300,7 @@ CEGUI::Window* RenaiWidgetFrame::KeysFrom(CEGUI::Window* current) const
     // mode, or one taken where the activation was, keys act where they are.
     if (myKeyWindow == nullptr || myKeyWindow != myLitWindow)
         return current;
-    if (CEGUI::WindowManager::getSingleton().isAlive(myLitWindow) && TakesPart(myLitWindow) &&
-        takesKeys(myLitWindow))
+    if (TakesPart(myLitWindow) && takesKeys(myLitWindow))
         return myLitWindow;
     return current;
 }
