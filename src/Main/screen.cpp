@@ -412,6 +412,7 @@ void RenaiScreen::QuitBoxShow()
     CEGUI::Window* active = myWindow->getActiveChild();
     if (active != nullptr && active != myQuitBox && !active->isAncestor(myQuitBox))
         myActiveBeforeQuitBox = active;
+    myKeysBeforeQuitBox = RenaiWidgetFrame::KeyWindowWithin(myWindow);
     myQuitBox->moveToFront();
     myQuitBox->setModalState(true);
     auto* fader = new RenaiWidgetMoverFader(myQuitBox, 1.0f, theQuitBoxFadeTicks, 0, false);
@@ -419,7 +420,7 @@ void RenaiScreen::QuitBoxShow()
     movers->Add(fader, myQuitBox, true);
 }
 
-void RenaiScreen::QuitBoxHide()
+void RenaiScreen::QuitBoxHide(bool byKeys)
 {
     RenaiWidgetMoverManager* movers = RenaiWidgetMoverManager::GetSingleton();
     if (movers->IsMoving(myQuitBox))
@@ -431,6 +432,13 @@ void RenaiScreen::QuitBoxHide()
     if (active != nullptr && CEGUI::WindowManager::getSingleton().isAlive(active) &&
         (active == myWindow || active->isAncestor(myWindow)))
         active->activate();
+    // Closed by the keys after the pointer took them over the box: they go on, lit, where they
+    // were.
+    CEGUI::Window* keys = myKeysBeforeQuitBox;
+    myKeysBeforeQuitBox = nullptr;
+    if (byKeys && keys != nullptr && RenaiWidgetFrame::KeyWindowWithin(myWindow) == nullptr &&
+        CEGUI::WindowManager::getSingleton().isAlive(keys) && takesKeys(keys))
+        RenaiWidgetFrame::HandKeysTo(keys);
     // A hidden box takes no keys: with nothing to hand them to they go to the screen.
     if (myQuitBox->isActive())
         myQuitBox->deactivate();
@@ -489,7 +497,8 @@ bool RenaiScreen::HandleQuitOk(const CEGUI::EventArgs&)
 
 bool RenaiScreen::HandleQuitCancel(const CEGUI::EventArgs&)
 {
-    QuitBoxHide();
+    // The keys press only the Cancel they lit; a press of the pointer ends keyboard mode first.
+    QuitBoxHide(myQuitFrame.GetKeyWindow() != nullptr);
     return true;
 }
 

@@ -71,7 +71,9 @@ public:
 
     CEGUI::Window* GetQuitBox() { return myQuitBox; }
     void QuitBoxShow();
-    void QuitBoxHide();
+    // byKeys: closed by Escape or by Return on the Cancel the keys lit, which hands the keys back
+    // to the window they had as the box showed when the pointer took them meanwhile.
+    void QuitBoxHide(bool byKeys = true);
     // The box is up and takes the input: nothing of the screen under it acts but Escape.
     bool IsQuitBoxOpen() const;
 
@@ -106,6 +108,8 @@ protected:
     CEGUI::Window* myQuitBox = nullptr;
     // The window that had the keys when the quit box showed; they go back to it.
     CEGUI::Window* myActiveBeforeQuitBox = nullptr;
+    // The window a frame's keys had or lit when the quit box showed (not owned; may go).
+    CEGUI::Window* myKeysBeforeQuitBox = nullptr;
     CEGUI::Window* myQuitOk = nullptr;      // in the quit box; may be missing
     CEGUI::Window* myQuitCancel = nullptr;  // in the quit box; may be missing
     RenaiWidgetFrame myQuitFrame;

@@ -916,7 +916,6 @@ bool RenaiWidgetButtonPanel::HandleKey(const CEGUI::EventArgs& args)
     // inactive.
     CEGUI::Window* keyed = myWidgetFrame.GetKeyWindow();
     if (current == nullptr && keyed != nullptr &&
-        CEGUI::WindowManager::getSingleton().isAlive(keyed) &&
         (keyed->getParent() == myLeftPanel || keyed->getParent() == myRightPanel) &&
         takesKeys(keyed))
     {

@@ -203,6 +203,9 @@ void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
         if (frame->myFocus.receives ? frame->myFocus.receives(window) : frame->TakesPart(window))
         {
             fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
+            // Lit as a key move lights it: the pointer may have taken the look since.
+            if (frame->myFocus.look)
+                frame->myFocus.look(window, true);
             frame->SetKeyWindow(window);
             return;
         }
@@ -297,8 +300,7 @@ CEGUI::Window* RenaiWidgetFrame::KeysFrom(CEGUI::Window* current) const
     // mode, or one taken where the activation was, keys act where they are.
     if (myKeyWindow == nullptr || myKeyWindow != myLitWindow)
         return current;
-    if (myLitWindow != nullptr && CEGUI::WindowManager::getSingleton().isAlive(myLitWindow) &&
-        TakesPart(myLitWindow) && takesKeys(myLitWindow))
+    if (TakesPart(myLitWindow) && takesKeys(myLitWindow))
         return myLitWindow;
     return current;
 }

@@ -120,6 +120,7 @@ public:
     // last lit) loses its hover.
     void EndKeyboard();
     CEGUI::Window* GetKeyWindow() const { return myKeyWindow; }
+    // A widget that destroys the window its keys have takes them off it first (null).
     void SetKeyWindow(CEGUI::Window* window) { myKeyWindow = myLitWindow = window; }
     // Where the next key goes on from: in keyboard mode the window the keys lit, while it takes part and takes keys, though its hover is still growing and the
     // window it left still holds the activation; else current.

@@ -320,8 +320,12 @@ bool RenaiWidgetModalPanel::HandleKey(const CEGUI::EventArgs& args)
     // the activation away: a slider they lit steps by Left and Right.
     CEGUI::Window* current = myFrame.KeysFrom(
         active != nullptr && active != myWindow ? active : windowContainingMouse());
-    // Left and Right belong to a name box's caret.
     const unsigned scan = key.scancode;
+    // The pointer led: the hover look it gave a button goes with the keys' first move, one thing
+    // lit at a time; the keys still go on from that button.
+    if ((isNavigationKey(scan) || scan == RENAI_KEY_TAB) && myFrame.GetKeyWindow() == nullptr)
+        dropPointerHover(myWindow);
+    // Left and Right belong to a name box's caret.
     if ((scan == RENAI_KEY_LEFT || scan == RENAI_KEY_RIGHT) &&
         dynamic_cast<CEGUI::Editbox*>(current) != nullptr)
         return true;

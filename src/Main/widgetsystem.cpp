@@ -207,11 +207,13 @@ void RenaiWidgetSystem::Minimize(bool animate)
 
     CEGUI::Window* button = SystemButton();
     CEGUI::Window* keyItem = myFrame.GetKeyWindow();
-    const bool backToButton = (keyItem == Item("resumeButton") || keyItem == myMenu);
+    // Resume by the keys, or a close while they lead (Space, the cursor hidden), as the pop-ups.
+    const bool backToButton = keyItem == Item("resumeButton") || keyItem == myMenu ||
+                              (keyItem == nullptr && !isMouseCursorVisible());
     if (backToButton && button != nullptr)
     {
         // Keyboard focus returns to the button the menu came from.
-        fireMouseEvent(button, CEGUI::Window::EventMouseEntersSurface);
+        RenaiWidgetFrame::HandKeysTo(button);
         composite->RegisterEndCallback(&RenaiWidgetSystem::ThumbCleanup, myWindow, button);
     }
     else

@@ -39,6 +39,37 @@ TEST_F(GameTest, FileScreenSavesFromTheGameAndLoadsFromTheMenu)
     const std::string data = myFolder + "/data/BrenmoorQuennary";
     ASSERT_TRUE(std::filesystem::exists(data + "/2.sav"));
 
+    // The file screen from the title by the keys alone, twice. Return takes the greeting, Right
+    // lights Return and Return goes back to the title, whose keys start afresh: Down lights New
+    // Game alone. The second visit's first Right lights Return as the first one's did.
+    const std::string visit =
+        "key Return\n"
+        "wait log 1500 Showing screen: layouts/file.layout\n"
+        "wait window 1500 textboxroot/textbox/idle\n"
+        "+15 key Return\n"
+        "wait idle 300\n"
+        "key Right\n"
+        "+15 expect-window file/filereturn hovered\n"
+        "expect-window file/filedetails unhovered\n";
+    const std::string keys = std::string(theMenuReady) +
+                             "move 100 700\n"
+                             "+12 key Down\nkey Down\nkey Down\n"
+                             "+15 expect-window mainWindow/loadButton hovered\n" +
+                             visit +
+                             "key Right\n"
+                             "+15 expect-window file/filedetails hovered\n"
+                             "key Left\n"
+                             "+15 key Return\n"
+                             "wait log 1500 Showing screen: layouts/entry.layout\n"
+                             "wait idle 300\n"
+                             "key Down\n"
+                             "+15 expect-window mainWindow/newButton hovered\n"
+                             "expect-window mainWindow/loadButton unhovered\n"
+                             "key Down\nkey Down\n"
+                             "+15 expect-window mainWindow/loadButton hovered\n" +
+                             visit + "expect-no-log ERROR:\nquit\n";
+    ASSERT_EQ(RunGame({"--test-input", Script("keys.txt", keys)}), 0) << Stderr();
+
     // Slot 5: an older copy whose header checks and whose game data does not.
     std::filesystem::copy_file(data + "/2.sav", data + "/5.sav");
     {

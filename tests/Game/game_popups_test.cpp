@@ -256,8 +256,9 @@ TEST_F(PopupsGameTest, TheQuitBoxOverTheCalendarKeepsTheKeysPlaceAndNothingUnder
 
 // Space, the right click's key and the keys' only way to close a pop-up, hands the keys back to
 // the button the pop-up came from: at once after opening (the calendar), after a move inside (the
-// phone book, the map), again when Return on that button opens it a second time, and when the
-// pointer opened it and the keys moved in it. The next arrow goes on from that button.
+// phone book, the map), again when Return on that button opens it a second time, when the
+// pointer opened it and the keys moved in it, and when the pointer moved in it between the keys.
+// The next arrow goes on from that button.
 TEST_F(PopupsGameTest, SpaceClosingAPopUpHandsTheKeysBackToItsButton)
 {
     MakeSave();
@@ -320,6 +321,17 @@ TEST_F(PopupsGameTest, SpaceClosingAPopUpHandsTheKeysBackToItsButton)
                                "key Up\n"
                                "+15 expect-window rightPanel/Phone hovered\n"
                                "expect-window rightPanel/Map unhovered\n"
+                               // Opened by the keys, the pointer moved in it (which takes the
+                               // button's light), then the keys again.
+                               "key Down\n"
+                               "+15 key Return\n"
+                               "wait log 100 Calendar shown.\n"
+                               "wait idle 100\n"
+                               "move 300 300\n"
+                               "+15 expect-window rightPanel/Calendar unhovered\n"
+                               "key Right\n"
+                               "+15 " +
+                               closedBySpace("Calendar", "Calendar") +
                                "expect-no-log ERROR:\n"
                                "quit\n";
     ASSERT_EQ(RunGame({"--test-input", Script("space.txt", script)}), 0) << Stderr();

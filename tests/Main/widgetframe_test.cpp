@@ -202,8 +202,9 @@ TEST_F(WidgetFrameTest, OptionsPressAnyWindowClickWhereAMoveArrivesAndHandBackTh
     EXPECT_EQ(Take(), Events{});
 }
 
-// The button panel's protocol: the keys set the hover look around the leave and the enter, and
-// ending keyboard mode takes the hover off whatever had the keys, in the order or not.
+// The button panel's protocol: the keys set the hover look around the leave and the enter, also
+// where they are handed back, and ending keyboard mode takes the hover off whatever had the keys,
+// in the order or not.
 TEST_F(WidgetFrameTest, OptionsSetTheLookAroundAKeyMoveAndEndKeyboardModeOnAnyWindow)
 {
     RenaiWidgetFrame::FocusOrder order = Column(false);
@@ -218,6 +219,11 @@ TEST_F(WidgetFrameTest, OptionsSetTheLookAroundAKeyMoveAndEndKeyboardModeOnAnyWi
 
     myFrame.HandleKey(RENAI_KEY_DOWN, myItems[0]);
     EXPECT_EQ(Take(), (Events{"look off a", "leave a", "enter b", "look on b"}));
+    myFrame.HandleMouseMove();
+    EXPECT_EQ(Take(), (Events{"look off b", "leave b"}));
+    // Keys handed back after the pointer took the look get it again, as a key move gives it.
+    RenaiWidgetFrame::HandKeysTo(myItems[1]);
+    EXPECT_EQ(Take(), (Events{"enter b", "look on b"}));
     myFrame.HandleMouseMove();
     EXPECT_EQ(Take(), (Events{"look off b", "leave b"}));
     // Return outside the order presses nothing but leaves the keys there.

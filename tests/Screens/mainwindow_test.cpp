@@ -8,6 +8,7 @@
 #include "Main/client.h"
 #include "Main/engine.h"
 #include "Main/image.h"
+#include "Main/keys.h"
 #include "Main/observerregistration.h"
 #include "Main/paperdollmanager.h"
 #include "Main/particlemanager.h"
@@ -16,6 +17,7 @@
 #include "Main/screenmainwindow.h"
 #include "Main/screenmanager.h"
 #include "Main/skinmanager.h"
+#include "Main/widgetframe.h"
 #include "Main/storyids.h"
 #include "Main/widgetpaperdoll.h"
 #include "Main/widgetmovermanager.h"
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -738,6 +741,67 @@ TEST_F(MainWindowTest, EscapeShowsAndHidesTheQuitBoxButNotOverAPopup)
     myScreen->HandleKeyUp(1);
     TickMovers(12);
     EXPECT_FALSE(quit->isVisible());
+}
+
+// The quit box opened over a button the keys lit, the pointer moved onto its Quit (which takes
+// the button's light): closed by the keys, Escape or Return on the Cancel they lit, it lights the
+// button again and the keys go on from it; a click on Cancel leaves the light to the pointer.
+TEST_F(MainWindowTest, TheQuitBoxClosedByTheKeysLightsTheirButtonAgainWhateverThePointerDid)
+{
+    Show();
+    TicksUntilFree();
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    RenaiWidgetButtonPanel& panel = myScreen->GetButtonPanel();
+    CEGUI::Window* quit = myScreen->GetQuitBox();
+    const auto onto = [quit](const char* name) {
+        const CEGUI::Rectf area = findWindow(quit, name)->getUnclippedOuterRect().get();
+        RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                      area.top() + area.getHeight() / 2);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> close;
+        bool handsBack;
+    } cases[] = {
+        {"Escape", [this] { myScreen->HandleKeyUp(RENAI_KEY_ESCAPE); }, true},
+        {"Right and Return",
+         [&gui] {
+             gui.injectKeyDown(CEGUI::Key::ArrowRight);
+             gui.injectKeyDown(CEGUI::Key::Return);
+         },
+         true},
+        {"a click on Cancel",
+         [&] {
+             onto("cancel");
+             gui.injectMouseButtonDown(CEGUI::LeftButton);
+             gui.injectMouseButtonUp(CEGUI::LeftButton);
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenaiWidgetFrame::MovePointer(1, 1);
+        gui.injectKeyDown(CEGUI::Key::ArrowDown);
+        CEGUI::Window* study = panel.GetButton("Study");
+        ASSERT_TRUE(isButtonHovering(study));
+        myScreen->HandleKeyUp(RENAI_KEY_ESCAPE);
+        TickMovers(12);
+        ASSERT_TRUE(quit->isVisible());
+        onto("ok");
+        ASSERT_FALSE(isButtonHovering(study));
+        c.close();
+        TickMovers(12);
+        EXPECT_FALSE(quit->isVisible());
+        EXPECT_EQ(isButtonHovering(study), c.handsBack);
+        if (c.handsBack)
+        {
+            gui.injectKeyDown(CEGUI::Key::ArrowDown);
+            EXPECT_EQ(panel.GetSelected(), panel.GetButton("Sports"));
+        }
+        TickMovers(12);
+    }
 }
 
 TEST_F(MainWindowTest, KeysGoToTheFirstVisibleWidgetOnly)

@@ -567,6 +567,25 @@ TEST_F(ChargenPanelsTest, TheKeysGoOnFromTheInfoButtonAfterTheScriptsAnswer)
     panel.GotInput();
 }
 
+// The pointer on Next, then Tab: the keys light the button after it and Next keeps no hover look
+// of the pointer's, one button lit.
+TEST_F(ChargenPanelsTest, AfterThePointerTheKeysTakeItsHoverLookOffTheButtonItLit)
+{
+    RenaiWidgetCharGenStats& panel = Stats();
+    SetVariable(kFreeStatPoints, 20);
+    Open(panel);
+    CEGUI::Window* next = panel.GetWindow()->getChild("buttonNext");
+    const CEGUI::Rectf area = next->getUnclippedOuterRect().get();
+    RenaiWidgetFrame::MovePointer(area.left() + area.getWidth() / 2,
+                                  area.top() + area.getHeight() / 2);
+    ASSERT_TRUE(isButtonHovering(next)) << "the pointer's hover";
+    Key(panel, CEGUI::Key::Tab);
+    EXPECT_NE(panel.GetHoveredChild(), next);
+    EXPECT_FALSE(isButtonHovering(next));
+    RenaiWidgetFrame::MovePointer(1, 1);
+    panel.GotInput();
+}
+
 TEST_F(ChargenPanelsTest, ChooseMovesOnlyTheSlidersAlsoWhileTheyAreDisabled)
 {
     RenaiWidgetCharGenStats& panel = Stats();

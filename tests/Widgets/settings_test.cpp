@@ -485,6 +485,37 @@ TEST_F(SettingsTest, LeftRightAndReturnChangeTheLitOptionAndReturnPressesTheLitB
 
 // Escape closes the panel as Cancel does; the keys go back to the window that had them when it
 // opened, once that window shows again. The mouse's Cancel leaves them where they are.
+// Opened again, the panel's first arrow starts where a first opening's does, nothing the last
+// opening's keys lit shows, whether the keys or the pointer led as it closed: the keys go on from
+// their own control only within one opening.
+TEST_F(SettingsTest, ASecondOpeningsFirstArrowStartsWhereAFirstOnesDoes)
+{
+    for (bool pointerLast : {false, true})
+    {
+        SCOPED_TRACE(pointerLast);
+        RenaiWidgetFrame::MovePointer(1, 1);
+        myPanel->Show();
+        for (int i = 0; i < 3; ++i)
+            PressKey(CEGUI::Key::ArrowDown);
+        ASSERT_EQ(Name(myPanel->GetKeyWindow()), "labelscrollspeed");
+        if (pointerLast)
+        {
+            const CEGUI::Rectf save = Control("settingsave")->getUnclippedOuterRect().get();
+            RenaiWidgetFrame::MovePointer(save.left() + save.getWidth() / 2,
+                                          save.top() + save.getHeight() / 2);
+        }
+        PressKey(CEGUI::Key::Escape);
+        TicksUntilClosed();
+        RenaiWidgetFrame::MovePointer(1, 1);
+        myPanel->Show();
+        EXPECT_FALSE(myPanel->GetKeyHighlight()->isVisible());
+        PressKey(CEGUI::Key::ArrowDown);
+        EXPECT_EQ(Name(myPanel->GetKeyWindow()), "labelresolution");
+        PressKey(CEGUI::Key::Escape);
+        TicksUntilClosed();
+    }
+}
+
 TEST_F(SettingsTest, EscapeCancelsAndHandsTheKeysBackToTheOpener)
 {
     CEGUI::Window* opener =

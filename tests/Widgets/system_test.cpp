@@ -324,6 +324,64 @@ TEST_F(SystemTest, TheSettingsPanelHandsTheKeysBackToSettingsWhateverThePointerD
     }
 }
 
+// Closed by the keys, Return on Resume or Space while they lead, the menu hands them to the System
+// button in its panel's frame, lit again, also after the pointer moved over the menu (which took
+// the button's light); a Space after the pointer's own move, the cursor showing, hands nothing.
+TEST_F(SystemTest, ClosedByTheKeysTheMenuLightsTheSystemButtonAgainWhateverThePointerDid)
+{
+    // The button's frame, as the game screen's panel: the keys light it with a look of their own.
+    RenaiWidgetFrame panel;
+    CEGUI::Window* lit = nullptr;
+    RenaiWidgetFrame::FocusOrder order;
+    order.takesPart = [this](const CEGUI::Window* w) { return w == myButton; };
+    order.look = [&lit](CEGUI::Window* w, bool on) { lit = on ? w : nullptr; };
+    panel.SetFocusOrder(std::move(order));
+    const auto space = [this] {
+        Key(CEGUI::Key::Space);
+        // The game screen closes its pop-ups on the key's release.
+        myMenu->Hide();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> close;
+        bool handsBack;
+    } cases[] = {
+        {"Up to Resume and Return",
+         [this] {
+             for (int i = 0; i < 3; ++i)
+                 Key(CEGUI::Key::ArrowUp);
+             ASSERT_TRUE(isButtonHovering(Item("resumeButton")));
+             Key(CEGUI::Key::Return);
+         },
+         true},
+        {"Down and Space",
+         [&] {
+             Key(CEGUI::Key::ArrowDown);
+             space();
+         },
+         true},
+        {"Space", space, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open();
+        Key(CEGUI::Key::ArrowDown);
+        const CEGUI::Rectf load = Item("loadButton")->getUnclippedOuterRect().get();
+        RenaiWidgetFrame::MovePointer(load.left() + load.getWidth() / 2,
+                                      load.top() + load.getHeight() / 2);
+        myButtonEnters = 0;
+        c.close();
+        TickMovers(30);
+        EXPECT_FALSE(myMenu->IsVisible());
+        EXPECT_EQ(lit, c.handsBack ? myButton : nullptr);
+        EXPECT_EQ(panel.GetKeyWindow(), c.handsBack ? myButton : nullptr);
+        EXPECT_EQ(myButtonEnters, c.handsBack ? 1 : 0);
+        RenaiWidgetFrame::MovePointer(1, 1);
+    }
+}
+
 TEST_F(SystemTest, SettingsOpensThePanelOverTheOpenMenu)
 {
     CEGUI::Window* settings = mySettings->GetWindow();

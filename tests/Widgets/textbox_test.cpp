@@ -883,6 +883,26 @@ TEST_F(TextBoxTest, ArrowsOneTickApartOnTheStripWalkAStepEach)
     Click(Box().GetPanel());
 }
 
+// Right from the line lights Log, which takes the activation only once it has grown: Return a
+// tick later presses Log alone, and the line still waits for its click.
+TEST_F(TextBoxTest, ReturnATickAfterTheArrowThatLitAStripButtonPressesThatButtonOnly)
+{
+    RenaiConfig::GetSingleton()->SetInt("TextBoxScrollSpeed", 0);
+    RenaiConfig::GetSingleton()->SetBool("TextBoxScrollAuto", false);
+    Box().CmdSayText(kAngel, "Angel", "Wait for me.", "");
+    Settle();
+    SendKey(Box(), CEGUI::Key::ArrowRight);
+    Step();
+    ASSERT_FALSE(Box().GetButtonStrip()->getChildAtIdx(0)->isActive());
+    SendKey(Box(), CEGUI::Key::Return);
+    Settle();
+    EXPECT_TRUE(Box().GetLogWindow()->isVisible());
+    EXPECT_EQ(Box().GetPendingLines(), 1);
+    Click(Box().GetButtonStrip()->getChildAtIdx(0));
+    Settle();
+    Click(Box().GetPanel());
+}
+
 TEST_F(TextBoxTest, AutoClickDismissesAFinishedLineAfterThirtyTicksUnlessSwitchedOff)
 {
     Box().CmdSayText(kAngel, "Angel", "Wait for me.", "");
