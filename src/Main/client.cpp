@@ -200,6 +200,8 @@ void RenaiClient::SetFrameFunctions(std::function<void()> render,
                                     std::function<void(float)> timePulse)
 {
     myRender = render ? std::move(render) : [this] { RenderScene(); };
+    // What the last frame showed was the last renderer's: the new one has drawn nothing yet.
+    myWindowBlack = false;
     myRedrawPending = redrawPending ? std::move(redrawPending) : [this] {
         return mySystem != nullptr && mySystem->getDefaultGUIContext().isDirty();
     };
