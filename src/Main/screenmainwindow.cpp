@@ -556,6 +556,7 @@ void RenaiScreenMainWindow::EventBegin(uint32_t eventId)
     SerdesEvent* event = KnownEvent(eventId);
     if (!myPhoneBook.IsVisible())
         HideWidgets();
+    myButtonPanel.EventBegins();
     myButtonPanel.Disable(false);
     if (!Engine()->IsInPeriod())
     {
@@ -638,6 +639,7 @@ void RenaiScreenMainWindow::EventEnd(uint32_t eventId)
         myStatBox.Show();
         myButtonPanel.Show();
     }
+    myButtonPanel.EventEnds();
     if (myTextBox.IsVisible())
         myTextBox.Hide();
     myEventId = 0;

@@ -163,7 +163,11 @@ RenaiWidgetButtonPanel::RenaiWidgetButtonPanel(CEGUI::Window* mainWindow)
     order.pressesAny = true;
     order.press = [this](CEGUI::Window* w) {
         if (myCascadedIn && Movers()->IsEmpty())
+        {
+            myKeysPressing = w;
             fireMouseEvent(w, CEGUI::Window::EventMouseButtonUp);
+            myKeysPressing = nullptr;
+        }
     };
     // The enter and leave handlers also serve the counters, whose hover must not change the
     // button's look; the keys set it themselves.
@@ -439,6 +443,7 @@ void RenaiWidgetButtonPanel::Reset()
     }
     myWidgetFrame.SetKeyWindow(nullptr);
     myHovered = nullptr;
+    myEventOpener = myKeysBack = nullptr;
     myTickCount = 0;
     myFrame = 0;
 }
@@ -578,6 +583,30 @@ void RenaiWidgetButtonPanel::ForgetKeys()
     myWidgetFrame.EndKeyboard();
 }
 
+void RenaiWidgetButtonPanel::EventBegins()
+{
+    if (myKeysPressing != nullptr)
+        myEventOpener = myKeysPressing;
+}
+
+void RenaiWidgetButtonPanel::EventEnds()
+{
+    myKeysBack = myEventOpener;
+    myEventOpener = nullptr;
+    if (myPendingReEnables == 0)
+        HandKeysBack();
+}
+
+void RenaiWidgetButtonPanel::HandKeysBack()
+{
+    CEGUI::Window* opener = myKeysBack;
+    myKeysBack = nullptr;
+    // Only where the pointer took the keys and the keys closed the event (they hide the cursor):
+    // else they are still on the button, or the pointer leads.
+    if (opener != nullptr && myWidgetFrame.GetKeyWindow() == nullptr && !isMouseCursorVisible())
+        RenaiWidgetFrame::HandKeysBack(nullptr, opener);
+}
+
 void RenaiWidgetButtonPanel::Cascade()
 {
     myWasDisabled = IsDisabled();
@@ -638,7 +667,11 @@ void RenaiWidgetButtonPanel::ReEnablePanelsCallback(CEGUI::Window*, void* panel)
         self->Enable(!self->myCascadedIn);
     // The fade just started holds the script itself.
     if (--self->myPendingReEnables == 0)
+    {
         self->myCascadeBusy.Release();
+        // The buttons stand still and take keys again.
+        self->HandKeysBack();
+    }
 }
 
 int RenaiWidgetButtonPanel::AutoArrange()

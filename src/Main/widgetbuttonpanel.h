@@ -61,6 +61,10 @@ public:
     void Hide();
     // Nothing lit or active: the keys start afresh when the panel is next used.
     void ForgetKeys();
+    // An event a key press on a button starts takes the keys along. Closed by the keys (the
+    // cursor hidden), it hands them back to that button, lit, whatever the pointer did meanwhile.
+    void EventBegins();
+    void EventEnds();
     bool IsVisible() const { return myShown; }
     // The picture only: Show and Hide's state stays as it is.
     void CascadeIn();
@@ -128,12 +132,17 @@ private:
     static void ClearMoverFromButtonDataMoverCallback(void* buttonData, void* window);
     static void ButtonRemoveDoneCallback(void* buttonData, void*);
     static void ReEnablePanelsCallback(CEGUI::Window*, void* panel);
+    // Hands the keys back to an ended event's opener (see EventEnds).
+    void HandKeysBack();
 
     CEGUI::Window* myRightPanel;  // owned
     CEGUI::Window* myLeftPanel;   // owned
     ButtonList myRightButtons;    // owned, sorted by order
     ButtonList myLeftButtons;     // owned, sorted by order
     CEGUI::Window* myHovered = nullptr;
+    CEGUI::Window* myKeysPressing = nullptr;  // the button Return is clicking, while it does
+    CEGUI::Window* myEventOpener = nullptr;   // the button whose key press began the event
+    CEGUI::Window* myKeysBack = nullptr;      // an ended event's opener, once the buttons stand
     int myFrame = 0;
     bool myCascadedIn = false;
     bool myShown = false;

@@ -213,6 +213,15 @@ void RenaiWidgetFrame::HandKeysTo(CEGUI::Window* window)
     fireMouseEvent(window, CEGUI::Window::EventMouseEntersSurface);
 }
 
+void RenaiWidgetFrame::HandKeysBack(CEGUI::Window*, void* window)
+{
+    auto* opener = static_cast<CEGUI::Window*>(window);
+    if (!CEGUI::WindowManager::getSingleton().isAlive(opener) || !takesKeys(opener))
+        return;
+    HandKeysTo(opener);
+    opener->activate();
+}
+
 CEGUI::Window* RenaiWidgetFrame::KeyWindowWithin(const CEGUI::Window* window)
 {
     if (window == nullptr)

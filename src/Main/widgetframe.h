@@ -143,6 +143,9 @@ public:
     // hands them to the panel button it came from): the window gets the hover and is that
     // frame's key window.
     static void HandKeysTo(CEGUI::Window* window);
+    // A mover's callback: window (the opener of what closed, passed as data) gets the keys as by
+    // HandKeysTo and the activation, while it lives and takes keys.
+    static void HandKeysBack(CEGUI::Window* unused, void* window);
     // The window a frame's keys have (or lit) that is window or lies within it; null when none.
     static CEGUI::Window* KeyWindowWithin(const CEGUI::Window* window);
     bool TakesPart(const CEGUI::Window* window) const

@@ -270,7 +270,7 @@ void RenaiWidgetSettings::Hide()
     // Closed by the keys, the panel hands them back once the opener's window shows again.
     if (byKeys && myOpener != nullptr)
         composite->AddMover(
-            new RenaiWidgetMoverTrigger(nullptr, &RenaiWidgetSettings::HandKeysBack, myOpener, 0));
+            new RenaiWidgetMoverTrigger(nullptr, &RenaiWidgetFrame::HandKeysBack, myOpener, 0));
     myOpener = nullptr;
     // A closing panel takes no keys; its next opening takes them anew.
     if (myWindow->isActive())
@@ -780,13 +780,4 @@ bool RenaiWidgetSettings::PassKey(CEGUI::Window* settings, const CEGUI::String& 
     key.sysKeys = 0;
     settings->fireEvent(event, key, CEGUI::Window::EventNamespace);
     return true;
-}
-
-void RenaiWidgetSettings::HandKeysBack(CEGUI::Window*, void* window)
-{
-    auto* opener = static_cast<CEGUI::Window*>(window);
-    if (!CEGUI::WindowManager::getSingleton().isAlive(opener) || !takesKeys(opener))
-        return;
-    RenaiWidgetFrame::HandKeysTo(opener);
-    opener->activate();
 }

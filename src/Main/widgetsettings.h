@@ -102,7 +102,6 @@ private:
     void Change(CEGUI::Window* option, int step, bool wrap);
     void Press(CEGUI::Window* stop);
     void Light(CEGUI::Window* stop, bool on);
-    static void HandKeysBack(CEGUI::Window* unused, void* window);
 
     CEGUI::Window* myWindow = nullptr;  // owned
     bool myRestartEnabled = false;

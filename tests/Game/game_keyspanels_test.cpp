@@ -126,3 +126,24 @@ TEST_F(GameTest, TheCharacterSheetIsOpenedAndLeftByTheKeys)
     Picture shot;
     ASSERT_TRUE(ReadPng(sheet, &shot));
 }
+
+// The sheet opened by the keys hands them back to its button when the keys close it, also after
+// the pointer moved over it: onto Done (pressed by Return), or onto the sheet and Done reached by
+// Tab.
+TEST_F(GameTest, TheCharacterSheetHandsTheKeysBackAfterThePointerMovedOverIt)
+{
+    const std::string reopen =
+        "key Down\n"
+        "+15 expect-window rightPanel/CharSheet hovered\n"
+        "key Return\n"
+        "wait window 600 chargenstats\n";
+    const std::string closed = theSheetLeftToItsButton;
+    const std::string script = Script(
+        "sheet.txt", std::string(theMenuReady) + theNewGame + RightButton(4, "Map") + reopen +
+                         "+40 move chargenstats/buttonDone\n+5 key Return\n" + closed + reopen +
+                         "+40 move chargenstats\n+5 key Tab\nkey Tab\n"
+                         "expect-window chargenstats/buttonDone active\n"
+                         "key Return\n" +
+                         closed + "expect-no-log ERROR\nquit\n");
+    ASSERT_EQ(RunGame({"--test-input", script}), 0) << Stderr();
+}

@@ -589,6 +589,16 @@ inline std::string GalleryByTheKeys(const std::string& listShot, const std::stri
            "expect-window mainWindow/omakeButton/newBadge hidden\n";
 }
 
+// The character sheet just closed by the keys: they go on from CharSheet, lit; Up lights the Map
+// above, alone.
+inline const char* const theSheetLeftToItsButton =
+    "+40 wait idle 300\n"
+    "expect-window chargenstats hidden\n"
+    "+40 expect-window rightPanel/CharSheet hovered\n"
+    "key Up\n"
+    "+15 expect-window rightPanel/Map hovered\n"
+    "expect-window rightPanel/CharSheet unhovered\n";
+
 // On the game screen with CharSheet lit: the stats panel with only Choose and Done, reached by
 // Tab, shot into shot; Done closes it and the keys go on from CharSheet: Up lights the Map
 // above, alone.
@@ -605,11 +615,6 @@ inline std::string CharacterSheetByTheKeys(const std::string& shot)
            "+12 screenshot " +
            shot +
            "\n"
-           "key Return\n"
-           "+40 wait idle 300\n"
-           "expect-window chargenstats hidden\n"
-           "+40 expect-window rightPanel/CharSheet hovered\n"
-           "key Up\n"
-           "+15 expect-window rightPanel/Map hovered\n"
-           "expect-window rightPanel/CharSheet unhovered\n";
+           "key Return\n" +
+           theSheetLeftToItsButton;
 }
