@@ -30,6 +30,10 @@ std::vector<RenaiWidgetFrame*>& Frames()
     return frames;
 }
 
+// Mouse events the frames fire themselves, and the pointer's own move, under way.
+int theFramesFiring = 0;
+bool thePointerMoving = false;
+
 }  // namespace
 
 void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int clickCount)
@@ -38,7 +42,9 @@ void fireMouseEvent(CEGUI::Window* window, const CEGUI::String& event, int click
     args.position = Gui().getMouseCursor().getPosition();
     args.button = CEGUI::LeftButton;
     args.clickCount = clickCount;
+    ++theFramesFiring;
     window->fireEvent(event, args, CEGUI::Window::EventNamespace);
+    --theFramesFiring;
 }
 
 void pressAsClick(CEGUI::Window* window, int clickCount)
@@ -176,8 +182,15 @@ void RenaiWidgetFrame::PointerTakesOver()
 
 void RenaiWidgetFrame::MovePointer(float x, float y)
 {
+    thePointerMoving = true;
     Gui().injectMousePosition(x, y);
+    thePointerMoving = false;
     PointerTakesOver();
+}
+
+bool RenaiWidgetFrame::EnterLights()
+{
+    return isMouseCursorVisible() || theFramesFiring > 0 || thePointerMoving;
 }
 
 void RenaiWidgetFrame::KeysKeepTheirPlace()

@@ -135,6 +135,10 @@ public:
     // The pointer's move as the client makes it, the one route that ends keyboard mode by a move:
     // the toolkit hears the new position, then the pointer takes over in every frame.
     static void MovePointer(float x, float y);
+    // Whether a mouse-enter heard now lights its window: false for one the toolkit gives the
+    // window under the hidden cursor while the keys lead (a window shown or moved under it),
+    // which no frame fired and no move of the pointer made.
+    static bool EnterLights();
     // The toolkit gave the window under a pointer that did not act its enter again (a box that
     // covered it went away): in every frame the keys lead, that window loses the hover again and
     // the keys' window keeps it.

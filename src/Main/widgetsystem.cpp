@@ -298,6 +298,8 @@ bool RenaiWidgetSystem::HandleSettings(const CEGUI::EventArgs&)
 
 bool RenaiWidgetSystem::HandleButtonEnters(const CEGUI::EventArgs& args)
 {
+    if (!RenaiWidgetFrame::EnterLights())
+        return true;
     CEGUI::Window* item = static_cast<const CEGUI::WindowEventArgs&>(args).window;
     if (auto* button = dynamic_cast<RenaiPushButton*>(item))
         button->setHovering(true);

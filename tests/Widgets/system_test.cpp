@@ -382,6 +382,56 @@ TEST_F(SystemTest, ClosedByTheKeysTheMenuLightsTheSystemButtonAgainWhateverThePo
     }
 }
 
+// The pointer left over an item, the keys take over, close the menu on Resume and open it again: the
+// toolkit's enter at the hidden cursor lights nothing, and Down starts at Resume as on a fresh
+// visit; the pointer's own move lights the item under it again.
+TEST_F(SystemTest, OpenedAgainByTheKeysTheMenuLightsNothingUnderTheHiddenCursor)
+{
+    RenaiEngine* engine = RenaiEngine::GetSingleton();
+    ASSERT_EQ(engine->SaveSlot(50, "", false), 0);
+    const char* const items[] = {"resumeButton", "settingsButton", "saveButton", "loadButton",
+                                 "quitButton"};
+    const auto lit = [&] {
+        std::string names;
+        for (const char* item : items)
+            names += isButtonHovering(Item(item)) || Item(item)->isActive()
+                         ? std::string(item) + " "
+                         : "";
+        return names;
+    };
+    Open();
+    const CEGUI::Rectf load = Item("loadButton")->getUnclippedOuterRect().get();
+    RenaiWidgetFrame::MovePointer(load.left() + load.getWidth() / 2,
+                                  load.top() + load.getHeight() / 2);
+    ASSERT_EQ(lit(), "loadButton ");
+    // The keys take over and close the menu on Resume.
+    Key(CEGUI::Key::ArrowDown);
+    Key(CEGUI::Key::ArrowDown);
+    ASSERT_FALSE(Gui().getMouseCursor().isVisible());
+    ASSERT_EQ(lit(), "resumeButton ");
+    Key(CEGUI::Key::Return);
+    TickMovers(30);
+    ASSERT_FALSE(myMenu->IsVisible());
+
+    // The toolkit looks for the window under the cursor as the game's frames ask for it.
+    myMenu->Show(&Closed, &myClosed);
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        TickMovers(1);
+        windowContainingMouse();
+    }
+    EXPECT_EQ(lit(), "");
+    Key(CEGUI::Key::ArrowDown);
+    EXPECT_EQ(lit(), "resumeButton ");
+
+    RenaiWidgetFrame::MovePointer(load.left() + load.getWidth() / 2 + 1,
+                                  load.top() + load.getHeight() / 2);
+    EXPECT_EQ(lit(), "loadButton ");
+    myMenu->Hide();
+    TickMovers(30);
+    ASSERT_EQ(engine->DeleteSlot(50), 0);
+}
+
 TEST_F(SystemTest, SettingsOpensThePanelOverTheOpenMenu)
 {
     CEGUI::Window* settings = mySettings->GetWindow();
